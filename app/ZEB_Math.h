@@ -1,0 +1,42 @@
+// The mathematical functions every picture depends on. They come from SLEEF's
+// deterministic ("cinz", 1-ulp) scalar functions, never from the C library, whose
+// results differ in the last bit between CPUs. Square roots are std::sqrt, which
+// is exact (correctly rounded) everywhere.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include <sleef.h>
+
+inline double ZebSin(double x) { return Sleef_cinz_sind1_u10purec(x); }
+inline double ZebCos(double x) { return Sleef_cinz_cosd1_u10purec(x); }
+inline double ZebAtan2(double y, double x) { return Sleef_cinz_atan2d1_u10purec(y, x); }
+inline double ZebAcos(double x) { return Sleef_cinz_acosd1_u10purec(x); }
+inline double ZebExp(double x) { return Sleef_cinz_expd1_u10purec(x); }
+inline double ZebSqrt(double x) { return std::sqrt(x); }
+
+// Float to int as the C cast does (truncation toward zero), but defined for every
+// input: values beyond the int32 range saturate and NaN gives 0.
+inline int32_t TruncToInt(double value)
+{
+    if (!(value == value)) return 0;
+    if (value >= 2147483647.0) return std::numeric_limits<int32_t>::max();
+    if (value <= -2147483648.0) return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(value);
+}
+
+// 16.16 fixed point helpers that wrap modulo 2^32 instead of overflowing.
+inline int32_t WrapAdd(int32_t a, int32_t b)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+inline int32_t WrapMul(int32_t a, int32_t b)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
+}
+inline int32_t WrapShl(int32_t a, int shift)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(a) << shift);
+}

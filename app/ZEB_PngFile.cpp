@@ -1,0 +1,52 @@
+#include "app/ZEB_PngFile.h"
+
+#include "surface/ZEB_Surface.h"
+
+#include <cstdio>
+#include <png.h>
+#include <vector>
+
+int WritePng(const char* fileName, const uint32_t* pixels, int width, int height)
+{
+    if (pixels == nullptr || width <= 0 || height <= 0) return 1;
+    FILE* file = std::fopen(fileName, "wb");
+    if (file == nullptr) return 1;
+
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (info == nullptr) {
+        png_destroy_write_struct(&png, nullptr);
+        std::fclose(file);
+        return 1;
+    }
+    std::vector<png_byte> row(static_cast<size_t>(width) * 3);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        return 1;
+    }
+    png_init_io(png, file);
+    // Fast, fixed compression: frames are written by the thousand and must be
+    // byte-identical from run to run.
+    png_set_compression_level(png, 1);
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y) {
+        const uint32_t* source = pixels + static_cast<size_t>(y) * width;
+        for (int x = 0; x < width; ++x) {
+            row[x * 3 + 0] = static_cast<png_byte>(source[x] >> 16);
+            row[x * 3 + 1] = static_cast<png_byte>(source[x] >> 8);
+            row[x * 3 + 2] = static_cast<png_byte>(source[x]);
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(file) == 0 ? 0 : 1;
+}
+
+int WritePng(const char* fileName, const ZEB_Surface& surface)
+{
+    return WritePng(fileName, surface.pixels, surface.width, surface.height);
+}

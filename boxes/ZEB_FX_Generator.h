@@ -1,0 +1,52 @@
+// Base of every effect box. The engine calls ReadParameters once with the
+// declaration's parameter text, then Trace once per wiring line naming the box.
+//
+// functions and inputs hold what the wiring line gave, in order, followed by null
+// entries (never more than MaxWired of each). Boxes read them only through the
+// helpers below, so a line that gives too few functions or inputs, or surfaces too
+// small for the box, can never make a box read or write outside a surface.
+#pragma once
+
+#include "functions/ZEB_Fonction.h"
+#include "surface/ZEB_Surface.h"
+
+class ZEB_FX_Generator {
+public:
+    static constexpr int MaxWired = 10;
+
+    virtual ~ZEB_FX_Generator() = default;
+    virtual void Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs) = 0;
+    virtual int ReadParameters(const char* text) { (void)text; return 0; }
+
+protected:
+    // Parameter k: the value of functions[k], or 0.0 when the line gave none (so a
+    // gate reading it is closed).
+    static float Param(ZEB_Fonction** functions, int k)
+    {
+        if (functions == nullptr || k < 0 || k >= MaxWired || functions[k] == nullptr) return 0.0f;
+        return functions[k]->GetValue();
+    }
+
+    // Input k, or null when the line gave none.
+    static ZEB_Surface* Input(ZEB_Surface** inputs, int k)
+    {
+        if (inputs == nullptr || k < 0 || k >= MaxWired) return nullptr;
+        return inputs[k];
+    }
+
+    // True when the surface exists, has pixels and is at least width x height.
+    // Boxes that assume a size check it once per Trace and draw nothing otherwise.
+    static bool HasSize(const ZEB_Surface* surface, int width, int height)
+    {
+        return surface != nullptr && surface->pixels != nullptr && surface->width >= width &&
+               surface->height >= height;
+    }
+
+    // True when source holds at least as many pixels, and as many rows, as target:
+    // the condition for a box that walks target's pixels reading source at the same index.
+    static bool Covers(const ZEB_Surface* source, const ZEB_Surface* target)
+    {
+        return HasSize(source, 1, 1) && HasSize(target, 1, 1) && source->width == target->width &&
+               source->height >= target->height;
+    }
+};

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Set up, build everything and play the example demo.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j"$(nproc)"
+if [ ! -x build/bin/zebplayer ]; then
+  echo "play: everything is built; the player itself is not there yet."
+  exit 0
+fi
+cd build/demo
+exec ../bin/zebplayer
