@@ -31,7 +31,8 @@ private:
 };
 
 // Installs the source TickCount reads (not owned; must outlive its use).
-// Until one is installed, TickCount reads a wall clock started at first use.
+// Until one is installed, or after null is installed, TickCount reads a wall
+// clock started at its first use.
 void SetTickSource(ZEB_TickSource* source);
 
 int32_t TickCount();

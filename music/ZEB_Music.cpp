@@ -1,5 +1,175 @@
-// Placeholder until the soundtrack player lands: no sound, beat clock from tick 0.
+// The soundtrack's start and stop, the MP3 stream over libmpg123 and the fill
+// operation the audio thread pulls from.
 #include "music/ZEB_Music.h"
 
-void MusicStart() {}
-void MusicStop() {}
+#include "app/ZEB_BeatClock.h"
+#include "app/ZEB_Clock.h"
+#include "app/ZEB_FatalError.h"
+#include "config/QN_INI.h"
+
+#include <mpg123.h>
+
+#include <cstring>
+#include <new>
+
+MusicPlayer* CurrentMusicPlayer = nullptr;
+
+namespace {
+constexpr int OutputRate = 44100;
+
+// One-time library set-up; harmless to repeat.
+bool DecoderReady()
+{
+    static const bool ready = mpg123_init() == MPG123_OK;
+    return ready;
+}
+} // namespace
+
+void MusicStart()
+{
+    int type = 0;
+    char fileName[256] = "";
+    double bpm = MusicTempo;
+    if (Configuration != nullptr) {
+        Configuration->GetInt("[ZEB_ZIK]", "Type", &type);
+        Configuration->GetString("[ZEB_ZIK]", "FileName", fileName);
+        Configuration->GetDouble("[ZEB_ZIK]", "BPM", &bpm);
+    }
+    MusicTempo = bpm;
+    if (type == 1) MusicPlayMp3(fileName, bpm);
+}
+
+void MusicPlayMp3(const char* fileName, double bpm)
+{
+    MusicTempo = bpm;
+    CurrentMusicPlayer = MusicOpenStream(fileName);
+    if (CurrentMusicPlayer == nullptr) FatalError("mpega.library sound error or mp3 not found !");
+    if (AudioBackend() == nullptr) {
+        // Nothing to play on: the soundtrack counts as started now.
+        MusicClosePlayer(CurrentMusicPlayer);
+        CurrentMusicPlayer = nullptr;
+        MusicStartTick = TickCount();
+        return;
+    }
+    if (MusicStartOutput(CurrentMusicPlayer) != 0) FatalError("AHI device init failed !");
+    MusicStartTick = TickCount();
+}
+
+void MusicStop()
+{
+    if (CurrentMusicPlayer == nullptr) return;
+    MusicClosePlayer(CurrentMusicPlayer);
+    CurrentMusicPlayer = nullptr;
+}
+
+MusicPlayer* MusicOpenStream(const char* fileName)
+{
+    MusicPlayer* player = new (std::nothrow) MusicPlayer;
+    if (player == nullptr) return nullptr;
+    if (!DecoderReady() || fileName == nullptr) {
+        MusicClosePlayer(player);
+        return nullptr;
+    }
+    int error = MPG123_OK;
+    player->stream = mpg123_new(nullptr, &error);
+    if (player->stream == nullptr) {
+        MusicClosePlayer(player);
+        return nullptr;
+    }
+    mpg123_handle* stream = player->stream;
+    // Every stream comes out at 44100 Hz, two channels (a mono stream on both),
+    // resampled by the decoder when its own rate differs: the beat clock runs on
+    // the output's rate.
+    mpg123_param(stream, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+    if (mpg123_format_none(stream) != MPG123_OK ||
+        mpg123_format(stream, OutputRate, MPG123_STEREO, MPG123_ENC_SIGNED_16) != MPG123_OK ||
+        mpg123_open(stream, fileName) != MPG123_OK) {
+        MusicClosePlayer(player);
+        return nullptr;
+    }
+    // Reads up to the first frame: a file that is not MPEG audio fails here.
+    long rate = 0;
+    int channels = 0, encoding = 0;
+    if (mpg123_getformat(stream, &rate, &channels, &encoding) != MPG123_OK || rate != OutputRate ||
+        channels != 2 || encoding != MPG123_ENC_SIGNED_16) {
+        MusicClosePlayer(player);
+        return nullptr;
+    }
+    return player;
+}
+
+int MusicDecodeFrame(MusicPlayer* player)
+{
+    if (player->stream == nullptr) return 0;
+    // Interleaved samples of one buffer's worth; a resampled frame may hold more or
+    // fewer than 1152 samples, so the decoder's own buffering keeps the rest.
+    int16_t interleaved[MusicPlayer::FrameSamples * 2];
+    size_t bytes = 0;
+    int result = mpg123_read(player->stream, reinterpret_cast<unsigned char*>(interleaved), sizeof interleaved,
+                             &bytes);
+    if (result == MPG123_NEW_FORMAT && bytes == 0)
+        result = mpg123_read(player->stream, reinterpret_cast<unsigned char*>(interleaved), sizeof interleaved,
+                             &bytes);
+    const int samples = static_cast<int>(bytes / 4);
+    if (samples <= 0) return result == MPG123_OK ? 0 : -1;
+    for (int i = 0; i < samples; ++i) {
+        player->pcm[0][i] = interleaved[2 * i];
+        player->pcm[1][i] = interleaved[2 * i + 1];
+    }
+    return samples;
+}
+
+int MusicStartOutput(MusicPlayer* player)
+{
+    MusicStopOutput(player);
+    int error = AudioBuffersFailed;
+    player->output = AudioStart(MusicFillBuffer, player, OutputRate, &error);
+    return player->output != nullptr ? 0 : error;
+}
+
+void MusicStopOutput(MusicPlayer* player)
+{
+    if (player->output != nullptr) {
+        AudioStop(player->output);
+        player->output = nullptr;
+    }
+    player->remaining = 0;
+}
+
+void MusicClosePlayer(MusicPlayer* player)
+{
+    if (player == nullptr) return;
+    MusicStopOutput(player);
+    if (player->stream != nullptr) {
+        mpg123_close(player->stream);
+        mpg123_delete(player->stream);
+        player->stream = nullptr;
+    }
+    delete player;
+}
+
+int MusicFillBuffer(AudioFillRequest* request, void* userData)
+{
+    MusicPlayer* player = static_cast<MusicPlayer*>(userData);
+    int wanted = request->framesWanted;
+    int written = 0;
+    int16_t* out = request->buffer;
+    while (wanted > 0) {
+        if (player->remaining <= 0) {
+            const int decoded = MusicDecodeFrame(player);
+            if (decoded <= 0) return written;
+            player->leftPos = player->left;
+            player->rightPos = player->right;
+            player->remaining = decoded;
+        }
+        const int take = wanted < player->remaining ? wanted : player->remaining;
+        for (int i = 0; i < take; ++i) {
+            *out++ = *player->leftPos++;
+            *out++ = *player->rightPos++;
+        }
+        player->remaining -= take;
+        wanted -= take;
+        written += take;
+    }
+    return written;
+}

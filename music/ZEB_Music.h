@@ -1,7 +1,63 @@
-// The soundtrack: started by the script engine's Start, stopped by its destructor.
+// The soundtrack: an MP3 file named in "[ZEB_ZIK]" of Engine.ini, decoded by
+// libmpg123 to 44100 Hz 16-bit stereo whatever its own rate and channel count, and
+// played by the audio output's thread. Started by the script engine's Start,
+// stopped by its destructor. Its start is the zero of the beat clock.
+//
+// Sound goes through the audio backend installed with SetAudioBackend
+// (music/ZEB_AudioOutput.h); the player installs SDL's. With no backend installed
+// (the tests, the offline renderer) MusicStart still reads the keys, sets
+// MusicTempo from "BPM" and, for an MP3 soundtrack, checks that the file opens,
+// plays nothing and sets MusicStartTick to the current TickCount().
 #pragma once
 
-// Reads "[ZEB_ZIK]" of the configuration and starts the MP3 soundtrack.
+#include "music/ZEB_AudioOutput.h"
+
+#include <cstdint>
+
+struct mpg123_handle_struct;
+
+// The decoder state. Its decoding fields belong to the audio thread between the
+// output's start and stop, to the main thread otherwise.
+struct MusicPlayer {
+    static constexpr int FrameSamples = 1152;
+
+    MusicPlayer() = default;
+    MusicPlayer(const MusicPlayer&) = delete; // pcm and the positions point into the record
+    MusicPlayer& operator=(const MusicPlayer&) = delete;
+
+    AudioOutput* output = nullptr;          // the running output, or null
+    mpg123_handle_struct* stream = nullptr; // the open MPEG stream
+    int16_t* pcm[2] = {left, right};        // the decoder's channel buffers
+    int16_t left[FrameSamples] = {};        // the last decoded frame
+    int16_t right[FrameSamples] = {};
+    int16_t* leftPos = left;                // next sample to hand out
+    int16_t* rightPos = right;
+    int remaining = 0;                      // samples per channel not yet handed out
+};
+
+// The player while music plays, null otherwise.
+extern MusicPlayer* CurrentMusicPlayer;
+
+// Reads "Type", "FileName" and "BPM" of "[ZEB_ZIK]" (missing keys: no soundtrack,
+// empty name, tempo unchanged; a null Configuration counts as all missing), stores
+// the tempo in MusicTempo and, for Type 1, plays the MP3 file.
 void MusicStart();
-// Stops and releases the playing soundtrack, if any.
+// Opens and starts an MP3 stream; ends the program when the file does not open or
+// the audio output does not start. MusicStartTick is taken once the output runs.
+void MusicPlayMp3(const char* fileName, double bpm);
+// Stops and releases CurrentMusicPlayer, if any.
 void MusicStop();
+
+// A player with its stream open, or null (the file is missing or not MPEG audio).
+MusicPlayer* MusicOpenStream(const char* fileName);
+// Decodes the next frame's samples (at most FrameSamples per channel) into pcm;
+// returns how many per channel, 0 or less at the end of the stream or on an error.
+int MusicDecodeFrame(MusicPlayer* player);
+// 0 on success, else the audio status code.
+int MusicStartOutput(MusicPlayer* player);
+void MusicStopOutput(MusicPlayer* player);
+void MusicClosePlayer(MusicPlayer* player);
+// The fill operation: request->framesWanted frames of left, right samples, frames
+// of the stream spread over consecutive fills. Returns the frames written, short
+// when the stream ends or a frame fails to decode. userData is the MusicPlayer.
+int MusicFillBuffer(AudioFillRequest* request, void* userData);

@@ -29,6 +29,6 @@ public:
     ZEB_Fonction** get() { return array.data(); }
 
 private:
-    std::array<FixedFunction, 10> fixed{};
+    std::array<FixedFunction, 10> fixed; // each starts at 0.0
     std::array<ZEB_Fonction*, 10> array{};
 };

@@ -1,0 +1,17 @@
+// The beat clock: the time since the soundtrack started, as tracker positions
+// (pattern of 64 rows, row, 256ths of a row) at the soundtrack's tempo, with
+// eight rows per beat. Program-wide state, main thread only.
+#pragma once
+
+// Written by the soundtrack start.
+extern double MusicTempo;  // beats per minute, 140.0 until the configuration says otherwise
+extern int MusicStartTick; // tick count of the first sound; 0 (program start) when none plays
+
+// Written by UpdateBeatClock, read by the beat-driven functions.
+extern int BeatPattern;  // rows elapsed / 64
+extern int BeatRow;      // 0 to 63
+extern int BeatFraction; // 0 to 255
+
+// Recomputes the three positions from TickCount; once per frame, before the
+// functions are updated.
+void UpdateBeatClock();

@@ -1,0 +1,19 @@
+// ZEB_Chrono: the stopwatch over TickCount.
+#include "app/ZEB_Chrono.h"
+
+#include "app/ZEB_Clock.h"
+
+#include <cstdint>
+
+ZEB_Chrono::ZEB_Chrono() : startTick(TickCount()) {}
+
+void ZEB_Chrono::Reset()
+{
+    startTick = TickCount();
+}
+
+double ZEB_Chrono::Elapsed()
+{
+    const uint32_t ticks = static_cast<uint32_t>(TickCount()) - static_cast<uint32_t>(startTick);
+    return static_cast<double>(ticks) * 0.019999999552965164;
+}

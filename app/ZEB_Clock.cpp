@@ -1,0 +1,45 @@
+// The tick source: a steady wall clock counted in 1/50 s ticks, replaceable by
+// any ZEB_TickSource (tests and the offline renderer install a virtual clock).
+#include "app/ZEB_Clock.h"
+
+#include <chrono>
+
+namespace {
+
+int64_t SteadyNanoseconds()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Null until SetTickSource is called; TickCount then falls back to DefaultClock.
+ZEB_TickSource* installedSource = nullptr;
+
+ZEB_TickSource& DefaultClock()
+{
+    static ZEB_WallClock clock; // starts at the first TickCount
+    return clock;
+}
+
+} // namespace
+
+ZEB_WallClock::ZEB_WallClock() : startNanoseconds(SteadyNanoseconds()) {}
+
+int32_t ZEB_WallClock::Ticks()
+{
+    constexpr int64_t nanosecondsPerTick = 1000000000 / 50;
+    const int64_t ticks = (SteadyNanoseconds() - startNanoseconds) / nanosecondsPerTick;
+    // Like a 32-bit hardware counter, wraps after about 2.7 years.
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(ticks)));
+}
+
+void SetTickSource(ZEB_TickSource* source)
+{
+    installedSource = source;
+}
+
+int32_t TickCount()
+{
+    return installedSource ? installedSource->Ticks() : DefaultClock().Ticks();
+}

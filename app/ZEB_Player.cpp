@@ -1,0 +1,138 @@
+// The player's run and its exit handler.
+#include "app/ZEB_Player.h"
+
+#include "app/ZEB_Chrono.h"
+#include "app/ZEB_Clock.h"
+#include "app/ZEB_FatalError.h"
+#include "app/ZEB_Math.h"
+#include "config/QN_INI.h"
+#include "engine/ZEB_DemoEngine.h"
+#include "surface/ZEB_Surface.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+ZEB_DemoEngine* DemoEngine = nullptr;
+ZEB_Surface* ScreenSurface = nullptr;
+DisplayContext* Display = nullptr;
+DisplayPicture FramePicture;
+
+namespace {
+// Presents the screen surface.
+void PresentScreen()
+{
+    FramePicture.pixels = ScreenSurface->pixels;
+    DisplayPresent(Display, &FramePicture);
+}
+
+// Shows the start picture fading to black, then about 2.5 s of black. A stop
+// event ends the fade early only.
+void FadeStartPicture(const ZEB_Surface* startPicture)
+{
+    const int32_t startTick = TickCount();
+    float level;
+    do {
+        const uint32_t ticks = static_cast<uint32_t>(TickCount()) - static_cast<uint32_t>(startTick);
+        level = StartFadeLevel(ticks);
+        ScreenSurface->CopyFrom(startPicture);
+        ScreenSurface->ScaleBrightness(StartFadeFactor(level));
+        PresentScreen();
+    } while (level > -96.0f && DisplayPollEvent(Display) != 0);
+}
+} // namespace
+
+float StartFadeLevel(uint32_t ticks)
+{
+    const float scaled = static_cast<float>(ticks) * 255.0f;
+    // The slope is -0.003 in single precision, the sum formed in double.
+    return static_cast<float>(static_cast<double>(scaled) * static_cast<double>(-0.003f) + 255.0);
+}
+
+unsigned StartFadeFactor(float level)
+{
+    const int32_t factor = TruncToInt(level);
+    return factor < 0 ? 0u : static_cast<unsigned>(factor);
+}
+
+ZEB_Surface* LoadStartPicture(const char* fileName)
+{
+    ZEB_Surface* picture = new ZEB_Surface;
+    if (fileName[0] == '\0') {
+        std::fprintf(stderr, "zebplayer: no \"StartImage\" in \"[OPTIONS]\" of Engine.ini; showing black\n");
+    } else if (picture->LoadJpeg(fileName) != 0) {
+        std::fprintf(stderr, "zebplayer: start picture %s cannot be read; showing black\n", fileName);
+    } else if (picture->width != ScreenWidth || picture->height != ScreenHeight) {
+        std::fprintf(stderr, "zebplayer: start picture %s is %d x %d, not %d x %d; showing black\n", fileName,
+                     picture->width, picture->height, ScreenWidth, ScreenHeight);
+    } else {
+        return picture;
+    }
+    delete picture;
+    picture = new ZEB_Surface(ScreenWidth, ScreenHeight);
+    picture->Clear();
+    return picture;
+}
+
+void ReleaseAtExit()
+{
+    delete DemoEngine;
+    DemoEngine = nullptr;
+    delete ScreenSurface;
+    ScreenSurface = nullptr;
+    DisplayClose(Display);
+    Display = nullptr;
+}
+
+int PlayerMain()
+{
+    FramePicture.pixels = nullptr;
+    static const bool registered = std::atexit(ReleaseAtExit) == 0;
+    (void)registered;
+
+    Configuration = new QN_INI("Engine.ini");
+
+    Display = DisplayOpen(ScreenWidth, ScreenHeight);
+    if (Display == nullptr) return -1;
+    FramePicture.width = ScreenWidth;
+    FramePicture.height = ScreenHeight;
+    FramePicture.bytesPerRow = ScreenWidth * 4;
+    FramePicture.pixelFormat = 2;
+    FramePicture.verticalScale = 0xC000;
+
+    ScreenSurface = new ZEB_Surface;
+    char screenSize[] = "512 256";
+    ScreenSurface->InitFromText(screenSize);
+    ScreenSurface->Clear();
+
+    char startImage[256] = "";
+    Configuration->GetString("[OPTIONS]", "StartImage", startImage);
+    ZEB_Surface* startPicture = LoadStartPicture(startImage);
+    ScreenSurface->CopyFrom(startPicture);
+    PresentScreen();
+
+    // Boxes, functions and surfaces make their tables and load their files now,
+    // behind the start picture.
+    DemoEngine = new ZEB_DemoEngine;
+    char scriptName[256] = "";
+    Configuration->GetString("[ZEB_SCRIPT]", "FileName", scriptName);
+    const int loaded = DemoEngine->LoadScript(scriptName);
+    if (loaded == 1) FatalError("Script non trouvé!!");
+    if (loaded > 1) FatalError("Script non valide!!");
+
+    FadeStartPicture(startPicture);
+    delete startPicture;
+
+    DemoEngine->Start();
+    ZEB_Chrono demoChrono;
+    demoChrono.Reset();
+
+    // No pacing of its own: the display's presentation sets the frame rate, and
+    // demo time comes from the stopwatches.
+    for (;;) {
+        if (DisplayPollEvent(Display) == 0) break;
+        if (demoChrono.Elapsed() > RunLimitSeconds) break;
+        DemoEngine->RenderFrame(ScreenSurface);
+        PresentScreen();
+    }
+    return 0;
+}

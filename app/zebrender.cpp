@@ -1,0 +1,16 @@
+// zebrender: renders a demo folder offline, without a screen or a sound card, to
+// exact PNG frames or to a video. The work is done by app/ZEB_OfflineRenderer.
+#include "app/ZEB_OfflineRenderer.h"
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    ZEB_RenderOptions options;
+    if (ParseRenderArguments(argc, argv, &options) != 0) return 2;
+    if (options.help) {
+        std::fputs(RenderUsage(), stdout);
+        return 0;
+    }
+    return RunOfflineRender(options);
+}

@@ -1,0 +1,157 @@
+// Recursive horizontal and vertical smears with integer weights, radial streaks and
+// inverse video through the surface operations, and the empty zoomer.
+#include "boxes/ZEB_BlurBoxes.h"
+
+#include "app/ZEB_Math.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+constexpr int Width = 512;
+constexpr int Height = 256;
+
+// One smear step per channel: (previous x pw + current x cw) mod 2^32, >> 16, at most 255.
+inline uint32_t Smear(uint32_t previous, uint32_t current, uint32_t cw, uint32_t pw)
+{
+    uint32_t result = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const uint32_t sum = ((previous >> shift) & 255) * pw + ((current >> shift) & 255) * cw;
+        const uint32_t c = sum >> 16;
+        result |= (c > 255 ? 255 : c) << shift;
+    }
+    return result;
+}
+
+// w^8 as three single-precision squarings.
+inline float Eighth(float w)
+{
+    w = w * w;
+    w = w * w;
+    return w * w;
+}
+
+} // namespace
+
+uint32_t SmearWeight(double value)
+{
+    if (value >= 0.0) return value < 4294967296.0 ? static_cast<uint32_t>(value) : 0xFFFFFFFFu;
+    return static_cast<uint32_t>(TruncToInt(value)); // NaN gives 0
+}
+
+// ---------------------------------------------------------------------------
+
+ZEB_SmearWeights ZEB_BoxXBlur::Weights(float s)
+{
+    return {SmearWeight(s * 65535.0f), SmearWeight((1.0f - s) * 65535.0f)};
+}
+
+void ZEB_BoxXBlur::BlurRows(uint32_t* pixels, float s)
+{
+    const ZEB_SmearWeights w = Weights(s);
+    for (int y = 0; y < Height; ++y) {
+        uint32_t* row = pixels + y * Width;
+        row[0] = 0;
+        for (int x = 1; x < Width; ++x) row[x] = Smear(row[x - 1], row[x], w.current, w.previous);
+    }
+}
+
+void ZEB_BoxXBlur::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
+{
+    (void)inputs;
+    if (!(Param(functions, 1) > 0.0f) || !(Param(functions, 2) > 0.0f)) return;
+    if (!HasSize(output, Width, Height)) return;
+    BlurRows(output->pixels, Param(functions, 0));
+}
+
+// ---------------------------------------------------------------------------
+
+int ZEB_BoxYBlur::ReadParameters(const char* text)
+{
+    int value = 0;
+    if (text != nullptr && std::sscanf(text, "%d", &value) == 1) mode = value;
+    return 0;
+}
+
+ZEB_SmearWeights ZEB_BoxYBlur::UniformWeights(float s)
+{
+    if (s < 0.0f) s = 0.0f;
+    if (s > 1.0f) s = 1.0f;
+    const float c = static_cast<float>(1.0 - s / 2.0);
+    const float w = Eighth(c);
+    return {SmearWeight(w * 65535.0f), SmearWeight((1.0f - w) * 65535.0f)};
+}
+
+ZEB_SmearWeights ZEB_BoxYBlur::ShapedWeights(float s, int x)
+{
+    const float q = s * s;
+    const float qj = q * static_cast<float>(x - 256);
+    const float t = static_cast<float>(std::sqrt(std::fabs(qj) * (1.0 / 64)));
+    const float v = static_cast<float>(q * -0.4 + (t > 1.0f ? 0.0 : 1.0 - t));
+    float w = 0.0f;
+    if (v > 1.0f) w = 1.0f;
+    else if (v >= 0.0f) w = Eighth(v);
+    // Above 65535 wherever w < 0.03: the trail brightens from row to row.
+    return {SmearWeight(w * 65535.0f), SmearWeight((1.03 - w) * 65535)};
+}
+
+void ZEB_BoxYBlur::BlurColumns(uint32_t* pixels, float s)
+{
+    const ZEB_SmearWeights w = UniformWeights(s);
+    for (int x = 0; x < Width; ++x) pixels[x] = 0;
+    for (int y = 1; y < Height; ++y) {
+        const uint32_t* above = pixels + (y - 1) * Width;
+        uint32_t* row = pixels + y * Width;
+        for (int x = 0; x < Width; ++x) row[x] = Smear(above[x], row[x], w.current, w.previous);
+    }
+}
+
+void ZEB_BoxYBlur::BlurColumnsShaped(uint32_t* pixels, float s)
+{
+    ZEB_SmearWeights w[Width]; // on the stack: rebuilt on every call
+    for (int x = 0; x < Width; ++x) w[x] = ShapedWeights(s, x);
+    for (int x = 0; x < Width; ++x) pixels[x] = 0;
+    for (int y = 1; y < Height; ++y) {
+        const uint32_t* above = pixels + (y - 1) * Width;
+        uint32_t* row = pixels + y * Width;
+        for (int x = 0; x < Width; ++x) row[x] = Smear(above[x], row[x], w[x].current, w[x].previous);
+    }
+}
+
+void ZEB_BoxYBlur::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
+{
+    (void)inputs;
+    if (!(Param(functions, 1) > 0.0f) || !(Param(functions, 2) > 0.0f)) return;
+    if (!HasSize(output, Width, Height)) return;
+    const float s = Param(functions, 0);
+    if (mode == 0) BlurColumns(output->pixels, s);
+    else BlurColumnsShaped(output->pixels, s);
+}
+
+// ---------------------------------------------------------------------------
+
+void ZEB_BoxRadialBlur::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
+{
+    (void)inputs;
+    if (!(Param(functions, 2) > 0.0f) || !(Param(functions, 3) > 0.0f)) return;
+    if (!HasSize(output, 1, 1)) return; // RadialSmear itself skips sizes other than 512 x 256
+    const int cx = TruncToInt(Param(functions, 0));
+    const int cy = TruncToInt(Param(functions, 1));
+    output->RadialSmear(cx, cy);
+}
+
+void ZEB_BoxInverseVideo::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
+{
+    (void)inputs;
+    if (!(Param(functions, 0) > 0.0f) || !(Param(functions, 1) > 0.0f)) return;
+    if (!HasSize(output, 1, 1)) return;
+    output->Invert();
+}
+
+void ZEB_BoxZoomer::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
+{
+    (void)output;
+    (void)functions;
+    (void)inputs;
+}

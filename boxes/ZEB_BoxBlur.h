@@ -1,0 +1,13 @@
+// Four-neighbour average blur of input 0 into the output, both 512 x 256 (stride
+// 512). Parameters 0 then 1 gate. No parameter text. Writes a trace line on every call.
+#pragma once
+
+#include "boxes/ZEB_FX_Generator.h"
+
+// Input and output may be the same surface: the blur then works in place, reading
+// left and upper neighbours already replaced, so the smear drifts to the lower right.
+// Row 0, row 255, column 0 and column 511 of the output are never written.
+class ZEB_BoxBlur : public ZEB_FX_Generator {
+public:
+    void Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs) override;
+};

@@ -1,0 +1,411 @@
+// ZEB_BoxObjet3D: the LWO2 reader, the object's normals and the per-frame pipeline
+// (view matrix, projection, depth sort, one draw per face). Parameters 0-5 eye and
+// target, 6 and 7 gates; input 0 is the reflection picture of the textured mode.
+#include "boxes/ZEB_BoxObjet3D.h"
+
+#include "app/ZEB_Math.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <unordered_map>
+#include <utility>
+
+namespace {
+
+ZEB_BoxObjet3D::Vec3 sharedLastDirection{1.0f, 0.0f, 0.0f};
+
+// Malformed object files end the process with status 1 and no message.
+[[noreturn]] void RejectObject()
+{
+    std::fflush(stdout);
+    std::exit(1);
+}
+
+uint32_t ReadU32BE(const unsigned char* bytes)
+{
+    return (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) | uint32_t(bytes[3]);
+}
+
+uint16_t ReadU16BE(const unsigned char* bytes)
+{
+    return static_cast<uint16_t>((bytes[0] << 8) | bytes[1]);
+}
+
+float ReadFloatBE(const unsigned char* bytes)
+{
+    const uint32_t word = ReadU32BE(bytes);
+    float value;
+    std::memcpy(&value, &word, sizeof value);
+    return value;
+}
+
+bool HasId(const unsigned char* bytes, const char* id)
+{
+    return std::memcmp(bytes, id, 4) == 0;
+}
+
+float Dot(const ZEB_BoxObjet3D::Vec3& a, const ZEB_BoxObjet3D::Vec3& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+// Vertex indices from 0xFF00 up announce LWO2's four-byte index form.
+constexpr uint16_t LongIndexMark = 0xFF00;
+
+} // namespace
+
+ZEB_BoxObjet3D::Vec3 ZEB_BoxObjet3D::LastDirection()
+{
+    return sharedLastDirection;
+}
+
+void ZEB_BoxObjet3D::SetLastDirection(Vec3 direction)
+{
+    sharedLastDirection = direction;
+}
+
+int ZEB_BoxObjet3D::ReadParameters(const char* text)
+{
+    char fileName[2561] = "";
+    std::sscanf(text, "%2560s %d %d", fileName, &mode, &radial);
+    LoadObject(fileName);
+    ComputeFaceNormals();
+    ComputeVertexNormals();
+    return 0;
+}
+
+ZEB_BoxObjet3D::FileBlock ZEB_BoxObjet3D::LoadFile(const char* fileName)
+{
+    FileBlock block;
+    std::FILE* file = std::fopen(fileName, "rb");
+    if (file == nullptr) {
+        std::printf("ca chie! -> impossible d'ouvrir le fichier: %s \n", fileName);
+        std::fflush(stdout);
+        std::exit(2);
+    }
+    std::fseek(file, 0, SEEK_END);
+    const long length = std::ftell(file);
+    std::fseek(file, 0, SEEK_SET);
+    if (length < 0) {
+        // A file whose length cannot be told cannot be read whole either.
+        std::printf("read error: ca chie a la lecture de :%s", fileName);
+        std::fflush(stdout);
+        std::exit(3);
+    }
+    block.length = static_cast<size_t>(length);
+    block.bytes.reset(new (std::nothrow) unsigned char[block.length + 1]);
+    if (!block.bytes) {
+        std::printf("no enough memory!! for loading: %s", fileName);
+        std::fflush(stdout);
+        std::exit(1);
+    }
+    if (std::fread(block.bytes.get(), 1, block.length, file) < block.length) {
+        std::printf("read error: ca chie a la lecture de :%s", fileName);
+        std::fflush(stdout);
+        std::exit(3);
+    }
+    std::fclose(file);
+    return block;
+}
+
+void ZEB_BoxObjet3D::LoadObject(const char* fileName)
+{
+    FileBlock block = LoadFile(fileName);
+    const unsigned char* bytes = block.bytes.get();
+    const uint64_t length = block.length;
+    if (length < 12 || !HasId(bytes, "FORM") || !HasId(bytes + 8, "LWO2")) RejectObject();
+
+    const uint64_t formSize = ReadU32BE(bytes + 4);
+    uint64_t byteCount = 4; // the "LWO2" identifier
+    uint64_t position = 12;
+
+    // A chunk header and its data must lie inside the file; returns the data size.
+    auto chunkSize = [&](uint64_t at) -> uint64_t {
+        if (at + 8 > length) RejectObject();
+        const uint64_t size = ReadU32BE(bytes + at + 4);
+        if (at + 8 + size > length) RejectObject();
+        return size;
+    };
+    auto chunkIs = [&](uint64_t at, const char* id) { return at + 8 <= length && HasId(bytes + at, id); };
+
+    for (;;) {
+        if (chunkIs(position, "PNTS")) {
+            const uint64_t size = chunkSize(position);
+            if (size % 12 != 0) RejectObject();
+            vertexCount = static_cast<int>(size / 12);
+            vertices.resize(vertexCount);
+            const unsigned char* point = bytes + position + 8;
+            for (int i = 0; i < vertexCount; ++i, point += 12)
+                vertices[i] = {ReadFloatBE(point), ReadFloatBE(point + 4), ReadFloatBE(point + 8)};
+            byteCount += size + 8;
+            position += size + 8;
+        }
+        if (byteCount >= formSize) break;
+        if (chunkIs(position, "POLS")) {
+            const uint64_t size = chunkSize(position);
+            const uint64_t count = size / 8;
+            // The polygons start after the 4-byte polygon type.
+            if (position + 12 + count * 8 > length) RejectObject();
+            faceCount = static_cast<int>(count);
+            faces.resize(static_cast<size_t>(faceCount) * 3);
+            const unsigned char* polygon = bytes + position + 12;
+            for (int i = 0; i < faceCount; ++i, polygon += 8) {
+                if (ReadU16BE(polygon) != 3) RejectObject();
+                for (int k = 0; k < 3; ++k) {
+                    const uint16_t index = ReadU16BE(polygon + 2 + 2 * k);
+                    if (index >= LongIndexMark) RejectObject();
+                    faces[3 * i + k] = index;
+                }
+            }
+            // The count runs 4 bytes ahead of the chunk, and the chunk after the
+            // polygons is passed over unread just below.
+            byteCount += size + 12;
+            position += 12 + count * 8;
+            if (byteCount >= formSize) break;
+        }
+        const uint64_t size = chunkSize(position);
+        byteCount += size + 8;
+        position += size + 8;
+    }
+
+    for (int index : faces)
+        if (index >= vertexCount) RejectObject();
+
+    cameraVertices.assign(vertexCount, Vec3{});
+    screenX.assign(vertexCount, 0.0f);
+    screenY.assign(vertexCount, 0.0f);
+    envU.assign(vertexCount, 0.0f);
+    envV.assign(vertexCount, 0.0f);
+    rotatedNormals.assign(vertexCount, Vec3{});
+    vertexNormals.assign(vertexCount, Vec3{});
+    faceOrder.assign(faceCount, 0);
+    faceDepth.assign(faceCount, 0.0f);
+    faceNormals.assign(faceCount, Vec3{});
+    BuildEdges();
+}
+
+void ZEB_BoxObjet3D::BuildEdges()
+{
+    std::unordered_map<uint64_t, int> edgeIds;
+    edgeIds.reserve(static_cast<size_t>(faceCount) * 3);
+    faceEdges.assign(static_cast<size_t>(faceCount) * 3, 0);
+    for (int i = 0; i < faceCount; ++i) {
+        for (int k = 0; k < 3; ++k) {
+            const uint32_t a = static_cast<uint32_t>(faces[3 * i + k]);
+            const uint32_t b = static_cast<uint32_t>(faces[3 * i + (k + 1) % 3]);
+            const uint64_t key = (uint64_t(std::min(a, b)) << 32) | std::max(a, b);
+            const auto found = edgeIds.emplace(key, static_cast<int>(edgeIds.size()));
+            faceEdges[3 * i + k] = found.first->second;
+        }
+    }
+    edgeDrawn.assign(edgeIds.size(), 0);
+}
+
+void ZEB_BoxObjet3D::ComputeFaceNormals()
+{
+    for (int i = 0; i < faceCount; ++i) {
+        const Vec3& p0 = vertices[faces[3 * i]];
+        const Vec3& p1 = vertices[faces[3 * i + 1]];
+        const Vec3& p2 = vertices[faces[3 * i + 2]];
+        const Vec3 e1{p1.x - p0.x, p1.y - p0.y, p1.z - p0.z};
+        const Vec3 e2{p2.x - p0.x, p2.y - p0.y, p2.z - p0.z};
+        const Vec3 c{e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x};
+        const float length = std::sqrt(c.x * c.x + c.y * c.y + c.z * c.z);
+        faceNormals[i] = length != 0.0f ? Vec3{c.x / length, c.y / length, c.z / length} : Vec3{0.0f, 0.0f, 0.0f};
+    }
+}
+
+void ZEB_BoxObjet3D::ComputeVertexNormals()
+{
+    std::fill(vertexNormals.begin(), vertexNormals.end(), Vec3{0.0f, 0.0f, 0.0f});
+    for (int i = 0; i < faceCount; ++i) {
+        for (int k = 0; k < 3; ++k) {
+            Vec3& sum = vertexNormals[faces[3 * i + k]];
+            sum.x += faceNormals[i].x;
+            sum.y += faceNormals[i].y;
+            sum.z += faceNormals[i].z;
+        }
+    }
+    for (Vec3& n : vertexNormals) {
+        const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+        n = length != 0.0f ? Vec3{n.x / length, n.y / length, n.z / length} : Vec3{0.0f, 0.0f, 0.0f};
+    }
+}
+
+void ZEB_BoxObjet3D::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
+{
+    if (!(Param(functions, 6) > 0.0f)) return;
+    if (!(Param(functions, 7) > 0.0f)) return;
+    if (!HasSize(output, 512, 256)) return;
+
+    const Vec3 eye{Param(functions, 0), Param(functions, 1), Param(functions, 2)};
+    const Vec3 target{Param(functions, 3), Param(functions, 4), Param(functions, 5)};
+    const Vec3 d{target.x - eye.x, target.y - eye.y, target.z - eye.z};
+    const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    Vec3 direction;
+    if (length != 0.0f) {
+        direction = {d.x / length, d.y / length, d.z / length};
+        sharedLastDirection = direction;
+    } else {
+        direction = sharedLastDirection;
+    }
+    const Matrix matrix = BuildViewMatrix(direction, 0.0);
+
+    // Only the textured mode reads the picture; it needs a whole 256 x 256 one.
+    const ZEB_Surface* picture = Input(inputs, 0);
+    texture = HasSize(picture, 256, 256) ? picture->pixels : nullptr;
+    if (mode != 0 && mode != 1 && texture == nullptr) return;
+
+    Draw(output, matrix, eye);
+}
+
+ZEB_BoxObjet3D::Matrix ZEB_BoxObjet3D::BuildViewMatrix(Vec3 d, double roll)
+{
+    const float h = std::sqrt(d.x * d.x + d.y * d.y);
+    if (h == 0.0f) return lastMatrix;
+    const Vec3 a{d.x * d.z / h, d.y * d.z / h, -h};
+    const Vec3 b{-d.y / h, d.x / h, 0.0f};
+    const float s = std::sqrt(a.y * a.y + b.y * b.y);
+    const double phi = s != 0.0f ? ZebAtan2(a.y, b.y / s) : ZebAtan2(d.x, a.y);
+    const double c = ZebCos(phi + roll);
+    const double sn = ZebSin(phi + roll);
+    Matrix m;
+    m.r0 = {static_cast<float>(c * a.x - sn * b.x), static_cast<float>(c * a.y - sn * b.y),
+            static_cast<float>(c * a.z - sn * b.z)};
+    m.r1 = {static_cast<float>(sn * a.x + c * b.x), static_cast<float>(sn * a.y + c * b.y),
+            static_cast<float>(sn * a.z + c * b.z)};
+    m.r2 = d;
+    lastMatrix = m;
+    return m;
+}
+
+void ZEB_BoxObjet3D::Draw(ZEB_Surface* output, const Matrix& matrix, Vec3 eye)
+{
+    TransformVertices(matrix, eye);
+    ComputeEnvCoords();
+    SortFaces();
+    if (mode == 0) std::fill(edgeDrawn.begin(), edgeDrawn.end(), 0);
+    for (int i = faceCount - 1; i >= 0; --i) DrawFace(output, faceOrder[i], eye);
+    if (radial == 1) output->RadialSmear(originX, originY);
+}
+
+void ZEB_BoxObjet3D::TransformVertices(const Matrix& m, Vec3 eye)
+{
+    const Vec3 q{-eye.x, -eye.y, -eye.z};
+    const float x = Dot(m.r0, q), y = Dot(m.r1, q), z = Dot(m.r2, q);
+    if (z == 0.0f) {
+        originX = 256;
+        originY = -128;
+    } else {
+        originX = TruncToInt(x * 256.0f * (1.0f / z) + 256.0f);
+        originY = TruncToInt(y * -256.0f * (1.0f / z) + 128.0f);
+    }
+    for (int i = 0; i < vertexCount; ++i) {
+        const Vec3 p{vertices[i].x - eye.x, vertices[i].y - eye.y, vertices[i].z - eye.z};
+        const Vec3 c{Dot(m.r0, p), Dot(m.r1, p), Dot(m.r2, p)};
+        cameraVertices[i] = c;
+        if (c.z != 0.0f) {
+            screenX[i] = c.x * 256.0f * (1.0f / c.z) + 256.0f;
+            screenY[i] = -c.y * 256.0f * (1.0f / c.z) + 128.0f;
+        } else {
+            screenX[i] = 256.0f;
+            screenY[i] = -128.0f;
+        }
+        const Vec3& n = vertexNormals[i];
+        rotatedNormals[i] = {Dot(m.r0, n), Dot(m.r1, n), Dot(m.r2, n)};
+    }
+}
+
+void ZEB_BoxObjet3D::ComputeEnvCoords()
+{
+    for (int i = 0; i < vertexCount; ++i) {
+        envU[i] = rotatedNormals[i].x * 120.0f + 127.0f;
+        envV[i] = rotatedNormals[i].y * 120.0f + 127.0f;
+    }
+}
+
+void ZEB_BoxObjet3D::SortFaces()
+{
+    for (int i = 0; i < faceCount; ++i) {
+        faceOrder[i] = i;
+        faceDepth[i] = (cameraVertices[faces[3 * i]].z + cameraVertices[faces[3 * i + 1]].z +
+                        cameraVertices[faces[3 * i + 2]].z) *
+                       0.33333334f;
+    }
+    if (faceCount > 1) SortRange(0, faceCount - 1);
+}
+
+// Hoare quicksort, middle element as pivot. The smaller part is sorted by recursion
+// and the larger one by the loop, so the stack stays shallow; the parts are disjoint,
+// so the result is the same as recursing into both.
+void ZEB_BoxObjet3D::SortRange(int low, int high)
+{
+    while (low < high) {
+        int i = low, j = high;
+        const float pivot = faceDepth[low + (high - low) / 2];
+        do {
+            while (faceDepth[i] < pivot) ++i;
+            while (faceDepth[j] > pivot) --j;
+            if (i <= j) {
+                std::swap(faceDepth[i], faceDepth[j]);
+                std::swap(faceOrder[i], faceOrder[j]);
+                ++i;
+                --j;
+            }
+        } while (i <= j);
+        if (j - low < high - i) {
+            if (low < j) SortRange(low, j);
+            low = i;
+        } else {
+            if (i < high) SortRange(i, high);
+            high = j;
+        }
+    }
+}
+
+int ZEB_BoxObjet3D::EdgeIntensity(float za, float zb)
+{
+    const float depthSum = za + zb;
+    return TruncToInt(150.0f / (depthSum * depthSum + 0.01f));
+}
+
+void ZEB_BoxObjet3D::DrawFace(ZEB_Surface* output, int face, Vec3 eye)
+{
+    const int corner[3] = {faces[3 * face], faces[3 * face + 1], faces[3 * face + 2]};
+    for (int v : corner) {
+        if (!(cameraVertices[v].z > 0.0f)) return;
+        if (!(screenX[v] > -150.0f && screenX[v] < 662.0f && screenY[v] > -150.0f && screenY[v] < 406.0f)) return;
+    }
+    const int a = corner[0], b = corner[1], c = corner[2];
+
+    if (mode == 0) {
+        for (int k = 0; k < 3; ++k) {
+            unsigned char& drawn = edgeDrawn[faceEdges[3 * face + k]];
+            if (drawn) continue;
+            const int from = corner[k], to = corner[(k + 1) % 3];
+            const int intensity = EdgeIntensity(cameraVertices[from].z, cameraVertices[to].z);
+            output->DrawGlowLine(intensity, screenX[from], screenY[from], screenX[to], screenY[to]);
+            drawn = 1;
+        }
+        return;
+    }
+
+    const Vec3& pa = vertices[a];
+    const Vec3& pb = vertices[b];
+    const Vec3& pc = vertices[c];
+    const Vec3 toFace{(pa.x + pb.x + pc.x) * 0.33333334f - eye.x, (pa.y + pb.y + pc.y) * 0.33333334f - eye.y,
+                      (pa.z + pb.z + pc.z) * 0.33333334f - eye.z};
+    if (!(Dot(toFace, faceNormals[face]) < 0.0f)) return;
+
+    if (mode == 1) {
+        // A fixed pseudo-random colour per face index.
+        const uint32_t colour = (static_cast<uint32_t>(face) * 7000u) & 0xFFFFF8u;
+        FillFlat(output->pixels, colour, screenX[a], screenY[a], screenX[b], screenY[b], screenX[c], screenY[c]);
+    } else {
+        FillTextured(texture, output->pixels, screenX[a], screenY[a], screenX[b], screenY[b], screenX[c], screenY[c],
+                     envU[a], envV[a], envU[b], envV[b], envU[c], envV[c]);
+    }
+}

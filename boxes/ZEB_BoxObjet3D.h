@@ -1,0 +1,123 @@
+// ZEB_BoxObjet3D: a triangle object read from a LightWave LWO2 file, seen from a camera
+// moved by parameters 0-2 (eye) and 3-5 (target), gated by parameters 6 and 7. Draws
+// glowing wireframe edges, flat-coloured faces or faces environment-mapped from input 0
+// (256 x 256), into a 512 x 256 output; optionally smears light radially afterwards.
+#pragma once
+
+#include "boxes/ZEB_FX_Generator.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class ZEB_BoxObjet3D : public ZEB_FX_Generator {
+public:
+    struct Vec3 {
+        float x, y, z;
+    };
+    // Rows of a view matrix: r0 the screen's horizontal axis, r1 its vertical axis,
+    // r2 the viewing direction.
+    struct Matrix {
+        Vec3 r0, r1, r2;
+    };
+
+    ZEB_BoxObjet3D() = default;
+    ~ZEB_BoxObjet3D() override = default;
+
+    void Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs) override;
+    // "file mode radial": mode 0 wireframe, 1 flat, other values environment-mapped;
+    // radial 1 smears the picture from the object's origin. Ends the process on a bad file.
+    int ReadParameters(const char* text) override;
+
+    struct FileBlock {
+        std::unique_ptr<unsigned char[]> bytes;
+        size_t length = 0;
+    };
+    // Whole file into memory. Ends the process with status 2 (cannot open), 1 (no
+    // memory) or 3 (short read), after the message on standard output.
+    static FileBlock LoadFile(const char* fileName);
+    // Reads points and triangles; ends the process with status 1 on a file that is not
+    // FORM/LWO2, a non-triangle, a chunk running past the end of the file, a point list
+    // that is not whole points, or a vertex index outside the point list.
+    void LoadObject(const char* fileName);
+    void ComputeFaceNormals();
+    void ComputeVertexNormals();
+
+    // direction: unit vector; roll in radians. A direction along the z axis has no
+    // matrix of its own: the previous one (the identity at first) is returned.
+    Matrix BuildViewMatrix(Vec3 direction, double roll);
+    void Draw(ZEB_Surface* output, const Matrix& matrix, Vec3 eye);
+    void TransformVertices(const Matrix& matrix, Vec3 eye);
+    void ComputeEnvCoords();
+    void SortFaces();
+    void DrawFace(ZEB_Surface* output, int face, Vec3 eye);
+    // Glow of a wireframe edge whose ends lie at camera depths za and zb: 150 at the
+    // eye, 148 for a depth sum of 1, 0 from a sum of about 12.25 on.
+    static int EdgeIntensity(float za, float zb);
+
+    // Scan-line triangle fillers over a 512 x 256 destination (row stride 512), clipped
+    // per pixel. The textured one reads a 256 x 256 texture (stride 256), interpolating
+    // (u, v) linearly on screen; texels outside the square leave the pixel as it is.
+    static void FillFlat(uint32_t* destination, uint32_t colour, float x0, float y0, float x1, float y1, float x2,
+                         float y2);
+    static void FillTextured(const uint32_t* texture, uint32_t* destination, float x0, float y0, float x1, float y1,
+                             float x2, float y2, float u0, float v0, float u1, float v1, float u2, float v2);
+
+    // Read-only views for tests and tools.
+    int VertexCount() const { return vertexCount; }
+    int FaceCount() const { return faceCount; }
+    int EdgeCount() const { return static_cast<int>(edgeDrawn.size()); }
+    int Mode() const { return mode; }
+    int Radial() const { return radial; }
+    const std::vector<Vec3>& Vertices() const { return vertices; }
+    const std::vector<int>& Faces() const { return faces; }
+    const std::vector<Vec3>& FaceNormals() const { return faceNormals; }
+    const std::vector<Vec3>& VertexNormals() const { return vertexNormals; }
+    const std::vector<Vec3>& CameraVertices() const { return cameraVertices; }
+    const std::vector<float>& ScreenX() const { return screenX; }
+    const std::vector<float>& ScreenY() const { return screenY; }
+    const std::vector<float>& EnvU() const { return envU; }
+    const std::vector<float>& EnvV() const { return envV; }
+    const std::vector<int>& FaceOrder() const { return faceOrder; }
+    const std::vector<float>& FaceDepth() const { return faceDepth; }
+    int OriginX() const { return originX; }
+    int OriginY() const { return originY; }
+
+    // The last unit viewing direction, shared by every object box; (1, 0, 0) at start.
+    static Vec3 LastDirection();
+    static void SetLastDirection(Vec3 direction);
+
+private:
+    void SortRange(int low, int high);
+    void BuildEdges();
+
+    int mode = 0;
+    int radial = 0;
+    int vertexCount = 0;
+    int faceCount = 0;
+
+    std::vector<Vec3> vertices;
+    std::vector<int> faces; // three vertex indices per face, in file order
+    std::vector<Vec3> faceNormals;
+    std::vector<Vec3> vertexNormals;
+
+    std::vector<Vec3> cameraVertices;
+    std::vector<float> screenX, screenY;
+    std::vector<Vec3> rotatedNormals;
+    std::vector<float> envU, envV;
+    std::vector<int> faceOrder;
+    std::vector<float> faceDepth;
+
+    // Wireframe edge marks: each distinct vertex pair that a face names is one edge;
+    // faceEdges gives the edges (a, b), (b, c), (c, a) of every face, edgeDrawn holds
+    // one mark per edge. Same edges drawn as n x n marks, in memory that grows with
+    // the faces instead of the square of the points.
+    std::vector<int> faceEdges;
+    std::vector<unsigned char> edgeDrawn;
+
+    int originX = 0;
+    int originY = 0;
+    const uint32_t* texture = nullptr; // input 0's pixels, borrowed for one Trace
+    Matrix lastMatrix{{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
+};

@@ -1,0 +1,408 @@
+// Ray-cast texture deformations (tunnel, plan, ball, voxel) and the grid renderer
+// and camera they share. Where a value is rounded to single precision the code
+// says float(...); everything else in the casts is double.
+#include "boxes/ZEB_FDBoxes.h"
+
+#include "app/ZEB_Math.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr int Width = 512;
+constexpr int Height = 256;
+constexpr int TextureSize = 256;
+
+// Difference of two 16.16 or 8.8 values, wrapping like the 32-bit registers it models.
+inline int32_t WrapSub(int32_t a, int32_t b)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+
+struct SignedLight {
+    static uint32_t Apply(uint32_t texel, int32_t s)
+    {
+        const int32_t light = s >> 8;
+        int32_t r = static_cast<int32_t>((texel >> 16) & 255) + light;
+        int32_t g = static_cast<int32_t>((texel >> 8) & 255) + light;
+        int32_t b = static_cast<int32_t>(texel & 255) + light;
+        r = r < 0 ? 0 : (r > 255 ? 255 : r);
+        g = g < 0 ? 0 : (g > 255 ? 255 : g);
+        b = b < 0 ? 0 : (b > 255 ? 255 : b);
+        return static_cast<uint32_t>((r << 16) | (g << 8) | b);
+    }
+};
+
+struct AdditiveLight {
+    static uint32_t Apply(uint32_t texel, int32_t s)
+    {
+        const int32_t masked = (s >> 8) & 255;
+        int32_t r = static_cast<int32_t>((texel >> 16) & 255) + masked;
+        int32_t g = static_cast<int32_t>((texel >> 8) & 255) + masked;
+        int32_t b = static_cast<int32_t>(texel & 255) + (s >> 8);
+        if (r > 255) r = 255;
+        if (g > 255) g = 255;
+        b = b < 0 ? 0 : (b > 255 ? 255 : b);
+        return static_cast<uint32_t>((r << 16) | (g << 8) | b);
+    }
+};
+
+struct Texture256 {
+    static uint32_t Index(int32_t u, int32_t v) { return ((v >> 16) & 255) * 256 + ((u >> 16) & 255); }
+};
+
+struct Picture512 {
+    static uint32_t Index(int32_t u, int32_t v) { return ((v >> 16) & 255) * 512 + ((u >> 15) & 511); }
+};
+
+// Fills 64 x 32 blocks of 8 x 8 pixels by linear interpolation between grid points;
+// the divisions by 8 are arithmetic shifts, so negative steps round toward -infinity.
+template <class Address, class Light>
+void DrawBlocks(const ZEB_FDGrid& grid, uint32_t* output, const uint32_t* texture)
+{
+    for (int bj = 0; bj < ZEB_FDGrid::Rows - 1; ++bj) {
+        for (int bi = 0; bi < ZEB_FDGrid::Columns - 1; ++bi) {
+            const int tl = ZEB_FDGrid::At(bi, bj), tr = ZEB_FDGrid::At(bi + 1, bj);
+            const int bl = tl + 1, br = tr + 1;
+            int32_t uLeft = grid.U[tl], uRight = grid.U[tr];
+            int32_t vLeft = grid.V[tl], vRight = grid.V[tr];
+            int32_t sLeft = grid.S[tl], sRight = grid.S[tr];
+            const int32_t uLeftStep = WrapSub(grid.U[bl], grid.U[tl]) >> 3;
+            const int32_t uRightStep = WrapSub(grid.U[br], grid.U[tr]) >> 3;
+            const int32_t vLeftStep = WrapSub(grid.V[bl], grid.V[tl]) >> 3;
+            const int32_t vRightStep = WrapSub(grid.V[br], grid.V[tr]) >> 3;
+            const int32_t sLeftStep = WrapSub(grid.S[bl], grid.S[tl]) >> 3;
+            const int32_t sRightStep = WrapSub(grid.S[br], grid.S[tr]) >> 3;
+            uint32_t* row = output + (bj * 8) * Width + bi * 8;
+            for (int y = 0; y < 8; ++y, row += Width) {
+                const int32_t du = WrapSub(uRight, uLeft) >> 3;
+                const int32_t dv = WrapSub(vRight, vLeft) >> 3;
+                const int32_t ds = WrapSub(sRight, sLeft) >> 3;
+                int32_t u = uLeft, v = vLeft, s = sLeft;
+                for (int x = 0; x < 8; ++x) {
+                    row[x] = Light::Apply(texture[Address::Index(u, v)], s);
+                    u = WrapAdd(u, du);
+                    v = WrapAdd(v, dv);
+                    s = WrapAdd(s, ds);
+                }
+                uLeft = WrapAdd(uLeft, uLeftStep);
+                uRight = WrapAdd(uRight, uRightStep);
+                vLeft = WrapAdd(vLeft, vLeftStep);
+                vRight = WrapAdd(vRight, vRightStep);
+                sLeft = WrapAdd(sLeft, sLeftStep);
+                sRight = WrapAdd(sRight, sRightStep);
+            }
+        }
+    }
+}
+
+} // namespace
+
+void ZEB_FDGrid::DrawSigned(uint32_t* output, const uint32_t* texture) const
+{
+    DrawBlocks<Texture256, SignedLight>(*this, output, texture);
+}
+
+void ZEB_FDGrid::DrawAdditive(uint32_t* output, const uint32_t* texture) const
+{
+    DrawBlocks<Texture256, AdditiveLight>(*this, output, texture);
+}
+
+void ZEB_FDGrid::DrawAdditiveHalfColumns(uint32_t* output, const uint32_t* picture) const
+{
+    DrawBlocks<Picture512, AdditiveLight>(*this, output, picture);
+}
+
+void FDNormalise(float v[3])
+{
+    const float lengthSquared = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+    const float inverse = static_cast<float>(1.0 / std::sqrt(static_cast<double>(lengthSquared)));
+    v[0] *= inverse;
+    v[1] *= inverse;
+    v[2] *= inverse;
+}
+
+void ZEB_FDView::Ray(int x, int y, float R[3]) const
+{
+    const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+    for (int n = 0; n < 3; ++n) R[n] = fx * A[n] + fy * B[n] + 256.0f * F[n];
+    FDNormalise(R);
+}
+
+ZEB_FDView ZEB_FDCamera::Look(const float D[3], double roll)
+{
+    const double h = std::sqrt(static_cast<double>(D[0] * D[0] + D[1] * D[1]));
+    if (h != 0.0) {
+        F[0] = D[0];
+        F[1] = D[1];
+        F[2] = D[2];
+        A[0] = static_cast<float>((D[0] * D[2]) / h);
+        A[1] = static_cast<float>((D[1] * D[2]) / h);
+        A[2] = static_cast<float>(-h);
+        B[0] = static_cast<float>(-D[1] / h);
+        B[1] = static_cast<float>(D[0] / h);
+        B[2] = 0.0f;
+    }
+    const double k = std::sqrt(static_cast<double>(A[1] * A[1] + B[1] * B[1]));
+    if (k != 0.0) {
+        p = A[1];
+        q = B[1] / k;
+    }
+    const double theta = ZebAtan2(p, q) + roll;
+    const double c = ZebCos(theta), s = ZebSin(theta);
+    ZEB_FDView view;
+    for (int n = 0; n < 3; ++n) {
+        view.A[n] = static_cast<float>(c * A[n] - s * B[n]);
+        view.B[n] = static_cast<float>(s * A[n] + c * B[n]);
+        view.F[n] = F[n];
+    }
+    return view;
+}
+
+ZEB_FDCamera& FDPlanCamera()
+{
+    static ZEB_FDCamera camera;
+    return camera;
+}
+
+ZEB_FDCamera& FDBouleCamera()
+{
+    static ZEB_FDCamera camera;
+    return camera;
+}
+
+ZEB_FDCamera& FDVoxelCamera()
+{
+    static ZEB_FDCamera camera;
+    return camera;
+}
+
+// ---------------------------------------------------------------------------
+// Tunnel
+
+bool ZEB_BoxFDTunnel::CastRay(const float D[3], int32_t& U, int32_t& V, int32_t& S)
+{
+    const float m0 = std::fabs(D[0]), m1 = std::fabs(D[1]), m2 = std::fabs(D[2]);
+    int axis = 2;
+    if (m0 >= m1 && m0 >= m2) axis = 0;
+    else if (m1 >= m2) axis = 1;
+    const int o1 = axis == 0 ? 1 : 0, o2 = axis == 2 ? 1 : 2;
+    const float a = D[o1] * D[o1] + D[o2] * D[o2];
+    if (a == 0.0f) return false;
+    // 7840000 = 1400^2: t = 1400 / sqrt(a), the distance to the tunnel wall.
+    const double t = std::sqrt(static_cast<double>(7840000.0f * a)) / (2.0f * a);
+    const double H[3] = {t * D[0], t * D[1], t * D[2]};
+    const double d = std::fabs(H[axis]);
+    if (d < 5000.0) {
+        const int32_t light = TruncToInt(255.0 - 0.1 * d);
+        S = light >= 0 ? light * 256 : 0;
+    } else {
+        S = WrapShl(TruncToInt((5000.0 - d) * 0.02), 8); // zero or negative: the far tunnel darkens
+    }
+    U = WrapShl(TruncToInt(0.1 * H[0] + 0.1 * H[2]), 16);
+    V = WrapShl(TruncToInt(0.1 * H[1] + 0.1 * H[2]), 16);
+    return true;
+}
+
+void ZEB_BoxFDTunnel::FillGrid(float T, ZEB_FDGrid& grid)
+{
+    const float a1 = static_cast<float>(T * 0.13);
+    const float a2 = static_cast<float>(T * 0.07);
+    const float a3 = static_cast<float>(T * 0.1);
+    const double c1 = ZebCos(a1), s1 = ZebSin(a1);
+    const double c2 = ZebCos(a2), s2 = ZebSin(a2);
+    const double c3 = ZebCos(a3), s3 = ZebSin(a3);
+    const float P[3] = {static_cast<float>(c1 * c2), static_cast<float>(c1 * s2), static_cast<float>(s1)};
+    const float Q[3] = {static_cast<float>(-c2 * s1 * s3 - s2 * c3), static_cast<float>(c2 * c3 - s1 * s2 * s3),
+                        static_cast<float>(c1 * s3)};
+    const float W[3] = {P[1] * Q[2] - P[2] * Q[1], P[2] * Q[0] - P[0] * Q[2], P[0] * Q[1] - P[1] * Q[0]};
+    const float z = static_cast<float>(0.75 + 0.6 * ZebSin(T * 0.1));
+
+    // A ray along its tunnel's axis never meets the wall: it takes no light and the
+    // texture coordinates of the point cast before it, which fit the picture around it.
+    int32_t lastU = 0, lastV = 0;
+    for (int j = 0; j < ZEB_FDGrid::Rows; ++j) {
+        const float y = static_cast<float>(8 * j - 128);
+        for (int i = 0; i < ZEB_FDGrid::Columns; ++i) {
+            const float x = static_cast<float>(8 * i - 256);
+            float D[3];
+            for (int n = 0; n < 3; ++n) D[n] = (x * P[n] + y * Q[n]) / 256.0f + z * W[n];
+            FDNormalise(D);
+            const int at = ZEB_FDGrid::At(i, j);
+            int32_t U = lastU, V = lastV, S = 0;
+            if (!CastRay(D, U, V, S)) S = 0;
+            grid.U[at] = lastU = U;
+            grid.V[at] = lastV = V;
+            grid.S[at] = S;
+        }
+    }
+}
+
+void ZEB_BoxFDTunnel::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
+{
+    if (!(Param(functions, 1) > 0.0f)) return;
+    ZEB_Surface* texture = Input(inputs, 0);
+    if (!HasSize(output, Width, Height) || !HasSize(texture, TextureSize, TextureSize)) return;
+    const float T = Param(functions, 0) * 8.0f;
+    static ZEB_FDGrid grid; // shared by every tunnel box, rewritten before each use
+    FillGrid(T, grid);
+    grid.DrawSigned(output->pixels, texture->pixels);
+}
+
+// ---------------------------------------------------------------------------
+// Plan and voxel: floor at y = -1000, ceiling at y = 1000, camera at height 320.
+
+ZEB_FDPlanScene::ZEB_FDPlanScene(float t)
+{
+    C[0] = static_cast<float>(1000.0 * ZebCos(0.3 * t));
+    C[1] = 320.0f;
+    C[2] = static_cast<float>(1000.0 * ZebSin(0.3 * t));
+    D[0] = static_cast<float>(5000.0 * ZebCos(0.13 * t)) - C[0];
+    D[1] = 4680.0f;
+    D[2] = static_cast<float>(5000.0 * ZebSin(0.11 * t)) - C[2];
+    FDNormalise(D);
+}
+
+ZEB_FDFloorHit ZEB_FDPlanScene::Cast(const float R[3]) const
+{
+    ZEB_FDFloorHit hit;
+    if (R[1] == 0.0f) {
+        hit.kind = ZEB_FDFloorHit::Parallel;
+        return hit;
+    }
+    constexpr double Phase = 0.0;
+    constexpr double Scale = 1.0 / 330;
+    const float e = R[1] > 0.0f ? 680.0f : -1320.0f;
+    const float s = e / R[1];
+    const float hx = s * R[0] + C[0];
+    const float hz = s * R[2] + C[2];
+    // One step of refinement toward the bumped surface.
+    const float h1 = static_cast<float>(100.0 * ZebSin(hz * Scale + Phase) * ZebCos(hx * Scale + Phase));
+    const float k1 = h1 / 320.0f;
+    const float sz = k1 * (C[2] - hz) + hz;
+    const float sx = k1 * (C[0] - hx) + hx;
+    const double h2 = 100.0 * ZebSin(sz * Scale + Phase) * ZebCos(sx * Scale + Phase);
+    const float denominator = 2.0f * h1 - static_cast<float>(h2);
+    if (denominator == 0.0f) {
+        hit.kind = ZEB_FDFloorHit::Degenerate;
+        return hit;
+    }
+    const float k = k1 * h1 / denominator;
+    hit.px = (C[0] - hx) * k + hx;
+    hit.pz = (C[2] - hz) * k + hz;
+    return hit;
+}
+
+int ZEB_BoxFDPlan::TexelIndex(const ZEB_FDFloorHit& hit)
+{
+    if (hit.kind != ZEB_FDFloorHit::Hit) return 0;
+    return (TruncToInt(hit.pz) & 255) * 256 + (TruncToInt(hit.px) & 255);
+}
+
+void ZEB_BoxFDPlan::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
+{
+    if (!(Param(functions, 1) > 0.0f) || !(Param(functions, 2) > 0.0f)) return;
+    ZEB_Surface* texture = Input(inputs, 0);
+    if (!HasSize(output, Width, Height) || !HasSize(texture, TextureSize, TextureSize)) return;
+    const ZEB_FDPlanScene scene(Param(functions, 0));
+    const ZEB_FDView view = FDPlanCamera().Look(scene.D, 0.0);
+    const uint32_t* tex = texture->pixels;
+    uint32_t* row = output->pixels;
+    for (int y = 0; y < Height; ++y, row += Width) {
+        for (int x = 0; x < Width; ++x) {
+            float R[3];
+            view.Ray(x - 256, y - 128, R);
+            row[x] = tex[TexelIndex(scene.Cast(R))];
+        }
+    }
+}
+
+void ZEB_BoxFDVoxel::Sample(const ZEB_FDFloorHit& hit, const float C[3], int32_t& U, int32_t& V, int32_t& S)
+{
+    switch (hit.kind) {
+    case ZEB_FDFloorHit::Parallel:
+        U = V = 0x7F00;
+        S = 0xFF00;
+        return;
+    case ZEB_FDFloorHit::Degenerate: // texel (0, 0), no light
+        U = V = S = 0;
+        return;
+    case ZEB_FDFloorHit::Hit:
+        break;
+    }
+    U = TruncToInt(hit.px * 10240.0f); // one texel spans 6.4 scene units
+    V = TruncToInt(hit.pz * 10240.0f);
+    const float dx = hit.px - C[0], dz = hit.pz - C[2];
+    const int32_t n = TruncToInt(0.05 * std::sqrt(static_cast<double>(dx * dx + dz * dz)));
+    S = n > 255 ? 0xFF00 : n * 256;
+}
+
+void ZEB_BoxFDVoxel::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
+{
+    if (!(Param(functions, 1) > 0.0f) || !(Param(functions, 2) > 0.0f)) return;
+    ZEB_Surface* texture = Input(inputs, 0);
+    if (!HasSize(output, Width, Height) || !HasSize(texture, TextureSize, TextureSize)) return;
+    const ZEB_FDPlanScene scene(Param(functions, 0));
+    const ZEB_FDView view = FDVoxelCamera().Look(scene.D, 0.0);
+    for (int i = 0; i < ZEB_FDGrid::Columns; ++i) {
+        for (int j = 0; j < ZEB_FDGrid::Rows; ++j) {
+            float R[3];
+            view.Ray(8 * i - 256, 8 * j - 128, R);
+            const int at = ZEB_FDGrid::At(i, j);
+            Sample(scene.Cast(R), scene.C, grid.U[at], grid.V[at], grid.S[at]);
+        }
+    }
+    grid.DrawAdditive(output->pixels, texture->pixels);
+}
+
+// ---------------------------------------------------------------------------
+// Ball: the camera flies inside a sphere of radius 5000 about the origin.
+
+void ZEB_BoxFDBoule::CastRay(const float C[3], const float R[3], int32_t& U, int32_t& V, int32_t& S)
+{
+    const float a = R[0] * R[0] + R[1] * R[1] + R[2] * R[2];
+    const float b = 2.0f * (C[0] * R[0] + C[1] * R[1] + C[2] * R[2]);
+    const float cc = C[0] * C[0] + C[1] * C[1] + C[2] * C[2];
+    const float delta = b * b - 4.0f * a * (cc - 25000000.0f);
+    double s = 0.0;
+    if (delta != 0.0f) {
+        const double root = std::sqrt(static_cast<double>(delta));
+        s = (-b - root) / (2.0f * a);
+        if (s < 0.0) s = (-b + root) / (2.0f * a);
+    }
+    if (!(s > 0.0) && !(s != s)) { // no hit; a NaN root counts as a hit and reads as 0
+        U = V = 0x7F000000;
+        S = 256;
+        return;
+    }
+    const double H[3] = {C[0] + s * R[0], C[1] + s * R[1], C[2] + s * R[2]};
+    // 5340353.5 = 256 x 65536 / pi: half a turn spans 256 texel columns.
+    U = TruncToInt(static_cast<float>(std::fabs(ZebAtan2(H[1], H[0]))) * 5340353.5);
+    V = TruncToInt(static_cast<float>(H[2] * 9830400.0) / 5000.0f);
+    S = 0;
+}
+
+void ZEB_BoxFDBoule::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
+{
+    if (!(Param(functions, 1) > 0.0f) || !(Param(functions, 2) > 0.0f)) return;
+    ZEB_Surface* texture = Input(inputs, 0);
+    if (!HasSize(output, Width, Height) || !HasSize(texture, TextureSize, TextureSize)) return;
+    const double t = Param(functions, 0);
+    const float C[3] = {static_cast<float>(4950.0 * ZebCos(0.3 * t) * ZebCos(0.01 * t)),
+                        static_cast<float>(4950.0 * ZebCos(0.01 * t) * ZebSin(0.3 * t)), 0.0f};
+    const float G[3] = {static_cast<float>(2000.0 * ZebCos(0.5 * t)), static_cast<float>(2000.0 * ZebSin(0.63 * t)),
+                        static_cast<float>(2000.0 * ZebSin(0.3 * t))};
+    float D[3] = {G[0] - C[0], G[1] - C[1], G[2] - C[2]};
+    FDNormalise(D);
+    const float roll = static_cast<float>(6.28 * ZebSin(0.03 * t) * ZebCos(0.05 * t));
+    const ZEB_FDView view = FDBouleCamera().Look(D, roll);
+    for (int i = 0; i < ZEB_FDGrid::Columns; ++i) {
+        for (int j = 0; j < ZEB_FDGrid::Rows; ++j) {
+            float R[3];
+            view.Ray(8 * i - 256, 8 * j - 128, R);
+            const int at = ZEB_FDGrid::At(i, j);
+            CastRay(C, R, grid.U[at], grid.V[at], grid.S[at]);
+        }
+    }
+    grid.DrawAdditive(output->pixels, texture->pixels);
+}

@@ -1,0 +1,74 @@
+// Ray-cast texture deformations: crossing tunnels, a bumpy floor and ceiling (per
+// pixel and on the grid) and the inside of a sphere. Input 0 is a 256 x 256 texture,
+// the output 512 x 256; parameter 0 is time, 1 (and 2) gate. No parameter text.
+#pragma once
+
+#include "boxes/ZEB_FDGrid.h"
+#include "boxes/ZEB_FX_Generator.h"
+
+#include <cstdint>
+
+// Where a floor or ceiling ray lands, after the bump refinement (scene units).
+struct ZEB_FDFloorHit {
+    enum Kind { Hit, Parallel, Degenerate };
+    Kind kind = Hit; // Parallel: R.y = 0; Degenerate: the refinement's denominator is 0
+    float px = 0.0f;
+    float pz = 0.0f;
+};
+
+// Camera position and look direction of the plan and voxel boxes at time t.
+struct ZEB_FDPlanScene {
+    float C[3];
+    float D[3]; // unit
+    explicit ZEB_FDPlanScene(float t);
+    ZEB_FDFloorHit Cast(const float R[3]) const;
+};
+
+// Parameter 1 gates; T = parameter 0 x 8. Signed light, grid shared by all tunnels.
+class ZEB_BoxFDTunnel : public ZEB_FX_Generator {
+public:
+    void Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs) override;
+    // Casts the whole grid for time value T.
+    static void FillGrid(float T, ZEB_FDGrid& grid);
+    // One ray (unit direction D) against the three tunnels. Returns false when it
+    // runs parallel to its tunnel's axis; U, V and S are then left as they were.
+    static bool CastRay(const float D[3], int32_t& U, int32_t& V, int32_t& S);
+};
+
+// Parameters 1 then 2 gate; t = parameter 0. Casts every pixel.
+class ZEB_BoxFDPlan : public ZEB_FX_Generator {
+public:
+    void Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs) override;
+    // Texel index (row * 256 + column) a floor hit shows; 0 for a ray parallel to the
+    // floor or a degenerate refinement.
+    static int TexelIndex(const ZEB_FDFloorHit& hit);
+};
+
+// Parameters 1 then 2 gate; t = parameter 0. The inside of a sphere, additive light.
+class ZEB_BoxFDBoule : public ZEB_FX_Generator {
+public:
+    void Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs) override;
+    // One ray R (unit) from camera position C against the sphere of radius 5000.
+    static void CastRay(const float C[3], const float R[3], int32_t& U, int32_t& V, int32_t& S);
+
+private:
+    ZEB_FDGrid grid;
+};
+
+// Parameters 1 then 2 gate; t = parameter 0. The plan's floor and ceiling on the
+// grid, whitening with distance.
+class ZEB_BoxFDVoxel : public ZEB_FX_Generator {
+public:
+    void Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs) override;
+    // Grid values for one floor hit seen from camera position C.
+    static void Sample(const ZEB_FDFloorHit& hit, const float C[3], int32_t& U, int32_t& V, int32_t& S);
+
+private:
+    ZEB_FDGrid grid;
+};
+
+// The camera records of the plan, ball and voxel boxes (shared by all boxes of a
+// type). Tests reset them to start from the program's initial state.
+ZEB_FDCamera& FDPlanCamera();
+ZEB_FDCamera& FDBouleCamera();
+ZEB_FDCamera& FDVoxelCamera();

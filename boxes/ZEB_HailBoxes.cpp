@@ -1,0 +1,122 @@
+// Hailstones (ZEB_BoxGrelle: parameter text "count [c]", gate parameter 0) drawn as
+// discs shaded like lit spheres with a one-pixel soft rim, and the row wave of
+// ZEB_BoxParasitize (parameters 0-2). Stone places come from the shared random sequence.
+#include "boxes/ZEB_HailBoxes.h"
+
+#include "app/ZEB_Math.h"
+#include "app/ZEB_Random.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+constexpr int StoneWidth = 512;
+constexpr int StoneHeight = 256;
+constexpr uint32_t White = 0xFFFFFF;
+constexpr uint32_t StoneColours[7] = {0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF};
+
+} // namespace
+
+int ZEB_BoxGrelle::ReadParameters(const char* text)
+{
+    int scanned = 0;
+    char kind = 0;
+    std::sscanf(text, "%d %c", &scanned, &kind);
+    count = std::max(scanned, 0);
+    x.assign(count, 0.0);
+    y.assign(count, 0.0);
+    vx.assign(count, 0.0);
+    vy.assign(count, 0.0);
+    radius.assign(count, 0.0);
+    colour.assign(count, White);
+    for (int i = 0; i < count; ++i) {
+        x[i] = RandomDraw() % 612 - 50;
+        y[i] = RandomDraw() % 286 - 10;
+        StartMoving(i);
+        if (kind == 'c') colour[i] = StoneColours[RandomDraw() % 7];
+    }
+    return 0;
+}
+
+void ZEB_BoxGrelle::StartMoving(int i)
+{
+    radius[i] = static_cast<double>(i) * 4 / count + 2;
+    vy[i] = radius[i] * 0.5;
+    // Sideways drift of -0.4 to +0.5 times the fall.
+    vx[i] = vy[i] * (5 - RandomDraw() % 10) * 0.1;
+}
+
+void ZEB_BoxGrelle::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
+{
+    (void)inputs;
+    if (!(Param(functions, 0) > 0.0f)) return;
+    if (!HasSize(output, 512, 256)) return;
+    for (int i = 0; i < count; ++i) {
+        if (x[i] < -50 || x[i] > 562 || y[i] < -10 || y[i] > 266) {
+            x[i] = RandomDraw() % 612 - 50;
+            y[i] = -10;
+            StartMoving(i);
+        }
+        DrawStone(output->pixels, colour[i], x[i], y[i], radius[i]);
+        y[i] += vy[i];
+        x[i] += vx[i];
+    }
+}
+
+int ZEB_BoxGrelle::BuildShadeTable(double r)
+{
+    int entries = 0;
+    // 510 / pi: acos runs from pi/2 at the centre to 0 on the rim, so shades run 255 .. 0.
+    for (int k = 0; k <= r && k < ShadeCapacity; ++k, ++entries)
+        shade[k] = TruncToInt(ZebAcos(k / r) * 162.33817907492704);
+    return entries;
+}
+
+void ZEB_BoxGrelle::DrawStone(uint32_t* pixels, uint32_t stoneColour, double cx, double cy, double r)
+{
+    if (!(r < ShadeCapacity)) return;
+    const int entries = BuildShadeTable(r);
+    const uint32_t channel[3] = {(stoneColour >> 16) & 255u, (stoneColour >> 8) & 255u, stoneColour & 255u};
+
+    const double rowEnd = std::min(cy + r, static_cast<double>(StoneHeight));
+    for (int py = std::max(0, TruncToInt(cy - r)); py < rowEnd; ++py) {
+        const double dy2 = (py - cy) * (py - cy);
+        const double t = r * r - dy2 < 0 ? 0.0 : std::sqrt(r * r - dy2);
+        const double columnEnd = std::min(cx + t, static_cast<double>(StoneWidth));
+        uint32_t* row = pixels + py * StoneWidth;
+        for (int px = std::max(0, TruncToInt(cx - t)); px < columnEnd; ++px) {
+            // Squared distance over the radius: 0 at the centre, r on the rim.
+            const double b = ((px - cx) * (px - cx) + dy2) / r;
+            const int index = TruncToInt(b);
+            const uint32_t level = index < entries ? static_cast<uint32_t>(shade[index]) : 0u;
+            const double inside = r - b;
+            uint32_t result = 0;
+            for (int c = 0; c < 3; ++c) {
+                const uint32_t lit = (level * channel[c]) >> 8;
+                uint32_t value;
+                if (inside > 1) {
+                    value = lit;
+                } else {
+                    // The outer ring fades from the stone's colour into the background.
+                    const double f = inside < 0 ? 1.0 : 1.0 - inside;
+                    const uint32_t old = (row[px] >> (16 - 8 * c)) & 255u;
+                    value = static_cast<uint32_t>(
+                        TruncToInt((1.0 - f) * lit + (TruncToInt(old * f) & 255)));
+                }
+                result |= value << (16 - 8 * c);
+            }
+            row[px] = result;
+        }
+    }
+}
+
+void ZEB_BoxParasitize::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
+{
+    (void)inputs;
+    if (!(Param(functions, 1) > 0.0f)) return;
+    if (!(Param(functions, 2) > 0.0f)) return;
+    if (!HasSize(output, 1, 1)) return;
+    output->ShiftRowsWave(Param(functions, 0));
+}

@@ -1,0 +1,51 @@
+// Hail and parasitize. ZEB_BoxGrelle: parameter text "count [c]", gate parameter 0;
+// shaded hailstones falling and drifting across a 512 x 256 output, white or (with c)
+// in random pure colours. ZEB_BoxParasitize: gates parameters 1 and 2, amount
+// parameter 0; shifts the output's rows sideways by a wave. Neither reads an input.
+#pragma once
+
+#include "boxes/ZEB_FX_Generator.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class ZEB_BoxGrelle : public ZEB_FX_Generator {
+public:
+    // Radii given to DrawStone must stay below this; the box's own stones are under 6.
+    static constexpr int ShadeCapacity = 64;
+
+    void Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs) override;
+    // "%d %c": the stone count (none when absent or negative), then 'c' for coloured
+    // stones, anything else or nothing for white ones. Draws the stones' start places.
+    int ReadParameters(const char* text) override;
+
+    // One stone centred on (cx, cy), in a 512 x 256 pixel array (row stride 512),
+    // clipped to it; a radius of ShadeCapacity or more draws nothing.
+    void DrawStone(uint32_t* pixels, uint32_t colour, double cx, double cy, double radius);
+    // Fills the shade table for a radius: entry k for k = 0 .. radius; returns the count.
+    int BuildShadeTable(double radius);
+    const std::array<int, ShadeCapacity>& ShadeTable() const { return shade; }
+
+    int Count() const { return count; }
+    const std::vector<double>& X() const { return x; }
+    const std::vector<double>& Y() const { return y; }
+    const std::vector<double>& VX() const { return vx; }
+    const std::vector<double>& VY() const { return vy; }
+    const std::vector<double>& Radius() const { return radius; }
+    const std::vector<uint32_t>& Colour() const { return colour; }
+
+private:
+    // Radius and fall speed of stone i (they depend on its index only), and a new drift.
+    void StartMoving(int i);
+
+    int count = 0;
+    std::vector<double> x, y, vx, vy, radius;
+    std::vector<uint32_t> colour;
+    std::array<int, ShadeCapacity> shade{}; // rebuilt for each stone, owned so a frame allocates nothing
+};
+
+class ZEB_BoxParasitize : public ZEB_FX_Generator {
+public:
+    void Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs) override;
+};

@@ -1,0 +1,243 @@
+// Particle swarms: the 2D repelling swarm and the 3D attractor swarm. Both draw
+// input 0 through the zoomed additive blits, on top of the output.
+#include "boxes/ZEB_ParticleBoxes.h"
+
+#include "app/ZEB_Chrono.h"
+#include "app/ZEB_Math.h"
+#include "app/ZEB_Random.h"
+#include "boxes/ZEB_FramePeriod.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+constexpr float TwoToMinus31 = 1.0f / 2147483648.0f;
+
+// The particle count of a parameter text; no number or a negative one gives 0.
+int ParseCount(const char* text)
+{
+    int value = 0;
+    if (text == nullptr || std::sscanf(text, "%d", &value) != 1 || value < 0) return 0;
+    return value;
+}
+
+// A force or velocity length that can be divided by: not zero, not infinite.
+bool Usable(double length)
+{
+    return length > 0.0 && std::isfinite(length);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// 2D swarm
+
+int ZEB_BoxParticules::ReadParameters(const char* text)
+{
+    count = ParseCount(text);
+    x.assign(count, 0.0f);
+    y.assign(count, 0.0f);
+    vx.assign(count, 0.0f);
+    vy.assign(count, 0.0f);
+    for (int i = 0; i < count; ++i) {
+        x[i] = static_cast<float>(RandomDraw() % 512);
+        y[i] = static_cast<float>(RandomDraw() % 200);
+        const float c = static_cast<float>(RandomDraw()) * TwoToMinus31 - 0.5f;
+        const float d = static_cast<float>(RandomDraw()) * TwoToMinus31 - 0.5f;
+        const double length = std::sqrt(static_cast<double>(c * c + d * d));
+        if (length > 0.0) {
+            vx[i] = static_cast<float>(c / length * 0.4);
+            vy[i] = static_cast<float>(d / length * 0.4);
+        }
+    }
+    return 0;
+}
+
+void ZEB_BoxParticules::Step(ZEB_Surface* output, const ZEB_Surface* sprite, float a, float b)
+{
+    const float width = static_cast<float>(output->width);
+    const float height = static_cast<float>(output->height);
+    const float hw = static_cast<float>(sprite->width / 2);
+    const float hh = static_cast<float>(sprite->height / 2);
+
+    for (int i = 0; i < count; ++i) {
+        float fx = 0.0f, fy = 0.0f;
+        for (int j = 0; j < count; ++j) {
+            if (j == i) continue;
+            const float dx = x[j] - x[i];
+            const float dy = y[j] - y[i];
+            const float r2 = dx * dx + dy * dy;
+            const float r4 = r2 * r2;
+            if (r4 == 0.0f) continue; // on the same spot: no direction to push in
+            fx -= dx / r4;
+            fy -= dy / r4;
+        }
+        const double force = std::sqrt(static_cast<double>(fx) * fx + static_cast<double>(fy) * fy);
+        if (Usable(force)) {
+            vx[i] = static_cast<float>(vx[i] + fx / force * 0.2);
+            vy[i] = static_cast<float>(vy[i] + fy / force * 0.2);
+        }
+        const float speed = std::sqrt(vx[i] * vx[i] + vy[i] * vy[i]);
+        if (Usable(speed)) {
+            const float scale = speed * 0.7f;
+            vx[i] = vx[i] / scale;
+            vy[i] = vy[i] / scale;
+        }
+        x[i] += vx[i];
+        y[i] += vy[i];
+
+        // A particle leaves the output whole before it comes back on the other side.
+        if (x[i] < -hw) x[i] = width + hw - 1.0f;
+        if (x[i] > width + hw - 1.0f) x[i] = -hw;
+        if (y[i] < -hh) y[i] = height + hh - 1.0f;
+        if (y[i] > height + hh - 1.0f) y[i] = -hh;
+
+        const float zoom = static_cast<float>((ZebSin(a + static_cast<float>(i)) + 1.1) * b);
+        output->ZoomAdd(sprite, TruncToInt(x[i]), TruncToInt(y[i]), zoom);
+    }
+}
+
+void ZEB_BoxParticules::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
+{
+    if (!(Param(functions, 2) > 0.0f)) return;
+    if (!(Param(functions, 3) > 0.0f)) return;
+    const ZEB_Surface* sprite = Input(inputs, 0);
+    if (!HasSize(output, 1, 1) || !HasSize(sprite, 1, 1)) return;
+    const float a = Param(functions, 0);
+    const float b = Param(functions, 1);
+    Step(output, sprite, a, b);
+}
+
+// ---------------------------------------------------------------------------
+// 3D swarm
+
+void ZEB_BoxParticules3D::MakeAttractors()
+{
+    attractorCount = 200;
+    attractors.resize(attractorCount);
+    for (int i = 0; i < attractorCount; ++i) {
+        const float theta = static_cast<float>(i * 6.28 * (1.0 / 200.0));
+        attractors[i] = Vector3{static_cast<float>(ZebSin(5.0f * theta) * 200.0),
+                                static_cast<float>(ZebSin(2.0f * theta) * 200.0),
+                                static_cast<float>(ZebSin(3.0f * theta) * 200.0)};
+    }
+}
+
+void ZEB_BoxParticules3D::MakeParticles(int particleCount)
+{
+    count = particleCount;
+    positions.assign(count, Vector3{0.0f, 0.0f, 0.0f});
+    velocities.assign(count, Vector3{0.0f, 0.0f, 0.0f});
+    const auto coordinate = [] { return static_cast<float>(RandomDraw() % 256 - 128); };
+    const float share = 1.0f / static_cast<float>(count);
+    const auto drift = [share] {
+        return (static_cast<float>(RandomDraw()) * TwoToMinus31 - 0.5f) * share * 30.0f;
+    };
+    for (int i = 0; i < count; ++i) {
+        positions[i].x = coordinate();
+        positions[i].y = coordinate();
+        positions[i].z = coordinate();
+        velocities[i].x = drift();
+        velocities[i].y = drift();
+        velocities[i].z = drift();
+    }
+}
+
+int ZEB_BoxParticules3D::ReadParameters(const char* text)
+{
+    const int particleCount = ParseCount(text);
+    MakeAttractors();
+    MakeParticles(particleCount);
+
+    // Trial frames into a work surface, with a dark blue ramp as the sprite. Their
+    // drawing is thrown away; their motion is kept.
+    char spriteText[] = "32 32";
+    char workText[] = "512 256";
+    ZEB_Surface sprite;
+    sprite.InitFromText(spriteText);
+    for (int k = 0; k < 1024; ++k) sprite.pixels[k] = static_cast<uint32_t>(k);
+    ZEB_Surface work;
+    work.InitFromText(workText);
+    stepFactor = 0.1f;
+    ZEB_Chrono chrono;
+    for (int frame = 0; frame < 20; ++frame) {
+        work.Clear();
+        Step(&work, &sprite, static_cast<float>(chrono.Elapsed()), 0.5f, 0.5f);
+    }
+    // The factor is 0.06 x the duration of the 20 trial frames, each counted as
+    // one frame period: timed with the 1/50 s stopwatch they take less than a
+    // tick on any current machine, which would give 0 and a frozen swarm.
+    stepFactor = static_cast<float>(1.2 * FramePeriodSeconds());
+    return 0;
+}
+
+void ZEB_BoxParticules3D::Step(ZEB_Surface* destination, const ZEB_Surface* sprite, float angle, float gain,
+                               float speed)
+{
+    const float ca = static_cast<float>(ZebCos(angle));
+    const float sa = static_cast<float>(ZebSin(angle));
+    const float cb = static_cast<float>(ZebCos(1.3 * angle));
+    const float sb = static_cast<float>(ZebSin(1.3 * angle));
+    const Vector3* pull = attractors.data();
+
+    for (int i = 0; i < count; ++i) {
+        Vector3& p = positions[i];
+        Vector3& v = velocities[i];
+
+        float fx = 0.0f, fy = 0.0f, fz = 0.0f;
+        for (int k = 0; k < attractorCount; ++k) {
+            const float dx = pull[k].x - p.x;
+            const float dy = pull[k].y - p.y;
+            const float dz = pull[k].z - p.z;
+            const float r2 = dx * dx + dy * dy + dz * dz;
+            const float r4 = r2 * r2;
+            if (r4 == 0.0f) continue; // on the attractor: no direction to pull in
+            fx += dx / r4;
+            fy += dy / r4;
+            fz += dz / r4;
+        }
+        const double force = std::sqrt(static_cast<double>(fx) * fx + static_cast<double>(fy) * fy +
+                                       static_cast<double>(fz) * fz);
+        if (Usable(force)) {
+            v.x = static_cast<float>(v.x + fx / force * gain);
+            v.y = static_cast<float>(v.y + fy / force * gain);
+            v.z = static_cast<float>(v.z + fz / force * gain);
+        }
+        const double length = std::sqrt(static_cast<double>(v.x) * v.x + static_cast<double>(v.y) * v.y +
+                                        static_cast<double>(v.z) * v.z);
+        if (Usable(length)) {
+            const double scale = 1.5 * speed / length;
+            v.x = static_cast<float>(v.x * scale);
+            v.y = static_cast<float>(v.y * scale);
+            v.z = static_cast<float>(v.z * scale);
+        }
+        p.x += stepFactor * v.x;
+        p.y += stepFactor * v.y;
+        p.z += stepFactor * v.z;
+
+        // Perspective from 400 units away; m x 256 is the zoom, m x 32768 the alpha.
+        const float l = sa * p.y + ca * p.z;
+        const float depth = sb * p.x + cb * l + 400.0f;
+        if (!(depth > 1.0f)) continue;
+        const float m = 1.0f / depth;
+        const int sx = TruncToInt((cb * p.x - sb * l) * m * 256.0f + 256.0f);
+        if (sx < 1 || sx > 510) continue;
+        const int sy = TruncToInt((ca * p.y - sa * p.z) * m * 256.0f + 128.0f);
+        if (sy < 1 || sy > 254) continue;
+        const int alpha = std::clamp(TruncToInt(m * 256.0f * 128.0f), 0, 255);
+        destination->ZoomAddScaled(sprite, sx, sy, static_cast<unsigned>(alpha), m * 256.0f);
+    }
+}
+
+void ZEB_BoxParticules3D::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
+{
+    if (!(Param(functions, 3) > 0.0f)) return;
+    const ZEB_Surface* sprite = Input(inputs, 0);
+    if (!HasSize(output, 1, 1) || !HasSize(sprite, 1, 1)) return;
+    const float angle = Param(functions, 0);
+    const float gain = Param(functions, 1);
+    const float speed = Param(functions, 2);
+    Step(output, sprite, angle, gain, speed);
+}

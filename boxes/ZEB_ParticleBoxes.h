@@ -1,0 +1,53 @@
+// Particle swarms drawn as glowing copies of input 0 (saturating addition, never
+// clearing the output). ZEB_BoxParticules: 2D particles that push each other apart
+// and wrap at the edges (parameters 0 zoom phase, 1 zoom, 2 and 3 gates).
+// ZEB_BoxParticules3D: 3D particles pulled toward 200 attractors on a sine curve,
+// seen in perspective (parameters 0 camera angle, 1 gain, 2 speed, 3 gate).
+// The parameter text of both is the particle count.
+#pragma once
+
+#include "boxes/ZEB_FX_Generator.h"
+
+#include <vector>
+
+class ZEB_BoxParticules : public ZEB_FX_Generator {
+public:
+    ZEB_BoxParticules() = default;
+    // Text: the count ("%d"); none or a negative one gives no particles.
+    int ReadParameters(const char* text) override;
+    void Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs) override;
+
+    // Moves every particle once and draws it, zoomed by (sin(a + i) + 1.1) x b.
+    void Step(ZEB_Surface* output, const ZEB_Surface* sprite, float a, float b);
+
+    // The swarm: positions in output pixels, velocities in pixels per frame.
+    std::vector<float> x, y, vx, vy;
+    int count = 0;
+};
+
+class ZEB_BoxParticules3D : public ZEB_FX_Generator {
+public:
+    struct Vector3 {
+        float x, y, z;
+    };
+
+    ZEB_BoxParticules3D() = default;
+    // Text: the count ("%d"); none or a negative one gives no particles. Builds the
+    // attractors and the swarm, then runs 20 trial frames, which move the swarm.
+    int ReadParameters(const char* text) override;
+    void Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs) override;
+
+    void MakeAttractors();
+    void MakeParticles(int particleCount);
+    // Moves every particle by stepFactor x its velocity, then projects and draws it.
+    void Step(ZEB_Surface* destination, const ZEB_Surface* sprite, float angle, float gain, float speed);
+
+    std::vector<Vector3> positions;
+    std::vector<Vector3> velocities;
+    std::vector<Vector3> attractors;
+    int attractorCount = 0;
+    int count = 0;
+    // Multiplies the velocity when positions advance: 0.1 in the trial frames, then
+    // 1.2 x the frame period (seconds), which is 0.02 at 60 frames per second.
+    float stepFactor = 0.1f;
+};

@@ -1,0 +1,63 @@
+// The clear, copy and fader boxes. Gates are open only for values above 0 (NaN
+// keeps them closed); each gate is read only when the one before it passed.
+#include "boxes/ZEB_UtilityBoxes.h"
+
+#include "app/ZEB_Math.h"
+
+#include <cstdio>
+#include <cstring>
+
+void ZEB_BoxClearSurface::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
+{
+    (void)inputs;
+    if (!(Param(functions, 0) > 0.0f) || !(Param(functions, 1) > 0.0f)) return;
+    if (!HasSize(output, 1, 1)) return;
+    output->Clear();
+}
+
+void ZEB_BoxCopier::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
+{
+    if (!(Param(functions, 0) > 0.0f) || !(Param(functions, 1) > 0.0f)) return;
+    const ZEB_Surface* source = Input(inputs, 0);
+    // A surface copied onto itself is already its own copy; the block copy must not
+    // be handed overlapping memory.
+    if (!Covers(source, output) || source == output) return;
+    output->CopyFrom(source);
+}
+
+int ZEB_BoxFader::ReadParameters(const char* text)
+{
+    char word[256] = "";
+    if (text != nullptr && std::sscanf(text, "%255s", word) == 1) {
+        if (std::strcmp(word, "sub") == 0) { mode = ModeSub; return 0; }
+        if (std::strcmp(word, "add") == 0) { mode = ModeAdd; return 0; }
+        if (std::strcmp(word, "mul") == 0) { mode = ModeMul; return 0; }
+    }
+    std::printf("unvalid ZEB_BoxFader MODE !! Error!!!!\n");
+    return 1;
+}
+
+void ZEB_BoxFader::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
+{
+    (void)inputs;
+    if (!(Param(functions, 1) > 0.0f) || !(Param(functions, 2) > 0.0f)) return;
+    if (!HasSize(output, 1, 1)) return;
+    // Single-precision product, truncated toward zero, then clamped to 0..255.
+    int level = TruncToInt(Param(functions, 0) * 255.0f);
+    if (level < 0) level = 0;
+    if (level > 255) level = 255;
+    switch (mode) {
+    case ModeSub:
+        if (level != 0) output->Darken(level);
+        break;
+    case ModeAdd:
+        if (level != 0) output->Brighten(level);
+        break;
+    case ModeMul:
+        // 255/256 is not an identity: a full level leaves the picture as it is.
+        if (level != 255) output->ScaleBrightness(static_cast<unsigned>(level));
+        break;
+    default:
+        break;
+    }
+}

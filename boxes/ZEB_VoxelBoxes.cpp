@@ -1,0 +1,428 @@
+// Voxel boxes: the palette-voxel fog, the height-picture tunnel and the twisted
+// column. Each reads its file when its parameter text is read and draws a 512 x 256
+// output (stride 512); the tunnel and the twist texture from input 0.
+#include "boxes/ZEB_VoxelBoxes.h"
+
+#include "app/ZEB_FatalError.h"
+#include "app/ZEB_Math.h"
+#include "app/ZEB_Random.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+constexpr int OutWidth = 512;
+constexpr int OutHeight = 256;
+
+// The first blank-separated word of a parameter text (as "%s" reads it).
+std::string FirstWord(const char* text)
+{
+    std::string word;
+    if (text == nullptr) return word;
+    while (*text != '\0' && std::isspace(static_cast<unsigned char>(*text))) ++text;
+    while (*text != '\0' && !std::isspace(static_cast<unsigned char>(*text))) word += *text++;
+    return word;
+}
+
+// Blue bytes of a picture, in pixel order, into capacity bytes at heights. A
+// picture that cannot be loaded ends the program inside LoadPicture.
+int CopyBlueBytes(const char* fileName, uint8_t* heights, size_t capacity)
+{
+    ZEB_Surface picture;
+    if (picture.LoadPicture(fileName) != 0 || picture.pixels == nullptr) return 1;
+    const size_t count = std::min(static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height), capacity);
+    for (size_t i = 0; i < count; ++i) heights[i] = static_cast<uint8_t>(picture.pixels[i] & 255);
+    return 0;
+}
+
+uint32_t Average(uint32_t p, uint32_t q)
+{
+    const uint32_t r = (((p >> 16) & 255) + ((q >> 16) & 255)) >> 1;
+    const uint32_t g = (((p >> 8) & 255) + ((q >> 8) & 255)) >> 1;
+    const uint32_t b = ((p & 255) + (q & 255)) >> 1;
+    return r << 16 | g << 8 | b;
+}
+
+// Columns 1..3 of every four between the samples; the last four columns black.
+void FillSampleRow(uint32_t* row)
+{
+    for (int i = 0; i < 127; ++i) {
+        const uint32_t p = row[4 * i];
+        const uint32_t q = row[4 * i + 4];
+        const uint32_t m = Average(p, q);
+        row[4 * i + 1] = Average(p, m);
+        row[4 * i + 2] = m;
+        row[4 * i + 3] = Average(q, m);
+    }
+    std::fill(row + 508, row + 512, 0u);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Fog
+
+int ZEB_BoxVoxelEffect::ReadParameters(const char* text)
+{
+    const std::string fileName = FirstWord(text);
+    unsigned char bytes[768];
+    FILE* file = std::fopen(fileName.c_str(), "rb");
+    if (file == nullptr) FatalError("FICHIER NON TROUVE");
+    const size_t got = std::fread(bytes, 1, sizeof bytes, file);
+    std::fclose(file);
+    if (got != sizeof bytes) FatalError("FICHIER NON TROUVE");
+
+    palette.assign(256, 0);
+    for (int i = 0; i < 256; ++i)
+        palette[i] = static_cast<uint32_t>(bytes[3 * i]) << 16 | static_cast<uint32_t>(bytes[3 * i + 1]) << 8 |
+                     bytes[3 * i + 2];
+
+    size = 64;
+    grid.assign(static_cast<size_t>(size) * size * size, 0);
+    for (uint32_t& voxel : grid) voxel = palette[RandomDraw() & 255];
+    return 0;
+}
+
+ZEB_BoxVoxelEffect::Camera ZEB_BoxVoxelEffect::MakeCamera(float time, int size)
+{
+    const float t = 3.0f * time;
+    const float a = static_cast<float>(0.13 * t);
+    const float b = static_cast<float>(0.07 * t);
+    const float c = static_cast<float>(0.1 * t);
+    const double ca = ZebCos(a), sa = ZebSin(a);
+    const double cb = ZebCos(b), sb = ZebSin(b);
+    const double cc = ZebCos(c), sc = ZebSin(c);
+    const double s = size / 115.0;
+
+    Camera cam;
+    cam.u[0] = ca * cb;
+    cam.u[1] = ca * sb;
+    cam.u[2] = sa;
+    cam.v[0] = -sa * cb * sc - sb * cc;
+    cam.v[1] = cb * cc - sa * sb * sc;
+    cam.v[2] = ca * sc;
+    cam.n[0] = cam.u[1] * cam.v[2] - cam.u[2] * cam.v[1];
+    cam.n[1] = cam.u[2] * cam.v[0] - cam.u[0] * cam.v[2];
+    cam.n[2] = cam.u[0] * cam.v[1] - cam.u[1] * cam.v[0];
+    cam.centre[0] = 200.0 * s * ZebSin(0.01 * t);
+    cam.centre[1] = 200.0 * s * ZebCos(0.013 * t);
+    cam.centre[2] = 200.0 * s * ZebSin(0.015 * t);
+    for (int k = 0; k < 3; ++k) cam.eye[k] = TruncToInt((cam.centre[k] - s / 2.0 * cam.n[k]) * 65536.0);
+    cam.step = static_cast<float>((32.0 * ZebSin(0.2 * t) + 64.0) * 64.0);
+    return cam;
+}
+
+void ZEB_BoxVoxelEffect::FillBetweenSamples(uint32_t* pixels)
+{
+    FillSampleRow(pixels);
+    for (int n = 1; n < 64; ++n) {
+        uint32_t* row = pixels + 4 * n * OutWidth;
+        FillSampleRow(row);
+        const uint32_t* above = row - 4 * OutWidth;
+        for (int x = 0; x < OutWidth; ++x) {
+            const uint32_t p = above[x];
+            const uint32_t q = row[x];
+            const uint32_t m = Average(p, q);
+            row[x - 3 * OutWidth] = Average(p, m);
+            row[x - 2 * OutWidth] = m;
+            row[x - OutWidth] = Average(q, m);
+        }
+    }
+    std::fill(pixels + 253 * OutWidth, pixels + 256 * OutWidth, 0u);
+}
+
+void ZEB_BoxVoxelEffect::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
+{
+    (void)inputs;
+    if (!(Param(functions, 1) > 0.0f)) return;
+    if (size != 64 || !HasSize(output, OutWidth, OutHeight)) return;
+
+    const Camera cam = MakeCamera(Param(functions, 0), size);
+    const double s = size / 115.0;
+    float advance[3];
+    for (int k = 0; k < 3; ++k) advance[k] = static_cast<float>(s * cam.u[k] * 1024.0);
+    const uint32_t* voxels = grid.data();
+    uint32_t* pixels = output->pixels;
+
+    for (int r = 0; r < OutHeight; r += 4) {
+        const double yy = (r - 128) / 256.0;
+        float p[3];
+        for (int k = 0; k < 3; ++k)
+            p[k] = static_cast<float>((cam.centre[k] + s * (yy * cam.v[k] - cam.u[k])) * 65536.0);
+        uint32_t* row = pixels + r * OutWidth;
+        for (int i = 0; i < 128; ++i) {
+            int32_t q[3], d[3], step[3];
+            for (int k = 0; k < 3; ++k) {
+                p[k] = p[k] + advance[k];
+                q[k] = TruncToInt(p[k]);
+                d[k] = WrapAdd(q[k], -cam.eye[k]);
+            }
+            const int32_t n = WrapAdd(WrapAdd(WrapMul(d[0], d[0]), WrapMul(d[1], d[1])), WrapMul(d[2], d[2]));
+            const float f = static_cast<float>(cam.step / std::sqrt(static_cast<double>(n)));
+            for (int k = 0; k < 3; ++k) step[k] = TruncToInt(static_cast<double>(f) * d[k]);
+
+            int32_t x = q[0], y = q[1], z = q[2];
+            uint32_t red = 0, green = 0, blue = 0;
+            for (int sample = 0; sample < 64; ++sample) {
+                const uint32_t colour = voxels[((z >> 16) & 63) * 4096 + ((y >> 16) & 63) * 64 + ((x >> 16) & 63)];
+                red += (colour >> 16) & 255;
+                green += (colour >> 8) & 255;
+                blue += colour & 255;
+                x = WrapAdd(x, step[0]);
+                y = WrapAdd(y, step[1]);
+                z = WrapAdd(z, step[2]);
+            }
+            row[4 * i] = (red >> 6) << 16 | (green >> 6) << 8 | (blue >> 6);
+        }
+    }
+    FillBetweenSamples(pixels);
+}
+
+// ---------------------------------------------------------------------------
+// Tunnel
+
+int ZEB_BoxVoxelTunnel::LoadHeightMap(const char* fileName, uint8_t* heightArray)
+{
+    return CopyBlueBytes(fileName, heightArray, static_cast<size_t>(HeightSide) * HeightSide);
+}
+
+int ZEB_BoxVoxelTunnel::ReadParameters(const char* text)
+{
+    heights.assign(static_cast<size_t>(HeightSide) * HeightSide, 0);
+    if (LoadHeightMap(FirstWord(text).c_str(), heights.data()) != 0) FatalError("FICHIER NON TROUVE");
+
+    remap.assign(OutWidth * OutHeight, 0);
+    for (int y = 0; y < OutHeight; ++y) {
+        for (int x = 0; x < OutWidth; ++x) {
+            const int dy = y - 128;
+            const int dx = x - 255;
+            int radius = TruncToInt(std::sqrt(static_cast<double>(dx * dx + dy * dy)) * 0.7);
+            if (radius >= 256) radius = 255;
+            // 256 / pi, with pi in single precision.
+            int angle = TruncToInt(ZebAtan2(dx, dy) * 81.4873285954589 + 256.0);
+            angle = std::clamp(angle, 0, 511);
+            remap[y * OutWidth + x] = static_cast<uint32_t>(radius * 512 + angle);
+        }
+    }
+
+    // Height-map row per depth: 40000 / d rows ahead, wrapped to the map.
+    rowTable.assign(512, 0);
+    for (int d = 45; d <= 219; ++d) rowTable[d] = static_cast<uint32_t>((40000 / d) % 512 * 512);
+
+    polar.assign(512 * 256, 0xFFFFFFFFu);
+    return 0;
+}
+
+void ZEB_BoxVoxelTunnel::RenderPolar(uint32_t* polarBuffer, const uint32_t* texture, float t, float k, float a)
+{
+    std::fill(polarBuffer, polarBuffer + 50 * 512, 0u);
+    for (int d = 45; d <= 219; ++d)
+        wave[d - 45] = static_cast<uint8_t>(TruncToInt(ZebCos(static_cast<float>(d) * k) * a) & 255);
+    const uint32_t speed = static_cast<uint32_t>(TruncToInt(t * 200.0f)) * 512u;
+    const uint8_t* map = heights.data();
+
+    for (int c = 0; c < 512; ++c) {
+        int previous = 45;
+        int shade = 210;
+        for (int d = 45; d <= 219; ++d) {
+            const uint32_t u = (wave[d - 45] + static_cast<uint32_t>(c) + rowTable[d] + speed) & 0x3FFFFu;
+            const int h = std::clamp(d - ((map[u] * d) >> 9), 0, 255);
+            if (h != previous) {
+                uint32_t colour = texture[u];
+                if (d < 75 || d > 110) {
+                    int red = (colour >> 16) & 255, green = (colour >> 8) & 255, blue = colour & 255;
+                    if (d < 75) {
+                        const int lower = std::max(shade, 0);
+                        red = std::max(red - lower, 0);
+                        green = std::max(green - lower, 0);
+                        blue = std::max(blue - lower, 0);
+                    } else {
+                        const int raise = 2 * (d - 110);
+                        red = std::min(red + raise, 255);
+                        green = std::min(green + raise, 255);
+                        blue = std::min(blue + raise, 255);
+                    }
+                    colour = static_cast<uint32_t>(red << 16 | green << 8 | blue);
+                }
+                const int top = std::max(h, previous);
+                for (int rowIndex = std::min(h, previous); rowIndex < top; ++rowIndex)
+                    polarBuffer[rowIndex * 512 + c] = colour;
+            }
+            previous = h;
+            shade -= 8;
+        }
+    }
+}
+
+void ZEB_BoxVoxelTunnel::RemapToScreen(const uint32_t* polarBuffer, uint32_t* output) const
+{
+    const uint32_t* table = remap.data();
+    for (int i = 0; i < OutWidth * OutHeight; ++i) output[i] = polarBuffer[table[i]];
+}
+
+void ZEB_BoxVoxelTunnel::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
+{
+    if (!(Param(functions, 1) > 0.0f)) return;
+    if (!(Param(functions, 2) > 0.0f)) return;
+    const ZEB_Surface* texture = Input(inputs, 0);
+    if (polar.empty() || !HasSize(output, OutWidth, OutHeight) || !HasSize(texture, 512, 512)) return;
+
+    const float t = Param(functions, 0);
+    const float k = static_cast<float>(0.05 * ZebSin(t) + 0.06);
+    const float a = static_cast<float>(10.0 * ZebSin(0.53 * t));
+    RenderPolar(polar.data(), texture->pixels, t, k, a);
+    RemapToScreen(polar.data(), output->pixels);
+}
+
+// ---------------------------------------------------------------------------
+// Twisted column
+
+int ZEB_BoxVoxelTwist::LoadHeightMap(const char* fileName, uint8_t* heightArray)
+{
+    return CopyBlueBytes(fileName, heightArray, static_cast<size_t>(HeightSide) * HeightSide);
+}
+
+namespace {
+
+// One smoothing pass over 256 x 256 normals, with wrap-around; results unit length.
+void SmoothNormals(const float* from, float* to)
+{
+    for (int y = 0; y < 256; ++y) {
+        for (int x = 0; x < 256; ++x) {
+            const float* centre = from + (y * 256 + x) * 3;
+            const float* left = from + (y * 256 + ((x - 1) & 255)) * 3;
+            const float* right = from + (y * 256 + ((x + 1) & 255)) * 3;
+            const float* up = from + (((y - 1) & 255) * 256 + x) * 3;
+            const float* down = from + (((y + 1) & 255) * 256 + x) * 3;
+            float sum[3];
+            for (int k = 0; k < 3; ++k)
+                sum[k] = (2.0f * centre[k] + left[k] + right[k] + up[k] + down[k]) * 0.16666667f;
+            const double length = std::sqrt(static_cast<double>(sum[0] * sum[0] + sum[1] * sum[1] + sum[2] * sum[2]));
+            float* out = to + (y * 256 + x) * 3;
+            for (int k = 0; k < 3; ++k) out[k] = static_cast<float>(sum[k] / length);
+        }
+    }
+}
+
+} // namespace
+
+int ZEB_BoxVoxelTwist::ReadParameters(const char* text)
+{
+    heights.assign(static_cast<size_t>(HeightSide) * HeightSide, 0);
+    if (LoadHeightMap(FirstWord(text).c_str(), heights.data()) != 0) FatalError("FICHIER NON TROUVE");
+
+    const auto h = [this](int x, int y) { return static_cast<int>(heights[(y & 255) * 256 + (x & 255)]); };
+    normals.assign(static_cast<size_t>(TableSize) * 3, 0.0f);
+    for (int y = 0; y < 256; ++y) {
+        for (int x = 0; x < 256; ++x) {
+            const int gx = h(x + 1, y) - h(x - 1, y);
+            const int gy = h(x, y - 1) - h(x, y + 1);
+            const float sum = static_cast<float>(gx * gx + gy * gy + 100);
+            const double length = std::sqrt(static_cast<double>(sum));
+            float* n = normals.data() + (y * 256 + x) * 3;
+            n[0] = static_cast<float>(gx / length);
+            n[1] = static_cast<float>(gy / length);
+            n[2] = static_cast<float>(10.0 / length);
+        }
+    }
+    std::vector<float> work(normals.size());
+    for (int round = 0; round < 3; ++round) {
+        SmoothNormals(normals.data(), work.data());
+        SmoothNormals(work.data(), normals.data());
+    }
+
+    cosTable.resize(TableSize);
+    for (int j = 0; j < TableSize; ++j) cosTable[j] = static_cast<float>(ZebCos(j * 9.73968505859375e-05));
+    return 0;
+}
+
+ZEB_BoxVoxelTwist::Sample ZEB_BoxVoxelTwist::ProjectSample(int x, int v, float theta, float rho, int c) const
+{
+    // 256 / pi and 1 / (65536 x table step): angle to texture column, angle to table index.
+    const int u = TruncToInt(static_cast<double>(theta * 256.0f) * 0.31831927423205475) + c;
+    const int base = (v & 255) * 256;
+    const int idx = base + (u & 255);
+
+    const int iA = TruncToInt(static_cast<double>(theta * 65536.0f) * 0.15666614444618518);
+    const float radial = cosTable[iA & 65535] * rho;
+    const int column = std::clamp(TruncToInt(radial * (heights[idx] * 0.25 + 64.0) + 255.0), 0, 511);
+
+    const float quarter = static_cast<float>(theta - 1.57075);
+    const int iB = TruncToInt(static_cast<double>(quarter * 65536.0f) * 0.15666614444618518);
+    const float s = cosTable[iB & 65535];
+    const float c2 = cosTable[(iB - 16384) & 65535];
+
+    const float* n = normals.data() + idx * 3;
+    const int p = TruncToInt(400.0f * (n[0] * s - n[2] * c2));
+    const int q = TruncToInt(400.0f * (s * n[2] + n[0] * c2));
+    const int y = TruncToInt(400.0f * n[1]);
+    const int l = (p * (column - 256) + y * (x - 128) - 160 * q) >> 8;
+    return Sample{column, l < 0 ? -l : 0, u, base};
+}
+
+void ZEB_BoxVoxelTwist::DrawSpan(uint32_t* output, const uint32_t* texture, int x, const Sample& previous,
+                                 const Sample& next)
+{
+    if (previous.column == next.column) return;
+    const Sample& lo = previous.column < next.column ? previous : next;
+    const Sample& hi = previous.column < next.column ? next : previous;
+    const int n = hi.column - lo.column;
+    // 8.8 fixed point light and texture column.
+    const int lightStep = (hi.light - lo.light) * 256 / n;
+    const int uStep = (hi.u - lo.u) * 256 / n;
+    int light = lo.light * 256;
+    int w = lo.u * 256;
+    const int base = previous.base;
+    uint32_t* row = output + x * OutWidth + lo.column;
+    for (int k = 0; k < n; ++k) {
+        const uint32_t texel = texture[(base + ((w >> 8) & 255)) & 65535];
+        const uint32_t red = std::min<uint32_t>((static_cast<uint32_t>(light) * ((texel >> 16) & 255)) >> 16, 255);
+        const uint32_t green = std::min<uint32_t>((static_cast<uint32_t>(light) * ((texel >> 8) & 255)) >> 16, 255);
+        const uint32_t blue = std::min<uint32_t>((static_cast<uint32_t>(light) * (texel & 255)) >> 16, 255);
+        row[k] = red << 16 | green << 8 | blue;
+        light += lightStep;
+        w += uStep;
+    }
+}
+
+void ZEB_BoxVoxelTwist::Render(uint32_t* output, const uint32_t* texture, float t) const
+{
+    const int c = TruncToInt(t * 200.0f) & 255;
+    const float r = static_cast<float>(0.6 * ZebSin(t) + 1.0);
+    const float ir = 1.0f / r;
+    for (int x = 0; x < 256; ++x) {
+        const int v = TruncToInt(static_cast<float>(x) * ir - 128.0f * ir + t * 200.0f);
+        const float rho = static_cast<float>(r * (1.0 + 0.3 * ZebSin((0.3 * x + t * 80.0) * 0.05)));
+
+        Sample previous = ProjectSample(x, v, 3.6650834f, rho, c);
+        float theta = 3.6250834f;
+        for (int k = 0; k < 53; ++k) {
+            const Sample next = ProjectSample(x, v, theta, rho, c);
+            DrawSpan(output, texture, x, previous, next);
+            previous = next;
+            theta = static_cast<float>(theta - 0.04);
+        }
+
+        previous = ProjectSample(x, v, -0.5235834f, rho, c);
+        theta = -0.4835833f;
+        for (int k = 0; k < 53; ++k) {
+            const Sample next = ProjectSample(x, v, theta, rho, c);
+            DrawSpan(output, texture, x, previous, next);
+            previous = next;
+            theta = static_cast<float>(theta + 0.04);
+        }
+    }
+}
+
+void ZEB_BoxVoxelTwist::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
+{
+    if (!(Param(functions, 2) > 0.0f)) return;
+    const float t = Param(functions, 0);
+    (void)Param(functions, 1); // read, not used
+    const ZEB_Surface* texture = Input(inputs, 0);
+    if (cosTable.empty() || !HasSize(output, OutWidth, OutHeight) || !HasSize(texture, 256, 256)) return;
+    Render(output->pixels, texture->pixels, t);
+}

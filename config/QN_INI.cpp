@@ -1,0 +1,203 @@
+// The INI reader: line format, section list and typed getters.
+// Lines are read 511 characters at a time; a longer line is read as several lines.
+#include "config/QN_INI.h"
+
+#include <cstdlib>
+#include <cstring>
+
+QN_INI* Configuration = nullptr;
+
+namespace {
+
+constexpr int lineSize = 512; // 511 characters and the NUL
+constexpr size_t fieldLength = 255;
+
+// Copies at most 255 characters of [begin, begin + length) into a 256-character field.
+void CopyField(char* field, const char* begin, size_t length)
+{
+    if (length > fieldLength) length = fieldLength;
+    std::memcpy(field, begin, length);
+    field[length] = '\0';
+}
+
+// Blank: only spaces, tabs and line feeds (a carriage return is not blank).
+bool IsBlankLine(const char* line)
+{
+    return line[std::strspn(line, " \t\n")] == '\0';
+}
+
+// Words are separated by white space as scanf's "%s" sees it, carriage return included.
+bool IsWordSeparator(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// Copies the next word from cursor into field (cut at 255 characters) and moves
+// cursor past it. Returns false, leaving field alone, when no word is left.
+bool NextWord(const char*& cursor, char* field)
+{
+    while (*cursor != '\0' && IsWordSeparator(*cursor)) ++cursor;
+    if (*cursor == '\0') return false;
+    const char* begin = cursor;
+    while (*cursor != '\0' && !IsWordSeparator(*cursor)) ++cursor;
+    CopyField(field, begin, static_cast<size_t>(cursor - begin));
+    return true;
+}
+
+} // namespace
+
+QN_INIElement::QN_INIElement(const char* key, const char* value)
+{
+    CopyField(this->key, key, std::strlen(key));
+    CopyField(this->value, value, std::strlen(value));
+}
+
+QN_INISection::QN_INISection(const char* name)
+{
+    CopyField(this->name, name, std::strlen(name));
+}
+
+QN_INISection::~QN_INISection()
+{
+    while (elements) {
+        QN_INIElement* following = elements->next;
+        delete elements;
+        elements = following;
+    }
+}
+
+void QN_INISection::ReadBody(FILE* file)
+{
+    char line[lineSize];
+    for (;;) {
+        // Noted before any blank lines, so a header after them is read again from there.
+        const long lineStart = std::ftell(file);
+        do {
+            if (!std::fgets(line, lineSize, file)) return;
+        } while (line[0] == '\0' || IsBlankLine(line));
+
+        for (char* c = line; *c; ++c) {
+            if (*c == '=') *c = ' ';
+        }
+
+        char key[256];
+        char value[256] = "";
+        const char* cursor = line;
+        if (!NextWord(cursor, key)) continue;
+        const char* quote = line[0] != '"' ? std::strchr(line + 1, '"') : nullptr;
+        if (quote) {
+            // The value runs to the next quote, or to the end of the line, line feed included.
+            const char* begin = quote + 1;
+            const char* end = std::strchr(begin, '"');
+            CopyField(value, begin, end ? static_cast<size_t>(end - begin) : std::strlen(begin));
+        } else {
+            NextWord(cursor, value); // a key alone keeps the empty value
+        }
+
+        if (key[0] == '[') {
+            std::fseek(file, lineStart, SEEK_SET);
+            return;
+        }
+        AddElement(key, value);
+    }
+}
+
+void QN_INISection::AddElement(const char* key, const char* value)
+{
+    QN_INIElement* element = new QN_INIElement(key, value);
+    element->next = elements;
+    elements = element;
+}
+
+const char* QN_INISection::FindValue(const char* key)
+{
+    for (QN_INIElement* element = elements; element; element = element->next) {
+        if (std::strcmp(element->key, key) == 0) return element->value;
+    }
+    return nullptr;
+}
+
+QN_INI::QN_INI(const char* fileName)
+{
+    FILE* file = std::fopen(fileName, "r");
+    if (!file) {
+        std::printf("Fichier %s introuvable!!\n", fileName);
+        std::exit(1);
+    }
+    CopyField(this->fileName, fileName, std::strlen(fileName));
+
+    char line[lineSize];
+    while (std::fgets(line, lineSize, file)) {
+        if (line[0] == '\0' || IsBlankLine(line)) continue;
+        // The name runs from the first '[' through the first ']' after it;
+        // text around it is ignored.
+        const char* open = std::strchr(line, '[');
+        const char* close = open ? std::strchr(open, ']') : nullptr;
+        if (!close) {
+            std::fclose(file);
+            std::printf("Fichier %s non valide!! vérifier les noms de section\n", fileName);
+            std::exit(1);
+        }
+        char name[256];
+        CopyField(name, open, static_cast<size_t>(close - open) + 1);
+        AddSection(name, file);
+    }
+    std::fclose(file);
+}
+
+QN_INI::~QN_INI()
+{
+    while (sections) {
+        QN_INISection* following = sections->next;
+        delete sections;
+        sections = following;
+    }
+}
+
+void QN_INI::AddSection(const char* name, FILE* file)
+{
+    QN_INISection* section = new QN_INISection(name);
+    section->next = sections;
+    sections = section;
+    section->ReadBody(file);
+}
+
+const char* QN_INI::FindValue(const char* section, const char* key)
+{
+    for (QN_INISection* s = sections; s; s = s->next) {
+        if (std::strcmp(s->name, section) == 0) return s->FindValue(key);
+    }
+    return nullptr;
+}
+
+int QN_INI::GetInt(const char* section, const char* key, int* out)
+{
+    const char* value = FindValue(section, key);
+    if (!value) return 1;
+    std::sscanf(value, "%d", out);
+    return 0;
+}
+
+int QN_INI::GetDouble(const char* section, const char* key, double* out)
+{
+    const char* value = FindValue(section, key);
+    if (!value) return 1;
+    std::sscanf(value, "%lf", out);
+    return 0;
+}
+
+int QN_INI::GetFloat(const char* section, const char* key, float* out)
+{
+    const char* value = FindValue(section, key);
+    if (!value) return 1;
+    std::sscanf(value, "%f", out);
+    return 0;
+}
+
+int QN_INI::GetString(const char* section, const char* key, char* out)
+{
+    const char* value = FindValue(section, key);
+    if (!value) return 1;
+    std::strcpy(out, value); // at most 255 characters and the NUL
+    return 0;
+}

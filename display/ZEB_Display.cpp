@@ -1,0 +1,144 @@
+// The display's mode logic over ZEB_DisplayPlatform: opening full screen, the
+// switches between full screen and desktop window, the scaling rectangles, the
+// event rules and the pacing of presentations.
+#include "display/ZEB_Display.h"
+
+#include <cstdio>
+
+namespace {
+DisplayPlatformFactory InstalledFactory = nullptr;
+
+bool EnterFullScreen(DisplayContext* display)
+{
+    if (!display->platform->EnterFullScreen(&display->modeWidth, &display->modeHeight)) return false;
+    display->mode = DisplayMode::FullScreen;
+    display->pacer.SetRate(display->platform->RefreshRate());
+    return true;
+}
+
+void LeaveCurrentMode(DisplayContext* display)
+{
+    if (display->mode == DisplayMode::FullScreen) display->platform->LeaveFullScreen();
+    if (display->mode == DisplayMode::Desktop) display->platform->CloseDesktopWindow();
+    display->mode = DisplayMode::None;
+}
+
+// A failed switch leaves no window open; the next poll then ends the run.
+void SwitchMode(DisplayContext* display)
+{
+    const DisplayMode from = display->mode;
+    LeaveCurrentMode(display);
+    if (from == DisplayMode::FullScreen) {
+        if (display->platform->OpenDesktopWindow(display->requestedWidth, display->requestedHeight)) {
+            display->mode = DisplayMode::Desktop;
+            display->pacer.SetRate(display->platform->RefreshRate());
+        }
+    } else if (from == DisplayMode::Desktop) {
+        EnterFullScreen(display);
+    }
+}
+} // namespace
+
+DisplayRect FullScreenTarget(int modeWidth, int modeHeight, uint32_t verticalScale)
+{
+    const uint32_t height = static_cast<uint32_t>(modeHeight) * verticalScale >> 16;
+    DisplayRect target;
+    target.x = 0;
+    target.y = static_cast<int16_t>(static_cast<uint16_t>((static_cast<uint32_t>(modeHeight) - height) >> 1));
+    target.width = modeWidth;
+    target.height = static_cast<int>(height);
+    return target;
+}
+
+void SetDisplayBackend(DisplayPlatformFactory factory)
+{
+    InstalledFactory = factory;
+}
+
+void ZEB_FramePacer::SetRate(int refreshRate)
+{
+    if (refreshRate <= 0) refreshRate = 60;
+    period = 1000000000 / refreshRate;
+}
+
+void ZEB_FramePacer::Wait(ZEB_DisplayPlatform* platform)
+{
+    int64_t now = platform->Nanoseconds();
+    if (started && now - lastPresent < period) {
+        platform->SleepNanoseconds(period - (now - lastPresent));
+        now = platform->Nanoseconds();
+    }
+    lastPresent = now;
+    started = true;
+}
+
+DisplayContext::~DisplayContext()
+{
+    delete platform;
+}
+
+DisplayContext* DisplayOpen(int width, int height)
+{
+    if (InstalledFactory == nullptr) {
+        std::fprintf(stderr, "display: no display backend installed\n");
+        return nullptr;
+    }
+    ZEB_DisplayPlatform* platform = InstalledFactory();
+    if (platform == nullptr) return nullptr;
+    DisplayContext* display = new DisplayContext;
+    display->platform = platform;
+    display->requestedWidth = width;
+    display->requestedHeight = height;
+    if (!EnterFullScreen(display)) {
+        delete display;
+        return nullptr;
+    }
+    return display;
+}
+
+void DisplayClose(DisplayContext* display)
+{
+    if (display == nullptr) return;
+    LeaveCurrentMode(display);
+    delete display;
+}
+
+void DisplayPresent(DisplayContext* display, const DisplayPicture* picture)
+{
+    if (display == nullptr || picture == nullptr || picture->pixels == nullptr) return;
+    DisplayRect target;
+    if (display->mode == DisplayMode::FullScreen) {
+        target = FullScreenTarget(display->modeWidth, display->modeHeight, picture->verticalScale);
+    } else if (display->mode == DisplayMode::Desktop) {
+        display->platform->InnerSize(&target.width, &target.height);
+    } else {
+        return;
+    }
+    display->pacer.Wait(display->platform);
+    display->platform->Show(*picture, target);
+}
+
+int DisplayPollEvent(DisplayContext* display)
+{
+    if (display == nullptr || display->mode == DisplayMode::None || display->quitRequested) return 0;
+    DisplayEvent event;
+    if (!display->platform->NextEvent(&event)) return -1;
+    switch (event.kind) {
+    case DisplayEventKind::ButtonPress:
+        if (display->mode == DisplayMode::FullScreen && event.button == DisplayButton::Left) return 0;
+        return -1;
+    case DisplayEventKind::KeyPress:
+        if (event.repeat) return -1;
+        if (event.key == DisplayKey::Escape) return 0;
+        if (event.key == DisplayKey::F || event.key == DisplayKey::Space) SwitchMode(display);
+        return -1;
+    case DisplayEventKind::CloseWindow:
+        return 0;
+    case DisplayEventKind::Quit:
+        // A quit asks the whole run to end, not just the fade: it stays in force.
+        display->quitRequested = true;
+        return 0;
+    default:
+        return -1;
+    }
+}

@@ -1,0 +1,127 @@
+// The display: shows the 512 x 256 screen surface full screen or in a resizable
+// desktop window, and hands the player its few commands (switch, stop). The mode
+// logic, the scaling rectangles, the key rules and the pacing live here; the
+// windowing system is reached only through ZEB_DisplayPlatform (SDL in the player,
+// a test double in the tests).
+#pragma once
+
+#include <cstdint>
+
+// The frame record the main program fills in once and hands over every frame.
+// Only the low 16 bits of width, height and bytesPerRow are used.
+struct DisplayPicture {
+    uint32_t* pixels = nullptr; // 0x00RRGGBB words, set before each frame
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t bytesPerRow = 0;
+    uint32_t pixelFormat = 0;   // 2: 32-bit words, top byte ignored, then red, green, blue
+    uint32_t verticalScale = 0; // full-screen picture height / screen height, unsigned 16.16
+};
+
+// Target rectangle of a scaled copy, in pixels of the screen or window.
+struct DisplayRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// Full screen: the whole width, (modeHeight x verticalScale) >> 16 lines, centred
+// vertically (the offset taken as a signed 16-bit value).
+DisplayRect FullScreenTarget(int modeWidth, int modeHeight, uint32_t verticalScale);
+
+// One input event as the platform reports it.
+enum class DisplayEventKind { KeyPress, KeyRelease, ButtonPress, ButtonRelease, CloseWindow, Quit, Other };
+enum class DisplayKey { Escape, F, Space, Other };
+enum class DisplayButton { Left, Middle, Right, Other };
+
+struct DisplayEvent {
+    DisplayEventKind kind = DisplayEventKind::Other;
+    DisplayKey key = DisplayKey::Other;          // key events
+    bool repeat = false;                         // key events: an auto-repeat, not a press
+    DisplayButton button = DisplayButton::Other; // button events
+};
+
+// What the display asks of a windowing system. At most one of the two windows is
+// open at a time; the display opens and closes them in pairs.
+class ZEB_DisplayPlatform {
+public:
+    virtual ~ZEB_DisplayPlatform() = default;
+
+    // Full screen on the desktop's display mode, pointer hidden. True on success,
+    // with the mode's size.
+    virtual bool EnterFullScreen(int* modeWidth, int* modeHeight) = 0;
+    virtual void LeaveFullScreen() = 0;
+    // Resizable desktop window of that inner size; minimum outer size 100 x 84.
+    virtual bool OpenDesktopWindow(int innerWidth, int innerHeight) = 0;
+    virtual void CloseDesktopWindow() = 0;
+    // Current inner (drawing area) size of the open window.
+    virtual void InnerSize(int* width, int* height) = 0;
+
+    // Scales the picture (nearest neighbour) into target, black everywhere else,
+    // and shows it; waits for the vertical blank where the display offers it.
+    virtual void Show(const DisplayPicture& picture, const DisplayRect& target) = 0;
+    // Takes one pending event; false when there is none.
+    virtual bool NextEvent(DisplayEvent* event) = 0;
+
+    // The display's refresh rate in Hz, 0 when unknown.
+    virtual int RefreshRate() = 0;
+    // Monotonic time and a sleep, both in nanoseconds, for pacing.
+    virtual int64_t Nanoseconds() = 0;
+    virtual void SleepNanoseconds(int64_t duration) = 0;
+};
+
+// Makes the platform of a display being opened; null (with the reason on standard
+// error) when the windowing system is not available.
+using DisplayPlatformFactory = ZEB_DisplayPlatform* (*)();
+
+// Installs the factory DisplayOpen uses; null (the default) makes DisplayOpen fail.
+void SetDisplayBackend(DisplayPlatformFactory factory);
+
+// Keeps presentations at least one refresh period apart, so that a display that
+// does not wait for its vertical blank (a virtual one) is not driven faster than
+// its refresh rate. Where the wait works, presentations are already that far apart
+// and the pacer never sleeps.
+class ZEB_FramePacer {
+public:
+    // refreshRate in Hz; 0 or less counts as 60.
+    void SetRate(int refreshRate);
+    int64_t Period() const { return period; }
+    // Call right before each presentation; sleeps through the platform when the
+    // previous one was less than a period ago.
+    void Wait(ZEB_DisplayPlatform* platform);
+
+private:
+    int64_t period = 1000000000 / 60;
+    int64_t lastPresent = 0;
+    bool started = false;
+};
+
+enum class DisplayMode { None, FullScreen, Desktop };
+
+// The state of an open display.
+class DisplayContext {
+public:
+    ZEB_DisplayPlatform* platform = nullptr; // owned
+    int requestedWidth = 0;                  // size asked for at open: the desktop window's
+    int requestedHeight = 0;                 // first inner size
+    int modeWidth = 0;                       // full screen size
+    int modeHeight = 0;
+    DisplayMode mode = DisplayMode::None;    // None after a failed switch: the next poll stops
+    bool quitRequested = false;              // a quit (signal, session end) seen: every poll stops
+    ZEB_FramePacer pacer;
+
+    ~DisplayContext();
+};
+
+// Opens the display full screen. Null when the platform or the full-screen mode is
+// not available (everything opened so far is closed again).
+DisplayContext* DisplayOpen(int width, int height);
+// Closes whatever is open and releases the context; null is ignored.
+void DisplayClose(DisplayContext* display);
+// Shows one frame, scaled to the full screen or to the window's current inner size.
+void DisplayPresent(DisplayContext* display, const DisplayPicture* picture);
+// Handles at most one event. 0: stop the run; -1: go on. F or Space switch modes;
+// Escape stops; a left click stops in full screen only; the close button and a quit
+// stop. Key repeats and releases do nothing.
+int DisplayPollEvent(DisplayContext* display);

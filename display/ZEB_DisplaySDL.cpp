@@ -1,0 +1,218 @@
+// All of the display's SDL2 code: the full-screen window on the desktop mode, the
+// resizable desktop window, the scaled copy through a streaming texture, and the
+// translation of SDL events into the display's events.
+#include "display/ZEB_DisplaySDL.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace {
+constexpr const char* WindowTitle = " Zebrane - Orvalis";
+constexpr int WindowLeft = 114;
+constexpr int WindowTop = 60;
+constexpr int MinimumOuterWidth = 100;
+constexpr int MinimumOuterHeight = 84;
+
+void Complain(const char* what)
+{
+    std::fprintf(stderr, "display: %s: %s\n", what, SDL_GetError());
+}
+
+class ZEB_SDLDisplayPlatform : public ZEB_DisplayPlatform {
+public:
+    ~ZEB_SDLDisplayPlatform() override
+    {
+        CloseWindow();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    bool EnterFullScreen(int* modeWidth, int* modeHeight) override
+    {
+        SDL_DisplayMode mode;
+        if (SDL_GetDesktopDisplayMode(0, &mode) != 0) {
+            Complain("no desktop display mode");
+            return false;
+        }
+        if (!OpenWindow(SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, mode.w, mode.h,
+                        SDL_WINDOW_FULLSCREEN_DESKTOP))
+            return false;
+        SDL_ShowCursor(SDL_DISABLE);
+        int width = mode.w, height = mode.h;
+        SDL_GetRendererOutputSize(renderer, &width, &height);
+        *modeWidth = width;
+        *modeHeight = height;
+        return true;
+    }
+
+    void LeaveFullScreen() override { CloseWindow(); }
+
+    bool OpenDesktopWindow(int innerWidth, int innerHeight) override
+    {
+        if (!OpenWindow(WindowLeft, WindowTop, innerWidth, innerHeight, SDL_WINDOW_RESIZABLE)) return false;
+        SDL_ShowCursor(SDL_ENABLE);
+        SetMinimumSize();
+        return true;
+    }
+
+    void CloseDesktopWindow() override { CloseWindow(); }
+
+    void InnerSize(int* width, int* height) override
+    {
+        *width = 0;
+        *height = 0;
+        if (renderer != nullptr) SDL_GetRendererOutputSize(renderer, width, height);
+    }
+
+    void Show(const DisplayPicture& picture, const DisplayRect& target) override
+    {
+        if (renderer == nullptr) return;
+        const int width = static_cast<int>(picture.width & 0xFFFF);
+        const int height = static_cast<int>(picture.height & 0xFFFF);
+        const int pitch = static_cast<int>(picture.bytesPerRow & 0xFFFF);
+        if (width <= 0 || height <= 0) return;
+        if (texture == nullptr || textureWidth != width || textureHeight != height) {
+            if (texture != nullptr) SDL_DestroyTexture(texture);
+            // 0x00RRGGBB words with the top byte ignored.
+            texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
+            if (texture == nullptr) {
+                Complain("cannot create the frame texture");
+                return;
+            }
+            textureWidth = width;
+            textureHeight = height;
+        }
+        SDL_UpdateTexture(texture, nullptr, picture.pixels, pitch);
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        const SDL_Rect destination = {target.x, target.y, target.width, target.height};
+        SDL_RenderCopy(renderer, texture, nullptr, &destination);
+        SDL_RenderPresent(renderer);
+    }
+
+    bool NextEvent(DisplayEvent* event) override
+    {
+        SDL_Event sdl;
+        if (!SDL_PollEvent(&sdl)) return false;
+        *event = DisplayEvent();
+        switch (sdl.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            event->kind = sdl.type == SDL_KEYDOWN ? DisplayEventKind::KeyPress : DisplayEventKind::KeyRelease;
+            event->repeat = sdl.key.repeat != 0;
+            // By position, as raw key codes are.
+            switch (sdl.key.keysym.scancode) {
+            case SDL_SCANCODE_ESCAPE: event->key = DisplayKey::Escape; break;
+            case SDL_SCANCODE_F: event->key = DisplayKey::F; break;
+            case SDL_SCANCODE_SPACE: event->key = DisplayKey::Space; break;
+            default: event->key = DisplayKey::Other; break;
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            event->kind = sdl.type == SDL_MOUSEBUTTONDOWN ? DisplayEventKind::ButtonPress
+                                                          : DisplayEventKind::ButtonRelease;
+            event->button = sdl.button.button == SDL_BUTTON_LEFT     ? DisplayButton::Left
+                            : sdl.button.button == SDL_BUTTON_MIDDLE ? DisplayButton::Middle
+                            : sdl.button.button == SDL_BUTTON_RIGHT  ? DisplayButton::Right
+                                                                     : DisplayButton::Other;
+            break;
+        case SDL_WINDOWEVENT:
+            if (sdl.window.event == SDL_WINDOWEVENT_CLOSE) event->kind = DisplayEventKind::CloseWindow;
+            // The borders are known once the window manager has framed the window.
+            if (sdl.window.event == SDL_WINDOWEVENT_SHOWN && !fullScreen) SetMinimumSize();
+            break;
+        case SDL_QUIT:
+            // SIGINT, SIGTERM or the end of the session.
+            event->kind = DisplayEventKind::Quit;
+            break;
+        default:
+            break;
+        }
+        return true;
+    }
+
+    int RefreshRate() override
+    {
+        SDL_DisplayMode mode;
+        const int index = window != nullptr ? SDL_GetWindowDisplayIndex(window) : 0;
+        if (SDL_GetDesktopDisplayMode(index < 0 ? 0 : index, &mode) != 0) return 0;
+        return mode.refresh_rate;
+    }
+
+    int64_t Nanoseconds() override
+    {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+
+    void SleepNanoseconds(int64_t duration) override
+    {
+        std::this_thread::sleep_for(std::chrono::nanoseconds(duration));
+    }
+
+private:
+    bool OpenWindow(int x, int y, int width, int height, Uint32 flags)
+    {
+        fullScreen = (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        window = SDL_CreateWindow(WindowTitle, x, y, width, height, flags);
+        if (window == nullptr) {
+            Complain("cannot open a window");
+            return false;
+        }
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
+        if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, 0);
+        if (renderer == nullptr) {
+            Complain("cannot draw into the window");
+            CloseWindow();
+            return false;
+        }
+        return true;
+    }
+
+    void CloseWindow()
+    {
+        if (texture != nullptr) SDL_DestroyTexture(texture);
+        if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+        if (window != nullptr) SDL_DestroyWindow(window);
+        texture = nullptr;
+        renderer = nullptr;
+        window = nullptr;
+        textureWidth = textureHeight = 0;
+    }
+
+    // SDL limits the inner size; the limit is on the outer size, borders included.
+    void SetMinimumSize()
+    {
+        if (window == nullptr) return;
+        int top = 0, left = 0, bottom = 0, right = 0;
+        if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
+        const int width = MinimumOuterWidth - left - right;
+        const int height = MinimumOuterHeight - top - bottom;
+        SDL_SetWindowMinimumSize(window, width > 1 ? width : 1, height > 1 ? height : 1);
+    }
+
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    int textureWidth = 0;
+    int textureHeight = 0;
+    bool fullScreen = false;
+};
+} // namespace
+
+ZEB_DisplayPlatform* CreateSDLDisplayPlatform()
+{
+    // Nearest-neighbour scaling; the close button is a stop event of its own, not a
+    // quit (which would also end the run after the fade).
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        Complain("cannot start SDL video");
+        return nullptr;
+    }
+    return new ZEB_SDLDisplayPlatform;
+}

@@ -1,0 +1,151 @@
+// The seven animation functions: parameter reading and per-frame updates.
+// Each step keeps its own precision (single or double) so values match to the bit.
+#include "functions/ZEB_FnctConstante.h"
+#include "functions/ZEB_FnctIntervale.h"
+#include "functions/ZEB_FnctSin.h"
+#include "functions/ZEB_FnctStrobo.h"
+#include "functions/ZEB_FnctTime.h"
+#include "functions/ZEB_FnctTime2.h"
+#include "functions/ZEB_FnctTracker.h"
+
+#include "app/ZEB_BeatClock.h"
+#include "app/ZEB_Math.h"
+
+#include <cstdint>
+#include <cstdio>
+
+int ZEB_FnctConstante::ReadParameters(const char* text)
+{
+    (void)text;
+    return 0;
+}
+
+int ZEB_FnctIntervale::ReadParameters(const char* text)
+{
+    std::sscanf(text, "%d %d", &first, &last);
+    return 0;
+}
+
+void ZEB_FnctIntervale::Update(float time)
+{
+    (void)time;
+    value = (first <= BeatPattern && BeatPattern <= last) ? 1.0f : 0.0f;
+}
+
+int ZEB_FnctSin::ReadParameters(const char* text)
+{
+    std::sscanf(text, "%f %f %f %f", &frequency, &phase, &amplitude, &offset);
+    return 0;
+}
+
+void ZEB_FnctSin::Update(float time)
+{
+    const float angle = frequency * time + phase;
+    value = static_cast<float>(ZebSin(angle) * amplitude + offset);
+}
+
+int ZEB_FnctStrobo::ReadParameters(const char* text)
+{
+    std::sscanf(text, "%d %d %d", &period, &onLength, &offset);
+    return 0;
+}
+
+void ZEB_FnctStrobo::Update(float time)
+{
+    (void)time;
+    if (period == 0) {
+        value = 0.0f;
+        return;
+    }
+    // The difference wraps like the 32-bit machine arithmetic; x % -1 is 0, and
+    // computing it could trap for the most negative x.
+    const int32_t rows = static_cast<int32_t>(static_cast<uint32_t>(BeatRow) - static_cast<uint32_t>(offset));
+    const int remainder = period == -1 ? 0 : rows % period;
+    value = remainder < onLength ? 1.0f : 0.0f;
+}
+
+int ZEB_FnctTime::ReadParameters(const char* text)
+{
+    std::sscanf(text, "%f %f %f", &speed, &start, &base);
+    value = 0.0f;
+    return 0;
+}
+
+void ZEB_FnctTime::Update(float time)
+{
+    value = (time - start) * speed + base;
+}
+
+int ZEB_FnctTime2::ReadParameters(const char* text)
+{
+    std::sscanf(text, "%f %f %f", &speed, &start, &base);
+    value = 0.0f;
+    return 0;
+}
+
+void ZEB_FnctTime2::Update(float time)
+{
+    (void)time;
+    const float position = static_cast<float>(
+        (static_cast<double>(BeatRow) + static_cast<double>(BeatFraction) * 0.00390625) * 0.015625);
+    value = (position - start) * speed + base;
+}
+
+namespace {
+
+// 0 to 15 for a hexadecimal digit, -1 for anything else.
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// scale x step / 15 in double precision (1/15 as the double 0.06666666666666667).
+double TrackerStep(float scale, uint8_t step)
+{
+    return static_cast<double>(scale) * step * (1.0 / 15.0);
+}
+
+} // namespace
+
+int ZEB_FnctTracker::ReadParameters(const char* text)
+{
+    char word[256] = "";
+    // The word is cut at 255 characters; only its first 64 are read.
+    std::sscanf(text, "%d %f %f %255s", &mode, &scale, &base, word);
+    for (int row = 0; row < 64; ++row) {
+        const int digit = HexDigit(word[row]);
+        if (digit < 0) {
+            std::printf("ZEB_FnctTracker not valid, error \n!!");
+            return 1;
+        }
+        steps[row] = static_cast<uint8_t>(digit);
+    }
+    return 0;
+}
+
+void ZEB_FnctTracker::Update(float time)
+{
+    (void)time;
+    // The beat clock keeps both in range; the masks keep the step index inside the table.
+    const int row = BeatRow & 63;
+    const int fraction = BeatFraction & 255;
+    if (mode == 0) {
+        value = static_cast<float>(TrackerStep(scale, steps[row]));
+    } else if (mode == 1) {
+        if (row == 63) {
+            // No glide into the next pattern.
+            value = static_cast<float>(TrackerStep(scale, steps[63]) + base);
+        } else {
+            const float here = static_cast<float>(TrackerStep(scale, steps[row]));
+            const float next = static_cast<float>(TrackerStep(scale, steps[row + 1]));
+            // 0.003921568859368563 is 1/255 in single precision, a little above
+            // it: whole steps come out one unit in the last place high.
+            value = (here * static_cast<float>(255 - fraction) + next * static_cast<float>(fraction))
+                        * 0.003921568859368563f
+                    + base;
+        }
+    }
+}

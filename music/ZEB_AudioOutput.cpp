@@ -1,0 +1,110 @@
+// The audio thread and its start and stop hand-over.
+#include "music/ZEB_AudioOutput.h"
+
+#include <chrono>
+#include <new>
+
+namespace {
+AudioDeviceFactory InstalledBackend = nullptr;
+
+void SleepMilliseconds(int milliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+} // namespace
+
+void SetAudioBackend(AudioDeviceFactory factory)
+{
+    InstalledBackend = factory;
+}
+
+AudioDeviceFactory AudioBackend()
+{
+    return InstalledBackend;
+}
+
+AudioOutput* AudioStart(AudioFillFunction fill, void* userData, int frequency, int* error)
+{
+    AudioOutput* output = new (std::nothrow) AudioOutput;
+    if (output == nullptr) {
+        *error = AudioBuffersFailed;
+        return nullptr;
+    }
+    output->fill = fill;
+    output->userData = userData;
+    output->frequency = frequency;
+    output->status = AudioStarting;
+    output->thread = true;
+    output->worker = std::thread(AudioThread, output);
+    while (output->status == AudioStarting) SleepMilliseconds(10);
+    if (output->status == AudioRunning) return output;
+    *error = output->status;
+    AudioStop(output);
+    return nullptr;
+}
+
+void AudioStop(AudioOutput* output)
+{
+    if (output == nullptr) return;
+    while (output->thread) {
+        output->stopRequested = true;
+        SleepMilliseconds(50);
+    }
+    if (output->worker.joinable()) output->worker.join();
+    delete output;
+}
+
+void AudioThread(AudioOutput* output)
+{
+    output->device = InstalledBackend != nullptr ? InstalledBackend() : nullptr;
+    if (output->device == nullptr || output->device->Open(output->frequency) != 0) {
+        output->status = AudioDeviceFailed;
+        AudioThreadCleanup(output);
+        return;
+    }
+    const int samples = AudioOutput::BufferFrames * 2;
+    output->fillBuffer = new (std::nothrow) int16_t[samples]();
+    output->otherBuffer = new (std::nothrow) int16_t[samples]();
+    if (output->fillBuffer == nullptr || output->otherBuffer == nullptr) {
+        output->status = AudioBuffersFailed;
+        AudioThreadCleanup(output);
+        return;
+    }
+    AudioFillRequest request;
+    request.framesWanted = AudioOutput::BufferFrames;
+    request.frequency = output->frequency;
+    request.framesPlayed = 0;
+    output->status = AudioRunning; // the starter returns now
+    while (!output->stopRequested) {
+        request.buffer = output->fillBuffer;
+        const int frames = output->fill(&request, output->userData);
+        if (frames <= 0) break; // the stream is over; what is queued plays out
+        request.framesPlayed += static_cast<uint64_t>(frames);
+        output->device->Write(output->fillBuffer, frames);
+        // The buffer queued before this one has played once only this one is left.
+        if (output->inFlightFrames >= 0) output->device->WaitQueuedAtMost(frames);
+        output->inFlightFrames = frames;
+        int16_t* played = output->fillBuffer;
+        output->fillBuffer = output->otherBuffer;
+        output->otherBuffer = played;
+    }
+    AudioThreadCleanup(output);
+}
+
+void AudioThreadCleanup(AudioOutput* output)
+{
+    if (output->device != nullptr && output->inFlightFrames >= 0) output->device->WaitQueuedAtMost(0);
+    output->inFlightFrames = -1;
+    delete[] output->fillBuffer;
+    delete[] output->otherBuffer;
+    output->fillBuffer = nullptr;
+    output->otherBuffer = nullptr;
+    if (output->device != nullptr) {
+        output->device->Close();
+        delete output->device;
+        output->device = nullptr;
+    }
+    // Tells AudioStop that the thread is gone.
+    output->stopRequested = false;
+    output->thread = false;
+}

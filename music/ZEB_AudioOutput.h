@@ -1,0 +1,72 @@
+// The audio output: a thread that pulls 2048-frame fills of 16-bit stereo from a
+// fill operation and queues them, double-buffered, on an audio device. The device
+// comes from an installed backend (SDL in the player; none in the tests and the
+// offline renderer, or a test double). Start and stop hand over through two
+// atomic flags polled with short sleeps; there is no lock.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <thread>
+
+// What the audio thread hands to the fill operation each time.
+struct AudioFillRequest {
+    int16_t* buffer = nullptr;   // framesWanted frames of left, right samples
+    uint32_t format = 0x10000;   // not read by the soundtrack's fill
+    int32_t framesWanted = 0;    // 2048
+    int32_t frequency = 0;       // 44100
+    uint64_t framesPlayed = 0;   // frames queued so far
+};
+
+// Fills request->buffer and returns the frames written (0: the stream is over).
+using AudioFillFunction = int (*)(AudioFillRequest* request, void* userData);
+
+// A sound device that plays 16-bit stereo at one rate from a queue, gap-free.
+class ZEB_AudioDevice {
+public:
+    virtual ~ZEB_AudioDevice() = default;
+    // 0 on success; otherwise the device is unusable (the reason goes to standard error).
+    virtual int Open(int frequency) = 0;
+    // Queues frames (copied) behind those already queued, without waiting.
+    virtual void Write(const int16_t* samples, int frames) = 0;
+    // Returns once no more than frames frames are still waiting to be played.
+    virtual void WaitQueuedAtMost(int frames) = 0;
+    // Stops and releases the device; frames still queued are dropped.
+    virtual void Close() = 0;
+};
+
+// Makes a device for one output; null when none can be made.
+using AudioDeviceFactory = ZEB_AudioDevice* (*)();
+
+// Installs the backend every later output uses; null (the default) means no sound.
+void SetAudioBackend(AudioDeviceFactory factory);
+AudioDeviceFactory AudioBackend();
+
+// Status of an output, written by its thread.
+enum AudioStatus { AudioRunning = 0, AudioStarting = 1, AudioDeviceFailed = 2, AudioBuffersFailed = 3 };
+
+struct AudioOutput {
+    static constexpr int BufferFrames = 2048;
+
+    AudioFillFunction fill = nullptr;
+    void* userData = nullptr;
+    int frequency = 0;
+    ZEB_AudioDevice* device = nullptr;   // owned by the thread while it runs
+    int inFlightFrames = -1;             // frames of the buffer most recently queued, -1: none
+    int16_t* fillBuffer = nullptr;       // BufferFrames stereo frames each
+    int16_t* otherBuffer = nullptr;
+    std::thread worker;
+    std::atomic<bool> thread{false};     // true while the audio thread runs
+    std::atomic<bool> stopRequested{false};
+    std::atomic<int> status{AudioStarting};
+};
+
+// Starts an output on the installed backend and waits until its thread reports.
+// Null, with the status in *error, when it did not start.
+AudioOutput* AudioStart(AudioFillFunction fill, void* userData, int frequency, int* error);
+// Stops the thread (it lets the last queued buffer play out) and releases the output.
+void AudioStop(AudioOutput* output);
+
+// Body of the audio thread, and its release step.
+void AudioThread(AudioOutput* output);
+void AudioThreadCleanup(AudioOutput* output);

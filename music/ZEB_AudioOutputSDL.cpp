@@ -1,0 +1,82 @@
+// All of the soundtrack's SDL2 code: a 16-bit stereo device fed through SDL's
+// audio queue, which plays queued buffers back to back without gaps.
+#include "music/ZEB_AudioOutputSDL.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace {
+constexpr int FrameBytes = 4; // two signed 16-bit samples
+
+class ZEB_SDLAudioDevice : public ZEB_AudioDevice {
+public:
+    ~ZEB_SDLAudioDevice() override { Close(); }
+
+    int Open(int frequency) override
+    {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            std::fprintf(stderr, "audio: cannot start SDL audio: %s\n", SDL_GetError());
+            return 1;
+        }
+        subsystemStarted = true;
+        SDL_AudioSpec wanted;
+        SDL_zero(wanted);
+        wanted.freq = frequency;
+        wanted.format = AUDIO_S16SYS;
+        wanted.channels = 2;
+        wanted.samples = static_cast<Uint16>(AudioOutput::BufferFrames);
+        wanted.callback = nullptr; // queue mode
+        device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+        if (device == 0) {
+            std::fprintf(stderr, "audio: cannot open an audio device: %s\n", SDL_GetError());
+            Close();
+            return 1;
+        }
+        SDL_PauseAudioDevice(device, 0);
+        return 0;
+    }
+
+    void Write(const int16_t* samples, int frames) override
+    {
+        if (device == 0 || frames <= 0) return;
+        if (SDL_QueueAudio(device, samples, static_cast<Uint32>(frames) * FrameBytes) != 0)
+            std::fprintf(stderr, "audio: cannot queue samples: %s\n", SDL_GetError());
+    }
+
+    void WaitQueuedAtMost(int frames) override
+    {
+        if (device == 0) return;
+        const Uint32 limit = static_cast<Uint32>(frames) * FrameBytes;
+        // A device that stops consuming (unplugged, suspended) must not hold the
+        // program forever: give up after a few buffers' playing time.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (SDL_GetQueuedAudioSize(device) > limit && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (frames == 0) {
+            // The queue is empty; the device's own buffer still holds its last fill.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1000 * obtained.samples / obtained.freq + 1));
+        }
+    }
+
+    void Close() override
+    {
+        if (device != 0) SDL_CloseAudioDevice(device);
+        device = 0;
+        if (subsystemStarted) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        subsystemStarted = false;
+    }
+
+private:
+    SDL_AudioDeviceID device = 0;
+    SDL_AudioSpec obtained{};
+    bool subsystemStarted = false;
+};
+} // namespace
+
+ZEB_AudioDevice* CreateSDLAudioDevice()
+{
+    return new ZEB_SDLAudioDevice;
+}

@@ -1,0 +1,136 @@
+// The tick source, the stopwatch and the beat clock, driven by a virtual clock.
+#include "app/ZEB_BeatClock.h"
+#include "app/ZEB_Chrono.h"
+#include "app/ZEB_Clock.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <thread>
+
+namespace {
+
+// Installs a virtual clock and puts the beat clock's program-wide state back
+// to its start values afterwards.
+class ClockTest : public testing::Test {
+protected:
+    void SetUp() override { SetTickSource(&clock); }
+    void TearDown() override
+    {
+        SetTickSource(nullptr);
+        MusicTempo = 140.0;
+        MusicStartTick = 0;
+        BeatPattern = BeatRow = BeatFraction = 0;
+    }
+    ZEB_VirtualClock clock;
+};
+
+TEST_F(ClockTest, TickCountReadsTheInstalledSource)
+{
+    clock.Set(1234);
+    EXPECT_EQ(TickCount(), 1234);
+    clock.Advance(-2000);
+    EXPECT_EQ(TickCount(), -766);
+    clock.Set(INT32_MAX);
+    clock.Advance(1);
+    EXPECT_EQ(TickCount(), INT32_MIN);
+}
+
+TEST(WallClock, CountsFiftyTicksPerSecondFromItsCreation)
+{
+    ZEB_WallClock wall;
+    EXPECT_EQ(wall.Ticks(), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(130));
+    const int32_t ticks = wall.Ticks();
+    EXPECT_GE(ticks, 6);  // 130 ms is 6.5 ticks
+    EXPECT_LE(ticks, 30); // generous for a loaded machine
+}
+
+TEST(WallClock, TickCountWithoutAnInstalledSourceMoves)
+{
+    SetTickSource(nullptr);
+    const int32_t first = TickCount();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_GT(TickCount(), first);
+}
+
+TEST_F(ClockTest, ElapsedCountsTicksInSinglePrecisionHundredths)
+{
+    clock.Set(500);
+    ZEB_Chrono chrono;
+    EXPECT_EQ(chrono.startTick, 500);
+    EXPECT_EQ(chrono.Elapsed(), 0.0);
+    clock.Advance(50);
+    EXPECT_EQ(chrono.Elapsed(), 50 * 0.019999999552965164); // 0.99999998, not 1.0
+    EXPECT_LT(chrono.Elapsed(), 1.0);
+
+    clock.Set(9000);
+    chrono.Reset();
+    EXPECT_EQ(chrono.startTick, 9000);
+    EXPECT_EQ(chrono.Elapsed(), 0.0);
+    clock.Advance(14151);
+    EXPECT_EQ(chrono.Elapsed(), 14151 * 0.019999999552965164);
+    EXPECT_NEAR(chrono.Elapsed(), 283.0199936, 1e-7);
+    EXPECT_GT(chrono.Elapsed(), 283.0); // the run of the main program ends here
+    clock.Advance(-1);
+    EXPECT_LT(chrono.Elapsed(), 283.0);
+}
+
+TEST_F(ClockTest, ElapsedAcrossAWrappedCounterIsAVeryLongTimeNotANegativeOne)
+{
+    clock.Set(INT32_MAX - 9);
+    ZEB_Chrono chrono;
+    clock.Advance(20); // wraps to INT32_MIN + 10
+    EXPECT_EQ(chrono.Elapsed(), 20 * 0.019999999552965164);
+
+    clock.Set(100);
+    chrono.Reset();
+    clock.Set(99); // one tick "before" the start
+    EXPECT_EQ(chrono.Elapsed(), 4294967295.0 * 0.019999999552965164);
+}
+
+struct BeatCase {
+    double tempo;
+    int startTick;
+    int32_t tick;
+    int pattern, row, fraction;
+};
+
+TEST_F(ClockTest, BeatPositions)
+{
+    const BeatCase cases[] = {
+        {140.0, 0, 0, 0, 0, 0},
+        {140.0, 0, 50, 0, 18, 170},    // rows 18.666668
+        {120.0, 0, 1600, 8, 0, 0},     // 32 s: rows exactly 512
+        {120.0, 1000, 2600, 8, 0, 0},  // counted from the start tick
+        {140.0, 0, 1, 0, 0, 95},       // rows 0.37333336
+        {140.0, 0, 171, 0, 63, 215},   // rows 63.84: last row of pattern 0
+        {140.0, 0, 172, 1, 0, 54},     // rows 64.213333: first row of pattern 1
+        {140.0, 0, 15000, 87, 32, 0},  // 300 s: rows 5600.0005
+        {100.0, 0, 7777, 32, 25, 221}, // rows 2073.8667
+    };
+    for (const BeatCase& c : cases) {
+        MusicTempo = c.tempo;
+        MusicStartTick = c.startTick;
+        clock.Set(c.tick);
+        UpdateBeatClock();
+        SCOPED_TRACE(testing::Message() << "tempo " << c.tempo << " start " << c.startTick << " tick " << c.tick);
+        EXPECT_EQ(BeatPattern, c.pattern);
+        EXPECT_EQ(BeatRow, c.row);
+        EXPECT_EQ(BeatFraction, c.fraction);
+    }
+}
+
+TEST_F(ClockTest, BeatClockAcrossAWrappedCounterReadsAsAVeryLongTime)
+{
+    MusicStartTick = 10;
+    clock.Set(9); // 2^32 - 1 ticks after the start: rows 1603454464.0
+    UpdateBeatClock();
+    EXPECT_EQ(BeatPattern, 25053976);
+    EXPECT_EQ(BeatRow, 0);
+    // (rows - row) x 256 is beyond the int range: the conversion saturates.
+    EXPECT_EQ(BeatFraction, 255);
+}
+
+} // namespace

@@ -1,0 +1,123 @@
+// The four-neighbour blur: its averages, its untouched border, the in-place drift,
+// its trace line, its gates and the surfaces under which it draws nothing.
+#include "boxes/ZEB_BoxBlur.h"
+
+#include "support/FixedFunction.h"
+#include "support/PixelCompare.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int W = 512, H = 256;
+
+void Fill(ZEB_Surface& s, uint32_t colour)
+{
+    for (int i = 0; i < s.width * s.height; ++i) s.pixels[i] = colour;
+}
+
+std::vector<uint32_t> PixelsOf(const ZEB_Surface& s) { return {s.pixels, s.pixels + s.width * s.height}; }
+
+uint32_t At(const ZEB_Surface& s, int x, int y) { return s.pixels[y * s.width + x]; }
+
+// Runs one Trace and returns what it wrote on standard output.
+std::string TraceCapturingStdout(ZEB_BoxBlur& box, ZEB_Surface* out, WiredFunctions& wired, ZEB_Surface* in)
+{
+    ZEB_Surface* inputs[10] = {in};
+    testing::internal::CaptureStdout();
+    box.Trace(out, wired.get(), inputs);
+    return testing::internal::GetCapturedStdout();
+}
+
+} // namespace
+
+TEST(BoxBlur, WhitePixelSpreadsAQuarterToEachNeighbourAndBorderIsKept)
+{
+    ZEB_Surface in(W, H), out(W, H);
+    Fill(in, 0);
+    in.pixels[100 * W + 100] = 0xFFFFFF;
+    in.pixels[0] = 0xFFFFFF; // a corner pixel feeds only the interior pixels next to it
+    Fill(out, 0x123456);
+    WiredFunctions wired{1.0f, 0.5f};
+    ZEB_BoxBlur box;
+    TraceCapturingStdout(box, &out, wired, &in);
+
+    std::vector<uint32_t> want(W * H, 0);
+    for (int x = 0; x < W; ++x) want[x] = want[(H - 1) * W + x] = 0x123456;
+    for (int y = 0; y < H; ++y) want[y * W] = want[y * W + W - 1] = 0x123456;
+    for (int at : {99 * W + 100, 101 * W + 100, 100 * W + 99, 100 * W + 101}) want[at] = 0x3F3F3F;
+    EXPECT_TRUE(SurfaceEquals("blur-white-pixel", out, want));
+}
+
+TEST(BoxBlur, UniformPictureKeepsItsColourOnTheInterior)
+{
+    ZEB_Surface in(W, H), out(W, H);
+    Fill(in, 0x8040C3);
+    Fill(out, 0);
+    WiredFunctions wired{1.0f, 1.0f};
+    ZEB_BoxBlur box;
+    TraceCapturingStdout(box, &out, wired, &in);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const bool border = x == 0 || y == 0 || x == W - 1 || y == H - 1;
+            ASSERT_EQ(At(out, x, y), border ? 0u : 0x8040C3u) << x << "," << y;
+        }
+}
+
+TEST(BoxBlur, InPlaceReadsNeighboursAlreadyReplacedAndDriftsToLowerRight)
+{
+    ZEB_Surface s(W, H);
+    Fill(s, 0);
+    s.pixels[100 * W + 100] = 0xFFFFFF;
+    WiredFunctions wired{1.0f, 1.0f};
+    ZEB_BoxBlur box;
+    TraceCapturingStdout(box, &s, wired, &s);
+
+    // (x, y, channel value): the pixel itself and its right and lower neighbours see
+    // the values written just before them in this pass.
+    const struct { int x, y; uint32_t c; } cases[] = {
+        {100, 99, 63}, {99, 100, 63}, {100, 100, 31}, {101, 100, 7},  {102, 100, 1},
+        {103, 100, 0}, {99, 101, 15}, {100, 101, 11}, {101, 101, 4},  {98, 100, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(At(s, c.x, c.y), c.c * 0x010101u) << c.x << "," << c.y;
+}
+
+TEST(BoxBlur, WritesItsTraceLineOnEveryCallAndDrawsOnlyWithBothGatesOpen)
+{
+    const struct { float p0, p1; bool draws; } cases[] = {
+        {1.0f, 1.0f, true}, {0.0f, 1.0f, false}, {1.0f, 0.0f, false}, {-2.0f, 1.0f, false}, {1.0f, -0.5f, false},
+    };
+    for (const auto& c : cases) {
+        ZEB_Surface in(W, H), out(W, H);
+        Fill(in, 0x404040);
+        Fill(out, 0x010203);
+        WiredFunctions wired{c.p0, c.p1};
+        ZEB_BoxBlur box;
+        EXPECT_EQ(TraceCapturingStdout(box, &out, wired, &in), "** ZEB_BoxBlur::Trace\n");
+        EXPECT_EQ(At(out, 10, 10), c.draws ? 0x404040u : 0x010203u) << c.p0 << " " << c.p1;
+    }
+}
+
+TEST(BoxBlur, MissingOrTooSmallSurfacesDrawNothing)
+{
+    ZEB_Surface big(W, H), narrow(W - 1, H), low(W, H - 1);
+    Fill(big, 0x777777);
+    Fill(narrow, 0x777777);
+    Fill(low, 0x777777);
+    const struct { const char* name; ZEB_Surface* out; ZEB_Surface* in; } cases[] = {
+        {"no input", &big, nullptr}, {"narrow input", &big, &narrow}, {"low input", &big, &low},
+        {"narrow output", &narrow, &big}, {"low output", &low, &big}, {"no output", nullptr, &big},
+    };
+    for (const auto& c : cases) {
+        Fill(big, 0x777777);
+        big.pixels[5 * W + 5] = 0; // would change its neighbours if the blur ran
+        ZEB_Surface* out = c.out;
+        const std::vector<uint32_t> before = out ? PixelsOf(*out) : std::vector<uint32_t>{};
+        WiredFunctions wired{1.0f, 1.0f};
+        ZEB_BoxBlur box;
+        EXPECT_EQ(TraceCapturingStdout(box, out, wired, c.in), "** ZEB_BoxBlur::Trace\n") << c.name;
+        if (out) EXPECT_TRUE(SurfaceEquals("blur-sizes", *out, before)) << c.name;
+    }
+}

@@ -1,0 +1,21 @@
+// Assembles the example demo's script from its scene files: each scene's four
+// sections are copied, scene after scene in file-name order, into the one script,
+// with a time-slot gate and a clock declared for each scene.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct ZEB_MergedScript {
+    std::string text;                  // the whole script
+    std::vector<std::string> pictures; // files the surfaces section names in double quotes
+    std::vector<std::string> notes;    // warnings for the tool's standard error
+};
+
+// bpm: the soundtrack's tempo, which fixes the length of a pattern (480 / bpm
+// seconds). demoSeconds: the length of the demo. Returns 0, or 1 with a line on
+// standard error naming the scene file (and line) at fault.
+int MergeScenes(const std::vector<std::string>& sceneFiles, int bpm, double demoSeconds, ZEB_MergedScript* merged);
+
+// The scene files (NN_name.txt) of a folder, sorted by file name.
+std::vector<std::string> ListSceneFiles(const std::string& folder);
