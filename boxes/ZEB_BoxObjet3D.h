@@ -63,6 +63,9 @@ public:
                          float y2);
     static void FillTextured(const uint32_t* texture, uint32_t* destination, float x0, float y0, float x1, float y1,
                              float x2, float y2, float u0, float v0, float u1, float v1, float u2, float v2);
+    // First or last row of a triangle for a corner at height y: y rounded to the
+    // nearest row, halves going down on both sides of zero (-0.5 gives 0, -0.6 gives -1).
+    static int64_t NearestRow(float y);
 
     // Read-only views for tests and tools.
     int VertexCount() const { return vertexCount; }

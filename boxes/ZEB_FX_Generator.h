@@ -5,6 +5,8 @@
 // entries (never more than MaxWired of each). Boxes read them only through the
 // helpers below, so a line that gives too few functions or inputs, or surfaces too
 // small for the box, can never make a box read or write outside a surface.
+// Input and output may be the same surface. Boxes borrow the surfaces and functions
+// they are handed and never release them.
 #pragma once
 
 #include "functions/ZEB_Fonction.h"

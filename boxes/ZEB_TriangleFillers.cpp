@@ -31,14 +31,6 @@ struct Span {
     const Corner* to;
 };
 
-// Row of a corner: y + 0.5 truncated, one lower below -0.5 so that rounding goes to
-// the nearest row on both sides of zero.
-int64_t NearestRow(float y)
-{
-    const int64_t row = TruncToInt(y + 0.5f);
-    return y < -0.5f ? row - 1 : row;
-}
-
 // Walks the rows of the triangle from top to bottom and hands each non-empty row
 // inside the target's rows to fill(span).
 template <class Fill>
@@ -56,8 +48,8 @@ void WalkTriangle(Corner c0, Corner c1, Corner c2, Fill fill)
     const float k = top.x + (bottom.x - top.x) * (mid.y - top.y) / (bottom.y - top.y);
     const bool longEdgeLeft = k <= mid.x;
 
-    const int64_t firstRow = std::max<int64_t>(NearestRow(top.y), 0);
-    const int64_t lastRow = std::min<int64_t>(NearestRow(bottom.y), TargetHeight - 1);
+    const int64_t firstRow = std::max<int64_t>(ZEB_BoxObjet3D::NearestRow(top.y), 0);
+    const int64_t lastRow = std::min<int64_t>(ZEB_BoxObjet3D::NearestRow(bottom.y), TargetHeight - 1);
     for (int64_t row = firstRow; row <= lastRow; ++row) {
         Span span;
         span.y = static_cast<int>(row);
@@ -88,6 +80,12 @@ void WalkTriangle(Corner c0, Corner c1, Corner c2, Fill fill)
 }
 
 } // namespace
+
+int64_t ZEB_BoxObjet3D::NearestRow(float y)
+{
+    const int64_t row = TruncToInt(y + 0.5f);
+    return y < -0.5f ? row - 1 : row;
+}
 
 void ZEB_BoxObjet3D::FillFlat(uint32_t* destination, uint32_t colour, float x0, float y0, float x1, float y1,
                               float x2, float y2)

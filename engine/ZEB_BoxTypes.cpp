@@ -6,9 +6,9 @@
 #include "boxes/ZEB_BlurBoxes.h"
 #include "boxes/ZEB_BoxBlur.h"
 #include "boxes/ZEB_BoxObjet3D.h"
-// #include "boxes/ZEB_BoxSprite.h"
+#include "boxes/ZEB_BoxSprite.h"
 #include "boxes/ZEB_DeformationBoxes.h"
-// #include "boxes/ZEB_ExplosionBoxes.h"
+#include "boxes/ZEB_ExplosionBoxes.h"
 #include "boxes/ZEB_FDBoxes.h"
 #include "boxes/ZEB_HailBoxes.h"
 #include "boxes/ZEB_LightningBoxes.h"
@@ -26,7 +26,7 @@ const ZEB_BoxType BoxTypes[] = {
     {"ZEB_BoxRadialBlur", Create<ZEB_BoxRadialBlur>},
     {"ZEB_BoxYBlur", Create<ZEB_BoxYBlur>},
     {"ZEB_BoxXBlur", Create<ZEB_BoxXBlur>},
-    // {"ZEB_BoxSprite", Create<ZEB_BoxSprite>},
+    {"ZEB_BoxSprite", Create<ZEB_BoxSprite>},
     {"ZEB_BoxFDBoule", Create<ZEB_BoxFDBoule>},
     {"ZEB_BoxFDVoxel", Create<ZEB_BoxFDVoxel>},
     {"ZEB_BoxParticules", Create<ZEB_BoxParticules>},
@@ -37,7 +37,7 @@ const ZEB_BoxType BoxTypes[] = {
     {"ZEB_BoxFader", Create<ZEB_BoxFader>},
     {"ZEB_BoxZoomer", Create<ZEB_BoxZoomer>},
     {"ZEB_BoxCopier", Create<ZEB_BoxCopier>},
-    // {"ZEB_BoxAnimator", Create<ZEB_BoxAnimator>},
+    {"ZEB_BoxAnimator", Create<ZEB_BoxAnimator>},
     {"ZEB_BouleDeforme", Create<ZEB_BouleDeforme>},
     {"ZEB_BoxParasitize", Create<ZEB_BoxParasitize>},
     {"ZEB_BoxDispersion", Create<ZEB_BoxDispersion>},
@@ -45,7 +45,7 @@ const ZEB_BoxType BoxTypes[] = {
     {"ZEB_BoxVoxelEffect", Create<ZEB_BoxVoxelEffect>},
     {"ZEB_BoxEclair", Create<ZEB_BoxEclair>},
     {"ZEB_BoxVoxelTwist", Create<ZEB_BoxVoxelTwist>},
-    // {"ZEB_Box_Explosion", Create<ZEB_Box_Explosion>},
+    {"ZEB_Box_Explosion", Create<ZEB_Box_Explosion>},
     {"ZEB_BoxFDPlan", Create<ZEB_BoxFDPlan>},
     {"ZEB_BoxGrelle", Create<ZEB_BoxGrelle>},
     {"ZEB_BoxBlur", Create<ZEB_BoxBlur>},

@@ -186,7 +186,7 @@ void ZEB_DemoEngine::RenderFrame(ZEB_Surface* screen)
     UpdateBeatClock();
     const float time = static_cast<float>(chrono.Elapsed());
     for (ZEB_Fonction* function : functions) function->Update(time);
-    if (script == nullptr) return;
+    if (script == nullptr || wiringStart < 0) return;
 
     script->position = wiringStart;
     for (;;) {

@@ -33,7 +33,8 @@ public:
     void Start();
 
     // One frame: beat clock, function updates, then every wiring line in order.
-    // screen is the surface the wiring calls "OUT". Allocates nothing.
+    // screen is the surface the wiring calls "OUT". Allocates nothing. After a load
+    // that failed, only the clocks and functions move.
     void RenderFrame(ZEB_Surface* screen);
 
     // Index of the first declared entry of the kind named exactly name, or -1.
@@ -71,7 +72,7 @@ private:
     std::vector<ZEB_Fonction*> functions;
     std::vector<ZEB_Surface*> surfaces;
     std::vector<std::string> boxNames, functionNames, surfaceNames; // same index as their object
-    int wiringStart = 0;                // just after the word "[CABLAGE]"
+    int wiringStart = -1;               // just after the word "[CABLAGE]"; -1 until found
 
     // Working storage of the loader and of RenderFrame, reused for every line.
     char line[ZEB_ScriptText::MaxLine + 1] = {};

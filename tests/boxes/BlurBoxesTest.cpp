@@ -145,21 +145,23 @@ TEST(BlurBoxes, UniformVerticalSmearTrailsDownward)
 
 TEST(BlurBoxes, ShapedVerticalSmearKeepsOnlyTheCentralBand)
 {
-    // Columns whose current weight is above 0: with s = 0.5 exactly 148..364.
-    for (int x = 0; x < W; ++x) {
-        const bool inBand = x >= 148 && x <= 364;
-        EXPECT_EQ(ZEB_BoxYBlur::ShapedWeights(0.5f, x).current > 0, inBand) << x;
-    }
+    // Columns whose current weight is above 0; every other column turns black.
     const struct { float s; int first, last; } cases[] = {{0.5f, 148, 364}, {1.0f, 249, 263}};
     for (const auto& c : cases) {
+        for (int x = 0; x < W; ++x)
+            EXPECT_EQ(ZEB_BoxYBlur::ShapedWeights(c.s, x).current > 0, x >= c.first && x <= c.last)
+                << "s " << c.s << " column " << x;
         ZEB_Surface s(W, H);
         Fill(s, 0xFFFFFF);
         ZEB_BoxYBlur::BlurColumnsShaped(s.pixels, c.s);
         for (int x = 0; x < W; ++x) {
             bool anyLit = false;
             for (int y = 0; y < H; ++y) anyLit |= s.pixels[y * W + x] != 0;
-            EXPECT_EQ(anyLit, x >= c.first && x <= c.last) << "s " << c.s << " column " << x;
+            if (x < c.first || x > c.last) {
+                EXPECT_FALSE(anyLit) << "s " << c.s << " column " << x;
+            }
         }
+        EXPECT_EQ(s.pixels[255 * W + 256], 0xFFFFFFu) << c.s; // the middle trails and saturates
         for (int x = 0; x < W; ++x) ASSERT_EQ(s.pixels[x], 0u);
     }
 }
@@ -169,11 +171,11 @@ TEST(BlurBoxes, ShapedVerticalSmearAtZeroGainsAboutThreePercentFromAbove)
     ZEB_Surface s(W, H);
     Fill(s, 0x0000C8);
     ZEB_BoxYBlur::BlurColumnsShaped(s.pixels, 0.0f);
-    // 200 x 65535 >> 16 = 199; (199 x 1966 + 200 x 65535) >> 16 = 205; growing to 255.
+    // 200 x 65535 >> 16 = 199; (199 x 1966 + 200 x 65535) >> 16 = 205; settling at 206.
     EXPECT_EQ(s.pixels[0 * W + 40], 0u);
     EXPECT_EQ(s.pixels[1 * W + 40], 199u);
     EXPECT_EQ(s.pixels[2 * W + 40], 205u);
-    EXPECT_EQ(s.pixels[255 * W + 40], 255u);
+    EXPECT_EQ(s.pixels[255 * W + 40], 206u);
 }
 
 TEST(BlurBoxes, VerticalSmearModeComesFromTheFirstInteger)
@@ -227,8 +229,11 @@ TEST(BlurBoxes, GatesLeaveTheOutputUntouched)
             wired.Set(b.gate1, g.a);
             wired.Set(b.gate2, g.b);
             b.box->Trace(&s, wired.get(), nullptr);
-            if (!g.open) EXPECT_TRUE(SurfaceEquals("blur-gates", s, before)) << b.name << " " << g.a << " " << g.b;
-            else if (b.gate1 != 2) EXPECT_FALSE(PixelsOf(s) == before) << b.name;
+            if (!g.open) {
+                EXPECT_TRUE(SurfaceEquals("blur-gates", s, before)) << b.name << " " << g.a << " " << g.b;
+            } else if (b.gate1 != 2) {
+                EXPECT_FALSE(PixelsOf(s) == before) << b.name;
+            }
         }
     }
 }

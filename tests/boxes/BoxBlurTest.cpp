@@ -78,8 +78,9 @@ TEST(BoxBlur, InPlaceReadsNeighboursAlreadyReplacedAndDriftsToLowerRight)
     // (x, y, channel value): the pixel itself and its right and lower neighbours see
     // the values written just before them in this pass.
     const struct { int x, y; uint32_t c; } cases[] = {
-        {100, 99, 63}, {99, 100, 63}, {100, 100, 31}, {101, 100, 7},  {102, 100, 1},
-        {103, 100, 0}, {99, 101, 15}, {100, 101, 11}, {101, 101, 4},  {98, 100, 0},
+        {100, 99, 63}, {101, 99, 15}, {102, 99, 3},  {99, 100, 63},  {100, 100, 31}, {101, 100, 11},
+        {102, 100, 3}, {103, 100, 0}, {99, 101, 15}, {100, 101, 11}, {101, 101, 5},  {102, 102, 1},
+        {98, 100, 0},
     };
     for (const auto& c : cases) EXPECT_EQ(At(s, c.x, c.y), c.c * 0x010101u) << c.x << "," << c.y;
 }
@@ -118,6 +119,8 @@ TEST(BoxBlur, MissingOrTooSmallSurfacesDrawNothing)
         WiredFunctions wired{1.0f, 1.0f};
         ZEB_BoxBlur box;
         EXPECT_EQ(TraceCapturingStdout(box, out, wired, c.in), "** ZEB_BoxBlur::Trace\n") << c.name;
-        if (out) EXPECT_TRUE(SurfaceEquals("blur-sizes", *out, before)) << c.name;
+        if (out) {
+            EXPECT_TRUE(SurfaceEquals("blur-sizes", *out, before)) << c.name;
+        }
     }
 }

@@ -10,8 +10,10 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
@@ -255,12 +257,13 @@ TEST(Objet3DLoader, MalformedFilesEndWithStatus1)
         {"polygons before any point", Form({tri, points3})},
         {"four-byte vertex index", Form({points3, Polygons({{0, 1, 0xFF00}})})},
         {"point list of 13 bytes", Form({Chunk("PNTS", std::vector<unsigned char>(13, 0)), tri})},
-        {"point chunk running past the end", Form({Chunk("PNTS", std::vector<unsigned char>(36, 0), 12), tri})},
+        {"point chunk running past the end", Form({Chunk("PNTS", std::vector<unsigned char>(36, 0), 100), tri})},
         {"polygon chunk running past the end", Form({points3, Chunk("POLS", {'F', 'A', 'C', 'E'}, 8)})},
         {"polygon chunk too short for its polygons", Form({points3, Chunk("POLS", {0, 0, 0, 3, 0, 0, 0, 1})})},
         {"other chunk running past the end", Form({Chunk("TAGS", {0, 0, 0, 0}, 100), points3, tri})},
         {"form size beyond the file", Form({points3, tri}, 64)},
-        {"truncated inside a chunk header", cut(Form({points3, tri, Chunk("PTAG", {0, 0, 0, 0})}), 12 + 44 + 20 + 4)},
+        {"truncated inside the points", cut(good, 30)},
+        {"truncated inside a chunk header", cut(Form({points3, tri, Chunk("PTAG", {0, 0, 0, 0})}, 4), 12 + 44 + 20 + 4)},
     };
     for (const auto& c : cases) {
         const std::string path = WriteFile("bad.lwo", c.file);
@@ -544,7 +547,9 @@ TEST(Objet3DDraw, DepthSortOrdersEveryFaceAscending)
     std::sort(sorted.begin(), sorted.end());
     for (int i = 0; i < 3000; ++i) ASSERT_EQ(sorted[i], i);
     for (int i = 0; i < 3000; ++i) {
-        if (i > 0) ASSERT_LE(depth[i - 1], depth[i]) << i;
+        if (i > 0) {
+            ASSERT_LE(depth[i - 1], depth[i]) << i;
+        }
         const Face& face = faces[order[i]];
         const auto& z = box->CameraVertices();
         ASSERT_EQ(depth[i], (z[face[0]].z + z[face[1]].z + z[face[2]].z) * 0.33333334f) << i;
@@ -578,7 +583,7 @@ TEST(Objet3DDraw, HeadOnFaceSamplesTheTextureCentreInEveryTexturedMode)
 TEST(Objet3DWireframe, EdgeBrightnessFallsWithDepth)
 {
     const struct { float za, zb; int want; } cases[] = {
-        {0.5f, 0.5f, 148}, {0.0f, 0.0f, 255 * 0 + 15000}, {1.0f, 1.0f, 37}, {6.0f, 6.0f, 1}, {6.125f, 6.125f, 0},
+        {0.5f, 0.5f, 148}, {0.0f, 0.0f, 15000}, {1.0f, 1.0f, 37}, {6.0f, 6.0f, 1}, {6.125f, 6.125f, 0},
         {20.0f, 30.0f, 0},
     };
     for (const auto& c : cases) EXPECT_EQ(ZEB_BoxObjet3D::EdgeIntensity(c.za, c.zb), c.want) << c.za + c.zb;
@@ -636,7 +641,7 @@ TEST(Objet3DDraw, RadialFlagSmearsFromTheProjectedOrigin)
     std::vector<Face> faces;
     Cube(0.5f, points, faces);
     const auto file = Object(points, faces);
-    for (const Vec3 eye : {Vec3{-2.0f, 0.4f, 0.3f}, Vec3{0.6f, 0.1f, 0.2f}}) {
+    for (const Vec3 eye : {Vec3{-2.0f, 0.4f, 0.3f}, Vec3{0.55f, 0.0f, 1.0f}}) {
         auto plain = LoadBox("plain.lwo", file, "1 0");
         auto smeared = LoadBox("smeared.lwo", file, "1 1");
         ZEB_Surface want(W, H), got(W, H);

@@ -117,9 +117,11 @@ TEST_F(ScriptLoading, UnknownKeywordsEndTheProgram)
 
 TEST_F(ScriptLoading, ANameThatEndsItsLineTakesTheNextLineAsItsText)
 {
+    testing::internal::CaptureStdout();
     ASSERT_EQ(Load(ScriptOf("ZEB_BoxFader f\nadd", "ZEB_FnctSin s\n\n   0 0 0 7\nZEB_FnctSin u 0 0 0 2",
                             "ZEB_Surface pic\n  24 12", "")),
               0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "unvalid ZEB_BoxFader MODE !! Error!!!!\n");
     // A box's text is only the rest of its own line: here empty, so no mode.
     EXPECT_EQ(dynamic_cast<ZEB_BoxFader*>(engine->Box(0))->mode, ZEB_BoxFader::ModeNone);
     EXPECT_EQ(FunctionNames(), (Names{"s", "u"}));
@@ -238,9 +240,16 @@ TEST_F(ScriptLoading, AnEngineStoppedHalfWayIsReleasedCleanly)
         },
         "Type de fonction inconnue!! : ZEB_FnctBogus\nreleased\n");
 
-    // Loads that fail with a result leave an engine that deletes what it holds.
-    EXPECT_EQ(Load(ScriptOf("ZEB_BoxCopier c", "ZEB_FnctSin s 0 0 0 1", "ZEB_Surface x 4 4", "").substr(0, 120)), 2);
-    EXPECT_GT(engine->BoxCount() + engine->FunctionCount(), 0);
+    // A load that fails with a result (here: no surface section) keeps what it
+    // created until the engine is deleted.
+    EXPECT_EQ(Load("[ZEB_FX_Generator]\nZEB_BoxCopier c\n[/ZEB_FX_Generator]\n"
+                   "[ZEB_Fonction]\nZEB_FnctSin s 0 0 0 1\n[/ZEB_Fonction]\n[CABLAGE]\n"),
+              2);
+    EXPECT_EQ(engine->BoxCount(), 1);
+    EXPECT_EQ(engine->FunctionCount(), 1);
+    ZEB_Surface screen(4, 4);
+    screen.Clear();
+    engine->RenderFrame(&screen); // no wiring known: the declarations are not run as wiring
     engine.reset();
     ZEB_DemoEngine neverLoaded;
 }

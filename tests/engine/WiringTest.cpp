@@ -34,14 +34,14 @@ TEST_F(Wiring, LinesRunInOrderAndEachSeesWhatTheOnesBeforeDrew)
     Fill(screen, 0);
     Render();
     // b = white x 127 / 256, copied out, then dimmed once more on the screen.
-    EXPECT_TRUE(SurfaceEquals("wiring-b", Named("b"), std::vector<uint32_t>(512 * 256, 0x7F7F7F)));
-    EXPECT_TRUE(ScreenIs(0x3F3F3F));
+    EXPECT_TRUE(SurfaceEquals("wiring-b", Named("b"), std::vector<uint32_t>(512 * 256, 0x7E7E7E)));
+    EXPECT_TRUE(ScreenIs(0x3E3E3E));
     EXPECT_TRUE(SurfaceEquals("wiring-a", Named("a"), std::vector<uint32_t>(512 * 256, 0xFFFFFF)));
 
     // Nothing is kept between frames: the next frame runs every line again.
     Fill(Named("b"), 0);
     Render();
-    EXPECT_TRUE(ScreenIs(0x3F3F3F));
+    EXPECT_TRUE(ScreenIs(0x3E3E3E));
 }
 
 TEST_F(Wiring, OutIsTheScreenAsOutputAndAsThirdWordOnly)
@@ -90,7 +90,7 @@ TEST_F(Wiring, EntriesAfterTheLastGivenAreNullOnEveryLine)
     Fill(Named("a"), 0x102030);
     Fill(screen, 0xFFFFFF);
     Render();
-    EXPECT_TRUE(ScreenIs(0x7F7F7F));
+    EXPECT_TRUE(ScreenIs(0x7E7E7E));
 }
 
 TEST_F(Wiring, ALineKeepsTheFirstTenInputsAndFunctions)
@@ -110,7 +110,7 @@ TEST_F(Wiring, ALineKeepsTheFirstTenInputsAndFunctions)
     // Input 0 is the first surface written; the functions after 20 inputs still arrive.
     EXPECT_TRUE(SurfaceEquals("wiring-20-inputs", Named("t"), std::vector<uint32_t>(32, 0x010101)));
     EXPECT_TRUE(SurfaceEquals("wiring-out-and-20", Named("u"), std::vector<uint32_t>(512 * 256, 0xFFFFFF)));
-    EXPECT_TRUE(ScreenIs(0x7F7F7F)) << "the fader reads its first three of fourteen functions";
+    EXPECT_TRUE(ScreenIs(0x7E7E7E)) << "the fader reads its first three of fourteen functions";
 }
 
 TEST_F(Wiring, BoxesWiredTooThinlyOrToSmallSurfacesDrawNothing)
@@ -141,11 +141,11 @@ TEST_F(Wiring, TheSectionEndsAtTheExactMarkerOrTheEndOfTheText)
     const std::string declarationsOnly = declarations.substr(0, declarations.find("[CABLAGE]"));
     struct Case { const char* name; std::string wiring; uint32_t want; };
     const Case cases[] = {
-        {"lines after the marker never run", "[CABLAGE]\ndim OUT half on on\n[/CABLAGE]\nclear OUT on on\n", 0x7F7F7F},
-        {"blanks before the marker", "[CABLAGE]\ndim OUT half on on\n  \t[/CABLAGE]\nclear OUT on on\n", 0x7F7F7F},
-        {"rest of the opening line", "[CABLAGE]  dim OUT half on on\n[/CABLAGE]\n", 0x7F7F7F},
-        {"CRLF", "[CABLAGE]\r\n\r\ndim OUT half on on\r\n[/CABLAGE]\r\nclear OUT on on\r\n", 0x7F7F7F},
-        {"no marker: to the end", "[CABLAGE]\n\ndim OUT half on on\n\n\n", 0x7F7F7F},
+        {"lines after the marker never run", "[CABLAGE]\ndim OUT half on on\n[/CABLAGE]\nclear OUT on on\n", 0x7E7E7E},
+        {"blanks before the marker", "[CABLAGE]\ndim OUT half on on\n  \t[/CABLAGE]\nclear OUT on on\n", 0x7E7E7E},
+        {"rest of the opening line", "[CABLAGE]  dim OUT half on on\n[/CABLAGE]\n", 0x7E7E7E},
+        {"CRLF", "[CABLAGE]\r\n\r\ndim OUT half on on\r\n[/CABLAGE]\r\nclear OUT on on\r\n", 0x7E7E7E},
+        {"no marker: to the end", "[CABLAGE]\n\ndim OUT half on on\n\n\n", 0x7E7E7E},
         {"empty section", "[CABLAGE]\n[/CABLAGE]\ndim OUT half on on\n", 0xFFFFFF},
         {"nothing after the opening word", "[CABLAGE]", 0xFFFFFF},
         {"a line over 2560 characters continues as a line",
@@ -195,7 +195,7 @@ TEST_F(Wiring, FunctionsFollowEngineTimeAndTheBeatClock)
     clock.Set(5025);
     Fill(screen, 0xFFFFFF);
     Render();
-    EXPECT_TRUE(ScreenIs(0x7F7F7F));
+    EXPECT_TRUE(ScreenIs(0x7E7E7E));
 
     // 200 ticks after the start (pattern 1) the gate has closed.
     clock.Set(5200);

@@ -78,9 +78,9 @@ TEST(SurfaceBlits, StretchSamplingShrinkAndClippedStart)
         // is what the unclipped blit would show there.
         ZEB_Surface dst(4, 4);
         FillWith(dst, kBackground);
-        dst.StretchPut(&src, 0, 0, 7, 1, -4, -1, 4, 3); // 8 columns, 4 rows: step 1 and 1/4
+        dst.StretchPut(&src, 0, 0, 7, 1, -4, -1, 4, 3); // 8 columns, 4 rows: steps 7/8 and 1/4
         EXPECT_TRUE(SurfaceEquals("clippedStart", dst,
-                                  Sampled(4, 4, kBackground, -4, -1, {1, 2, 3, 4, 5, 6, 7, 7}, {0, 0, 0, 1})));
+                                  Sampled(4, 4, kBackground, -4, -1, {0, 1, 2, 3, 4, 5, 6, 7}, {0, 0, 0, 1})));
     }
     {
         // An empty or reversed destination rectangle draws nothing.
@@ -193,7 +193,7 @@ TEST(SurfaceBlits, SpritesPartlyOrWhollyOutside)
     const std::vector<int> all = {0, 1, 2, 3}, none = {};
     const Case cases[] = {
         {"topLeftHalf", [&](ZEB_Surface& d) { d.BlitPut(&src, -2, -1); }, -2, -1, all, all},
-        {"bottomRightHalf", [&](ZEB_Surface& d) { d.BlitAdd(&src, 4, 3); }, 4, 3, all, all},
+        {"bottomRightHalf", [&](ZEB_Surface& d) { d.BlitPutScaled(&src, 4, 3, 256); }, 4, 3, all, all},
         {"outsideRight", [&](ZEB_Surface& d) { d.BlitPut(&src, 6, 0); }, 0, 0, none, none},
         {"outsideAbove", [&](ZEB_Surface& d) { d.BlitPutScaled(&src, 0, -4, 256); }, 0, 0, none, none},
         {"farOutside", [&](ZEB_Surface& d) { d.BlitPut(&src, 2147483600, -2147483600); }, 0, 0, none, none},
@@ -228,23 +228,34 @@ TEST(SurfaceBlits, SamplesOutsideTheSourceAreSkipped)
     ZEB_Surface src(4, 4);
     FillPositions(src);
     struct Case { const char* name; std::function<void(ZEB_Surface&)> op; std::vector<uint32_t> want; };
-    const uint32_t B = kBackground;
+    const uint32_t B = 0; // black destination: every blend then shows the source sample
     auto P = [](int x, int y) { return Rgb(x + 1, y + 1, 0); };
     const Case cases[] = {
         // Columns 1..7 of a 4-wide source: samples 4..7 are not there.
         {"pastRight", [&](ZEB_Surface& d) { d.StretchPut(&src, 0, 0, 7, 0, 0, 0, 7, 1); },
-         {P(1, 1), P(2, 1), P(3, 1), B, B, B, B, B}},
-        // Columns -4 + 1 .. 2 and row -1 .. 0: the first row and negative columns skipped.
-        {"beforeLeft", [&](ZEB_Surface& d) { d.StretchAdd(&src, -4, -1, 2, 0, 0, 0, 6, 1); },
-         {B, B, B, B, B, B, B, B}},
-        {"beforeLeftRow0", [&](ZEB_Surface& d) { d.StretchPut(&src, -4, 0, 2, 1, 0, 0, 6, 1); },
+         {P(1, 0), P(2, 0), P(3, 0), B, B, B, B, B}},
+        // Step 1 from -4: samples -3 .. 2, row 1.
+        {"beforeLeft", [&](ZEB_Surface& d) { d.StretchAdd(&src, -4, 0, 2, 1, 0, 0, 6, 1); },
          {B, B, B, P(0, 1), P(1, 1), P(2, 1), B, B}},
+        // Row -1 (the walk advances from -2 before use) and row 4 do not exist.
+        {"rowAbove", [&](ZEB_Surface& d) { d.StretchPut(&src, 0, -2, 3, -1, 0, 0, 4, 1); }, {B, B, B, B, B, B, B, B}},
+        {"rowBelow", [&](ZEB_Surface& d) { d.StretchAddScaled(&src, 0, 3, 3, 4, 0, 0, 4, 1, 256); },
+         {B, B, B, B, B, B, B, B}},
         // Walking right to left past column 0.
         {"reversed", [&](ZEB_Surface& d) { d.StretchMaxScaled(&src, 3, 2, -3, 2, 0, 0, 6, 1, 256); },
          {P(2, 2), P(1, 2), P(0, 2), B, B, B, B, B}},
-        // A step large enough to wrap the 16.16 accumulator.
-        {"wrapping", [&](ZEB_Surface& d) { d.StretchPut(&src, 0, 0, 30000, 0, 0, 0, 2, 1); }, {B, B, B, B, B, B, B, B}},
-        {"wrapping2", [&](ZEB_Surface& d) { d.StretchPut(&src, 0, 0, 65536, 0, 0, 0, 8, 1); }, {B, B, B, B, B, B, B, B}},
+        // Samples far beyond the source.
+        {"farRight", [&](ZEB_Surface& d) { d.StretchPut(&src, 0, 0, 30000, 0, 0, 0, 2, 1); }, {B, B, B, B, B, B, B, B}},
+        // 65530 << 16 wraps to -6 << 16: samples -5 .. 2, as the 32-bit walk gives them.
+        {"wrappedStart", [&](ZEB_Surface& d) { d.StretchPut(&src, 65530, 0, 65538, 0, 0, 0, 8, 1); },
+         {B, B, B, B, B, P(0, 0), P(1, 0), P(2, 0)}},
+        // 32766 << 16 + steps of one pixel overflows the accumulator mid-row.
+        {"wrapMidRow", [&](ZEB_Surface& d) { d.StretchPut(&src, 32766, 0, 32770, 0, 0, 0, 4, 1); },
+         {B, B, B, B, B, B, B, B}},
+        // A zoom whose top half is clipped: destination row 0 is the walk's fifth
+        // row, 5 x 3/8 = 1.875, so source row 1.
+        {"zoomClippedRows", [&](ZEB_Surface& d) { d.ZoomPut(&src, 4, 0, 2.0f); },
+         {P(0, 1), P(0, 1), P(1, 1), P(1, 1), P(1, 1), P(2, 1), P(2, 1), P(3, 1)}},
     };
     for (const Case& c : cases) {
         ZEB_Surface dst(8, 1);

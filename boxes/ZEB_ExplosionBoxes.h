@@ -1,0 +1,88 @@
+// The explosion and the animator. ZEB_Box_Explosion cuts input 0 (512 x 256) into 400
+// triangles that fly toward the viewer as parameter 0 moves away from its value on the
+// first frame, gated by parameters 1 and 2. ZEB_BoxAnimator draws frame
+// trunc(parameter 5 x 15) of the film strip in input 0 through its own sprite box,
+// which reads parameters 0 to 4 and the blend mode of the "word height" text.
+#pragma once
+
+#include "boxes/ZEB_BoxSprite.h"
+#include "boxes/ZEB_FX_Generator.h"
+
+#include <array>
+
+class ZEB_Box_Explosion : public ZEB_FX_Generator {
+public:
+    static constexpr int Columns = 40; // triangles per row of cells
+    static constexpr int Rows = 10;    // rows of cells
+    static constexpr int Count = Columns * Rows;
+
+    struct Point {
+        float x, y;
+    };
+
+    // Output and input 0 must both be at least 512 x 256; smaller or missing
+    // surfaces draw nothing and do not start the explosion.
+    void Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs) override;
+
+    // The steps of one frame, public so that tests can drive them one at a time.
+    // SetUp cuts input 0 into shards and draws their spins and speeds from the
+    // shared random sequence (four draws per shard, in shard order).
+    void SetUp(const ZEB_Surface* input);
+    void MoveShard(int shard, float s);
+    void TransformShard(int shard);
+    void SortShards();
+    // Both surfaces are read with a row stride of 512.
+    void DrawShard(ZEB_Surface* output, const ZEB_Surface* input, int shard);
+    // Scene point to screen point; false when the point is at depth 10 or less.
+    static bool Project(const float corner[3], Point* screen);
+    // Fills the triangle `screen` of destination (512 x 256) from the triangle
+    // `texture` of source (512 x 256, columns and rows in pixels). Every pixel is
+    // clipped to both pictures.
+    static void DrawTexturedTriangle(const uint32_t* source, uint32_t* destination, const Point screen[3],
+                                     const Point texture[3]);
+
+    // Each box has its own start: the first frame whose gates pass (with both
+    // surfaces there) sets it up and takes parameter 0 as t0.
+    bool started = false;
+    float t0 = 0.0f;
+
+    // Set by SetUp; 0 before.
+    int columns = 0;
+    int rows = 0;
+
+    // Shard i's data; fixed storage, so no frame allocates.
+    std::array<std::array<float, 6>, Count> textureCorners{}; // (column, row) x 3 in input 0
+    std::array<std::array<float, 3>, Count> position{};
+    std::array<std::array<float, 3>, Count> base{};
+    std::array<std::array<float, 3>, Count> velocity{};
+    std::array<std::array<float, 9>, Count> corners{};       // relative to the centroid
+    std::array<std::array<float, 9>, Count> placedCorners{}; // rotated and moved, this frame
+    std::array<std::array<float, 3>, Count> angles{};        // radians
+    std::array<std::array<float, 3>, Count> spin{};
+    std::array<float, Count> depth{};
+    std::array<int, Count> order{};
+
+private:
+    void QuickSort(int lo, int hi);
+};
+
+class ZEB_BoxAnimator : public ZEB_FX_Generator {
+public:
+    // Draws nothing without a frame height, or when frame k is not wholly inside
+    // input 0 (negative k included).
+    void Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs) override;
+    // "%s %d": the word is the sprite's mode text, the integer the frame height.
+    // Returns the sprite's result.
+    int ReadParameters(const char* text) override;
+
+    ZEB_BoxSprite sprite;
+    int frameHeight = 0;
+
+private:
+    // A window onto rows of another surface's pixels. It never owns them: its
+    // pointer is dropped before the surface destructor could release it.
+    struct FrameView : ZEB_Surface {
+        ~FrameView() override { pixels = nullptr; }
+    };
+    FrameView view;
+};

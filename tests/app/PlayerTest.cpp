@@ -1,0 +1,340 @@
+// The player's run over a fake display and a virtual clock: the fade's tick
+// arithmetic, the run limit, stop events during the fade, start pictures, and the
+// ends of the run (display missing, script missing or invalid).
+#include "app/ZEB_Player.h"
+
+#include "app/ZEB_BeatClock.h"
+#include "app/ZEB_Clock.h"
+#include "config/QN_INI.h"
+#include "display/FakeDisplayPlatform.h"
+#include "engine/ZEB_DemoEngine.h"
+#include "music/Mp3Fixture.h"
+#include "surface/ZEB_Surface.h"
+
+#include <cstdio>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <jpeglib.h>
+#include <map>
+#include <unistd.h>
+
+namespace {
+
+TEST(PlayerFade, LevelAndFactorFollowTheTicks)
+{
+    struct Case {
+        uint32_t ticks;
+        unsigned factor;
+        bool lastFrame; // level at or below -96: the fade's last frame
+    };
+    const Case cases[] = {
+        {0, 255, false},   {1, 254, false},   {100, 178, false},  {332, 1, false},
+        {333, 0, false},   {458, 0, false},   {459, 0, true},     {100000, 0, true},
+        {0xFFFFFFFFu, 0, true}, // a wrapped difference is a very long time
+    };
+    for (const Case& c : cases) {
+        const float level = StartFadeLevel(c.ticks);
+        EXPECT_EQ(StartFadeFactor(level), c.factor) << "tick " << c.ticks;
+        EXPECT_EQ(!(level > -96.0f), c.lastFrame) << "tick " << c.ticks;
+    }
+    // The slope is the single-precision -0.003, the sum taken in double.
+    EXPECT_EQ(StartFadeLevel(100), static_cast<float>(25500.0 * static_cast<double>(-0.003f) + 255.0));
+}
+
+void WriteJpeg(const std::string& path, int width, int height, unsigned char r, unsigned char g, unsigned char b)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    jpeg_compress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    jpeg_stdio_dest(&info, file);
+    info.image_width = width;
+    info.image_height = height;
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 100, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<unsigned char> row;
+    for (int x = 0; x < width; ++x) {
+        // A ramp across the picture, so that a shifted or mis-sized copy shows.
+        row.push_back(static_cast<unsigned char>(r ^ (x & 0x3F)));
+        row.push_back(g);
+        row.push_back(b);
+    }
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW pointer = row.data();
+        jpeg_write_scanlines(&info, &pointer, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::fclose(file);
+}
+
+uint32_t Scaled(uint32_t pixel, unsigned factor)
+{
+    uint32_t out = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const uint32_t channel = std::min<uint32_t>(255, ((pixel >> shift & 0xFF) * factor) >> 8);
+        out |= channel << shift;
+    }
+    return out;
+}
+
+constexpr const char* ClearScript = "[ZEB_FX_Generator]\nZEB_BoxClearSurface clear\n[/ZEB_FX_Generator]\n"
+                                    "[ZEB_Fonction]\nZEB_FnctSin on 0 0 0 1\n[/ZEB_Fonction]\n"
+                                    "[ZEB_Surface]\n[/ZEB_Surface]\n"
+                                    "[CABLAGE]\nclear OUT on on\n[/CABLAGE]\n";
+
+// A demo folder as the current directory, a virtual clock at tick 1000 that moves
+// one tick per poll, and a fake display that records every frame.
+class PlayerTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        char buffer[4096];
+        ASSERT_NE(getcwd(buffer, sizeof buffer), nullptr);
+        previousFolder = buffer;
+        ASSERT_EQ(chdir(folder.path.c_str()), 0);
+        clock.Set(1000);
+        SetTickSource(&clock);
+        MusicTempo = 140.0;
+        MusicStartTick = 0;
+        SetAudioBackend(nullptr);
+        SetDisplayBackend(TakePreparedPlatform);
+        platform = new FakeDisplayPlatform(&record);
+        PreparedPlatform = platform;
+        platform->onPoll = [this] {
+            auto step = ticksAtPoll.find(polls);
+            if (step != ticksAtPoll.end()) clock.Set(step->second);
+            else clock.Advance(1);
+            auto event = eventsAtPoll.find(polls);
+            if (event != eventsAtPoll.end()) platform->events.push_back(event->second);
+            ++polls;
+        };
+        WriteJpeg("start.jpg", 512, 256, 200, 120, 40);
+        std::ofstream("script.txt") << ClearScript;
+        WriteIni("start.jpg", "script.txt");
+    }
+
+    void TearDown() override
+    {
+        ReleaseAtExit();
+        delete PreparedPlatform;
+        PreparedPlatform = nullptr;
+        SetDisplayBackend(nullptr);
+        delete Configuration;
+        Configuration = nullptr;
+        SetTickSource(nullptr);
+        EXPECT_EQ(chdir(previousFolder.c_str()), 0);
+    }
+
+    static void WriteIni(const std::string& startImage, const std::string& script)
+    {
+        std::ofstream ini("Engine.ini");
+        ini << "[OPTIONS]\n";
+        if (!startImage.empty()) ini << "StartImage = " << startImage << "\n";
+        ini << "[ZEB_SCRIPT]\nFileName = " << script << "\n[ZEB_ZIK]\nType = 0\nBPM = 133\n";
+    }
+
+    // The pixels the fade starts from: the start picture as the surface decodes it.
+    static std::vector<uint32_t> StartPixels()
+    {
+        ZEB_Surface picture;
+        EXPECT_EQ(picture.LoadJpeg("start.jpg"), 0);
+        return std::vector<uint32_t>(picture.pixels, picture.pixels + picture.width * picture.height);
+    }
+
+    static uint64_t ChecksumOf(const std::vector<uint32_t>& pixels)
+    {
+        return FakeDisplayPlatform::Checksum(pixels.data(), pixels.size());
+    }
+
+    ScratchFolder folder;
+    std::string previousFolder;
+    ZEB_VirtualClock clock;
+    FakeDisplayPlatform::Record record;
+    FakeDisplayPlatform* platform = nullptr;
+    int polls = 0;
+    std::map<int, int32_t> ticksAtPoll;
+    std::map<int, DisplayEvent> eventsAtPoll;
+};
+
+TEST_F(PlayerTest, FadesTheStartPictureTickByTickThenRuns)
+{
+    // Polls 0 to 458 follow fade frames at ticks 1000 to 1458; the frame at 1459
+    // is the last and is not followed by a poll; poll 459 is the demo's first.
+    eventsAtPoll[459] = KeyPress(DisplayKey::Escape);
+    EXPECT_EQ(PlayerMain(), 0);
+    EXPECT_EQ(MusicTempo, 133.0); // the engine started
+
+    const std::vector<uint32_t> start = StartPixels();
+    ASSERT_EQ(record.shown.size(), 1u + 460u);
+    EXPECT_EQ(record.shown[0].checksum, ChecksumOf(start)) << "the start picture, while the script loads";
+    for (int tick = 0; tick <= 459; ++tick) {
+        const unsigned factor = StartFadeFactor(StartFadeLevel(static_cast<uint32_t>(tick)));
+        ASSERT_EQ(record.shown[1 + tick].firstPixel, Scaled(start[0], factor)) << "tick " << tick;
+    }
+    std::vector<uint32_t> scaled(start.size());
+    for (size_t i = 0; i < start.size(); ++i) scaled[i] = Scaled(start[i], 178);
+    EXPECT_EQ(record.shown[1 + 100].checksum, ChecksumOf(scaled)) << "the whole picture at factor 178";
+    const std::vector<uint32_t> black(512 * 256, 0);
+    EXPECT_EQ(record.shown[1 + 333].checksum, ChecksumOf(black));
+    EXPECT_EQ(record.shown[1 + 459].checksum, ChecksumOf(black));
+}
+
+TEST_F(PlayerTest, RunEndsAfter283SecondsFromTheEndOfTheFade)
+{
+    // The fade's last frame is at tick 1459, where both stopwatches start.
+    ticksAtPoll[459] = 1459 + 14150; // 282.99999 s: renders
+    ticksAtPoll[460] = 1459 + 14151; // 283.0199936 s: ends before rendering
+    eventsAtPoll[470] = KeyPress(DisplayKey::Escape);
+    EXPECT_EQ(PlayerMain(), 0);
+    EXPECT_EQ(polls, 461);
+    EXPECT_EQ(record.shown.size(), 1u + 460u + 1u);
+}
+
+TEST_F(PlayerTest, StopEventDuringTheFadeEndsOnlyTheFade)
+{
+    struct Case {
+        const char* name;
+        DisplayEvent stop;
+    };
+    const Case cases[] = {
+        {"Escape", KeyPress(DisplayKey::Escape)},
+        {"left click", Button(DisplayEventKind::ButtonPress, DisplayButton::Left)},
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        record = FakeDisplayPlatform::Record();
+        polls = 0;
+        SetUp();
+        eventsAtPoll[10] = c.stop;
+        eventsAtPoll[20] = KeyPress(DisplayKey::Escape);
+        EXPECT_EQ(PlayerMain(), 0) << c.name;
+        // Start picture, 11 fade frames (ticks 1000 to 1010), then demo frames
+        // after polls 11 to 19.
+        ASSERT_EQ(record.shown.size(), 1u + 11u + 9u) << c.name;
+        EXPECT_NE(record.shown[11].firstPixel, 0u) << c.name << ": the fade was cut short";
+        EXPECT_EQ(record.shown[12].firstPixel, 0u) << c.name << ": the script cleared the screen";
+        EXPECT_EQ(MusicTempo, 133.0) << c.name;
+        eventsAtPoll.clear();
+    }
+}
+
+TEST_F(PlayerTest, AQuitDuringTheFadeEndsTheRun)
+{
+    DisplayEvent quit;
+    quit.kind = DisplayEventKind::Quit;
+    eventsAtPoll[10] = quit;
+    EXPECT_EQ(PlayerMain(), 0);
+    EXPECT_EQ(polls, 11);
+    EXPECT_EQ(record.shown.size(), 1u + 11u);
+}
+
+TEST_F(PlayerTest, UnusableStartPicturesShowBlack)
+{
+    WriteJpeg("square.jpg", 256, 256, 200, 120, 40);
+    WriteJpeg("wide.jpg", 1024, 256, 200, 120, 40);
+    std::ofstream("text.jpg") << "not a picture\n";
+    struct Case {
+        const char* name;
+        const char* message; // on standard error, empty for none
+    };
+    const Case cases[] = {
+        {"start.jpg", ""},
+        {"", "no \"StartImage\""},
+        {"missing.jpg", "start picture missing.jpg cannot be read"},
+        {"text.jpg", "start picture text.jpg cannot be read"},
+        {"square.jpg", "start picture square.jpg is 256 x 256, not 512 x 256"},
+        {"wide.jpg", "start picture wide.jpg is 1024 x 256, not 512 x 256"},
+    };
+    const std::vector<uint32_t> black(512 * 256, 0);
+    for (const Case& c : cases) {
+        testing::internal::CaptureStdout(); // libjpeg's complaint about text.jpg
+        testing::internal::CaptureStderr();
+        ZEB_Surface* picture = LoadStartPicture(c.name);
+        const std::string errors = testing::internal::GetCapturedStderr();
+        testing::internal::GetCapturedStdout();
+        ASSERT_NE(picture, nullptr);
+        ASSERT_EQ(picture->width, 512) << c.name;
+        ASSERT_EQ(picture->height, 256) << c.name;
+        const std::vector<uint32_t> got(picture->pixels, picture->pixels + 512 * 256);
+        delete picture;
+        if (c.message[0] == '\0') {
+            EXPECT_EQ(got, StartPixels()) << c.name;
+            EXPECT_EQ(errors, "") << c.name;
+        } else {
+            EXPECT_EQ(got, black) << c.name;
+            EXPECT_NE(errors.find(c.message), std::string::npos) << c.name << ": " << errors;
+        }
+    }
+}
+
+TEST_F(PlayerTest, WronglySizedStartPictureRunsInBlack)
+{
+    WriteJpeg("square.jpg", 256, 256, 200, 120, 40);
+    WriteIni("square.jpg", "script.txt");
+    eventsAtPoll[3] = KeyPress(DisplayKey::Escape);
+    eventsAtPoll[4] = KeyPress(DisplayKey::Escape);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PlayerMain(), 0);
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(record.shown.size(), 1u + 4u + 1u);
+    for (const FakeDisplayPlatform::Shown& shown : record.shown)
+        EXPECT_EQ(shown.checksum, ChecksumOf(std::vector<uint32_t>(512 * 256, 0)));
+}
+
+TEST_F(PlayerTest, WithoutDisplayNothingIsLoaded)
+{
+    platform->failFullScreen = true;
+    WriteIni("start.jpg", "no-such-script.txt"); // loading it would end the program
+    EXPECT_EQ(PlayerMain(), -1);
+    EXPECT_EQ(Display, nullptr);
+    EXPECT_EQ(ScreenSurface, nullptr);
+    EXPECT_EQ(DemoEngine, nullptr);
+    EXPECT_TRUE(record.shown.empty());
+}
+
+TEST_F(PlayerTest, ExitHandlerReleasesEverythingOnce)
+{
+    eventsAtPoll[0] = KeyPress(DisplayKey::Escape);
+    eventsAtPoll[1] = KeyPress(DisplayKey::Escape);
+    EXPECT_EQ(PlayerMain(), 0);
+    EXPECT_NE(DemoEngine, nullptr);
+    EXPECT_NE(ScreenSurface, nullptr);
+    EXPECT_FALSE(record.deleted);
+    ReleaseAtExit();
+    EXPECT_EQ(DemoEngine, nullptr);
+    EXPECT_EQ(ScreenSurface, nullptr);
+    EXPECT_EQ(Display, nullptr);
+    EXPECT_TRUE(record.deleted);
+    ReleaseAtExit();
+}
+
+// Death tests match stderr only: the statement runs with stdout sent to stderr.
+#define EXPECT_EXIT_MESSAGE(statement, message)                                                                \
+    EXPECT_EXIT(                                                                                               \
+        {                                                                                                      \
+            std::fflush(stdout);                                                                               \
+            dup2(2, 1);                                                                                        \
+            statement;                                                                                         \
+        },                                                                                                     \
+        testing::ExitedWithCode(1), message)
+
+TEST_F(PlayerTest, ScriptAndConfigurationFailuresEndTheProgram)
+{
+    WriteIni("start.jpg", "no-such-script.txt");
+    EXPECT_EXIT_MESSAGE(PlayerMain(), "Error:Script non trouvé!!\n$");
+
+    std::ofstream("invalid.txt") << "[ZEB_FX_Generator]\n[/ZEB_FX_Generator]\n";
+    WriteIni("start.jpg", "invalid.txt");
+    EXPECT_EXIT_MESSAGE(PlayerMain(), "Error:Script non valide!!\n$");
+
+    std::remove("Engine.ini");
+    EXPECT_EXIT_MESSAGE(PlayerMain(), "^Fichier Engine.ini introuvable!!\n$");
+}
+
+} // namespace

@@ -1,0 +1,528 @@
+// The offline renderer: its command line and frame timing in process, and the
+// zebrender program run on small demo folders made here (Engine.ini, a script of
+// utility boxes, a BMP picture), its PNG frames decoded with libpng.
+#include "app/ZEB_OfflineRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <png.h>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Command line and timing
+
+struct ArgumentCase {
+    std::vector<const char*> args;
+    int status;
+};
+
+int Parse(std::vector<const char*> args, ZEB_RenderOptions* options)
+{
+    args.insert(args.begin(), "zebrender");
+    return ParseRenderArguments(static_cast<int>(args.size()), args.data(), options);
+}
+
+TEST(RenderArguments, GoodLinesSetTheOptions)
+{
+    ZEB_RenderOptions options;
+    ASSERT_EQ(Parse({"--demo", "d", "--fps", "60", "--frames", "7", "--from", "1.23", "--out", "x.webm", "--size",
+                     "640x360", "--quiet"},
+                    &options),
+              0);
+    EXPECT_EQ(options.demoFolder, "d");
+    EXPECT_EQ(options.fps, 60);
+    EXPECT_EQ(options.frames, 7);
+    EXPECT_EQ(options.fromTicks, 62); // 61.5 ticks, to the nearest
+    EXPECT_EQ(options.out, "x.webm");
+    EXPECT_EQ(options.videoWidth, 640);
+    EXPECT_EQ(options.videoHeight, 360);
+    EXPECT_TRUE(options.quiet);
+    EXPECT_FALSE(options.help);
+
+    ZEB_RenderOptions defaults;
+    ASSERT_EQ(Parse({}, &defaults), 0);
+    EXPECT_EQ(defaults.fps, 50);
+    EXPECT_EQ(defaults.frames, -1);
+    EXPECT_EQ(defaults.fromTicks, 0);
+    EXPECT_EQ(defaults.videoWidth, 1280);
+    EXPECT_EQ(defaults.videoHeight, 720);
+    EXPECT_TRUE(defaults.out.empty());
+}
+
+TEST(RenderArguments, BadLinesGiveStatusTwo)
+{
+    const ArgumentCase cases[] = {
+        {{"--bogus"}, 2},           {{"--fps"}, 2},         {{"--fps", "0"}, 2},
+        {{"--fps", "12x"}, 2},      {{"--frames", "-1"}, 2}, {{"--from", "-2"}, 2},
+        {{"--from", "nan"}, 2},     {{"--from", ""}, 2},    {{"--out", "frames"}, 2},
+        {{"--out", "film.avi"}, 2}, {{"--size", "1280"}, 2}, {{"--size", "641x360"}, 2},
+        {{"--size", "640x360p"}, 2}, {{"--demo", ""}, 2},   {{"--help"}, 0},
+        {{"--out", "frames/"}, 0},  {{"--out", "a.mkv"}, 0}, {{"--frames", "0"}, 0},
+    };
+    for (const ArgumentCase& c : cases) {
+        ZEB_RenderOptions options;
+        std::string line;
+        for (const char* arg : c.args) line += std::string(arg) + " ";
+        EXPECT_EQ(Parse(c.args, &options), c.status) << line;
+    }
+}
+
+TEST(RenderTiming, FrameTicksAndTheLastFrame)
+{
+    struct Case {
+        int64_t frame;
+        int fps;
+        int32_t ticks;
+    };
+    const Case cases[] = {
+        {0, 50, 0}, {1, 50, 1}, {14150, 50, 14150}, {1, 60, 0}, {2, 60, 1}, {5, 60, 4},
+        {6, 60, 5}, {59, 60, 49}, {60, 60, 50}, {1, 25, 2}, {3, 7, 21}, {16981, 60, 14150},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RenderFrameTick(c.frame, c.fps), c.ticks) << "frame " << c.frame << " at " << c.fps << " fps";
+
+    // 14150 ticks read 282.99999 s and still render; 14151 read 283.0199936 s.
+    EXPECT_TRUE(RenderFrameInDemo(14150));
+    EXPECT_FALSE(RenderFrameInDemo(14151));
+
+    struct CountCase {
+        int fps;
+        int64_t frames;
+        int32_t fromTicks;
+        int64_t count;
+    };
+    const CountCase counts[] = {
+        {50, -1, 0, 14151},     // ticks 0 to 14150
+        {60, -1, 0, 16982},     // frame 16981 is at tick 14150
+        {1, -1, 0, 284},        // seconds 0 to 283
+        {50, 100, 0, 100},      // --frames counts written frames
+        {50, 100, 14100, 51},   // ... but the demo ends first
+        {50, -1, 14150, 1},     // only the last frame
+        {50, -1, 14151, 0},     // starting after the end
+        {60, -1, 50, 16922},    // frames 60 to 16981
+        {50, 0, 0, 0},
+    };
+    for (const CountCase& c : counts) {
+        ZEB_RenderOptions options;
+        options.fps = c.fps;
+        options.frames = c.frames;
+        options.fromTicks = c.fromTicks;
+        EXPECT_EQ(RenderedFrameCount(options), c.count)
+            << c.fps << " fps, --frames " << c.frames << ", from tick " << c.fromTicks;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// zebrender on demo folders
+
+const std::string Renderer = std::string(ZEB_BINARY_DIR) + "/bin/zebrender";
+
+struct RunResult {
+    int status = -1;
+    std::string out; // standard output
+    std::string err; // standard error
+};
+
+std::string ReadFile(const std::string& name)
+{
+    std::ifstream file(name, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+void WriteFile(const std::string& name, const std::string& bytes)
+{
+    std::ofstream file(name, std::ios::binary);
+    file << bytes;
+}
+
+bool Exists(const std::string& name)
+{
+    return access(name.c_str(), F_OK) == 0;
+}
+
+// Runs a program in folder with the arguments; no shell.
+RunResult RunProgram(const std::string& folder, std::vector<std::string> args)
+{
+    RunResult result;
+    const std::string outName = folder + "/.stdout", errName = folder + "/.stderr";
+    const pid_t child = fork();
+    if (child == 0) {
+        if (chdir(folder.c_str()) != 0) _exit(127);
+        const int out = open(outName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open(errName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(out, STDOUT_FILENO);
+        dup2(err, STDERR_FILENO);
+        std::vector<char*> argv;
+        for (std::string& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.out = ReadFile(outName);
+    result.err = ReadFile(errName);
+    return result;
+}
+
+RunResult Render(const std::string& folder, std::vector<std::string> args)
+{
+    args.insert(args.begin(), Renderer);
+    return RunProgram(folder, args);
+}
+
+// A 24-bit bottom-up BMP of width x height pixels from rgb(x, y).
+template <typename Colour>
+void WriteBmp(const std::string& name, int width, int height, Colour rgb)
+{
+    std::string bytes = "BM";
+    const auto u32 = [&bytes](uint32_t v) {
+        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>(v >> (8 * i) & 0xFF));
+    };
+    const auto u16 = [&bytes](uint32_t v) {
+        bytes.push_back(static_cast<char>(v & 0xFF));
+        bytes.push_back(static_cast<char>(v >> 8 & 0xFF));
+    };
+    u32(54 + width * height * 3);
+    u32(0);
+    u32(54);
+    u32(40);
+    u32(width);
+    u32(height);
+    u16(1);
+    u16(24);
+    u32(0);
+    u32(width * height * 3);
+    u32(0);
+    u32(0);
+    u32(0);
+    u32(0);
+    for (int y = height - 1; y >= 0; --y) {
+        for (int x = 0; x < width; ++x) {
+            const uint32_t c = rgb(x, y);
+            bytes.push_back(static_cast<char>(c & 0xFF));
+            bytes.push_back(static_cast<char>(c >> 8 & 0xFF));
+            bytes.push_back(static_cast<char>(c >> 16 & 0xFF));
+        }
+    }
+    WriteFile(name, bytes);
+}
+
+// The test picture: a red ramp across, a green ramp down, blue 255 (white after
+// the ramps' ends would hide a darkening, so no channel is 0 or 255 except blue).
+uint32_t PictureColour(int x, int y)
+{
+    return static_cast<uint32_t>(x / 2) << 16 | static_cast<uint32_t>(y) << 8 | 0xFF;
+}
+
+// Decodes an 8-bit RGB PNG into 0x00RRGGBB words; empty when the file is missing
+// or holds anything but 8-bit RGB.
+std::vector<uint32_t> ReadPng(const std::string& name, int* width, int* height)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, name.c_str())) return {};
+    if (image.format != PNG_FORMAT_RGB) {
+        png_image_free(&image);
+        return {};
+    }
+    std::vector<png_byte> bytes(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr)) return {};
+    *width = static_cast<int>(image.width);
+    *height = static_cast<int>(image.height);
+    std::vector<uint32_t> pixels(static_cast<size_t>(*width) * *height);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<uint32_t>(bytes[i * 3]) << 16 | bytes[i * 3 + 1] << 8 | bytes[i * 3 + 2];
+    return pixels;
+}
+
+// Level the test script's fader subtracts at a tick: engine time as the engine
+// hands it to the functions (the stopwatch reading as float), times 5 (the ramp's
+// speed), times 255, truncated and clamped.
+int RampLevel(int32_t ticks)
+{
+    const float time = static_cast<float>(static_cast<double>(ticks) * 0.019999999552965164);
+    const float value = time * 5.0f;
+    const float scaled = value * 255.0f;
+    const int level = static_cast<int>(scaled);
+    return level < 0 ? 0 : level > 255 ? 255 : level;
+}
+
+uint32_t Darkened(uint32_t rgb, int level)
+{
+    uint32_t result = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const int c = static_cast<int>(rgb >> shift & 0xFF) - level;
+        result |= static_cast<uint32_t>(c < 0 ? 0 : c) << shift;
+    }
+    return result;
+}
+
+const char* const RampScript = "A ramp: the picture, darkened by 5 x 255 levels a second.\n"
+                               "[ZEB_FX_Generator]\n"
+                               "ZEB_BoxClearSurface Clear\n"
+                               "ZEB_BoxCopier Show\n"
+                               "ZEB_BoxFader Dim sub\n"
+                               "[/ZEB_FX_Generator]\n"
+                               "[ZEB_Fonction]\n"
+                               "ZEB_FnctSin One 0 0 0 1\n"
+                               "ZEB_FnctTime Ramp 5 0 0\n"
+                               "ZEB_FnctIntervale First 0 0\n"
+                               "[/ZEB_Fonction]\n"
+                               "[ZEB_Surface]\n"
+                               "ZEB_Picture Picture \"picture.bmp\"\n"
+                               "[/ZEB_Surface]\n"
+                               "[CABLAGE]\n"
+                               "Clear OUT One One\n"
+                               "Show OUT Picture One One\n"
+                               "Dim OUT Ramp One One\n"
+                               "[/CABLAGE]\n";
+
+// The picture is copied during pattern 0 only (a pattern lasts 0.5 s at 960 beats
+// a minute); after it nothing draws, so the screen keeps the last copied frame.
+const char* const HoldScript = "[ZEB_FX_Generator]\n"
+                               "ZEB_BoxCopier Show\n"
+                               "[/ZEB_FX_Generator]\n"
+                               "[ZEB_Fonction]\n"
+                               "ZEB_FnctSin One 0 0 0 1\n"
+                               "ZEB_FnctIntervale First 0 0\n"
+                               "[/ZEB_Fonction]\n"
+                               "[ZEB_Surface]\n"
+                               "ZEB_Picture Picture \"picture.bmp\"\n"
+                               "[/ZEB_Surface]\n"
+                               "[CABLAGE]\n"
+                               "Show OUT Picture First One\n"
+                               "[/CABLAGE]\n";
+
+std::string EngineIni(const std::string& script, int type, const std::string& mp3, int bpm)
+{
+    return "[OPTIONS]\nStartImage = start.jpg\n[ZEB_SCRIPT]\nFileName = " + script + "\n[ZEB_ZIK]\nType = " +
+           std::to_string(type) + "\nFileName = " + mp3 + "\nBPM = " + std::to_string(bpm) + "\n";
+}
+
+class RenderRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Exists(Renderer)) << Renderer << " is not built";
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        folder = std::string(ZEB_BINARY_DIR) + "/render-tests/" + name;
+        mkdir((std::string(ZEB_BINARY_DIR) + "/render-tests").c_str(), 0777);
+        RunProgram(ZEB_BINARY_DIR, {"rm", "-rf", folder});
+        ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
+    }
+
+    // A demo folder: Engine.ini, the script and the picture.
+    void MakeDemo(const char* script, int bpm = 120, int type = 0, const std::string& mp3 = "")
+    {
+        WriteFile(folder + "/Engine.ini", EngineIni("demo.txt", type, mp3, bpm));
+        WriteFile(folder + "/demo.txt", script);
+        WriteBmp(folder + "/picture.bmp", 512, 256, PictureColour);
+    }
+
+    // Frame k of the PNG folder, checked to be 512 x 256.
+    std::vector<uint32_t> Frame(const std::string& frames, int k)
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "/%06d.png", k);
+        int width = 0, height = 0;
+        std::vector<uint32_t> pixels = ReadPng(frames + name, &width, &height);
+        EXPECT_EQ(width, 512) << name;
+        EXPECT_EQ(height, 256) << name;
+        return pixels;
+    }
+
+    std::string folder;
+};
+
+// Compares a frame with the picture darkened by level; reports the first difference.
+::testing::AssertionResult ShowsLevel(const std::vector<uint32_t>& frame, int level)
+{
+    if (frame.size() != 512u * 256u) return ::testing::AssertionFailure() << "no 512 x 256 frame";
+    for (int y = 0; y < 256; ++y) {
+        for (int x = 0; x < 512; ++x) {
+            const uint32_t want = Darkened(PictureColour(x, y), level);
+            if (frame[y * 512 + x] != want)
+                return ::testing::AssertionFailure() << "level " << level << ": first difference at (" << x << ", "
+                                                     << y << "): got 0x" << std::hex << frame[y * 512 + x]
+                                                     << ", want 0x" << want;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(RenderRun, FramesShowTheirTickAt50And60Fps)
+{
+    MakeDemo(RampScript);
+    const RunResult at50 = Render(folder, {"--frames", "12", "--out", "f50/", "--quiet"});
+    ASSERT_EQ(at50.status, 0) << at50.out << at50.err;
+    for (int k = 0; k < 12; ++k) EXPECT_TRUE(ShowsLevel(Frame(folder + "/f50", k), RampLevel(k))) << "frame " << k;
+    EXPECT_FALSE(Exists(folder + "/f50/000012.png"));
+
+    // At 60 fps frame k shows tick floor(k x 50 / 60): frames 0 and 1 both show tick 0.
+    const RunResult at60 = Render(folder, {"--fps", "60", "--frames", "14", "--out", "f60/", "--quiet"});
+    ASSERT_EQ(at60.status, 0) << at60.out << at60.err;
+    for (int k = 0; k < 14; ++k)
+        EXPECT_TRUE(ShowsLevel(Frame(folder + "/f60", k), RampLevel(k * 50 / 60))) << "frame " << k;
+    EXPECT_EQ(ReadFile(folder + "/f60/000000.png"), ReadFile(folder + "/f60/000001.png"));
+}
+
+TEST_F(RenderRun, FromSkipsWritingButNotRendering)
+{
+    MakeDemo(RampScript);
+    // 0.1 s is tick 5: frames 5, 6 and 7 are written under their own numbers.
+    const RunResult ramp = Render(folder, {"--from", "0.1", "--frames", "3", "--out", "from/", "--quiet"});
+    ASSERT_EQ(ramp.status, 0) << ramp.out << ramp.err;
+    EXPECT_FALSE(Exists(folder + "/from/000004.png"));
+    for (int k = 5; k < 8; ++k) EXPECT_TRUE(ShowsLevel(Frame(folder + "/from", k), RampLevel(k))) << "frame " << k;
+    EXPECT_FALSE(Exists(folder + "/from/000008.png"));
+
+    // Only frames of pattern 0 copy the picture; a frame at 1 s still shows it, so
+    // the frames before --from were rendered.
+    WriteFile(folder + "/Engine.ini", EngineIni("hold.txt", 0, "", 960));
+    WriteFile(folder + "/hold.txt", HoldScript);
+    const RunResult hold = Render(folder, {"--from", "1", "--frames", "1", "--out", "hold/", "--quiet"});
+    ASSERT_EQ(hold.status, 0) << hold.out << hold.err;
+    EXPECT_TRUE(ShowsLevel(Frame(folder + "/hold", 50), 0));
+}
+
+TEST_F(RenderRun, FramesAreTheSameOnEveryRunAndFromAnyFolder)
+{
+    MakeDemo(RampScript);
+    ASSERT_EQ(Render(folder, {"--fps", "25", "--frames", "8", "--out", "one/", "--quiet"}).status, 0);
+    // The second run starts elsewhere: --demo changes into the folder, and --out
+    // is taken from where the program started.
+    ASSERT_EQ(Render(ZEB_BINARY_DIR, {"--demo", folder, "--fps", "25", "--frames", "8", "--out",
+                                      "render-tests/FramesAreTheSameOnEveryRunAndFromAnyFolder/two/", "--quiet"})
+                  .status,
+              0);
+    for (int k = 0; k < 8; ++k) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/%06d.png", k);
+        const std::string one = ReadFile(folder + "/one" + name);
+        ASSERT_FALSE(one.empty()) << name;
+        EXPECT_EQ(one, ReadFile(folder + "/two" + name)) << name;
+    }
+}
+
+TEST_F(RenderRun, WholeDemoEndsWithThePlayersLastFrame)
+{
+    MakeDemo(RampScript);
+    // One frame a second: seconds 0 to 283, the last at tick 14150.
+    const RunResult run = Render(folder, {"--fps", "1", "--from", "282", "--out", "end/", "--quiet"});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_TRUE(Exists(folder + "/end/000282.png"));
+    EXPECT_TRUE(Exists(folder + "/end/000283.png"));
+    EXPECT_FALSE(Exists(folder + "/end/000284.png"));
+    EXPECT_FALSE(Exists(folder + "/end/000281.png"));
+}
+
+TEST_F(RenderRun, ThePlayersErrorsAndStatuses)
+{
+    struct Case {
+        const char* what;
+        std::string ini;    // Engine.ini, or empty for none
+        const char* script; // demo.txt, or null for none
+        std::string out;    // standard output, exactly
+        int status;
+    };
+    const Case cases[] = {
+        {"no Engine.ini", "", RampScript, "Fichier Engine.ini introuvable!!\n", 1},
+        {"no script file", EngineIni("demo.txt", 0, "", 120), nullptr, "Error:Script non trouvé!!\n", 1},
+        {"no script key", "[OPTIONS]\nStartImage = s.jpg\n", RampScript, "Error:Script non trouvé!!\n", 1},
+        {"no wiring", EngineIni("demo.txt", 0, "", 120),
+         "[ZEB_FX_Generator]\n[/ZEB_FX_Generator]\n[ZEB_Fonction]\n[/ZEB_Fonction]\n[ZEB_Surface]\n[/ZEB_Surface]\n",
+         "Error:Script non valide!!\n", 1},
+        {"missing MP3", EngineIni("demo.txt", 1, "none.mp3", 120), RampScript,
+         "Error:mpega.library sound error or mp3 not found !\n", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunProgram(folder, {"rm", "-rf", "Engine.ini", "demo.txt", "frames"});
+        WriteBmp(folder + "/picture.bmp", 512, 256, PictureColour);
+        if (!c.ini.empty()) WriteFile(folder + "/Engine.ini", c.ini);
+        if (c.script != nullptr) WriteFile(folder + "/demo.txt", c.script);
+        const RunResult run = Render(folder, {"--frames", "2", "--out", "frames/", "--quiet"});
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_FALSE(Exists(folder + "/frames/000000.png"));
+    }
+
+    // Errors of our own: a line on standard error, nothing on standard output.
+    const RunResult bad = Render(folder, {"--fps", "zero"});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_EQ(bad.out, "");
+    EXPECT_NE(bad.err.find("--fps"), std::string::npos) << bad.err;
+    const RunResult away = Render(folder, {"--demo", folder + "/nowhere"});
+    EXPECT_EQ(away.status, 1);
+    EXPECT_NE(away.err.find("nowhere"), std::string::npos) << away.err;
+    const RunResult help = Render(folder, {"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("usage: zebrender"), std::string::npos);
+}
+
+bool HaveProgram(const std::string& name)
+{
+    return RunProgram("/", {"sh", "-c", "command -v " + name}).status == 0;
+}
+
+TEST_F(RenderRun, VideoHasTheFramesAndTheSoundtrack)
+{
+    if (!HaveProgram("ffmpeg") || !HaveProgram("ffprobe") || !HaveProgram("lame"))
+        GTEST_SKIP() << "ffmpeg, ffprobe and lame come with scripts/setup.sh";
+    // Five seconds of a 440 Hz tone as the soundtrack.
+    std::string wav = "RIFF";
+    const int samples = 44100 * 5;
+    const auto u32 = [&wav](uint32_t v) {
+        for (int i = 0; i < 4; ++i) wav.push_back(static_cast<char>(v >> (8 * i) & 0xFF));
+    };
+    u32(36 + samples * 2);
+    wav += "WAVEfmt ";
+    u32(16);
+    u32(1 | 1 << 16); // PCM, one channel
+    u32(44100);
+    u32(88200);
+    u32(2 | 16 << 16);
+    wav += "data";
+    u32(samples * 2);
+    for (int i = 0; i < samples; ++i) {
+        const int16_t s = static_cast<int16_t>(8000.0 * std::sin(i * 2.0 * 3.14159265358979 * 440.0 / 44100.0));
+        wav.push_back(static_cast<char>(s & 0xFF));
+        wav.push_back(static_cast<char>(s >> 8 & 0xFF));
+    }
+    WriteFile(folder + "/tone.wav", wav);
+    ASSERT_EQ(RunProgram(folder, {"lame", "--quiet", "tone.wav", "tone.mp3"}).status, 0);
+    MakeDemo(RampScript, 120, 1, "tone.mp3");
+
+    const RunResult run = Render(folder, {"--from", "1", "--frames", "100", "--size", "640x360", "--out", "film.mp4",
+                                          "--quiet"});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const RunResult video = RunProgram(folder, {"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
+                                         "-show_entries", "stream=nb_read_frames,width,height", "-of",
+                                         "default=noprint_wrappers=1", "film.mp4"});
+    EXPECT_EQ(video.out, "width=640\nheight=360\nnb_read_frames=100\n");
+    const RunResult audio = RunProgram(folder, {"ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries",
+                                         "stream=codec_name", "-of", "default=noprint_wrappers=1", "film.mp4"});
+    EXPECT_EQ(audio.out, "codec_name=aac\n");
+    const RunResult format = RunProgram(folder, {"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of",
+                                          "default=noprint_wrappers=1:nokey=1", "film.mp4"});
+    EXPECT_NEAR(std::atof(format.out.c_str()), 2.0, 0.05) << format.out;
+}
+
+} // namespace

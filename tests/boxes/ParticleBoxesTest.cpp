@@ -1,0 +1,409 @@
+// Tests of the particle swarms: set-up draws and counts, the 2D wrap and motion,
+// coincident particles, the 3D trial frames, step factor and projection, the gates
+// and missing surfaces, and a script that runs both boxes.
+#include "boxes/ZEB_ParticleBoxes.h"
+
+#include "app/ZEB_Random.h"
+#include "boxes/ZEB_FramePeriod.h"
+#include "engine/EngineFixture.h"
+#include "support/FixedFunction.h"
+#include "support/PixelCompare.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
+constexpr uint32_t Marker = 0x123456;
+
+ZEB_Surface Sprite(int width, int height, uint32_t colour)
+{
+    ZEB_Surface sprite(width, height);
+    for (int i = 0; i < width * height; ++i) sprite.pixels[i] = colour;
+    return sprite;
+}
+
+void FillWith(ZEB_Surface& s, uint32_t pixel)
+{
+    for (int i = 0; i < s.width * s.height; ++i) s.pixels[i] = pixel;
+}
+
+std::vector<uint32_t> Pixels(const ZEB_Surface& s)
+{
+    return std::vector<uint32_t>(s.pixels, s.pixels + s.width * s.height);
+}
+
+// A 2D swarm of the given particles, set by hand.
+struct Particle2D { float x, y, vx, vy; };
+void SetSwarm(ZEB_BoxParticules& box, const std::vector<Particle2D>& particles)
+{
+    box.ReadParameters("0");
+    for (const Particle2D& p : particles) {
+        box.x.push_back(p.x);
+        box.y.push_back(p.y);
+        box.vx.push_back(p.vx);
+        box.vy.push_back(p.vy);
+    }
+    box.count = static_cast<int>(particles.size());
+}
+
+bool AllFinite(const ZEB_BoxParticules& box)
+{
+    for (int i = 0; i < box.count; ++i)
+        if (!std::isfinite(box.x[i]) || !std::isfinite(box.y[i]) || !std::isfinite(box.vx[i]) ||
+            !std::isfinite(box.vy[i]))
+            return false;
+    return true;
+}
+
+} // namespace
+
+TEST(ParticleCount, ParameterTextGivesTheCountAndNothingGivesNone)
+{
+    struct Case { const char* text; int want; };
+    const Case cases[] = {{"5", 5}, {"  12 more words", 12}, {"0", 0}, {"-3", 0}, {"", 0}, {"many", 0}};
+    for (const Case& c : cases) {
+        ZEB_BoxParticules flat;
+        EXPECT_EQ(flat.ReadParameters(c.text), 0);
+        EXPECT_EQ(flat.count, c.want) << '"' << c.text << '"';
+        EXPECT_EQ(flat.x.size(), static_cast<size_t>(c.want));
+        ZEB_BoxParticules3D deep;
+        EXPECT_EQ(deep.ReadParameters(c.text), 0);
+        EXPECT_EQ(deep.count, c.want) << '"' << c.text << '"';
+        EXPECT_EQ(deep.positions.size(), static_cast<size_t>(c.want));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// 2D swarm
+
+TEST(Particules, SetUpDrawsPositionThenDirectionPerParticle)
+{
+    RandomReset();
+    ZEB_BoxParticules box;
+    box.ReadParameters("4");
+    std::minstd_rand draws(1);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(box.x[i], static_cast<float>(draws() % 512)) << i;
+        EXPECT_EQ(box.y[i], static_cast<float>(draws() % 200)) << i;
+        const double c = static_cast<double>(draws()) / 2147483648.0 - 0.5;
+        const double d = static_cast<double>(draws()) / 2147483648.0 - 0.5;
+        EXPECT_NEAR(std::hypot(box.vx[i], box.vy[i]), 0.4, 1e-6) << i;
+        EXPECT_NEAR(box.vx[i] * d - box.vy[i] * c, 0.0, 1e-6) << i; // along (c, d)
+        EXPECT_GT(box.vx[i] * c + box.vy[i] * d, 0.0) << i;
+    }
+    EXPECT_EQ(RandomDraw(), static_cast<int>(draws()));
+}
+
+TEST(Particules, LeavesTheOutputWholeBeforeComingBackOnTheOtherSide)
+{
+    // 8 x 8 sprite: half sizes 4; 512 x 256 output. A lone particle moves 1/0.7 px.
+    const float step = 1.0f / 0.7f;
+    struct Case { const char* what; Particle2D start; float wantX, wantY; };
+    const Case cases[] = {
+        {"left, past -hw", {-3.0f, 100.0f, -1.0f, 0.0f}, 515.0f, 100.0f},
+        {"left, not yet", {-2.5f, 100.0f, -1.0f, 0.0f}, -2.5f - step, 100.0f},
+        {"right, past W + hw - 1", {516.0f, 100.0f, 1.0f, 0.0f}, -4.0f, 100.0f},
+        {"right, not yet", {513.5f, 100.0f, 1.0f, 0.0f}, 513.5f + step, 100.0f},
+        {"top, past -hh", {50.0f, -3.0f, 0.0f, -1.0f}, 50.0f, 259.0f},
+        {"bottom, past H + hh - 1", {50.0f, 260.0f, 0.0f, 1.0f}, 50.0f, -4.0f},
+        {"bottom, not yet", {50.0f, 257.5f, 0.0f, 1.0f}, 50.0f, 257.5f + step},
+    };
+    const ZEB_Surface sprite = Sprite(8, 8, 0x101010);
+    ZEB_Surface out(512, 256);
+    for (const Case& c : cases) {
+        ZEB_BoxParticules box;
+        SetSwarm(box, {c.start});
+        box.Step(&out, &sprite, 0.0f, 1.0f);
+        EXPECT_NEAR(box.x[0], c.wantX, 1e-4f) << c.what;
+        EXPECT_NEAR(box.y[0], c.wantY, 1e-4f) << c.what;
+    }
+}
+
+TEST(Particules, LoneParticleKeepsItsHeadingAtOneOverPointSevenPixels)
+{
+    ZEB_BoxParticules box;
+    SetSwarm(box, {{100.0f, 50.0f, 0.3f, 0.4f}, });
+    const ZEB_Surface sprite = Sprite(4, 4, 0x101010);
+    ZEB_Surface out(512, 256);
+    for (int frame = 0; frame < 10; ++frame) box.Step(&out, &sprite, 0.0f, 1.0f);
+    EXPECT_NEAR(box.vx[0], 0.6f / 0.7f, 1e-5f);
+    EXPECT_NEAR(box.vy[0], 0.8f / 0.7f, 1e-5f);
+    EXPECT_NEAR(box.x[0], 100.0f + 10 * 0.6f / 0.7f, 1e-3f);
+    EXPECT_NEAR(box.y[0], 50.0f + 10 * 0.8f / 0.7f, 1e-3f);
+
+    ZEB_BoxParticules still; // no force and no velocity: it stays where it is
+    SetSwarm(still, {{20.0f, 30.0f, 0.0f, 0.0f}});
+    still.Step(&out, &sprite, 0.0f, 1.0f);
+    EXPECT_EQ(still.x[0], 20.0f);
+    EXPECT_EQ(still.y[0], 30.0f);
+    EXPECT_TRUE(AllFinite(still));
+}
+
+TEST(Particules, ParticlesOnOneSpotSpreadWithoutNaN)
+{
+    ZEB_BoxParticules box;
+    SetSwarm(box, {{100.0f, 100.0f, 1.0f, 0.0f},
+                   {100.0f, 100.0f, 0.0f, 1.0f},
+                   {100.0f, 100.0f, -1.0f, 0.0f},
+                   {100.0f, 100.0f, 0.0f, 0.0f},
+                   {300.0f, 40.0f, 0.5f, 0.5f}});
+    const ZEB_Surface sprite = Sprite(4, 4, 0x101010);
+    ZEB_Surface out(512, 256);
+    out.Clear();
+    for (int frame = 0; frame < 30; ++frame) {
+        box.Step(&out, &sprite, 0.0f, 1.0f);
+        ASSERT_TRUE(AllFinite(box)) << "frame " << frame;
+    }
+    for (int i = 0; i < box.count; ++i)
+        for (int j = i + 1; j < box.count; ++j)
+            EXPECT_TRUE(box.x[i] != box.x[j] || box.y[i] != box.y[j]) << i << " and " << j;
+    EXPECT_NE(Pixels(out), std::vector<uint32_t>(512 * 256, 0));
+}
+
+TEST(Particules, DrawsAZoomedCopyAtTheTruncatedPosition)
+{
+    const ZEB_Surface sprite = Sprite(8, 8, 0x203040);
+    struct Case { float a, b, zoom; };
+    // zoom = (sin(a + i) + 1.1) x b; b = 0 draws every copy at zoom 0, that is not at all.
+    for (const Case c : {Case{0.0f, 1.0f, 1.1f}, Case{-1.5707964f, 4.0f, 0.4f}, Case{0.7f, 0.0f, 0.0f}}) {
+        ZEB_BoxParticules box;
+        SetSwarm(box, {{100.0f, 50.5f, 0.7f, 0.0f}});
+        ZEB_Surface out(512, 256);
+        FillWith(out, 0x0A0A0A);
+        WiredFunctions f{c.a, c.b, 1.0f, 1.0f};
+        ZEB_Surface* inputs[10] = {const_cast<ZEB_Surface*>(&sprite)};
+        box.Trace(&out, f.get(), inputs);
+        EXPECT_NEAR(box.x[0], 100.0f + 1.0f / 0.7f, 1e-5f); // moved in every case
+
+        ZEB_Surface want(512, 256);
+        FillWith(want, 0x0A0A0A);
+        want.ZoomAdd(&sprite, 101, 50, c.zoom);
+        EXPECT_TRUE(SurfaceEquals("particules-draw", out, Pixels(want))) << "a " << c.a << " b " << c.b;
+    }
+}
+
+TEST(Particules, ClosedGatesOrMissingSurfacesNeitherMoveNorDraw)
+{
+    const ZEB_Surface sprite = Sprite(8, 8, 0x203040);
+    ZEB_Surface* inputs[10] = {const_cast<ZEB_Surface*>(&sprite)};
+    struct Gates { float p2, p3; };
+    for (const Gates g : {Gates{0, 1}, Gates{1, 0}, Gates{-1, 1}, Gates{1, -5}, Gates{NaN, 1}, Gates{1, NaN}}) {
+        ZEB_BoxParticules box;
+        SetSwarm(box, {{100.0f, 50.0f, 1.0f, 0.0f}});
+        ZEB_Surface out(512, 256);
+        FillWith(out, Marker);
+        WiredFunctions f{0.0f, 1.0f, g.p2, g.p3};
+        box.Trace(&out, f.get(), inputs);
+        EXPECT_EQ(box.x[0], 100.0f) << "gates " << g.p2 << ", " << g.p3;
+        EXPECT_TRUE(SurfaceEquals("particules-gate", out, std::vector<uint32_t>(512 * 256, Marker)));
+    }
+    ZEB_BoxParticules box;
+    SetSwarm(box, {{100.0f, 50.0f, 1.0f, 0.0f}});
+    WiredFunctions open{0.0f, 1.0f, 1.0f, 1.0f};
+    ZEB_Surface out(512, 256);
+    box.Trace(&out, open.get(), nullptr);
+    box.Trace(nullptr, open.get(), inputs);
+    ZEB_Surface empty;
+    ZEB_Surface* emptyInputs[10] = {&empty};
+    box.Trace(&out, open.get(), emptyInputs);
+    EXPECT_EQ(box.x[0], 100.0f);
+}
+
+// ---------------------------------------------------------------------------
+// 3D swarm
+
+class Particules3D : public testing::Test {
+protected:
+    void TearDown() override { SetFramePeriodSeconds(1.0 / 60.0); }
+};
+
+TEST_F(Particules3D, AttractorsLieOnTheSineCurve)
+{
+    ZEB_BoxParticules3D box;
+    box.MakeAttractors();
+    ASSERT_EQ(box.attractorCount, 200);
+    struct Case { int i; float x, y, z; };
+    for (const Case c : {Case{0, 0, 0, 0}, Case{50, 199.99841f, 0.31851f, -199.99944f},
+                         Case{137, 92.73698f, 146.38985f, 66.51425f}}) {
+        EXPECT_NEAR(box.attractors[c.i].x, c.x, 1e-3f) << c.i;
+        EXPECT_NEAR(box.attractors[c.i].y, c.y, 1e-3f) << c.i;
+        EXPECT_NEAR(box.attractors[c.i].z, c.z, 1e-3f) << c.i;
+    }
+}
+
+TEST_F(Particules3D, SwarmStartsFromTheStateAfterTwentyTrialFrames)
+{
+    RandomReset();
+    ZEB_BoxParticules3D box;
+    box.ReadParameters("6");
+
+    RandomReset();
+    ZEB_BoxParticules3D replay;
+    replay.MakeAttractors();
+    replay.MakeParticles(6);
+    std::minstd_rand draws(1);
+    for (int i = 0; i < 6; ++i) {
+        const ZEB_BoxParticules3D::Vector3 p = replay.positions[i], v = replay.velocities[i];
+        for (float coordinate : {p.x, p.y, p.z}) EXPECT_EQ(coordinate, static_cast<float>(draws() % 256 - 128)) << i;
+        for (float coordinate : {v.x, v.y, v.z}) {
+            const double want = (draws() / 2147483648.0 - 0.5) / 6.0 * 30.0;
+            EXPECT_NEAR(coordinate, want, 1e-6) << i;
+        }
+    }
+    EXPECT_EQ(RandomDraw(), static_cast<int>(draws())); // set-up takes six draws per particle
+
+    ZEB_Surface sprite(32, 32), work(512, 256);
+    for (int k = 0; k < 1024; ++k) sprite.pixels[k] = static_cast<uint32_t>(k);
+    replay.stepFactor = 0.1f;
+    for (int frame = 0; frame < 20; ++frame) {
+        work.Clear();
+        replay.Step(&work, &sprite, 0.0f, 0.5f, 0.5f); // the angle only turns the camera
+    }
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(box.positions[i].x, replay.positions[i].x) << i;
+        EXPECT_EQ(box.positions[i].y, replay.positions[i].y) << i;
+        EXPECT_EQ(box.positions[i].z, replay.positions[i].z) << i;
+        EXPECT_EQ(box.velocities[i].x, replay.velocities[i].x) << i;
+    }
+}
+
+TEST_F(Particules3D, StepFactorFollowsTheFramePeriodSoTheSwarmMoves)
+{
+    struct Case { double period; float want; };
+    for (const Case c : {Case{1.0 / 60.0, 0.02f}, Case{1.0 / 50.0, 0.024f}, Case{1.0 / 144.0, 1.2f / 144.0f}}) {
+        SetFramePeriodSeconds(c.period);
+        ZEB_BoxParticules3D box;
+        box.ReadParameters("3");
+        EXPECT_FLOAT_EQ(box.stepFactor, c.want) << "period " << c.period;
+    }
+    EXPECT_EQ(FramePeriodSeconds(), 1.0 / 144.0);
+
+    SetFramePeriodSeconds(1.0 / 60.0);
+    ZEB_BoxParticules3D box;
+    box.ReadParameters("3");
+    const ZEB_BoxParticules3D::Vector3 before = box.positions[2];
+    const ZEB_Surface sprite = Sprite(4, 4, 0x404040);
+    ZEB_Surface* inputs[10] = {const_cast<ZEB_Surface*>(&sprite)};
+    ZEB_Surface out(512, 256);
+    WiredFunctions f{0.3f, 0.5f, 1.0f, 1.0f};
+    box.Trace(&out, f.get(), inputs);
+    const ZEB_BoxParticules3D::Vector3 after = box.positions[2];
+    const double moved = std::sqrt(std::pow(after.x - before.x, 2) + std::pow(after.y - before.y, 2) +
+                                   std::pow(after.z - before.z, 2));
+    EXPECT_NEAR(moved, 0.02 * 1.5, 1e-5); // 1.5 x speed per unit of step factor
+}
+
+TEST_F(Particules3D, ProjectionZoomsAndFadesWithDepth)
+{
+    // Angle 0 and speed 0: the particle stays put and the camera looks along z from 400.
+    struct Case { const char* what; float x, y, z; bool drawn; int sx, sy; unsigned alpha; float zoom; };
+    const Case cases[] = {
+        {"centre depth, on an attractor", 0, 0, 0, true, 256, 128, 81, 0.64f},
+        {"128 nearer", 0, 0, -128, true, 256, 128, 120, 16.0f / 17.0f},
+        {"very near: alpha capped", 0, 0, -300, true, 256, 128, 255, 2.56f},
+        {"camera plane", 0, 0, -399, false, 0, 0, 0, 0},
+        {"behind the camera plane", 0, 0, -399.5f, false, 0, 0, 0, 0},
+        {"right", 310, 0, 0, true, 454, 128, 81, 0.64f},
+        {"column 508", 395, 0, 0, true, 508, 128, 81, 0.64f},
+        {"column 512", 400, 0, 0, false, 0, 0, 0, 0},
+        {"column 1", -398, 0, 0, true, 1, 128, 81, 0.64f},
+        {"column 0", -400, 0, 0, false, 0, 0, 0, 0},
+        {"row 6", 0, -190, 0, true, 256, 6, 81, 0.64f},
+        {"row 254", 0, 197, 0, true, 256, 254, 81, 0.64f},
+        {"row 255", 0, 199, 0, false, 0, 0, 0, 0},
+    };
+    const ZEB_Surface sprite = Sprite(10, 10, 0x808080);
+    ZEB_Surface* inputs[10] = {const_cast<ZEB_Surface*>(&sprite)};
+    for (const Case& c : cases) {
+        ZEB_BoxParticules3D box;
+        box.ReadParameters("1");
+        box.positions[0] = {c.x, c.y, c.z};
+        ZEB_Surface out(512, 256);
+        out.Clear();
+        WiredFunctions f{0.0f, 0.5f, 0.0f, 1.0f};
+        box.Trace(&out, f.get(), inputs);
+        EXPECT_EQ(box.positions[0].x, c.x) << c.what;
+        EXPECT_EQ(box.positions[0].z, c.z) << c.what;
+
+        ZEB_Surface want(512, 256);
+        want.Clear();
+        if (c.drawn) want.ZoomAddScaled(&sprite, c.sx, c.sy, c.alpha, c.zoom);
+        EXPECT_TRUE(SurfaceEquals("particules3d-projection", out, Pixels(want))) << c.what;
+    }
+}
+
+TEST_F(Particules3D, OnlyParameterThreeGates)
+{
+    const ZEB_Surface sprite = Sprite(6, 6, 0x808080);
+    ZEB_Surface* inputs[10] = {const_cast<ZEB_Surface*>(&sprite)};
+    struct Case { float p0, p1, p2, p3; bool runs; };
+    const Case cases[] = {
+        {0, 0, 0, 0, false}, {1, 1, 1, -1, false}, {1, 1, 1, NaN, false},
+        {0, 0, 0, 1, true}, {-2, -1, -1, 1, true}, {7, 3, 2, 0.01f, true},
+    };
+    for (const Case& c : cases) {
+        ZEB_BoxParticules3D box;
+        box.ReadParameters("1");
+        box.positions[0] = {5.0f, 6.0f, 7.0f};
+        ZEB_Surface out(512, 256);
+        FillWith(out, Marker);
+        WiredFunctions f{c.p0, c.p1, c.p2, c.p3};
+        box.Trace(&out, f.get(), inputs);
+        const bool drew = Pixels(out) != std::vector<uint32_t>(512 * 256, Marker);
+        EXPECT_EQ(drew, c.runs) << c.p0 << " " << c.p1 << " " << c.p2 << " " << c.p3;
+        const bool moved = box.positions[0].x != 5.0f || box.positions[0].y != 6.0f || box.positions[0].z != 7.0f;
+        EXPECT_EQ(moved, c.runs && c.p2 != 0.0f) << c.p0 << " " << c.p1 << " " << c.p2 << " " << c.p3;
+    }
+    ZEB_BoxParticules3D box;
+    box.ReadParameters("1");
+    WiredFunctions open{0, 1, 1, 1};
+    ZEB_Surface out(512, 256);
+    box.Trace(&out, open.get(), nullptr); // no sprite, no output: nothing happens
+    box.Trace(nullptr, open.get(), inputs);
+}
+
+TEST_F(Particules3D, ParticleOnAnAttractorStaysFinite)
+{
+    ZEB_BoxParticules3D box;
+    box.ReadParameters("2");
+    box.positions[0] = box.attractors[0];
+    box.positions[1] = box.attractors[77];
+    box.velocities[1] = {0.0f, 0.0f, 0.0f};
+    const ZEB_Surface sprite = Sprite(4, 4, 0x404040);
+    ZEB_Surface out(512, 256);
+    for (int frame = 0; frame < 50; ++frame) {
+        box.Step(&out, &sprite, frame * 0.1f, 0.5f, 1.0f);
+        for (const auto& p : box.positions)
+            ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << "frame " << frame;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Through a script
+
+class ParticleScript : public EngineTest {};
+
+TEST_F(ParticleScript, OneParticleAndEmptySwarmsRun)
+{
+    ASSERT_EQ(Load(ScriptOf("ZEB_BoxParticules one 1\nZEB_BoxParticules none\nZEB_BoxParticules3D deep 1\n"
+                            "ZEB_BoxParticules3D swarm 40\nZEB_BoxParticules3D nothing -7",
+                            "ZEB_FnctSin on 0 0 0 1",
+                            "ZEB_Surface dot 8 8\nZEB_Surface screen 512 256",
+                            "one screen dot on on on on\nnone screen dot on on on on\n"
+                            "deep screen dot on on on on\nswarm screen dot on on on on\n"
+                            "nothing screen dot on on on on")),
+              0);
+    FillWith(Named("dot"), 0x102030);
+    Named("screen").Clear();
+    ZEB_Surface out(512, 256);
+    for (int frame = 0; frame < 5; ++frame) {
+        clock.Advance(3);
+        engine->RenderFrame(&out);
+    }
+    EXPECT_NE(PixelsOf(Named("screen")), std::vector<uint32_t>(512 * 256, 0));
+}

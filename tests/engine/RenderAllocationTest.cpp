@@ -1,0 +1,81 @@
+// RenderFrame must allocate nothing: this file replaces the global allocator with
+// one that counts calls while CountingAllocations is set (the replacement is
+// program-wide, but it only counts inside the window this test opens).
+#include "EngineFixture.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+std::atomic<bool> CountingAllocations{false};
+std::atomic<int> AllocationCount{0};
+
+void* CountedAllocate(std::size_t size)
+{
+    if (CountingAllocations.load(std::memory_order_relaxed)) AllocationCount.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    return CountedAllocate(size);
+}
+void* operator new[](std::size_t size)
+{
+    return CountedAllocate(size);
+}
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+TEST_F(EngineTest, RenderFrameAllocatesNothing)
+{
+    const std::string functions = std::string(CommonFunctions) +
+                                  "\nZEB_FnctTime t 1 0 0\nZEB_FnctTime2 p 1 0 0\nZEB_FnctStrobo s 8 2 4\n"
+                                  "ZEB_FnctIntervale i 0 9\nZEB_FnctTracker k 1 1 0 0123456789ABCDEF0123456789ABCDEF"
+                                  "0123456789ABCDEF0123456789ABCDEF";
+    std::string wiring = "; every kind of line\nclear a on on\ncopy a OUT b c on on\ndim a t on on\n"
+                         "copy OUT a on on s i ; rest\ncopy b a";
+    for (int i = 0; i < 12; ++i) wiring += " a"; // more inputs than a line keeps
+    wiring += " on on on on on on on on on on on on\n";
+    ASSERT_EQ(Load(ScriptOf(CommonBoxes, functions, "ZEB_Surface a 512 256\nZEB_Surface b 512 256\nZEB_Surface c 4 4",
+                            wiring)),
+              0);
+    ZEB_Surface screen(512, 256);
+    screen.Clear();
+    engine->Start();
+    engine->RenderFrame(&screen);
+
+    AllocationCount = 0;
+    CountingAllocations = true;
+    for (int frame = 0; frame < 5; ++frame) {
+        clock.Advance(7);
+        engine->RenderFrame(&screen);
+    }
+    CountingAllocations = false;
+    EXPECT_EQ(AllocationCount.load(), 0);
+
+    // The counter itself works.
+    CountingAllocations = true;
+    delete new int(1);
+    CountingAllocations = false;
+    EXPECT_EQ(AllocationCount.load(), 1);
+}
