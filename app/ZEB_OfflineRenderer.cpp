@@ -160,13 +160,12 @@ bool OpenVideo(const std::vector<std::string>& argv)
     return true;
 }
 
-// Demo time of a tick count as ffmpeg reads it: seconds with two decimals (exact).
-std::string TickSeconds(int64_t ticks)
+// The first frame the run writes.
+int64_t FirstWrittenFrame(const ZEB_RenderOptions& options)
 {
-    char text[32];
-    std::snprintf(text, sizeof text, "%lld.%02lld", static_cast<long long>(ticks / TicksPerSecond),
-                  static_cast<long long>(ticks % TicksPerSecond * 2));
-    return text;
+    int64_t k = 0;
+    while (RenderFrameTick(k, options.fps) < options.fromTicks) ++k;
+    return k;
 }
 
 std::vector<std::string> FfmpegArguments(const ZEB_RenderOptions& options, const std::string& out,
@@ -183,8 +182,11 @@ std::vector<std::string> FfmpegArguments(const ZEB_RenderOptions& options, const
                                      "-framerate", rate, "-i", "pipe:0"};
     const bool audio = !soundtrack.empty();
     if (audio) {
-        // The soundtrack from the same demo time as the first frame, as long as the video.
-        for (const std::string& arg : {std::string("-ss"), TickSeconds(options.fromTicks), std::string("-t"),
+        // The soundtrack from the moment of the first frame (frame k plays at k / fps
+        // seconds), as long as the video.
+        char start[32];
+        std::snprintf(start, sizeof start, "%.6f", static_cast<double>(FirstWrittenFrame(options)) / options.fps);
+        for (const std::string& arg : {std::string("-ss"), std::string(start), std::string("-t"),
                                        std::string(duration), std::string("-i"), soundtrack})
             args.push_back(arg);
     }

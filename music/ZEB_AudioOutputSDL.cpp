@@ -35,7 +35,7 @@ public:
             Close();
             return 1;
         }
-        SDL_PauseAudioDevice(device, 0);
+        // Playing starts with the first buffer, not with a stretch of silence.
         return 0;
     }
 
@@ -44,6 +44,8 @@ public:
         if (device == 0 || frames <= 0) return;
         if (SDL_QueueAudio(device, samples, static_cast<Uint32>(frames) * FrameBytes) != 0)
             std::fprintf(stderr, "audio: cannot queue samples: %s\n", SDL_GetError());
+        if (!playing) SDL_PauseAudioDevice(device, 0);
+        playing = true;
     }
 
     void WaitQueuedAtMost(int frames) override
@@ -65,6 +67,7 @@ public:
     {
         if (device != 0) SDL_CloseAudioDevice(device);
         device = 0;
+        playing = false;
         if (subsystemStarted) SDL_QuitSubSystem(SDL_INIT_AUDIO);
         subsystemStarted = false;
     }
@@ -72,6 +75,7 @@ public:
 private:
     SDL_AudioDeviceID device = 0;
     SDL_AudioSpec obtained{};
+    bool playing = false;
     bool subsystemStarted = false;
 };
 } // namespace

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Set up, build everything and play the example demo.
+# Set up, build everything (the example demo included) and play the example demo.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -8,6 +8,10 @@ cmake --build build -j"$(nproc)"
 if [ ! -x build/bin/zebplayer ]; then
   echo "play: everything is built; the player itself is not there yet."
   exit 0
+fi
+if [ ! -f build/demo/Engine.ini ]; then
+  echo "play: the example demo was not written into build/demo (see tools/demo.cmake)."
+  exit 1
 fi
 cd build/demo
 exec ../bin/zebplayer

@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsleef-dev libjpeg62-turbo-dev libpng-dev libsdl2-dev libmpg123-dev
   lame ffmpeg
-  xvfb openbox xdotool valgrind
+  xvfb openbox xdotool valgrind python3
 )
 
 missing=()

@@ -21,8 +21,11 @@ public:
     // The text is modified in place (its last character becomes the terminator).
     void InitFromText(char* text);
 
-    // Whole-surface operations.
+    // Whole-surface operations. Channel amounts beyond 0..255 act as the nearest
+    // meaningful value; ScaleBrightness is (c x factor) >> 8 saturating at 255.
     void Clear();
+    // Copies this surface's pixel count from the start of source; a source holding
+    // fewer pixels (or none) leaves this surface unchanged.
     void CopyFrom(const ZEB_Surface* source);
     void Brighten(int amount);
     void Darken(int amount);
@@ -30,12 +33,16 @@ public:
     void Invert();
 
     // Picture files. LoadPicture ends the program on failure; the others return codes.
+    // LoadBmp: 0 ok, 1 cannot open, 2 no "BM", 3 not 24 bits, 4 width not a multiple
+    // of 4, 5 compressed, 6 truncated or impossible sizes; on failure the surface
+    // keeps what it had. LoadJpeg: 0 ok, 1 failure, which leaves the surface empty.
     int LoadPicture(const char* fileName);
     int LoadBmp(const char* fileName);
     int LoadJpeg(const char* fileName);
 
     // Stretched blits: source rectangle (sx0,sy0)-(sx1,sy1) inclusive, destination
     // columns dx0..dx1-1 and rows dy0..dy1-1; 16.16 steps that advance before use.
+    // The destination is clipped; samples falling outside the source are skipped.
     void StretchPut(const ZEB_Surface* source, int sx0, int sy0, int sx1, int sy1, int dx0, int dy0, int dx1, int dy1);
     void StretchPutScaled(const ZEB_Surface* source, int sx0, int sy0, int sx1, int sy1, int dx0, int dy0, int dx1, int dy1, unsigned alpha);
     void StretchAdd(const ZEB_Surface* source, int sx0, int sy0, int sx1, int sy1, int dx0, int dy0, int dx1, int dy1);
@@ -66,7 +73,10 @@ public:
     void CenterMaxScaled(const ZEB_Surface* source, int cx, int cy, int alpha);
 
     // Drawing and distortion operations; the glow line, the wobble and the radial
-    // smear work on 512 x 256 surfaces only and do nothing on other sizes.
+    // smear work on 512 x 256 surfaces only and do nothing on other sizes (the
+    // wobble's source must be 512 wide with at least 256 rows, and not this
+    // surface). DisplaceByMap needs a source and map of this width and at least
+    // this height; the source may be this surface.
     void DrawGlowLine(int intensity, float x0, float y0, float x1, float y1);
     void ShiftRowsWave(float amount);
     void DisplaceByMap(const ZEB_Surface* source, const ZEB_Surface* map, float strength);
@@ -75,7 +85,9 @@ public:
 };
 
 // Decodes a JPEG file into width x height x 3 bytes (R, G, B, rows top to bottom),
-// allocated with new[]; null on failure, with width and height left at 0.
+// allocated with new[]; null on failure (pictures that do not decode to one or
+// three components included), with width and height left at 0. A libjpeg fatal
+// error prints "JPEG Fatal Error" on standard output.
 unsigned char* DecodeJpegFile(const char* fileName, int* width, int* height);
 
 // Little-endian readers over unsigned bytes.

@@ -6,10 +6,20 @@ if(TARGET zebrender)
   add_dependencies(zebtests zebrender)
 endif()
 
+# The asset tool's scene merger is tested in process (tests/tools/).
+target_sources(zebtests PRIVATE ${CMAKE_SOURCE_DIR}/tools/assets/ZEB_SceneMerger.cpp)
+
 # The example demo end to end (tests/e2e/render_demo.cmake).
 if(TARGET zebassets AND TARGET zebrender)
   add_test(NAME render_example_demo
            COMMAND ${CMAKE_COMMAND} -DASSETS=$<TARGET_FILE:zebassets> -DRENDER=$<TARGET_FILE:zebrender>
                    -DDEMO=${CMAKE_BINARY_DIR}/demo -DWORK=${CMAKE_BINARY_DIR}/render-e2e
                    -P ${CMAKE_SOURCE_DIR}/tests/e2e/render_demo.cmake)
+endif()
+
+# The player end to end under Xvfb and openbox, with SDL's disk audio driver
+# (tests/e2e/player_e2e.sh; skipped when a tool it needs is missing).
+if(TARGET zebplayer)
+  add_test(NAME player_e2e COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/player_e2e.sh $<TARGET_FILE:zebplayer>)
+  set_tests_properties(player_e2e PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77)
 endif()

@@ -277,8 +277,8 @@ TEST_F(PlayerTest, WronglySizedStartPictureRunsInBlack)
 {
     WriteJpeg("square.jpg", 256, 256, 200, 120, 40);
     WriteIni("square.jpg", "script.txt");
-    eventsAtPoll[3] = KeyPress(DisplayKey::Escape);
-    eventsAtPoll[4] = KeyPress(DisplayKey::Escape);
+    eventsAtPoll[3] = KeyPress(DisplayKey::Escape); // after 4 fade frames
+    eventsAtPoll[5] = KeyPress(DisplayKey::Escape); // after 1 demo frame
     testing::internal::CaptureStderr();
     EXPECT_EQ(PlayerMain(), 0);
     testing::internal::GetCapturedStderr();

@@ -1,0 +1,70 @@
+// The ray-cast deformations and the ripple and ball boxes at 512 x 256, one frame
+// per iteration; read against BM_MemcpyBaseline in SurfaceBench.cpp.
+#include "boxes/ZEB_DeformationBoxes.h"
+#include "boxes/ZEB_FDBoxes.h"
+
+#include "../tests/support/FixedFunction.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+void Paint(ZEB_Surface& s)
+{
+    for (int i = 0; i < s.width * s.height; ++i) s.pixels[i] = (static_cast<uint32_t>(i) * 2654435761u) & 0xFFFFFFu;
+}
+
+// Runs box at time values stepping by 1/50 s, as in a played demo.
+template <class Box>
+void RunBox(benchmark::State& state, int textureWidth, int textureHeight, std::initializer_list<float> others)
+{
+    ZEB_Surface texture(textureWidth, textureHeight), out(512, 256);
+    Paint(texture);
+    Paint(out);
+    WiredFunctions wired(others);
+    ZEB_Surface* inputs[10] = {&texture};
+    Box box;
+    float t = 10.0f;
+    for (auto _ : state) {
+        wired.Set(0, t);
+        box.Trace(&out, wired.get(), inputs);
+        t += 0.02f;
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_FDTunnel(benchmark::State& state) { RunBox<ZEB_BoxFDTunnel>(state, 256, 256, {0.0f, 1.0f}); }
+BENCHMARK(BM_FDTunnel);
+
+void BM_FDPlan(benchmark::State& state) { RunBox<ZEB_BoxFDPlan>(state, 256, 256, {0.0f, 1.0f, 1.0f}); }
+BENCHMARK(BM_FDPlan);
+
+void BM_FDBoule(benchmark::State& state) { RunBox<ZEB_BoxFDBoule>(state, 256, 256, {0.0f, 1.0f, 1.0f}); }
+BENCHMARK(BM_FDBoule);
+
+void BM_FDVoxel(benchmark::State& state) { RunBox<ZEB_BoxFDVoxel>(state, 256, 256, {0.0f, 1.0f, 1.0f}); }
+BENCHMARK(BM_FDVoxel);
+
+void BM_Deformation(benchmark::State& state)
+{
+    RunBox<ZEB_BoxDeformation>(state, 512, 256, {0.0f, 1.0f, 1.0f, 1.0f, 1.0f});
+}
+BENCHMARK(BM_Deformation);
+
+// A ball of radius 100 in the middle of the screen; parameter 0 is its centre column.
+void BM_BouleDeforme(benchmark::State& state)
+{
+    ZEB_Surface picture(512, 256), out(512, 256);
+    Paint(picture);
+    Paint(out);
+    WiredFunctions wired{256.0f, 128.0f, 100.0f, 1.0f};
+    ZEB_Surface* inputs[10] = {&picture};
+    ZEB_BouleDeforme box;
+    for (auto _ : state) {
+        box.Trace(&out, wired.get(), inputs);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_BouleDeforme);
+
+} // namespace

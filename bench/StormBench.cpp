@@ -1,0 +1,77 @@
+// Lightning (a flash and a bolt every frame), dispersion, 300 coloured hailstones and
+// the parasite row wave, each at 512 x 256, one frame per iteration; read against
+// BM_MemcpyBaseline in SurfaceBench.cpp.
+#include "boxes/ZEB_HailBoxes.h"
+#include "boxes/ZEB_LightningBoxes.h"
+
+#include "../tests/support/FixedFunction.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+void Paint(ZEB_Surface& s)
+{
+    for (int i = 0; i < s.width * s.height; ++i) s.pixels[i] = (static_cast<uint32_t>(i) * 2654435761u) & 0xFFFFFFu;
+}
+
+void BM_EclairFlashEveryFrame(benchmark::State& state)
+{
+    ZEB_BoxEclair box;
+    ZEB_Surface out(512, 256);
+    Paint(out);
+    WiredFunctions wired{0.0f, 1.0f, 1.0f};
+    float time = 0.0f;
+    for (auto _ : state) {
+        // Half a unit on: past any drawn interval, so every frame flashes.
+        time += 0.5f;
+        wired.Set(0, time);
+        box.Trace(&out, wired.get(), nullptr);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_EclairFlashEveryFrame);
+
+void BM_Dispersion(benchmark::State& state)
+{
+    ZEB_BoxDispersion box;
+    ZEB_Surface out(512, 256), picture(512, 256), map(512, 256);
+    Paint(picture);
+    Paint(map);
+    ZEB_Surface* inputs[10] = {&picture, &map};
+    WiredFunctions wired{0.7f, 1.0f};
+    for (auto _ : state) {
+        box.Trace(&out, wired.get(), inputs);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_Dispersion);
+
+void BM_Grelle300Coloured(benchmark::State& state)
+{
+    ZEB_BoxGrelle box;
+    box.ReadParameters("300 c");
+    ZEB_Surface out(512, 256);
+    Paint(out);
+    WiredFunctions wired{1.0f};
+    for (auto _ : state) {
+        box.Trace(&out, wired.get(), nullptr);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_Grelle300Coloured);
+
+void BM_Parasitize(benchmark::State& state)
+{
+    ZEB_BoxParasitize box;
+    ZEB_Surface out(512, 256);
+    Paint(out);
+    WiredFunctions wired{0.3f, 1.0f, 1.0f};
+    for (auto _ : state) {
+        box.Trace(&out, wired.get(), nullptr);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_Parasitize);
+
+} // namespace

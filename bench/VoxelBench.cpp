@@ -1,0 +1,129 @@
+// The voxel boxes at 512 x 256: the fog, the tunnel and the twisted column, each
+// with a generated palette or height picture. Read against BM_MemcpyBaseline.
+#include "boxes/ZEB_VoxelBoxes.h"
+
+#include "app/ZEB_Random.h"
+#include "functions/ZEB_Fonction.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+class Value : public ZEB_Fonction {
+public:
+    explicit Value(float v) : v(v) {}
+    float GetValue() override { return v; }
+    float v;
+};
+
+std::string BenchFile(const char* name)
+{
+    return (std::filesystem::temp_directory_path() / ("zeb-voxel-bench-" + std::to_string(getpid()) + "-" + name))
+        .string();
+}
+
+std::string WritePalette()
+{
+    const std::string path = BenchFile("fog.pal");
+    std::vector<unsigned char> bytes;
+    for (int i = 0; i < 256; ++i) {
+        bytes.push_back(static_cast<unsigned char>(i));
+        bytes.push_back(static_cast<unsigned char>(255 - i));
+        bytes.push_back(static_cast<unsigned char>(i * 3));
+    }
+    FILE* file = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+    return path;
+}
+
+// A top-down 24-bit BMP of side x side rolling hills in the blue channel.
+std::string WriteHeights(int side)
+{
+    const std::string path = BenchFile(side == 512 ? "tunnel.bmp" : "twist.bmp");
+    std::vector<unsigned char> bytes(54, 0);
+    const auto put32 = [&bytes](size_t at, uint32_t v) {
+        for (int k = 0; k < 4; ++k) bytes[at + k] = static_cast<unsigned char>(v >> (8 * k));
+    };
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, static_cast<uint32_t>(side));
+    put32(22, static_cast<uint32_t>(-side));
+    bytes[26] = 1;
+    bytes[28] = 24;
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            bytes.push_back(static_cast<unsigned char>((x * 5 + y * 3) ^ (x * y >> 4)));
+            bytes.push_back(0);
+            bytes.push_back(0);
+        }
+    }
+    FILE* file = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+    return path;
+}
+
+void FillTexture(ZEB_Surface& s)
+{
+    for (int i = 0; i < s.width * s.height; ++i) s.pixels[i] = (static_cast<uint32_t>(i) * 2654435761u) & 0xFFFFFFu;
+}
+
+template <typename Box>
+void RunBox(benchmark::State& state, Box& box, ZEB_Surface* texture)
+{
+    ZEB_Surface out(512, 256);
+    out.Clear();
+    Value time(0.0f), one(1.0f);
+    ZEB_Fonction* functions[10] = {&time, &one, &one};
+    ZEB_Surface* inputs[10] = {texture};
+    for (auto _ : state) {
+        time.v += 0.02f;
+        box.Trace(&out, functions, inputs);
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_VoxelEffect(benchmark::State& state)
+{
+    const std::string palette = WritePalette();
+    RandomReset();
+    ZEB_BoxVoxelEffect box;
+    box.ReadParameters(palette.c_str());
+    std::remove(palette.c_str());
+    RunBox(state, box, nullptr);
+}
+BENCHMARK(BM_VoxelEffect);
+
+void BM_VoxelTunnel(benchmark::State& state)
+{
+    const std::string heights = WriteHeights(512);
+    ZEB_BoxVoxelTunnel box;
+    box.ReadParameters(heights.c_str());
+    std::remove(heights.c_str());
+    ZEB_Surface texture(512, 512);
+    FillTexture(texture);
+    RunBox(state, box, &texture);
+}
+BENCHMARK(BM_VoxelTunnel);
+
+void BM_VoxelTwist(benchmark::State& state)
+{
+    const std::string heights = WriteHeights(256);
+    ZEB_BoxVoxelTwist box;
+    box.ReadParameters(heights.c_str());
+    std::remove(heights.c_str());
+    ZEB_Surface texture(256, 256);
+    FillTexture(texture);
+    RunBox(state, box, &texture);
+}
+BENCHMARK(BM_VoxelTwist);
+
+} // namespace
