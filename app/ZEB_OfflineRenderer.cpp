@@ -366,6 +366,8 @@ int RunOfflineRender(const ZEB_RenderOptions& options)
     demoChrono.Reset();
 
     const int64_t total = RenderedFrameCount(options);
+    if (total == 0 && kind != OutputKind::None)
+        std::fprintf(stderr, "zebrender: no frame to write (the demo ends at 283 s)\n");
     int status = 0;
     if (kind == OutputKind::PngFolder && !MakeFolders(out)) {
         std::fprintf(stderr, "zebrender: cannot create the folder %s\n", out.c_str());

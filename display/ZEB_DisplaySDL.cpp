@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <thread>
 
 namespace {
@@ -212,6 +214,15 @@ ZEB_DisplayPlatform* CreateSDLDisplayPlatform()
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         Complain("cannot start SDL video");
+        return nullptr;
+    }
+    // With no screen SDL falls back to drivers that show nothing; a demo nobody
+    // sees is no display, unless the user asked for that driver by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (std::getenv("SDL_VIDEODRIVER") == nullptr && driver != nullptr &&
+        (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        std::fprintf(stderr, "display: no screen available (SDL found only its \"%s\" video driver)\n", driver);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
     return new ZEB_SDLDisplayPlatform;

@@ -10,8 +10,9 @@ file(GLOB ZEB_SCENE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/demo/scene
 set(ZEB_DEMO_DIR ${CMAKE_BINARY_DIR}/demo)
 add_custom_command(
   OUTPUT ${ZEB_DEMO_DIR}/Engine.ini
-  COMMAND zebassets --out ${ZEB_DEMO_DIR}
-  DEPENDS zebassets ${ZEB_SCENE_FILES}
+  COMMAND ${CMAKE_COMMAND} -DASSETS=$<TARGET_FILE:zebassets> -DOUT=${ZEB_DEMO_DIR}
+          -P ${CMAKE_SOURCE_DIR}/tools/demo_run.cmake
+  DEPENDS zebassets ${ZEB_SCENE_FILES} ${CMAKE_SOURCE_DIR}/tools/demo_run.cmake
   COMMENT "Writing the example demo into ${ZEB_DEMO_DIR}"
   VERBATIM)
 add_custom_target(zebdemo ALL DEPENDS ${ZEB_DEMO_DIR}/Engine.ini)

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <fstream>
 #include <png.h>
 #include <sstream>
@@ -155,18 +154,31 @@ bool Exists(const std::string& name)
     return access(name.c_str(), F_OK) == 0;
 }
 
-// Runs a program in folder with the arguments; no shell.
+std::string ReadAll(FILE* file)
+{
+    std::string text;
+    std::rewind(file);
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+    std::fclose(file);
+    return text;
+}
+
+// Runs a program in folder with the arguments; no shell. Its output goes to
+// unnamed temporary files, so tests running side by side never share them.
 RunResult RunProgram(const std::string& folder, std::vector<std::string> args)
 {
     RunResult result;
-    const std::string outName = folder + "/.stdout", errName = folder + "/.stderr";
+    FILE* out = std::tmpfile();
+    FILE* err = std::tmpfile();
+    if (out == nullptr || err == nullptr) return result;
+    std::fflush(nullptr);
     const pid_t child = fork();
     if (child == 0) {
         if (chdir(folder.c_str()) != 0) _exit(127);
-        const int out = open(outName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = open(errName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(out, STDOUT_FILENO);
-        dup2(err, STDERR_FILENO);
+        dup2(fileno(out), STDOUT_FILENO);
+        dup2(fileno(err), STDERR_FILENO);
         std::vector<char*> argv;
         for (std::string& arg : args) argv.push_back(arg.data());
         argv.push_back(nullptr);
@@ -176,8 +188,8 @@ RunResult RunProgram(const std::string& folder, std::vector<std::string> args)
     int status = 0;
     waitpid(child, &status, 0);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = ReadFile(outName);
-    result.err = ReadFile(errName);
+    result.out = ReadAll(out);
+    result.err = ReadAll(err);
     return result;
 }
 
@@ -451,6 +463,10 @@ TEST_F(RenderRun, ThePlayersErrorsAndStatuses)
          "Error:Script non valide!!\n", 1},
         {"missing MP3", EngineIni("demo.txt", 1, "none.mp3", 120), RampScript,
          "Error:mpega.library sound error or mp3 not found !\n", 1},
+        {"undeclared box, found at the first frame", EngineIni("demo.txt", 0, "", 120),
+         "[ZEB_FX_Generator]\n[/ZEB_FX_Generator]\n[ZEB_Fonction]\n[/ZEB_Fonction]\n[ZEB_Surface]\n[/ZEB_Surface]\n"
+         "[CABLAGE]\nNobody OUT\n[/CABLAGE]\n",
+         "Error:variable de type FXBOX non définie : Nobody\n", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -272,6 +272,7 @@ TEST(BoxSprite, ReadsItsParametersInEachModesOrder)
         ZEB_Fonction* functions[10] = {};
         for (int k = 0; k < 5; ++k) functions[k] = &recorders[k];
         ZEB_Surface out(512, 256);
+        Fill(out, 0);
         ZEB_Surface* inputs[10] = {&source};
         ZEB_BoxSprite sprite = SpriteOf(c.mode);
         sprite.Trace(&out, functions, inputs);

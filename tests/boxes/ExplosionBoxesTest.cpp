@@ -48,24 +48,44 @@ void Explode(ZEB_Box_Explosion& box, ZEB_Surface& out, ZEB_Surface* picture, flo
     box.Trace(&out, wired.get(), inputs);
 }
 
-// Counts the pixels that show the picture in place; fails on any pixel that is
-// neither that nor the marker.
+// Counts the pixels that show the picture in place.
 int CountInPlace(const ZEB_Surface& out, const ZEB_Surface& picture)
 {
     int inPlace = 0;
-    for (int i = 0; i < out.width * out.height; ++i) {
-        if (out.pixels[i] == picture.pixels[i])
-            ++inPlace;
-        else
-            EXPECT_EQ(out.pixels[i], Marker) << "pixel (" << i % out.width << ", " << i / out.width << ")";
-    }
+    for (int i = 0; i < out.width * out.height; ++i) inPlace += out.pixels[i] == picture.pixels[i];
     return inPlace;
+}
+
+// True when at least 99 % of the pixels show the picture, each from its own place
+// or from one pixel up, left or both (the 16.16 texture walk truncates, and screen
+// corners land a few millionths of a pixel off their texture corners), and the
+// rest still hold the marker.
+::testing::AssertionResult ShowsThePicture(const ZEB_Surface& out, const ZEB_Surface& picture)
+{
+    int covered = 0;
+    for (int y = 0; y < out.height; ++y) {
+        for (int x = 0; x < out.width; ++x) {
+            const uint32_t p = out.pixels[y * out.width + x];
+            if (p == Marker) continue;
+            ++covered;
+            bool near = false;
+            for (int dy = -1; dy <= 0; ++dy)
+                for (int dx = -1; dx <= 0; ++dx)
+                    near = near || (x + dx >= 0 && y + dy >= 0 && p == picture.pixels[(y + dy) * picture.width + x + dx]);
+            if (!near)
+                return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") shows " << p
+                                                     << ", the picture there is " << picture.pixels[y * picture.width + x];
+        }
+    }
+    if (covered < out.width * out.height * 99 / 100)
+        return ::testing::AssertionFailure() << "only " << covered << " pixels covered";
+    return ::testing::AssertionSuccess();
 }
 
 } // namespace
 
 // At the start every shard lies flat at depth 256 and projects onto its own texture:
-// the picture comes back in place, pixel for pixel, except along a few shared edges.
+// the picture comes back, within a pixel, except along a few shared edges.
 TEST(ExplosionBoxes, FirstGatedFrameReproducesThePicture)
 {
     RandomReset();
@@ -76,7 +96,8 @@ TEST(ExplosionBoxes, FirstGatedFrameReproducesThePicture)
     Explode(*box, out, &picture, 12.5f);
     EXPECT_TRUE(box->started);
     EXPECT_EQ(box->t0, 12.5f);
-    EXPECT_GT(CountInPlace(out, picture), 512 * 256 * 99 / 100);
+    EXPECT_TRUE(ShowsThePicture(out, picture));
+    EXPECT_GT(CountInPlace(out, picture), 512 * 256 * 7 / 10);
 
     // Parameter 0 standing still: the same picture again, over a fresh output.
     const std::vector<uint32_t> first = PixelsOf(out);
@@ -132,7 +153,7 @@ TEST(ExplosionBoxes, EachBoxStartsOnItsFirstGatedFrame)
     ZEB_Surface out(512, 256);
     Fill(out, Marker);
     Explode(*first, out, &picture, 6.0f);
-    EXPECT_GT(CountInPlace(out, picture), 512 * 256 * 99 / 100) << "started at 6";
+    EXPECT_TRUE(ShowsThePicture(out, picture)) << "started at 6";
 
     // Two seconds later the first has flown apart; the second starts now, at s = 0.
     ZEB_Surface later(512, 256), other(512, 256);
@@ -141,7 +162,7 @@ TEST(ExplosionBoxes, EachBoxStartsOnItsFirstGatedFrame)
     Explode(*first, later, &picture, 8.0f);
     Explode(*second, other, &picture, 8.0f);
     EXPECT_LT(CountInPlace(later, picture), 512 * 256 * 9 / 10);
-    EXPECT_GT(CountInPlace(other, picture), 512 * 256 * 99 / 100);
+    EXPECT_TRUE(ShowsThePicture(other, picture));
     EXPECT_EQ(second->t0, 8.0f);
 }
 
@@ -169,7 +190,9 @@ TEST(ExplosionBoxes, SetUpDrawsSpinsAndSpeedsFromTheSharedSequence)
         for (int c = 0; c < 3; ++c)
             EXPECT_NEAR(box->spin[i][c] / fz, (draw[c] - 1073741823.0) / 2147483648.0 / speed, 1e-5)
                 << "shard " << i << " axis " << c;
-        EXPECT_LE(fz, -4.0f * 0.0f);
+        const double f = std::exp(-(box->base[i][0] * box->base[i][0] + box->base[i][1] * box->base[i][1]) / 16384.0);
+        EXPECT_GE(fz, -10.0 * f * 1.0001) << "shard " << i;
+        EXPECT_LE(fz, -4.0 * f * 0.9999) << "shard " << i;
     }
     EXPECT_EQ(RandomDraw(), static_cast<int>(reference())) << "exactly 1600 draws";
 

@@ -298,6 +298,12 @@ TEST(PictureFilesDeathTest, LoadPictureEndsTheProgramWithTheFileName)
     six.width = 6;
     WriteFile(sixWide, MakeBmp(six, std::vector<uint32_t>(12, kRed)));
     WriteFile(upperP, MakeBmp({}, kStoredRows)); // upper-case P: handed to libjpeg
+    JpegOptions cmyk;
+    cmyk.input = JCS_CMYK;
+    cmyk.components = 4;
+    cmyk.stored = JCS_CMYK;
+    const std::string fourComponents = TempPath("cmyk.jpg");
+    WriteJpeg(fourComponents, 8, 8, cmyk, Uniform(64, {10, 20, 30, 40}));
 
     struct Case { std::string path; std::string prefix; };
     const Case cases[] = {
@@ -306,6 +312,7 @@ TEST(PictureFilesDeathTest, LoadPictureEndsTheProgramWithTheFileName)
         {sixWide, ""},
         {upperP, "JPEG Fatal Error\n"},
         {TempPath("absent.bmp"), ""},
+        {fourComponents, ""}, // decodes without a libjpeg error, then is refused
     };
     for (const Case& c : cases) {
         const std::string pattern = "^" + c.prefix + "Error:Impossible de charger le fichier .*" +

@@ -81,7 +81,8 @@ ZEB_AssetPicture TunnelTexture()
             else if (h < 160) c = PackRgb(40 + grain, 110 + static_cast<int>(h - 100) + grain, 40);
             else if (h < 205) c = PackRgb(110 + grain * 2, 95 + grain * 2, 90 + grain);
             else c = PackRgb(235 + grain, 235 + grain, 245);
-            picture.Set(x, y, c);
+            // Darkened: the tunnel itself brightens the far depths by up to 218.
+            picture.Set(x, y, PackRgb(((c >> 16) & 255) * 5 / 8, ((c >> 8) & 255) * 5 / 8, (c & 255) * 5 / 8));
         }
     }
     return picture;
@@ -136,7 +137,7 @@ int MakeVoxelMedia(const std::string& folder)
     failed |= WriteJpegPicture(folder + "/voxel_tunnel_texture.jpg", TunnelTexture());
     failed |= WriteBmpPicture(folder + "/voxel_twist_heights.bmp", HeightPicture(256, TwistHeight));
     failed |= WriteJpegPicture(folder + "/voxel_twist_texture.jpg", TwistTexture());
-    failed |= WriteBmpPicture(folder + "/voxel_spark.bmp", Glow(16, 120, 170, 255));
+    failed |= WriteBmpPicture(folder + "/voxel_spark.bmp", Glow(20, 170, 210, 255));
     failed |= WriteBmpPicture(folder + "/voxel_ember.bmp", Glow(12, 255, 150, 60));
     return failed;
 }

@@ -1,0 +1,87 @@
+// One frame of each sprite-family box at 512 x 256: a zoomed, faded sprite, a
+// full-screen sprite, an animator frame and an explosion frame in mid-flight.
+// Read them against BM_MemcpyBaseline (bench/SurfaceBench.cpp).
+#include "app/ZEB_Random.h"
+#include "boxes/ZEB_BoxSprite.h"
+#include "boxes/ZEB_ExplosionBoxes.h"
+#include "functions/ZEB_Fonction.h"
+
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+constexpr int kWidth = 512;
+constexpr int kHeight = 256;
+
+class Constant : public ZEB_Fonction {
+public:
+    explicit Constant(float value) : value(value) {}
+    float GetValue() override { return value; }
+    float value;
+};
+
+void FillPattern(ZEB_Surface& s)
+{
+    for (int i = 0; i < s.width * s.height; ++i) s.pixels[i] = (static_cast<uint32_t>(i) * 2654435761u) & 0xFFFFFFu;
+}
+
+void RunSprite(benchmark::State& state, const char* mode, int sourceWidth, int sourceHeight, float zoom,
+               float intensity)
+{
+    ZEB_Surface source(sourceWidth, sourceHeight), out(kWidth, kHeight);
+    FillPattern(source);
+    FillPattern(out);
+    ZEB_BoxSprite sprite;
+    sprite.ReadParameters(mode);
+    Constant x(256.0f), y(128.0f), z(zoom), a(intensity), gate(1.0f);
+    ZEB_Fonction* functions[10] = {&x, &y, &z, &a, &gate};
+    ZEB_Surface* inputs[10] = {&source};
+    for (auto _ : state) {
+        sprite.Trace(&out, functions, inputs);
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_SpriteAddZoomedFaded(benchmark::State& state) { RunSprite(state, "add", 64, 64, 4.0f, 0.7f); }
+BENCHMARK(BM_SpriteAddZoomedFaded);
+void BM_SpritePutFullScreen(benchmark::State& state) { RunSprite(state, "put", kWidth, kHeight, 1.0f, 1.0f); }
+BENCHMARK(BM_SpritePutFullScreen);
+
+void BM_AnimatorFrame(benchmark::State& state)
+{
+    ZEB_Surface strip(kWidth, kHeight * 4), out(kWidth, kHeight);
+    FillPattern(strip);
+    ZEB_BoxAnimator animator;
+    animator.ReadParameters("put 256");
+    Constant x(256.0f), y(128.0f), one(1.0f), frame(0.2f);
+    ZEB_Fonction* functions[10] = {&x, &y, &one, &one, &one, &frame};
+    ZEB_Surface* inputs[10] = {&strip};
+    for (auto _ : state) {
+        animator.Trace(&out, functions, inputs);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_AnimatorFrame);
+
+// Half a second after the start (s = 1): the centre shards have turned and come
+// closer, most of the picture is still on screen.
+void BM_ExplosionFrame(benchmark::State& state)
+{
+    RandomReset();
+    ZEB_Surface picture(kWidth, kHeight), out(kWidth, kHeight);
+    FillPattern(picture);
+    auto explosion = std::make_unique<ZEB_Box_Explosion>();
+    Constant t(10.0f), one(1.0f);
+    ZEB_Fonction* functions[10] = {&t, &one, &one};
+    ZEB_Surface* inputs[10] = {&picture};
+    explosion->Trace(&out, functions, inputs); // starts it: t0 = 10
+    t.value = 10.5f;
+    for (auto _ : state) {
+        explosion->Trace(&out, functions, inputs);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_ExplosionFrame);
+
+} // namespace
