@@ -364,19 +364,23 @@ void ZEB_BoxFDBoule::CastRay(const float C[3], const float R[3], int32_t& U, int
     const float b = 2.0f * (C[0] * R[0] + C[1] * R[1] + C[2] * R[2]);
     const float cc = C[0] * C[0] + C[1] * C[1] + C[2] * C[2];
     const float delta = b * b - 4.0f * a * (cc - 25000000.0f);
+    // A tangent ray (delta = 0) misses. A negative delta, never met from inside the
+    // sphere, gives NaN roots, which count as a hit and read as coordinates 0.
+    bool hit = false;
     double s = 0.0;
     if (delta != 0.0f) {
         const double root = std::sqrt(static_cast<double>(delta));
         s = (-b - root) / (2.0f * a);
         if (s < 0.0) s = (-b + root) / (2.0f * a);
+        hit = !(s <= 0.0);
     }
-    if (!(s > 0.0) && !(s != s)) { // no hit; a NaN root counts as a hit and reads as 0
+    if (!hit) {
         U = V = 0x7F000000;
         S = 256;
         return;
     }
     const double H[3] = {C[0] + s * R[0], C[1] + s * R[1], C[2] + s * R[2]};
-    // 5340353.5 = 256 x 65536 / pi: half a turn spans 256 texel columns.
+    // 5340353.5 is just short of 2^24 / pi: half a turn spans 256 texel columns (255.99).
     U = TruncToInt(static_cast<float>(std::fabs(ZebAtan2(H[1], H[0]))) * 5340353.5);
     V = TruncToInt(static_cast<float>(H[2] * 9830400.0) / 5000.0f);
     S = 0;

@@ -52,6 +52,7 @@ protected:
     void TearDown() override
     {
         DisplayClose(display);
+        display = nullptr;
         if (PreparedPlatform != nullptr) delete PreparedPlatform;
         PreparedPlatform = nullptr;
         SetDisplayBackend(nullptr);
