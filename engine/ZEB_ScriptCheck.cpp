@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -117,6 +118,8 @@ public:
     // Reads the three declaration sections and finds the wiring, step for step as
     // the engine's loader does; false when a section word is missing.
     bool ReadDeclarations();
+    // True when this reading found the engine's declarations, name for name.
+    bool ReadsLike(const ZEB_DemoEngine& engine) const;
     void CheckWiring(const ZEB_DemoEngine& engine);
     void ReportUnused();
     int Write(const char* fileName, std::FILE* report);
@@ -127,7 +130,7 @@ private:
     int LineAt(int offset) const;
     void Add(int line, const char* format, ...) __attribute__((format(printf, 3, 4)));
     bool TakeWord(ZEB_ScriptText& lineText);
-    void CheckSize(int line, const Declaration& box, const char* role, const ZEB_SurfaceNeed& need,
+    void CheckSize(int at, const Declaration& box, const char* role, const ZEB_SurfaceNeed& need,
                    const WiredSurface& surface, const WiredSurface& output);
     void ReportUnusedOf(const char* kind, const std::vector<Declaration>& declared, const std::vector<bool>& used,
                         bool withKeyword);
@@ -137,6 +140,7 @@ private:
     std::vector<bool> boxUsed, functionUsed, surfaceUsed;
     int wiringStart = -1;
     std::vector<Problem> problems;
+    char line[ZEB_ScriptText::MaxLine + 1] = {};
     char word[ZEB_DemoEngine::MaxName + 1] = {};
     bool wordFits = true;
 };
@@ -153,7 +157,6 @@ bool Checker::ReadSection(const char* open, const char* close, bool peekText, st
 {
     if (!SeekWord(open)) return false;
     char name[ZEB_DemoEngine::MaxName + 1];
-    static char text[ZEB_ScriptText::MaxLine + 1];
     for (;;) {
         const int length = script.ReadWord(word, sizeof word);
         if (length == 0) return false;
@@ -165,10 +168,10 @@ bool Checker::ReadSection(const char* open, const char* close, bool peekText, st
         script.ReadWord(name, sizeof name);
         declaration.name = name;
         if (peekText)
-            script.PeekRestOfLine(text, sizeof text);
+            script.PeekRestOfLine(line, sizeof line);
         else
-            script.ReadLine(text, sizeof text);
-        declaration.text = text;
+            script.ReadLine(line, sizeof line);
+        declaration.text = line;
         into->push_back(declaration);
     }
 }
@@ -183,6 +186,21 @@ bool Checker::ReadDeclarations()
     boxUsed.assign(boxes.size(), false);
     functionUsed.assign(functions.size(), false);
     surfaceUsed.assign(surfaces.size(), false);
+    return true;
+}
+
+bool Checker::ReadsLike(const ZEB_DemoEngine& engine) const
+{
+    if (engine.BoxCount() != static_cast<int>(boxes.size()) ||
+        engine.FunctionCount() != static_cast<int>(functions.size()) ||
+        engine.SurfaceCount() != static_cast<int>(surfaces.size()))
+        return false;
+    for (int i = 0; i < engine.BoxCount(); ++i)
+        if (boxes[i].name != engine.BoxName(i)) return false;
+    for (int i = 0; i < engine.FunctionCount(); ++i)
+        if (functions[i].name != engine.FunctionName(i)) return false;
+    for (int i = 0; i < engine.SurfaceCount(); ++i)
+        if (surfaces[i].name != engine.SurfaceName(i)) return false;
     return true;
 }
 
@@ -214,7 +232,7 @@ bool Checker::TakeWord(ZEB_ScriptText& lineText)
     return wordFits;
 }
 
-void Checker::CheckSize(int line, const Declaration& box, const char* role, const ZEB_SurfaceNeed& need,
+void Checker::CheckSize(int at, const Declaration& box, const char* role, const ZEB_SurfaceNeed& need,
                         const WiredSurface& surface, const WiredSurface& output)
 {
     const int w = surface.width, h = surface.height;
@@ -240,30 +258,29 @@ void Checker::CheckSize(int line, const Declaration& box, const char* role, cons
                       output.height);
         break;
     }
-    Add(line, "box '%s' (%s) needs %s %s, '%s' is %d x %d: the box draws nothing", box.name.c_str(),
+    Add(at, "box '%s' (%s) needs %s %s, '%s' is %d x %d: the box draws nothing", box.name.c_str(),
         box.keyword.c_str(), role, wanted, surface.name, w, h);
 }
 
 void Checker::CheckWiring(const ZEB_DemoEngine& engine)
 {
-    static char lineBuffer[ZEB_ScriptText::MaxLine + 1];
     const WiredSurface screen{"OUT", ScreenWidth, ScreenHeight};
     script.position = wiringStart;
     for (;;) {
-        const int length = script.ReadLine(lineBuffer, sizeof lineBuffer);
-        if (length == 0 || std::strcmp(lineBuffer, "[/CABLAGE]") == 0) return;
-        const int line = LineAt(script.position - length);
-        ZEB_ScriptText lineText(lineBuffer, length);
+        const int length = script.ReadLine(line, sizeof line);
+        if (length == 0 || std::strcmp(line, "[/CABLAGE]") == 0) return;
+        const int at = LineAt(script.position - length);
+        ZEB_ScriptText lineText(line, length);
 
         TakeWord(lineText);
         if (word[0] == ';') continue;
         const int box = wordFits ? engine.FindBox(word) : -1;
         if (box < 0) {
             if (std::strcmp(word, "[/CABLAGE]") == 0)
-                Add(line, "undefined box '[/CABLAGE]': the end word must stand alone on its line, "
+                Add(at, "undefined box '[/CABLAGE]': the end word must stand alone on its line, "
                           "nothing after it (the run stops here)");
             else
-                Add(line, "undefined box '%s' (the run stops here)", word);
+                Add(at, "undefined box '%s' (the run stops here)", word);
         } else {
             boxUsed[box] = true;
         }
@@ -279,9 +296,9 @@ void Checker::CheckWiring(const ZEB_DemoEngine& engine)
             } else {
                 haveOutput = false;
                 if (word[0] == '\0')
-                    Add(line, "no output surface after the box name (the run stops here)");
+                    Add(at, "no output surface after the box name (the run stops here)");
                 else
-                    Add(line, "undefined output surface '%s' (the run stops here)", word);
+                    Add(at, "undefined output surface '%s' (the run stops here)", word);
             }
         }
 
@@ -305,9 +322,9 @@ void Checker::CheckWiring(const ZEB_DemoEngine& engine)
         // A remark may follow the lists; any other word ends them early.
         if (word[0] != '\0' && word[0] != ';') {
             if (wordFits && engine.FindSurface(word) >= 0)
-                Add(line, "surface '%s' after the functions is ignored, with the rest of the line", word);
+                Add(at, "surface '%s' after the functions is ignored, with the rest of the line", word);
             else
-                Add(line, "'%s' is neither a declared surface nor a function: it and the rest of the line are ignored",
+                Add(at, "'%s' is neither a declared surface nor a function: it and the rest of the line are ignored",
                     word);
         }
 
@@ -316,7 +333,7 @@ void Checker::CheckWiring(const ZEB_DemoEngine& engine)
         const ZEB_BoxNeeds* needs = FindBoxNeeds(declared.keyword.c_str(), declared.text.c_str());
         if (needs == nullptr) continue;
         if (inputCount < needs->inputs)
-            Add(line, "box '%s' (%s) reads %d input%s, the line gives %d: the box draws nothing",
+            Add(at, "box '%s' (%s) reads %d input%s, the line gives %d: the box draws nothing",
                 declared.name.c_str(), declared.keyword.c_str(), needs->inputs, needs->inputs == 1 ? "" : "s",
                 inputCount);
         if (functionCount < needs->functions) {
@@ -326,14 +343,14 @@ void Checker::CheckWiring(const ZEB_DemoEngine& engine)
             else
                 std::snprintf(missing, sizeof missing, "parameters %d to %d read", functionCount,
                               needs->functions - 1);
-            Add(line, "box '%s' (%s) reads %d function%s, the line gives %d: %s as 0", declared.name.c_str(),
+            Add(at, "box '%s' (%s) reads %d function%s, the line gives %d: %s as 0", declared.name.c_str(),
                 declared.keyword.c_str(), needs->functions, needs->functions == 1 ? "" : "s", functionCount, missing);
         }
-        CheckSize(line, declared, "its output", needs->output, output, output);
+        CheckSize(at, declared, "its output", needs->output, output, output);
         for (int k = 0; k < needs->inputs && k < inputCount && k < 2; ++k) {
             char role[16];
             std::snprintf(role, sizeof role, "input %d", k);
-            CheckSize(line, declared, role, needs->input[k], inputs[k], output);
+            CheckSize(at, declared, role, needs->input[k], inputs[k], output);
         }
     }
 }
@@ -407,8 +424,11 @@ int CheckScript(const char* fileName, std::FILE* report)
     std::vector<char> bytes;
     if (!ReadFile(fileName, &bytes) || bytes.size() > static_cast<size_t>(INT32_MAX)) FatalError("Script non trouvé!!");
     Checker checker(bytes.data(), static_cast<int>(bytes.size()));
-    if (!checker.ReadDeclarations() ) FatalError("Script non valide!!");
-    if (engine.BoxCount() != static_cast<int>(0) && false) {}
+    if (!checker.ReadDeclarations()) FatalError("Script non valide!!");
+    if (!checker.ReadsLike(engine)) {
+        std::fprintf(stderr, "script check: %s read differently from the engine's loading; nothing checked\n", fileName);
+        return 1;
+    }
     checker.CheckWiring(engine);
     checker.ReportUnused();
     return checker.Write(fileName, report);

@@ -135,6 +135,18 @@ TEST(FDBoxes, CameraBuildsItsScreenBasisAndKeepsItForAVerticalLook)
     EXPECT_NEAR(rolled.A[1], -1.0f, 1e-6);
     EXPECT_NEAR(rolled.B[2], -1.0f, 1e-6);
 
+    // Only the second roll reference is divided by k: looking along (1, 1, 1) the
+    // screen's right does not come out level.
+    ZEB_FDCamera diagonal;
+    float D[3];
+    Unit(1.0f, 1.0f, 1.0f, D);
+    const ZEB_FDView tilted = diagonal.Look(D, 0.0);
+    const double wantRight[3] = {0.670786, 0.067763, -0.738549}, wantDown[3] = {-0.465524, 0.813680, -0.348155};
+    for (int n = 0; n < 3; ++n) {
+        EXPECT_NEAR(tilted.A[n], wantRight[n], 1e-5) << n;
+        EXPECT_NEAR(tilted.B[n], wantDown[n], 1e-5) << n;
+    }
+
     // Straight up: the previous frame's vectors stay.
     const float up[3] = {0.0f, 0.0f, 1.0f};
     const ZEB_FDView kept = camera.Look(up, 0.0);

@@ -5,6 +5,7 @@
 
 #include "support/FixedFunction.h"
 #include "support/PixelCompare.h"
+#include "tools/assets/ZEB_Lwo2Writer.h"
 
 #include <algorithm>
 #include <array>
@@ -652,5 +653,56 @@ TEST(Objet3DDraw, RadialFlagSmearsFromTheProjectedOrigin)
         want.RadialSmear(plain->OriginX(), plain->OriginY());
         smeared->Trace(&got, f.get(), nullptr);
         EXPECT_TRUE(SurfaceEquals("objet3d-radial", got, PixelsOf(want))) << eye.x;
+    }
+}
+
+TEST(Objet3DCamera, CamerasWithoutAProperDirectionStayHarmless)
+{
+    std::vector<Vec3> points;
+    std::vector<Face> faces;
+    Cube(0.5f, points, faces);
+    const auto file = Object(points, faces);
+    const struct { const char* what; Vec3 eye, target; bool draws; } cases[] = {
+        // Along z: the identity matrix of a box that never had another direction.
+        {"looking along z", {0, 0, -3}, {0, 0, 0}, true},
+        {"eye not a number", {NaN, 0, 0}, {0, 0, 0}, false},
+        {"target at infinity", {0, 0, 0}, {INFINITY, 0, 0}, false},
+    };
+    for (const auto& c : cases) {
+        auto box = LoadBox("camera.lwo", file, "1");
+        ZEB_Surface out(W, H);
+        Fill(out, 0x123456);
+        auto f = Camera(c.eye, c.target);
+        box->Trace(&out, f.get(), nullptr);
+        const auto pixels = PixelsOf(out);
+        EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0x123456u) < W * H, c.draws) << c.what;
+    }
+    ZEB_BoxObjet3D::SetLastDirection({1, 0, 0});
+}
+
+TEST(Objet3DLoader, DemoMeshesLoadWithTheirFacesTurnedOutward)
+{
+    const struct { const char* name; ZEB_Mesh mesh; int points, faces; } cases[] = {
+        {"cube", MakeCubeMesh(0.25), 8, 12},
+        {"torus", MakeTorusMesh(0.3, 0.12, 24, 12), 288, 576},
+        {"sphere", MakeFacetedSphereMesh(0.35, 6, 10), 52, 100},
+    };
+    for (const auto& c : cases) {
+        const auto bytes = Lwo2Bytes(c.mesh);
+        auto box = LoadBox(std::string("mesh-") + c.name + ".lwo", {bytes.begin(), bytes.end()});
+        ASSERT_EQ(box->VertexCount(), c.points) << c.name;
+        ASSERT_EQ(box->FaceCount(), c.faces) << c.name;
+        for (int i = 0; i < c.faces; ++i) {
+            const Vec3* p[3];
+            for (int k = 0; k < 3; ++k) p[k] = &box->Vertices()[box->Faces()[3 * i + k]];
+            Vec3 centre{(p[0]->x + p[1]->x + p[2]->x) / 3, (p[0]->y + p[1]->y + p[2]->y) / 3,
+                        (p[0]->z + p[1]->z + p[2]->z) / 3};
+            if (std::string(c.name) == "torus") {
+                // Outward from the tube's centre line (the ring of radius 0.3).
+                const float ring = std::sqrt(centre.x * centre.x + centre.z * centre.z);
+                centre = {centre.x - centre.x / ring * 0.3f, centre.y, centre.z - centre.z / ring * 0.3f};
+            }
+            EXPECT_GT(DotOf(box->FaceNormals()[i], centre), 0.0f) << c.name << " face " << i;
+        }
     }
 }
