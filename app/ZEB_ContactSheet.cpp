@@ -65,7 +65,7 @@ int DrawSheetText(uint32_t* pixels, int width, int height, int x, int y, const c
 
 ZEB_ContactSheet::ZEB_ContactSheet(int everySeconds, int columns, int shrink)
     : everyTicks((everySeconds < 1 ? 1 : everySeconds) * TicksPerSecond), columns(columns < 1 ? 1 : columns),
-      shrink(shrink == 1 || shrink == 2 || shrink == 8 ? shrink : 4)
+      shrink(shrink == 1 || shrink == 2 ? shrink : 4)
 {
 }
 

@@ -25,8 +25,9 @@ public:
     static constexpr int TicksPerSecond = 50;
 
     // A thumbnail every everySeconds (>= 1) of demo time, starting at tick 0, laid
-    // out in rows of columns cells; thumbnails are the screen shrunk by shrink (1, 2,
-    // 4 or 8), each pixel the truncated average of a shrink x shrink block.
+    // out in rows of columns cells; thumbnails are the screen shrunk by shrink (1, 2
+    // or 4, any other value counts as 4: a label needs 71 of the 128 columns of the
+    // smallest), each pixel the truncated average of a shrink x shrink block.
     explicit ZEB_ContactSheet(int everySeconds, int columns = 8, int shrink = 4);
 
     // Hand it every rendered frame, in tick order, right after the frame is drawn

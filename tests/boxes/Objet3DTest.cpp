@@ -290,6 +290,17 @@ TEST(Objet3DLoader, UnreadableFilesEndWithTheirMessageAndStatus)
             ZEB_BoxObjet3D::LoadFile(ZEB_BINARY_DIR);
         },
         ::testing::ExitedWithCode(1), "no enough memory!! for loading: ");
+    // A kernel attribute file reports a whole page but reads only a few bytes.
+    const char* shortFile = "/sys/devices/system/cpu/online";
+    if (std::FILE* probe = std::fopen(shortFile, "rb")) {
+        std::fclose(probe);
+        EXPECT_EXIT(
+            {
+                dup2(2, 1);
+                ZEB_BoxObjet3D::LoadFile(shortFile);
+            },
+            ::testing::ExitedWithCode(3), "read error: ca chie a la lecture de :/sys/devices/system/cpu/online");
+    }
 }
 
 TEST(Objet3DLoader, LargeObjectNeedsNoSquareOfItsPointCount)
