@@ -24,6 +24,17 @@ int64_t Nearest(float y)
     return TruncToInt(std::floor(static_cast<double>(y) + 0.5));
 }
 
+// True when the 16.16 walk start, start + step, ... start + steps x step stays in
+// 0..size-1 without wrapping: the walk is linear, so both ends inside are enough.
+bool SpanInside(uint32_t start, uint32_t step, int64_t steps, int size)
+{
+    const int64_t first = static_cast<int32_t>(start);
+    const int64_t last = first + steps * static_cast<int32_t>(step);
+    if (last < INT32_MIN || last > INT32_MAX) return false;
+    const int64_t limit = static_cast<int64_t>(size) << 16;
+    return first >= 0 && first < limit && last >= 0 && last < limit;
+}
+
 } // namespace
 
 void ZEB_Box_Explosion::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
@@ -231,6 +242,14 @@ void ZEB_Box_Explosion::DrawTexturedTriangle(const uint32_t* source, uint32_t* d
         u += skipped * stepU;
         v += skipped * stepV;
         uint32_t* row = destination + y * Stride;
+        if (SpanInside(u, stepU, xEnd - xBegin, ScreenWidth) && SpanInside(v, stepV, xEnd - xBegin, ScreenHeight)) {
+            for (int64_t x = xBegin; x <= xEnd; ++x) {
+                row[x] = source[(static_cast<int32_t>(v) >> 16) * Stride + (static_cast<int32_t>(u) >> 16)];
+                u += stepU;
+                v += stepV;
+            }
+            continue;
+        }
         for (int64_t x = xBegin; x <= xEnd; ++x) {
             const int32_t iu = static_cast<int32_t>(u) >> 16;
             const int32_t iv = static_cast<int32_t>(v) >> 16;

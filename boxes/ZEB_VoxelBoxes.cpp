@@ -224,13 +224,18 @@ void ZEB_BoxVoxelTunnel::RenderPolar(uint32_t* polarBuffer, const uint32_t* text
     const uint32_t speed = static_cast<uint32_t>(TruncToInt(t * 200.0f)) * 512u;
     const uint8_t* map = heights.data();
 
-    for (int c = 0; c < 512; ++c) {
-        int previous = 45;
-        int shade = 210;
-        for (int d = 45; d <= 219; ++d) {
-            const uint32_t u = (wave[d - 45] + static_cast<uint32_t>(c) + rowTable[d] + speed) & 0x3FFFFu;
+    // Depth by depth across all columns (each column depends only on its own
+    // previous height), so the height map and the texture are read row-wise.
+    int* previous = previousHeight;
+    std::fill(previous, previous + 512, 45);
+    int shade = 210;
+    for (int d = 45; d <= 219; ++d) {
+        const uint32_t rowStart = wave[d - 45] + rowTable[d] + speed;
+        for (int c = 0; c < 512; ++c) {
+            const uint32_t u = (rowStart + static_cast<uint32_t>(c)) & 0x3FFFFu;
             const int h = std::clamp(d - ((map[u] * d) >> 9), 0, 255);
-            if (h != previous) {
+            const int hp = previous[c];
+            if (h != hp) {
                 uint32_t colour = texture[u];
                 if (d < 75 || d > 110) {
                     int red = (colour >> 16) & 255, green = (colour >> 8) & 255, blue = colour & 255;
@@ -247,13 +252,13 @@ void ZEB_BoxVoxelTunnel::RenderPolar(uint32_t* polarBuffer, const uint32_t* text
                     }
                     colour = static_cast<uint32_t>(red << 16 | green << 8 | blue);
                 }
-                const int top = std::max(h, previous);
-                for (int rowIndex = std::min(h, previous); rowIndex < top; ++rowIndex)
+                const int top = std::max(h, hp);
+                for (int rowIndex = std::min(h, hp); rowIndex < top; ++rowIndex)
                     polarBuffer[rowIndex * 512 + c] = colour;
+                previous[c] = h;
             }
-            previous = h;
-            shade -= 8;
         }
+        shade -= 8;
     }
 }
 

@@ -65,6 +65,7 @@ public:
 
 private:
     uint8_t wave[175] = {};        // ripple per depth 45..219, used unsigned
+    int previousHeight[512] = {};  // per polar column, while a frame is drawn
     std::vector<uint32_t> polar;   // 512 x 256, kept from frame to frame
     std::vector<uint8_t> heights;  // 512 x 512
     std::vector<uint32_t> remap;   // 512 x 256 polar indices

@@ -1,0 +1,243 @@
+// The script check: a clean script reports nothing; every kind of wiring problem and
+// every unused declaration is reported at its script line; mode-dependent needs; the
+// needs table agrees with what the boxes really draw; loading errors stay fatal.
+#include "EngineFixture.h"
+
+#include "engine/ZEB_BoxTypes.h"
+#include "engine/ZEB_ScriptCheck.h"
+
+#include <cstdlib>
+
+namespace {
+
+class ScriptCheck : public EngineTest {
+protected:
+    // Runs the check on text; the report lands in report.
+    int Check(const std::string& text)
+    {
+        path = WriteScript(text);
+        char* buffer = nullptr;
+        size_t size = 0;
+        std::FILE* stream = open_memstream(&buffer, &size);
+        const int problems = CheckScript(path.c_str(), stream);
+        std::fclose(stream);
+        report.assign(buffer, size);
+        std::free(buffer);
+        return problems;
+    }
+
+    // The report lines expected for the last checked file, each "line: text".
+    std::string Expected(const std::vector<std::string>& lines) const
+    {
+        std::string text;
+        for (const std::string& line : lines) text += path + ":" + line + "\n";
+        return text;
+    }
+
+    std::string path, report;
+};
+
+// Every line number below is the line of the file, counted from 1.
+const char* const ProblemScript = "[ZEB_FX_Generator]\n"                  // 1
+                                  "ZEB_BoxCopier copy\n"                  // 2
+                                  "ZEB_BoxFDTunnel tunnel\n"              // 3
+                                  "ZEB_BoxFader dim mul\n"                // 4
+                                  "ZEB_BoxCopier copy\n"                  // 5  same name: never found
+                                  "ZEB_BoxSprite wobble vague\n"          // 6
+                                  "ZEB_BoxZoomer idle\n"                  // 7  never wired
+                                  "[/ZEB_FX_Generator]\n"                 // 8
+                                  "[ZEB_Fonction]\n"                      // 9
+                                  "ZEB_FnctSin on 0 0 0 1\n"              // 10
+                                  "ZEB_FnctTime clock 1 0 0\n"            // 11
+                                  "ZEB_FnctConstante spare -\n"           // 12 never wired
+                                  "[/ZEB_Fonction]\n"                     // 13
+                                  "[ZEB_Surface]\n"                       // 14
+                                  "ZEB_Surface pic 512 256\n"             // 15
+                                  "ZEB_Surface small 128 128\n"           // 16
+                                  "ZEB_Surface narrow 256 256\n"          // 17
+                                  "ZEB_Surface orphan 16 16\n"            // 18 never wired
+                                  "[/ZEB_Surface]\n"                      // 19
+                                  "[CABLAGE]\n"                           // 20
+                                  "; a remark naming nothing: ghost\n"    // 21
+                                  "copy pic OUT on on\n"                  // 22 clean
+                                  "ghost OUT pic on on\n"                 // 23
+                                  "copy nowhere pic on on\n"              // 24
+                                  "dim\n"                                 // 25
+                                  "\n"                                    // 26
+                                  "copy OUT pic on oops on\n"             // 27
+                                  "copy OUT on pic on\n"                  // 28
+                                  "tunnel OUT small clock on\n"           // 29
+                                  "   dim narrow on on on ; fine\n"       // 30 clean
+                                  "copy OUT narrow on on\n"               // 31
+                                  "wobble OUT narrow clock clock clock on on\n" // 32
+                                  "copy OUT pic on on OUT on\n"           // 33
+                                  "[/CABLAGE] \n";                        // 34
+
+const std::vector<std::string> ProblemReport = {
+    "5: box 'copy' (ZEB_BoxCopier) is never wired: the name finds the box of line 2",
+    "7: box 'idle' (ZEB_BoxZoomer) is never wired",
+    "12: function 'spare' (ZEB_FnctConstante) is never wired",
+    "18: surface 'orphan' is never wired",
+    "23: undefined box 'ghost' (the run stops here)",
+    "24: undefined output surface 'nowhere' (the run stops here)",
+    "25: no output surface after the box name (the run stops here)",
+    "27: 'oops' is neither a declared surface nor a function: it and the rest of the line are ignored",
+    "27: box 'copy' (ZEB_BoxCopier) reads 2 functions, the line gives 1: parameter 1 reads as 0",
+    "28: surface 'pic' after the functions is ignored, with the rest of the line",
+    "28: box 'copy' (ZEB_BoxCopier) reads 1 input, the line gives 0: the box draws nothing",
+    "28: box 'copy' (ZEB_BoxCopier) reads 2 functions, the line gives 1: parameter 1 reads as 0",
+    "29: box 'tunnel' (ZEB_BoxFDTunnel) needs input 0 at least 256 x 256, 'small' is 128 x 128: the box draws nothing",
+    "31: box 'copy' (ZEB_BoxCopier) needs input 0 as wide as the output (512) and at least 256 rows, 'narrow' is "
+    "256 x 256: the box draws nothing",
+    "32: box 'wobble' (ZEB_BoxSprite) needs input 0 512 wide with at least 256 rows, 'narrow' is 256 x 256: the box "
+    "draws nothing",
+    "33: 'OUT' is neither a declared surface nor a function: it and the rest of the line are ignored",
+    "34: undefined box '[/CABLAGE]': the end word must stand alone on its line, nothing after it (the run stops here)",
+    "34: no output surface after the box name (the run stops here)",
+};
+
+std::string Replace(std::string text, const std::string& from, const std::string& to)
+{
+    for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) text.replace(at, from.size(), to);
+    return text;
+}
+
+} // namespace
+
+TEST_F(ScriptCheck, ACleanScriptReportsNothing)
+{
+    const std::string script = ScriptOf(CommonBoxes + std::string("\nZEB_BoxFDTunnel tunnel"), CommonFunctions,
+                                        "ZEB_Surface a 512 256\nZEB_Surface tex 256 256",
+                                        "; remarks name nothing: ghost nowhere\n"
+                                        "clear a on on\n"
+                                        "copy a OUT on on ; the screen as input 0\n"
+                                        "tunnel OUT tex half on\n"
+                                        "dim OUT zero on on and then anything\n"
+                                        "copy OUT a on on");
+    EXPECT_EQ(Check(script), 0);
+    EXPECT_EQ(report, "");
+}
+
+TEST_F(ScriptCheck, EveryProblemIsReportedAtItsLine)
+{
+    // Windows and old Mac line ends number the lines alike.
+    for (const char* lineEnd : {"\n", "\r\n", "\r"}) {
+        EXPECT_EQ(Check(Replace(ProblemScript, "\n", lineEnd)), static_cast<int>(ProblemReport.size())) << report;
+        EXPECT_EQ(report, Expected(ProblemReport)) << "line ends " << (lineEnd[0] == '\n' ? "LF" : lineEnd[1] ? "CR LF" : "CR");
+    }
+}
+
+TEST_F(ScriptCheck, NeedsFollowTheDeclaredMode)
+{
+    struct Case {
+        const char* box;
+        const char* line;
+        const char* problem; // after "file:4: ", or "" for none
+    };
+    const Case cases[] = {
+        {"ZEB_BoxSprite s add", "s OUT narrow on on on on on", ""},
+        {"ZEB_BoxSprite s vague", "s OUT narrow on on on on on",
+         "box 's' (ZEB_BoxSprite) needs input 0 512 wide with at least 256 rows, 'narrow' is 256 x 256: the box "
+         "draws nothing"},
+        {"ZEB_BoxSprite s vague", "s big wide on on on on on",
+         "box 's' (ZEB_BoxSprite) needs its output exactly 512 x 256, 'big' is 1024 x 512: the box draws nothing"},
+        {"ZEB_BoxSprite s vague", "s OUT tall on on on on on", ""},
+        {"ZEB_BoxRadialBlur r", "r big on on on on",
+         "box 'r' (ZEB_BoxRadialBlur) needs its output exactly 512 x 256, 'big' is 1024 x 512: the box draws nothing"},
+        {"ZEB_BoxYBlur y 1", "y big on on on", ""},
+        {"ZEB_BoxDispersion d", "d OUT tall big on on", ""},
+        {"ZEB_BoxDispersion d", "d OUT tall on on",
+         "box 'd' (ZEB_BoxDispersion) reads 2 inputs, the line gives 1: the box draws nothing"},
+        {"ZEB_BoxZoomer z", "z OUT", ""},
+    };
+    const char* const surfaces =
+        "ZEB_Surface narrow 256 256\nZEB_Surface big 1024 512\nZEB_Surface wide 512 512\nZEB_Surface tall 512 300";
+    for (const Case& c : cases) {
+        // Surfaces that the line leaves out are wired by a copy of each into itself.
+        const std::string script = "[ZEB_FX_Generator]\nZEB_BoxCopier keep\n[/ZEB_FX_Generator]\n" +
+                                   std::string("[ZEB_FX_Generator]\n") + c.box + "\n[/ZEB_FX_Generator]\n";
+        (void)script;
+        const std::string text = std::string("[ZEB_FX_Generator]\nZEB_BoxCopier keep\n") + c.box +
+                                 "\n[/ZEB_FX_Generator]\n[ZEB_Fonction]\nZEB_FnctSin on 0 0 0 1\n[/ZEB_Fonction]\n"
+                                 "[ZEB_Surface]\n" + surfaces + "\n[/ZEB_Surface]\n[CABLAGE]\n" + c.line +
+                                 "\nkeep narrow narrow on on\nkeep big big on on\nkeep wide wide on on\n"
+                                 "keep tall tall on on\n[/CABLAGE]\n";
+        const int problems = Check(text);
+        const std::string line = "1" + std::to_string(std::count(text.begin(), text.begin() + text.find(c.line), '\n') + 1 - 10);
+        const std::string want = *c.problem ? Expected({std::to_string(std::count(text.begin(), text.begin() + text.find(c.line), '\n') + 1) + ": " + c.problem}) : "";
+        (void)line;
+        EXPECT_EQ(report, want) << c.box << " / " << c.line;
+        EXPECT_EQ(problems, *c.problem ? 1 : 0) << c.box << " / " << c.line;
+    }
+}
+
+// The table must agree with the boxes: a size the check calls too small leaves the
+// output as it was, the smallest size it accepts lets the box draw.
+TEST_F(ScriptCheck, SizeNeedsMatchWhatTheBoxesDraw)
+{
+    struct Case {
+        const char* box;
+        const char* surfaces;
+        const char* line;
+        bool reported;
+    };
+    const Case cases[] = {
+        {"ZEB_BoxCopier b", "ZEB_Surface in 512 255\nZEB_Surface out 512 256", "b out in on on", true},
+        {"ZEB_BoxCopier b", "ZEB_Surface in 511 300\nZEB_Surface out 512 256", "b out in on on", true},
+        {"ZEB_BoxCopier b", "ZEB_Surface in 512 256\nZEB_Surface out 512 256", "b out in on on", false},
+        {"ZEB_BoxFDTunnel b", "ZEB_Surface in 255 256\nZEB_Surface out 512 256", "b out in on on", true},
+        {"ZEB_BoxFDTunnel b", "ZEB_Surface in 256 256\nZEB_Surface out 512 256", "b out in on on", false},
+        {"ZEB_BoxFDTunnel b", "ZEB_Surface in 256 256\nZEB_Surface out 512 255", "b out in on on", true},
+        {"ZEB_BoxBlur b", "ZEB_Surface in 512 255\nZEB_Surface out 512 256", "b out in on on", true},
+        {"ZEB_BoxBlur b", "ZEB_Surface in 512 256\nZEB_Surface out 512 256", "b out in on on", false},
+        {"ZEB_BoxDeformation b", "ZEB_Surface in 511 256\nZEB_Surface out 512 256", "b out in on on on on on", true},
+        {"ZEB_BoxDeformation b", "ZEB_Surface in 512 256\nZEB_Surface out 512 256", "b out in on on on on on", false},
+        {"ZEB_BoxXBlur b", "ZEB_Surface in 1 1\nZEB_Surface out 511 256", "b out in on on on", true},
+        {"ZEB_BoxXBlur b", "ZEB_Surface in 1 1\nZEB_Surface out 512 256", "b out in on on on", false},
+    };
+    for (const Case& c : cases) {
+        const std::string script = ScriptOf(c.box, "ZEB_FnctSin on 0 0 0 1", c.surfaces, c.line);
+        Check(script);
+        EXPECT_EQ(report.find("the box draws nothing") != std::string::npos, c.reported) << c.line << "\n" << report;
+
+        ASSERT_EQ(Load(script), 0);
+        Fill(Named("in"), 0x8040FF);
+        Fill(Named("out"), 0x123456);
+        ZEB_Surface screen(512, 256);
+        engine->RenderFrame(&screen);
+        const bool unchanged = PixelsOf(Named("out")) == std::vector<uint32_t>(Named("out").width * Named("out").height, 0x123456);
+        EXPECT_EQ(unchanged, c.reported) << c.box << " / " << c.surfaces;
+    }
+}
+
+TEST_F(ScriptCheck, EveryBoxTypeHasItsNeeds)
+{
+    const char* const keywords[] = {
+        "ZEB_BoxClearSurface", "ZEB_BoxCopier",      "ZEB_BoxFader",        "ZEB_BoxBlur",
+        "ZEB_BoxFDTunnel",     "ZEB_BoxFDPlan",      "ZEB_BoxFDBoule",      "ZEB_BoxFDVoxel",
+        "ZEB_BoxDeformation",  "ZEB_BouleDeforme",   "ZEB_BoxEclair",       "ZEB_BoxDispersion",
+        "ZEB_Box_Explosion",   "ZEB_BoxAnimator",    "ZEB_BoxXBlur",        "ZEB_BoxYBlur",
+        "ZEB_BoxRadialBlur",   "ZEB_BoxInverseVideo", "ZEB_BoxZoomer",      "ZEB_BoxSprite",
+        "ZEB_BoxVoxelEffect",  "ZEB_BoxVoxelTunnel", "ZEB_BoxVoxelTwist",   "ZEB_BoxParticules",
+        "ZEB_BoxParticules3D", "ZEB_BoxObjet3D",     "ZEB_BoxGrelle",       "ZEB_BoxParasitize",
+    };
+    for (const char* keyword : keywords) {
+        EXPECT_NE(FindBoxType(keyword), nullptr) << keyword;
+        const ZEB_BoxNeeds* needs = FindBoxNeeds(keyword, "");
+        ASSERT_NE(needs, nullptr) << keyword;
+        EXPECT_LE(needs->inputs, 2) << keyword;
+        EXPECT_LE(needs->functions, 10) << keyword;
+    }
+    EXPECT_EQ(FindBoxNeeds("ZEB_BoxNothing", ""), nullptr);
+}
+
+TEST_F(ScriptCheck, LoadingErrorsStillEndTheProgram)
+{
+    const std::string missing = testing::TempDir() + "zeb-no-such-script.txt";
+    EXPECT_FATAL(CheckScript(missing.c_str(), stdout), "^Error:Script non trouv");
+    const std::string noWiring = WriteScript("[ZEB_FX_Generator]\n[/ZEB_FX_Generator]\n[ZEB_Fonction]\n[/ZEB_Fonction]\n"
+                                             "[ZEB_Surface]\n[/ZEB_Surface]\n");
+    EXPECT_FATAL(CheckScript(noWiring.c_str(), stdout), "^Error:Script non valide!!\n");
+    const std::string badSurface = WriteScript(ScriptOf("", "", "ZEB_Surface s 0 10", ""));
+    EXPECT_FATAL(CheckScript(badSurface.c_str(), stdout), "^Error:TAILLE DE LA SURFACE NON VALIDE");
+}
