@@ -99,6 +99,14 @@ TEST(BoxSprite, ModeComesFromTheFirstWordExactly)
         EXPECT_EQ(said, c.result == 0 ? "" : "ZEB_BoxSprite unvalid MODE !! Error !!\n") << '"' << c.text << '"';
     }
 
+    // A word far longer than any mode is read safely and rejected.
+    const std::string longWord(5000, 'a');
+    ZEB_BoxSprite longer;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(longer.ReadParameters(longWord.c_str()), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "ZEB_BoxSprite unvalid MODE !! Error !!\n");
+    EXPECT_EQ(longer.mode, ZEB_BoxSprite::ModeNone);
+
     // A rejected word keeps the mode an earlier text chose.
     ZEB_BoxSprite sprite = SpriteOf("sub");
     testing::internal::CaptureStdout();
@@ -152,6 +160,7 @@ TEST(BoxSprite, VagueWobblesTheWholeOutput)
     Paint(got, 0x405060);
     Paint(want, 0x405060);
     want.RotoWobble(&source, 0.7f, 0.25f);
+    ASSERT_NE(PixelsOf(want), PixelsOf(source)) << "the wobble must move something";
     ZEB_BoxSprite sprite = SpriteOf("vague");
     TraceSprite(sprite, got, &source, {300.0f, 20.0f, 0.7f, 0.25f, 1.0f});
     EXPECT_TRUE(SurfaceEquals("sprite-vague", got, PixelsOf(want)));

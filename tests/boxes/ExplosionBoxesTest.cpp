@@ -206,7 +206,9 @@ TEST(ExplosionBoxes, SetUpDrawsSpinsAndSpeedsFromTheSharedSequence)
             EXPECT_LE(moved, 40.0f) << "shard " << i;
             EXPECT_GT(box->spin[i][0] * box->spin[i][0] + box->spin[i][1] * box->spin[i][1], 0.0f);
         }
-        if (d > 250.0f) EXPECT_LT(moved, 1.0f) << "shard " << i;
+        if (d > 250.0f) {
+            EXPECT_LT(moved, 1.0f) << "shard " << i;
+        }
         EXPECT_EQ(box->position[i][0], box->base[i][0]);
         for (int c = 0; c < 3; ++c) EXPECT_LE(std::fabs(box->spin[i][c]), 0.5f);
     }
@@ -245,14 +247,16 @@ TEST(ExplosionBoxes, SortOrdersDepthsAndCarriesTheShards)
             ASSERT_LT(box->order[j], n);
             ++seen[box->order[j]];
             const float want = depths[box->order[j]];
-            if (std::isnan(want))
+            if (std::isnan(want)) {
                 EXPECT_TRUE(std::isnan(box->depth[j]));
-            else
+            } else {
                 EXPECT_EQ(box->depth[j], want) << "position " << j;
+            }
         }
         EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), n) << "a permutation";
-        if (std::none_of(depths.begin(), depths.end(), [](float d) { return std::isnan(d); }))
+        if (std::none_of(depths.begin(), depths.end(), [](float d) { return std::isnan(d); })) {
             for (int j = 1; j < n; ++j) EXPECT_LE(box->depth[j - 1], box->depth[j]) << "table of " << n;
+        }
     }
 }
 
@@ -311,14 +315,14 @@ TEST(ExplosionBoxes, TriangleFillerDrawsThePixelsRightOfTheLeftEdge)
 // (valgrind checks the reads).
 TEST(ExplosionBoxes, TriangleFillerClipsToBothPictures)
 {
-    struct Case { Point screen[3]; Point texture[3]; };
+    struct Case { Point screen[3]; Point texture[3]; bool draws; };
     const Case cases[] = {
-        {{{-149, -149}, {661, 100}, {100, 405}}, {{-300, -300}, {900, 100}, {100, 600}}},
-        {{{-149, 405}, {661, 405}, {300, -149}}, {{0, 0}, {511, 0}, {256, 255}}},
-        {{{600, -100}, {661, 300}, {400, 405}}, {{511, 255}, {0, 255}, {511, 0}}},
-        {{{-100, -100}, {-50, 400}, {20, 20}}, {{1e6f, -1e6f}, {-1e6f, 1e6f}, {0, 0}}},
-        {{{0, 0}, {0.001f, 255.9f}, {511.9f, 0.5f}}, {{0, 0}, {0, 4000}, {4000, 0}}},
-        {{{1e9f, -1e9f}, {-1e9f, 1e9f}, {3, 3}}, {{0, 0}, {511, 255}, {100, 100}}},
+        {{{-149, -149}, {661, 100}, {100, 405}}, {{-300, -300}, {900, 100}, {100, 600}}, true},
+        {{{-149, 405}, {661, 405}, {300, -149}}, {{0, 0}, {511, 0}, {256, 255}}, true},
+        {{{600, -100}, {661, 300}, {400, 405}}, {{511, 255}, {0, 255}, {511, 0}}, true},
+        {{{-100, -100}, {-50, 400}, {20, 20}}, {{1e6f, -1e6f}, {-1e6f, 1e6f}, {0, 0}}, false}, // samples all outside
+        {{{0, 0}, {0.001f, 255.9f}, {511.9f, 0.5f}}, {{0, 0}, {0, 4000}, {4000, 0}}, true},
+        {{{1e9f, -1e9f}, {-1e9f, 1e9f}, {3, 3}}, {{0, 0}, {511, 255}, {100, 100}}, true},
     };
     ZEB_Surface source(512, 256);
     PaintIndex(source);
@@ -333,7 +337,7 @@ TEST(ExplosionBoxes, TriangleFillerClipsToBothPictures)
             ASSERT_GE(out.pixels[i], 1u);
             ASSERT_LE(out.pixels[i], 512u * 256u);
         }
-        (void)drawn;
+        EXPECT_EQ(drawn > 0, c.draws) << "triangle from (" << c.screen[0].x << ", " << c.screen[0].y << ")";
     }
 }
 
@@ -350,10 +354,14 @@ TEST(ExplosionBoxes, FarFlungShardsStayInsideTheSurfaces)
         ZEB_Surface out(512, 256);
         Fill(out, Marker);
         Explode(*box, out, &picture, t);
-        for (int i = 0; i < 512 * 256; ++i)
-            if (out.pixels[i] != Marker) ASSERT_LE(out.pixels[i], 512u * 256u) << "t " << t;
-        if (t == 5.0f || t == 40.0f || std::fabs(t) >= 1e6f || std::isnan(t))
+        for (int i = 0; i < 512 * 256; ++i) {
+            if (out.pixels[i] != Marker) {
+                ASSERT_LE(out.pixels[i], 512u * 256u) << "t " << t;
+            }
+        }
+        if (t == 5.0f || t == 40.0f || std::fabs(t) >= 1e6f || std::isnan(t)) {
             EXPECT_LT(CountInPlace(out, picture), 512 * 256 / 2) << "t " << t;
+        }
     }
 }
 
@@ -403,6 +411,7 @@ TEST(ExplosionBoxes, AnimatorTextGivesTheSpriteModeAndTheFrameHeight)
         {"ADD 64", 1, ZEB_BoxSprite::ModeNone, 64},
         {"", 1, ZEB_BoxSprite::ModeNone, 0},
     };
+    const std::string longWord = std::string(3000, 'x') + " 64";
     for (const Case& c : cases) {
         ZEB_BoxAnimator animator;
         testing::internal::CaptureStdout();
@@ -413,6 +422,13 @@ TEST(ExplosionBoxes, AnimatorTextGivesTheSpriteModeAndTheFrameHeight)
         EXPECT_EQ(animator.frameHeight, c.height) << '"' << c.text << '"';
         EXPECT_EQ(said, c.result == 0 ? "" : "ZEB_BoxSprite unvalid MODE !! Error !!\n");
     }
+
+    // A word longer than any mode is read safely and rejected.
+    ZEB_BoxAnimator animator;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(animator.ReadParameters(longWord.c_str()), 1);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(animator.sprite.mode, ZEB_BoxSprite::ModeNone);
 }
 
 // Without a frame height, without a strip, with gates closed or with a frame

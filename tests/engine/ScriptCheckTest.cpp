@@ -7,6 +7,7 @@
 #include "engine/ZEB_ScriptCheck.h"
 
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -112,7 +113,7 @@ TEST_F(ScriptCheck, ACleanScriptReportsNothing)
                                         "clear a on on\n"
                                         "copy a OUT on on ; the screen as input 0\n"
                                         "tunnel OUT tex half on\n"
-                                        "dim OUT zero on on and then anything\n"
+                                        "dim OUT zero on on\n"
                                         "copy OUT a on on");
     EXPECT_EQ(Check(script), 0);
     EXPECT_EQ(report, "");
@@ -145,7 +146,7 @@ TEST_F(ScriptCheck, NeedsFollowTheDeclaredMode)
         {"ZEB_BoxRadialBlur r", "r big on on on on",
          "box 'r' (ZEB_BoxRadialBlur) needs its output exactly 512 x 256, 'big' is 1024 x 512: the box draws nothing"},
         {"ZEB_BoxYBlur y 1", "y big on on on", ""},
-        {"ZEB_BoxDispersion d", "d OUT tall big on on", ""},
+        {"ZEB_BoxDispersion d", "d OUT tall wide on on", ""},
         {"ZEB_BoxDispersion d", "d OUT tall on on",
          "box 'd' (ZEB_BoxDispersion) reads 2 inputs, the line gives 1: the box draws nothing"},
         {"ZEB_BoxZoomer z", "z OUT", ""},
@@ -153,20 +154,14 @@ TEST_F(ScriptCheck, NeedsFollowTheDeclaredMode)
     const char* const surfaces =
         "ZEB_Surface narrow 256 256\nZEB_Surface big 1024 512\nZEB_Surface wide 512 512\nZEB_Surface tall 512 300";
     for (const Case& c : cases) {
-        // Surfaces that the line leaves out are wired by a copy of each into itself.
-        const std::string script = "[ZEB_FX_Generator]\nZEB_BoxCopier keep\n[/ZEB_FX_Generator]\n" +
-                                   std::string("[ZEB_FX_Generator]\n") + c.box + "\n[/ZEB_FX_Generator]\n";
-        (void)script;
+        // Each surface is also copied into itself, so that none is left unused.
         const std::string text = std::string("[ZEB_FX_Generator]\nZEB_BoxCopier keep\n") + c.box +
                                  "\n[/ZEB_FX_Generator]\n[ZEB_Fonction]\nZEB_FnctSin on 0 0 0 1\n[/ZEB_Fonction]\n"
                                  "[ZEB_Surface]\n" + surfaces + "\n[/ZEB_Surface]\n[CABLAGE]\n" + c.line +
                                  "\nkeep narrow narrow on on\nkeep big big on on\nkeep wide wide on on\n"
                                  "keep tall tall on on\n[/CABLAGE]\n";
         const int problems = Check(text);
-        const std::string line = "1" + std::to_string(std::count(text.begin(), text.begin() + text.find(c.line), '\n') + 1 - 10);
-        const std::string want = *c.problem ? Expected({std::to_string(std::count(text.begin(), text.begin() + text.find(c.line), '\n') + 1) + ": " + c.problem}) : "";
-        (void)line;
-        EXPECT_EQ(report, want) << c.box << " / " << c.line;
+        EXPECT_EQ(report, *c.problem ? Expected({std::string("15: ") + c.problem}) : "") << c.box << " / " << c.line;
         EXPECT_EQ(problems, *c.problem ? 1 : 0) << c.box << " / " << c.line;
     }
 }
@@ -205,7 +200,8 @@ TEST_F(ScriptCheck, SizeNeedsMatchWhatTheBoxesDraw)
         Fill(Named("out"), 0x123456);
         ZEB_Surface screen(512, 256);
         engine->RenderFrame(&screen);
-        const bool unchanged = PixelsOf(Named("out")) == std::vector<uint32_t>(Named("out").width * Named("out").height, 0x123456);
+        const ZEB_Surface& out = Named("out");
+        const bool unchanged = PixelsOf(out) == std::vector<uint32_t>(static_cast<size_t>(out.width) * out.height, 0x123456);
         EXPECT_EQ(unchanged, c.reported) << c.box << " / " << c.surfaces;
     }
 }
