@@ -10,10 +10,12 @@
 #include "app/ZEB_Player.h"
 #include "app/ZEB_PngFile.h"
 #include "app/ZEB_Random.h"
+#include "boxes/ZEB_FramePeriod.h"
 #include "config/QN_INI.h"
 #include "engine/ZEB_DemoEngine.h"
 #include "surface/ZEB_Surface.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -34,8 +36,8 @@ namespace {
 constexpr int32_t TicksPerSecond = 50;
 
 const char* const Usage =
-    "usage: zebrender [--demo DIR] [--fps N] [--frames N] [--from S] [--out DIR/ | --out FILE.mp4]\n"
-    "                 [--size WxH] [--quiet] [--help]\n"
+    "usage: zebrender [--demo DIR] [--fps N] [--frames N] [--from S] [--pick K,K...]\n"
+    "                 [--out DIR/ | --out FILE.mp4] [--size WxH] [--quiet] [--help]\n"
     "\n"
     "Renders the demo in the current folder (or in DIR) without a screen or a sound card,\n"
     "the same pictures on every run: frame k shows demo tick floor(k x 50 / fps).\n"
@@ -44,6 +46,8 @@ const char* const Usage =
     "  --fps N       frames per second of demo time (default 50)\n"
     "  --frames N    write N frames (default: up to the end of the demo, 283 s)\n"
     "  --from S      start writing at demo second S; earlier frames are still rendered\n"
+    "  --pick K,K... write only frames K (numbered from the demo's start); every frame\n"
+    "                up to the last of them is still rendered\n"
     "  --out DIR/    write frame k as DIR/NNNNNN.png (512 x 256, k with six digits)\n"
     "  --out FILE    a .mp4, .mkv or .webm video with the soundtrack, made by ffmpeg\n"
     "  --size WxH    size of the video (default 1280x720, nearest-neighbour)\n"
@@ -261,7 +265,7 @@ int ParseRenderArguments(int argc, const char* const* argv, ZEB_RenderOptions* o
             continue;
         }
         if (arg != "--demo" && arg != "--fps" && arg != "--frames" && arg != "--from" && arg != "--out" &&
-            arg != "--size")
+            arg != "--size" && arg != "--pick")
             return BadArgument("unknown argument %s", argv[i]);
         if (i + 1 >= argc) return BadArgument("%s needs a value", argv[i]);
         const char* value = argv[++i];
@@ -282,6 +286,22 @@ int ParseRenderArguments(int argc, const char* const* argv, ZEB_RenderOptions* o
                 return BadArgument("--from takes a number of seconds, not %s", value);
             // To the nearest tick.
             options->fromTicks = static_cast<int32_t>(seconds * TicksPerSecond + 0.5);
+        } else if (arg == "--pick") {
+            // Comma-separated frame numbers, kept sorted and without repeats.
+            options->picks.clear();
+            const std::string list = value;
+            size_t start = 0;
+            while (true) {
+                const size_t comma = list.find(',', start);
+                const std::string item = list.substr(start, comma == std::string::npos ? comma : comma - start);
+                if (!ParseCount(item.c_str(), 0, 100000000, &number))
+                    return BadArgument("--pick takes frame numbers separated by commas, not %s", value);
+                options->picks.push_back(number);
+                if (comma == std::string::npos) break;
+                start = comma + 1;
+            }
+            std::sort(options->picks.begin(), options->picks.end());
+            options->picks.erase(std::unique(options->picks.begin(), options->picks.end()), options->picks.end());
         } else if (arg == "--out") {
             options->out = value;
             if (KindOf(options->out) == OutputKind::None)
@@ -296,6 +316,9 @@ int ParseRenderArguments(int argc, const char* const* argv, ZEB_RenderOptions* o
             options->videoHeight = height;
         }
     }
+    // Picked frames are stills: a video of them would not keep time with its sound.
+    if (!options->picks.empty() && KindOf(options->out) == OutputKind::Video)
+        return BadArgument("--pick writes PNG frames: give --out DIR/, not %s", options->out.c_str());
     return 0;
 }
 
@@ -309,12 +332,21 @@ bool RenderFrameInDemo(int32_t ticks)
     return static_cast<double>(static_cast<uint32_t>(ticks)) * 0.019999999552965164 <= RunLimitSeconds;
 }
 
+namespace {
+
+bool Picked(const ZEB_RenderOptions& options, int64_t frame)
+{
+    return options.picks.empty() || std::binary_search(options.picks.begin(), options.picks.end(), frame);
+}
+
+} // namespace
+
 int64_t RenderedFrameCount(const ZEB_RenderOptions& options)
 {
     int64_t count = 0;
     for (int64_t k = 0; RenderFrameInDemo(RenderFrameTick(k, options.fps)); ++k) {
         if (options.frames >= 0 && count >= options.frames) break;
-        if (RenderFrameTick(k, options.fps) >= options.fromTicks) ++count;
+        if (RenderFrameTick(k, options.fps) >= options.fromTicks && Picked(options, k)) ++count;
     }
     return count;
 }
@@ -343,6 +375,7 @@ int RunOfflineRender(const ZEB_RenderOptions& options)
     RandomReset();
     MusicTempo = 140.0;
     MusicStartTick = 0;
+    SetFramePeriodSeconds(1.0 / options.fps);
     static const bool registered = std::atexit(ReleaseAtExit) == 0 && std::atexit(CloseVideoAtExit) == 0;
     (void)registered;
 
@@ -394,7 +427,7 @@ int RunOfflineRender(const ZEB_RenderOptions& options)
         RenderClock.Set(ticks);
         if (demoChrono.Elapsed() > RunLimitSeconds) break;
         DemoEngine->RenderFrame(ScreenSurface);
-        if (ticks < options.fromTicks) continue;
+        if (ticks < options.fromTicks || !Picked(options, k)) continue;
         if (kind == OutputKind::PngFolder) {
             char name[32];
             std::snprintf(name, sizeof name, "/%06lld.png", static_cast<long long>(k));

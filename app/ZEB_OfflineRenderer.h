@@ -5,12 +5,14 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct ZEB_RenderOptions {
     std::string demoFolder; // --demo: changed into before anything is read; empty: here
     int fps = 50;           // frames per second of demo time
     int64_t frames = -1;    // frames to write; -1: up to the demo's 283-second limit
     int32_t fromTicks = 0;  // --from in ticks: earlier frames are rendered, not written
+    std::vector<int64_t> picks; // --pick: write only these frame numbers, rising; empty: every frame
     std::string out;        // "DIR/" for PNG files, a .mp4, .mkv or .webm file; empty: write nothing
     int videoWidth = 1280;  // --size of a video, nearest-neighbour scaled
     int videoHeight = 720;
@@ -32,8 +34,8 @@ int32_t RenderFrameTick(int64_t frame, int fps);
 // while its stopwatch reading, ticks x 0.02f widened to double, is not above 283 s.
 bool RenderFrameInDemo(int32_t ticks);
 
-// Frames the run writes: those from fromTicks to the end of the demo, at most
-// options.frames of them.
+// Frames the run writes: those from fromTicks to the end of the demo (only the
+// picked ones when options.picks is set), at most options.frames of them.
 int64_t RenderedFrameCount(const ZEB_RenderOptions& options);
 
 // The whole run, in options.demoFolder. Returns the exit status: 0 done; 1 when the

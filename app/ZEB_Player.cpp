@@ -1,10 +1,12 @@
 // The player's run and its exit handler.
 #include "app/ZEB_Player.h"
 
+
 #include "app/ZEB_Chrono.h"
 #include "app/ZEB_Clock.h"
 #include "app/ZEB_FatalError.h"
 #include "app/ZEB_Math.h"
+#include "boxes/ZEB_FramePeriod.h"
 #include "config/QN_INI.h"
 #include "engine/ZEB_DemoEngine.h"
 #include "surface/ZEB_Surface.h"
@@ -93,6 +95,8 @@ int PlayerMain()
 
     Display = DisplayOpen(ScreenWidth, ScreenHeight);
     if (Display == nullptr) return -1;
+    // Boxes that move by a step per frame read this while the script loads.
+    SetFramePeriodSeconds(static_cast<double>(Display->pacer.Period()) * 1e-9);
     FramePicture.width = ScreenWidth;
     FramePicture.height = ScreenHeight;
     FramePicture.bytesPerRow = ScreenWidth * 4;

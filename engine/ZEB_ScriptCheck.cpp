@@ -23,7 +23,7 @@ constexpr Need Screen{Need::AtLeast, 512, 256};
 constexpr Need Texture256{Need::AtLeast, 256, 256};
 constexpr Need Covering{Need::CoversOutput, 0, 0};
 
-// The first word of a sprite's text is its mode; "vague" goes through the wobble,
+// The first word of a sprite's (and an animator's) text is its mode; "vague" goes through the wobble,
 // which works on a 512 x 256 output from a source 512 wide.
 bool SpriteWobbles(const char* text)
 {
@@ -54,8 +54,9 @@ bool ObjectIsMapped(const char* text)
 //   parameters 0-2; animator: input 0, parameters 0-5 for its sprite; 3D object:
 //   parameters 0-7, 512 x 256 output, input 0 a 256 x 256 picture when mapped;
 //   hail: parameter 0 on 512 x 256; parasitize: parameters 0-2, any size).
-// The animator's frame and its sprite mode depend on the frame height and
-// parameter 5, so only its input is required here.
+// The animator hands its sprite one frame of the strip, chosen by parameter 5: only
+// the wobble's needs on the whole strip are checked (a strip 512 wide with room
+// for one 256-row frame), not the frame height or the frame count.
 const ZEB_BoxNeeds BoxNeeds[] = {
     {"ZEB_BoxClearSurface", nullptr, 0, 2, AnySize, {}},
     {"ZEB_BoxCopier", nullptr, 1, 2, AnySize, {Covering}},
@@ -70,6 +71,7 @@ const ZEB_BoxNeeds BoxNeeds[] = {
     {"ZEB_BoxEclair", nullptr, 0, 3, Screen, {}},
     {"ZEB_BoxDispersion", nullptr, 2, 2, AnySize, {Covering, Covering}},
     {"ZEB_Box_Explosion", nullptr, 1, 3, Screen, {Screen}},
+    {"ZEB_BoxAnimator", SpriteWobbles, 1, 6, {Need::Exactly, 512, 256}, {{Need::RowsOfWidth, 512, 256}}},
     {"ZEB_BoxAnimator", nullptr, 1, 6, AnySize, {AnySize}},
     {"ZEB_BoxXBlur", nullptr, 0, 3, Screen, {}},
     {"ZEB_BoxYBlur", nullptr, 0, 3, Screen, {}},
@@ -128,7 +130,7 @@ private:
     bool SeekWord(const char* target);
     bool ReadSection(const char* open, const char* close, bool peekText, std::vector<Declaration>* into);
     int LineAt(int offset) const;
-    void Add(int line, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    void Add(int at, const char* format, ...) __attribute__((format(printf, 3, 4)));
     bool TakeWord(ZEB_ScriptText& lineText);
     void CheckSize(int at, const Declaration& box, const char* role, const ZEB_SurfaceNeed& need,
                    const WiredSurface& surface, const WiredSurface& output);
@@ -215,14 +217,14 @@ int Checker::LineAt(int offset) const
     return line;
 }
 
-void Checker::Add(int line, const char* format, ...)
+void Checker::Add(int at, const char* format, ...)
 {
     char text[1024];
     va_list args;
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    problems.push_back({line, text});
+    problems.push_back({at, text});
 }
 
 // As the interpreter: a word longer than a name can be matches nothing.

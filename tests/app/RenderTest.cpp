@@ -50,6 +50,12 @@ TEST(RenderArguments, GoodLinesSetTheOptions)
     EXPECT_EQ(options.videoHeight, 360);
     EXPECT_TRUE(options.quiet);
     EXPECT_FALSE(options.help);
+    EXPECT_TRUE(options.picks.empty());
+
+    // Picked frames come sorted, each once.
+    ZEB_RenderOptions picked;
+    ASSERT_EQ(Parse({"--pick", "9,3,9,0", "--out", "f/"}, &picked), 0);
+    EXPECT_EQ(picked.picks, (std::vector<int64_t>{0, 3, 9}));
 
     ZEB_RenderOptions defaults;
     ASSERT_EQ(Parse({}, &defaults), 0);
@@ -70,6 +76,9 @@ TEST(RenderArguments, BadLinesGiveStatusTwo)
         {{"--out", "film.avi"}, 2}, {{"--size", "1280"}, 2}, {{"--size", "641x360"}, 2},
         {{"--size", "640x360p"}, 2}, {{"--demo", ""}, 2},   {{"--help"}, 0},
         {{"--out", "frames/"}, 0},  {{"--out", "a.mkv"}, 0}, {{"--frames", "0"}, 0},
+        {{"--pick", ""}, 2},        {{"--pick", "3,x"}, 2},  {{"--pick", "3,,4"}, 2},
+        {{"--pick", "-1"}, 2},      {{"--pick", "3,"}, 2},   {{"--pick", "5", "--out", "a.mp4"}, 2},
+        {{"--pick", "7"}, 0},
     };
     for (const ArgumentCase& c : cases) {
         ZEB_RenderOptions options;
@@ -122,6 +131,15 @@ TEST(RenderTiming, FrameTicksAndTheLastFrame)
         EXPECT_EQ(RenderedFrameCount(options), c.count)
             << c.fps << " fps, --frames " << c.frames << ", from tick " << c.fromTicks;
     }
+
+    // Picked frames count when they fall in the demo, after --from and within --frames.
+    ZEB_RenderOptions picked;
+    picked.picks = {3, 7, 14150, 14151};
+    EXPECT_EQ(RenderedFrameCount(picked), 3);
+    picked.fromTicks = 5;
+    EXPECT_EQ(RenderedFrameCount(picked), 2);
+    picked.frames = 1;
+    EXPECT_EQ(RenderedFrameCount(picked), 1);
 }
 
 // ---------------------------------------------------------------------------
@@ -410,6 +428,27 @@ TEST_F(RenderRun, FromSkipsWritingButNotRendering)
     WriteFile(folder + "/Engine.ini", EngineIni("hold.txt", 0, "", 960));
     WriteFile(folder + "/hold.txt", HoldScript);
     const RunResult hold = Render(folder, {"--from", "1", "--frames", "1", "--out", "hold/", "--quiet"});
+    ASSERT_EQ(hold.status, 0) << hold.out << hold.err;
+    EXPECT_TRUE(ShowsLevel(Frame(folder + "/hold", 50), 0));
+}
+
+TEST_F(RenderRun, PickWritesOnlyTheChosenFramesAfterRenderingAll)
+{
+    MakeDemo(RampScript);
+    const RunResult ramp = Render(folder, {"--pick", "11,3,7", "--out", "pick/", "--quiet"});
+    ASSERT_EQ(ramp.status, 0) << ramp.out << ramp.err;
+    for (int k : {3, 7, 11}) EXPECT_TRUE(ShowsLevel(Frame(folder + "/pick", k), RampLevel(k))) << "frame " << k;
+    for (int k : {0, 4, 10, 12}) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/%06d.png", k);
+        EXPECT_FALSE(Exists(folder + "/pick" + name)) << name;
+    }
+
+    // The picture is only copied during pattern 0: frame 50 still showing it means
+    // the frames before it were rendered.
+    WriteFile(folder + "/Engine.ini", EngineIni("hold.txt", 0, "", 960));
+    WriteFile(folder + "/hold.txt", HoldScript);
+    const RunResult hold = Render(folder, {"--pick", "50", "--out", "hold/", "--quiet"});
     ASSERT_EQ(hold.status, 0) << hold.out << hold.err;
     EXPECT_TRUE(ShowsLevel(Frame(folder + "/hold", 50), 0));
 }

@@ -149,6 +149,10 @@ TEST_F(ScriptCheck, NeedsFollowTheDeclaredMode)
         {"ZEB_BoxDispersion d", "d OUT tall wide on on", ""},
         {"ZEB_BoxDispersion d", "d OUT tall on on",
          "box 'd' (ZEB_BoxDispersion) reads 2 inputs, the line gives 1: the box draws nothing"},
+        {"ZEB_BoxAnimator a add 64", "a OUT narrow on on on on on on", ""},
+        {"ZEB_BoxAnimator a vague 256", "a OUT narrow on on on on on on",
+         "box 'a' (ZEB_BoxAnimator) needs input 0 512 wide with at least 256 rows, 'narrow' is 256 x 256: the box "
+         "draws nothing"},
         {"ZEB_BoxZoomer z", "z OUT", ""},
     };
     const char* const surfaces =
