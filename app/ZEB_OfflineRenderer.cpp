@@ -381,16 +381,8 @@ int RunOfflineRender(const ZEB_RenderOptions& options)
 
     // The player's start-up, without display, start picture or fade.
     Configuration = new QN_INI("Engine.ini");
-    ScreenSurface = new ZEB_Surface;
-    char screenSize[] = "512 256";
-    ScreenSurface->InitFromText(screenSize);
-    ScreenSurface->Clear();
-    DemoEngine = new ZEB_DemoEngine;
-    char scriptName[256] = "";
-    Configuration->GetString("[ZEB_SCRIPT]", "FileName", scriptName);
-    const int loaded = DemoEngine->LoadScript(scriptName);
-    if (loaded == 1) FatalError("Script non trouvé!!");
-    if (loaded > 1) FatalError("Script non valide!!");
+    CreateScreenSurface();
+    LoadDemoScript();
 
     // With no audio backend the soundtrack start reads the keys, sets the tempo and
     // takes MusicStartTick = TickCount() = 0; the engine time starts at tick 0.

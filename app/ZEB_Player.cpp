@@ -85,6 +85,24 @@ void ReleaseAtExit()
     Display = nullptr;
 }
 
+void CreateScreenSurface()
+{
+    ScreenSurface = new ZEB_Surface;
+    char screenSize[] = "512 256";
+    ScreenSurface->InitFromText(screenSize);
+    ScreenSurface->Clear();
+}
+
+void LoadDemoScript()
+{
+    DemoEngine = new ZEB_DemoEngine;
+    char scriptName[256] = "";
+    Configuration->GetString("[ZEB_SCRIPT]", "FileName", scriptName);
+    const int loaded = DemoEngine->LoadScript(scriptName);
+    if (loaded == 1) FatalError("Script non trouvé!!");
+    if (loaded > 1) FatalError("Script non valide!!");
+}
+
 int PlayerMain()
 {
     FramePicture.pixels = nullptr;
@@ -103,10 +121,7 @@ int PlayerMain()
     FramePicture.pixelFormat = 2;
     FramePicture.verticalScale = 0xC000;
 
-    ScreenSurface = new ZEB_Surface;
-    char screenSize[] = "512 256";
-    ScreenSurface->InitFromText(screenSize);
-    ScreenSurface->Clear();
+    CreateScreenSurface();
 
     char startImage[256] = "";
     Configuration->GetString("[OPTIONS]", "StartImage", startImage);
@@ -116,12 +131,7 @@ int PlayerMain()
 
     // Boxes, functions and surfaces make their tables and load their files now,
     // behind the start picture.
-    DemoEngine = new ZEB_DemoEngine;
-    char scriptName[256] = "";
-    Configuration->GetString("[ZEB_SCRIPT]", "FileName", scriptName);
-    const int loaded = DemoEngine->LoadScript(scriptName);
-    if (loaded == 1) FatalError("Script non trouvé!!");
-    if (loaded > 1) FatalError("Script non valide!!");
+    LoadDemoScript();
 
     FadeStartPicture(startPicture);
     delete startPicture;

@@ -36,6 +36,13 @@ float StartFadeLevel(uint32_t ticks);
 // The brightness factor of a level: truncated toward zero, 0 for negative levels.
 unsigned StartFadeFactor(float level);
 
+// Start-up steps the player and the offline renderer share. The screen surface:
+// set up from "512 256" and cleared to black.
+void CreateScreenSurface();
+// Creates the engine and loads the script named in Engine.ini; a script that cannot
+// be read or is invalid ends the program with its message.
+void LoadDemoScript();
+
 // The start picture from a JPEG file: a new 512 x 256 surface, black (with a line
 // on standard error) when the name is empty, the file cannot be read, or its size
 // is not 512 x 256.

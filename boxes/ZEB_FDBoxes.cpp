@@ -4,6 +4,7 @@
 #include "boxes/ZEB_FDBoxes.h"
 
 #include "app/ZEB_Math.h"
+#include "app/ZEB_MathVector.h"
 
 #include <cmath>
 
@@ -263,6 +264,49 @@ ZEB_FDPlanScene::ZEB_FDPlanScene(float t)
     FDNormalise(D);
 }
 
+namespace {
+
+// The bumps: height 100 sin(z / 330) cos(x / 330), both arguments in double.
+constexpr double BumpPhase = 0.0;
+constexpr double BumpScale = 1.0 / 330;
+
+inline double BumpArgument(float coordinate) { return coordinate * BumpScale + BumpPhase; }
+inline double BumpHeight(double sinZ, double cosX) { return 100.0 * sinZ * cosX; }
+
+// Where ray R (R[1] != 0) meets the flat floor or ceiling.
+inline void FlatHit(const float C[3], const float R[3], float& hx, float& hz)
+{
+    const float e = R[1] > 0.0f ? 680.0f : -1320.0f;
+    const float s = e / R[1];
+    hx = s * R[0] + C[0];
+    hz = s * R[2] + C[2];
+}
+
+// One step of refinement toward the bumped surface, from the bump height h1 at the flat hit.
+inline void RefinedPoint(const float C[3], float hx, float hz, float h1, float& sx, float& sz)
+{
+    const float k1 = h1 / 320.0f;
+    sz = k1 * (C[2] - hz) + hz;
+    sx = k1 * (C[0] - hx) + hx;
+}
+
+// The hit from both bump heights: h1 at the flat hit, h2 at the refined point.
+inline void FinishHit(const float C[3], float hx, float hz, float h1, double h2, ZEB_FDFloorHit& hit)
+{
+    const float k1 = h1 / 320.0f;
+    const float denominator = 2.0f * h1 - static_cast<float>(h2);
+    if (denominator == 0.0f) {
+        hit.kind = ZEB_FDFloorHit::Degenerate;
+        return;
+    }
+    const float k = k1 * h1 / denominator;
+    hit.kind = ZEB_FDFloorHit::Hit;
+    hit.px = (C[0] - hx) * k + hx;
+    hit.pz = (C[2] - hz) * k + hz;
+}
+
+} // namespace
+
 ZEB_FDFloorHit ZEB_FDPlanScene::Cast(const float R[3]) const
 {
     ZEB_FDFloorHit hit;
@@ -270,27 +314,44 @@ ZEB_FDFloorHit ZEB_FDPlanScene::Cast(const float R[3]) const
         hit.kind = ZEB_FDFloorHit::Parallel;
         return hit;
     }
-    constexpr double Phase = 0.0;
-    constexpr double Scale = 1.0 / 330;
-    const float e = R[1] > 0.0f ? 680.0f : -1320.0f;
-    const float s = e / R[1];
-    const float hx = s * R[0] + C[0];
-    const float hz = s * R[2] + C[2];
-    // One step of refinement toward the bumped surface.
-    const float h1 = static_cast<float>(100.0 * ZebSin(hz * Scale + Phase) * ZebCos(hx * Scale + Phase));
-    const float k1 = h1 / 320.0f;
-    const float sz = k1 * (C[2] - hz) + hz;
-    const float sx = k1 * (C[0] - hx) + hx;
-    const double h2 = 100.0 * ZebSin(sz * Scale + Phase) * ZebCos(sx * Scale + Phase);
-    const float denominator = 2.0f * h1 - static_cast<float>(h2);
-    if (denominator == 0.0f) {
-        hit.kind = ZEB_FDFloorHit::Degenerate;
-        return hit;
-    }
-    const float k = k1 * h1 / denominator;
-    hit.px = (C[0] - hx) * k + hx;
-    hit.pz = (C[2] - hz) * k + hz;
+    float hx, hz, sx, sz;
+    FlatHit(C, R, hx, hz);
+    const float h1 = static_cast<float>(BumpHeight(ZebSin(BumpArgument(hz)), ZebCos(BumpArgument(hx))));
+    RefinedPoint(C, hx, hz, h1, sx, sz);
+    FinishHit(C, hx, hz, h1, BumpHeight(ZebSin(BumpArgument(sz)), ZebCos(BumpArgument(sx))), hit);
     return hit;
+}
+
+void ZEB_FDPlanScene::CastMany(const float (*R)[3], ZEB_FDFloorHit* hits, int n) const
+{
+    if (n <= 0) return;
+    // Parallel rays go through with hx = hz = 0; their results are not read.
+    double zArgument[MaxRays], xArgument[MaxRays], sinZ[MaxRays], cosX[MaxRays];
+    float hx[MaxRays], hz[MaxRays], h1[MaxRays];
+    for (int i = 0; i < n; ++i) {
+        hits[i] = ZEB_FDFloorHit();
+        hx[i] = hz[i] = 0.0f;
+        if (R[i][1] == 0.0f) hits[i].kind = ZEB_FDFloorHit::Parallel;
+        else FlatHit(C, R[i], hx[i], hz[i]);
+        zArgument[i] = BumpArgument(hz[i]);
+        xArgument[i] = BumpArgument(hx[i]);
+    }
+    ZebSinArray(zArgument, sinZ, n);
+    ZebCosArray(xArgument, cosX, n);
+    for (int i = 0; i < n; ++i) {
+        if (hits[i].kind == ZEB_FDFloorHit::Parallel) continue;
+        float sx, sz;
+        h1[i] = static_cast<float>(BumpHeight(sinZ[i], cosX[i]));
+        RefinedPoint(C, hx[i], hz[i], h1[i], sx, sz);
+        zArgument[i] = BumpArgument(sz);
+        xArgument[i] = BumpArgument(sx);
+    }
+    ZebSinArray(zArgument, sinZ, n);
+    ZebCosArray(xArgument, cosX, n);
+    for (int i = 0; i < n; ++i) {
+        if (hits[i].kind == ZEB_FDFloorHit::Parallel) continue;
+        FinishHit(C, hx[i], hz[i], h1[i], BumpHeight(sinZ[i], cosX[i]), hits[i]);
+    }
 }
 
 int ZEB_BoxFDPlan::TexelIndex(const ZEB_FDFloorHit& hit)
@@ -308,12 +369,13 @@ void ZEB_BoxFDPlan::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Sur
     const ZEB_FDView view = FDPlanCamera().Look(scene.D, 0.0);
     const uint32_t* tex = texture->pixels;
     uint32_t* row = output->pixels;
+    static_assert(Width <= ZEB_FDPlanScene::MaxRays);
+    float R[Width][3];
+    ZEB_FDFloorHit hits[Width];
     for (int y = 0; y < Height; ++y, row += Width) {
-        for (int x = 0; x < Width; ++x) {
-            float R[3];
-            view.Ray(x - 256, y - 128, R);
-            row[x] = tex[TexelIndex(scene.Cast(R))];
-        }
+        for (int x = 0; x < Width; ++x) view.Ray(x - 256, y - 128, R[x]);
+        scene.CastMany(R, hits, Width);
+        for (int x = 0; x < Width; ++x) row[x] = tex[TexelIndex(hits[x])];
     }
 }
 
@@ -344,12 +406,14 @@ void ZEB_BoxFDVoxel::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Su
     if (!HasSize(output, Width, Height) || !HasSize(texture, TextureSize, TextureSize)) return;
     const ZEB_FDPlanScene scene(Param(functions, 0));
     const ZEB_FDView view = FDVoxelCamera().Look(scene.D, 0.0);
+    float R[ZEB_FDGrid::Rows][3];
+    ZEB_FDFloorHit hits[ZEB_FDGrid::Rows];
     for (int i = 0; i < ZEB_FDGrid::Columns; ++i) {
+        for (int j = 0; j < ZEB_FDGrid::Rows; ++j) view.Ray(8 * i - 256, 8 * j - 128, R[j]);
+        scene.CastMany(R, hits, ZEB_FDGrid::Rows);
         for (int j = 0; j < ZEB_FDGrid::Rows; ++j) {
-            float R[3];
-            view.Ray(8 * i - 256, 8 * j - 128, R);
             const int at = ZEB_FDGrid::At(i, j);
-            Sample(scene.Cast(R), scene.C, grid.U[at], grid.V[at], grid.S[at]);
+            Sample(hits[j], scene.C, grid.U[at], grid.V[at], grid.S[at]);
         }
     }
     grid.DrawAdditive(output->pixels, texture->pixels);

@@ -22,6 +22,10 @@ struct ZEB_FDPlanScene {
     float D[3]; // unit
     explicit ZEB_FDPlanScene(float t);
     ZEB_FDFloorHit Cast(const float R[3]) const;
+    // Casts n rays at once (0 <= n <= MaxRays): hits[i] = Cast(R[i]) bit for bit,
+    // the sines and cosines taken in batches.
+    static constexpr int MaxRays = 512;
+    void CastMany(const float (*R)[3], ZEB_FDFloorHit* hits, int n) const;
 };
 
 // Parameter 1 gates; T = parameter 0 x 8. Signed light, grid shared by all tunnels.

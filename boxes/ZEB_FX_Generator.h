@@ -44,8 +44,8 @@ protected:
                surface->height >= height;
     }
 
-    // True when source holds at least as many pixels, and as many rows, as target:
-    // the condition for a box that walks target's pixels reading source at the same index.
+    // True when source has target's width and at least its rows: the condition for
+    // a box that walks target's pixels reading source at the same index.
     static bool Covers(const ZEB_Surface* source, const ZEB_Surface* target)
     {
         return HasSize(source, 1, 1) && HasSize(target, 1, 1) && source->width == target->width &&

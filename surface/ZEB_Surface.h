@@ -74,8 +74,9 @@ public:
 
     // Drawing and distortion operations; the glow line, the wobble and the radial
     // smear work on 512 x 256 surfaces only and do nothing on other sizes (the
-    // wobble's source must be 512 wide with at least 256 rows, and not this
-    // surface). DisplaceByMap needs a source and map of this width and at least
+    // wobble's source must be 512 wide with at least 256 rows; given this surface
+    // as its source it reads back pixels it has already written). DisplaceByMap
+    // needs a source and map of this width and at least
     // this height; the source may be this surface.
     void DrawGlowLine(int intensity, float x0, float y0, float x1, float y1);
     void ShiftRowsWave(float amount);

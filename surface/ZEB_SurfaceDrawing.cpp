@@ -159,7 +159,7 @@ const int8_t* WobbleSineTable()
 
 // this = source sampled with offsets of -16..15 pixels from a sine table indexed
 // by a rotating 16.16 walk; the source (512 wide, at least 256 rows) wraps at its
-// edges. The source must not be this surface.
+// edges. Given this surface as its source, it reads back pixels already written.
 void ZEB_Surface::RotoWobble(const ZEB_Surface* source, float angle, float wobble)
 {
     if (!IsScreenSized(this) || source == nullptr || source->pixels == nullptr || source->width != kScreenWidth ||

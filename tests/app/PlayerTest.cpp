@@ -10,6 +10,7 @@
 #include "engine/ZEB_DemoEngine.h"
 #include "music/Mp3Fixture.h"
 #include "surface/ZEB_Surface.h"
+#include "support/ExpectFatal.h"
 
 #include <cstdio>
 #include <fstream>
@@ -314,27 +315,18 @@ TEST_F(PlayerTest, ExitHandlerReleasesEverythingOnce)
     ReleaseAtExit();
 }
 
-// Death tests match stderr only: the statement runs with stdout sent to stderr.
-#define EXPECT_EXIT_MESSAGE(statement, message)                                                                \
-    EXPECT_EXIT(                                                                                               \
-        {                                                                                                      \
-            std::fflush(stdout);                                                                               \
-            dup2(2, 1);                                                                                        \
-            statement;                                                                                         \
-        },                                                                                                     \
-        testing::ExitedWithCode(1), message)
 
 TEST_F(PlayerTest, ScriptAndConfigurationFailuresEndTheProgram)
 {
     WriteIni("start.jpg", "no-such-script.txt");
-    EXPECT_EXIT_MESSAGE(PlayerMain(), "Error:Script non trouvé!!\n$");
+    EXPECT_FATAL(PlayerMain(), "Error:Script non trouvé!!\n$");
 
     std::ofstream("invalid.txt") << "[ZEB_FX_Generator]\n[/ZEB_FX_Generator]\n";
     WriteIni("start.jpg", "invalid.txt");
-    EXPECT_EXIT_MESSAGE(PlayerMain(), "Error:Script non valide!!\n$");
+    EXPECT_FATAL(PlayerMain(), "Error:Script non valide!!\n$");
 
     std::remove("Engine.ini");
-    EXPECT_EXIT_MESSAGE(PlayerMain(), "^Fichier Engine.ini introuvable!!\n$");
+    EXPECT_FATAL(PlayerMain(), "^Fichier Engine.ini introuvable!!\n$");
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "app/ZEB_BeatClock.h"
 #include "app/ZEB_Clock.h"
 #include "engine/ZEB_DemoEngine.h"
+#include "support/ExpectFatal.h"
 
 #include <cstdio>
 #include <fstream>
@@ -15,16 +16,6 @@
 #include <unistd.h>
 #include <vector>
 
-// Death tests match stderr only: the statement runs with stdout sent to stderr so
-// that "Error:<message>" can be matched.
-#define EXPECT_FATAL(statement, pattern)                                                                      \
-    EXPECT_EXIT(                                                                                               \
-        {                                                                                                      \
-            std::fflush(stdout);                                                                               \
-            dup2(2, 1);                                                                                        \
-            statement;                                                                                         \
-        },                                                                                                     \
-        testing::ExitedWithCode(1), pattern)
 
 // The four sections in their usual order, each holding the given text.
 inline std::string ScriptOf(const std::string& boxes, const std::string& functions, const std::string& surfaces,

@@ -6,6 +6,7 @@
 #include "app/ZEB_BeatClock.h"
 #include "app/ZEB_Clock.h"
 #include "config/QN_INI.h"
+#include "support/ExpectFatal.h"
 
 #include <atomic>
 #include <chrono>
@@ -207,22 +208,13 @@ TEST_F(MusicStartTest, WithoutBackendReadsTheKeysAndPlaysNothing)
     EXPECT_EQ(MusicTempo, 140.0);
 }
 
-// Death tests match stderr only: the fatal message on stdout is sent there.
-#define EXPECT_FATAL_MESSAGE(statement, message)                                                               \
-    EXPECT_EXIT(                                                                                               \
-        {                                                                                                      \
-            std::fflush(stdout);                                                                               \
-            dup2(2, 1);                                                                                        \
-            statement;                                                                                         \
-        },                                                                                                     \
-        testing::ExitedWithCode(1), message)
 
 TEST_F(MusicStartTest, MissingMp3EndsTheProgram)
 {
     Configure("[ZEB_ZIK]\nType = 1\nFileName = " + (folder / "missing.mp3") + "\nBPM = 120\n");
-    EXPECT_FATAL_MESSAGE(MusicStart(), "^Error:mpega\\.library sound error or mp3 not found !\n$");
+    EXPECT_FATAL(MusicStart(), "^Error:mpega\\.library sound error or mp3 not found !\n$");
     SetAudioBackend(MakeRecordingDevice);
-    EXPECT_FATAL_MESSAGE(MusicStart(), "^Error:mpega\\.library sound error or mp3 not found !\n$");
+    EXPECT_FATAL(MusicStart(), "^Error:mpega\\.library sound error or mp3 not found !\n$");
 }
 
 TEST_F(MusicStartTest, DeviceThatDoesNotOpenEndsTheProgram)
@@ -230,7 +222,7 @@ TEST_F(MusicStartTest, DeviceThatDoesNotOpenEndsTheProgram)
     Configure("[ZEB_ZIK]\nType = 1\nFileName = " + Tone() + "\n");
     SetAudioBackend(MakeRecordingDevice);
     RecordingLog.openResult = 1;
-    EXPECT_FATAL_MESSAGE(MusicStart(), "^Error:AHI device init failed !\n$");
+    EXPECT_FATAL(MusicStart(), "^Error:AHI device init failed !\n$");
 }
 
 bool WaitForThreadEnd(AudioOutput* output)

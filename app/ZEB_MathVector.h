@@ -1,0 +1,20 @@
+// Batch forms of ZebSin, ZebCos and ZebAtan2 for the per-pixel loops: whole arrays
+// through SLEEF's deterministic vector functions, which give the very bits of the
+// scalar forms in app/ZEB_Math.h. The widest form this CPU runs is chosen at run time.
+#pragma once
+
+// out[i] = ZebSin(x[i]) (ZebCos, ZebAtan2(y[i], x[i])) for 0 <= i < n, bit for bit,
+// NaN payloads included. out may be one of the inputs itself, but no other overlap.
+__attribute__((access(read_only, 1, 3))) void ZebSinArray(const double* x, double* out, int n);
+void ZebCosArray(const double* x, double* out, int n);
+void ZebAtan2Array(const double* y, const double* x, double* out, int n);
+
+// The instruction set behind the batch forms: AVX (4 lanes) when the CPU and the
+// system support it, else SSE2 (2 lanes, every x86-64), else the scalar functions.
+enum class ZEB_VectorLevel { Scalar, Sse2, Avx };
+
+bool VectorLevelSupported(ZEB_VectorLevel level);
+ZEB_VectorLevel VectorLevelInUse();
+// For tests and benchmarks: pins the batch forms to a supported level; returns false,
+// changing nothing, for a level this machine cannot run. Not thread-safe.
+bool SetVectorLevel(ZEB_VectorLevel level);

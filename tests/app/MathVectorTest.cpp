@@ -1,0 +1,196 @@
+// The batch forms of sin, cos and atan2 against the scalar functions, bit for bit, at
+// every instruction-set level this machine runs: edge values, random arguments of
+// every magnitude, array lengths that leave partial vectors, and in-place use.
+#include "app/ZEB_Math.h"
+#include "app/ZEB_MathVector.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+uint64_t Bits(double value)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+double FromBits(uint64_t bits)
+{
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+const char* Name(ZEB_VectorLevel level)
+{
+    switch (level) {
+    case ZEB_VectorLevel::Scalar: return "scalar";
+    case ZEB_VectorLevel::Sse2: return "sse2";
+    case ZEB_VectorLevel::Avx: return "avx";
+    }
+    return "?";
+}
+
+// Zeros, subnormals, the ends of the range, infinities, NaNs of both signs, and
+// arguments where the range reduction works hardest (near multiples of pi/2, huge).
+std::vector<double> EdgeValues()
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::vector<double> values = {0.0, -0.0, 5e-324, -5e-324, 1e-310, -2.2e-308,
+                                  std::numeric_limits<double>::min(), std::numeric_limits<double>::max(),
+                                  -std::numeric_limits<double>::max(), inf, -inf, nan, -nan,
+                                  FromBits(0x7FF0000000000001ull), FromBits(0xFFF8000000000123ull),
+                                  1.0, -1.0, 0.5, 1e-8, 1e15, 1e22, -1e22, 1e300, 6381956970095103.0 * 0x1p797,
+                                  3.0, 0.3 * 33.3, 1.0 / 330, 5000.0 / 330};
+    for (int k = -8; k <= 8; ++k) {
+        const double near = k * 1.5707963267948966;
+        values.push_back(near);
+        values.push_back(std::nextafter(near, inf));
+        values.push_back(std::nextafter(near, -inf));
+    }
+    for (double big : {1e5, 1e9, 1e14, 1e18}) values.push_back(big * 3.141592653589793);
+    return values;
+}
+
+// Random doubles in the ranges the boxes feed in, then random bit patterns, which
+// reach every exponent, subnormals and NaNs included.
+std::vector<double> RandomValues(int count, uint64_t seed)
+{
+    std::mt19937_64 generator(seed);
+    std::uniform_real_distribution<double> small(-40.0, 40.0), large(-1e6, 1e6);
+    std::vector<double> values;
+    for (int i = 0; i < count; ++i) values.push_back(small(generator));
+    for (int i = 0; i < count; ++i) values.push_back(large(generator));
+    for (int i = 0; i < count; ++i) values.push_back(FromBits(generator()));
+    return values;
+}
+
+std::vector<double> AllArguments(uint64_t seed)
+{
+    std::vector<double> values = EdgeValues();
+    const std::vector<double> random = RandomValues(20000, seed);
+    values.insert(values.end(), random.begin(), random.end());
+    return values;
+}
+
+class MathVector : public testing::Test {
+protected:
+    void TearDown() override { SetVectorLevel(initial); }
+
+    static std::vector<ZEB_VectorLevel> Levels()
+    {
+        std::vector<ZEB_VectorLevel> levels;
+        for (ZEB_VectorLevel level : {ZEB_VectorLevel::Scalar, ZEB_VectorLevel::Sse2, ZEB_VectorLevel::Avx})
+            if (VectorLevelSupported(level)) levels.push_back(level);
+        return levels;
+    }
+
+    ZEB_VectorLevel initial = VectorLevelInUse();
+};
+
+} // namespace
+
+TEST_F(MathVector, SinAndCosGiveTheScalarBitsAtEveryLevel)
+{
+    const std::vector<double> x = AllArguments(1);
+    const int n = static_cast<int>(x.size());
+    const struct { const char* name; void (*batch)(const double*, double*, int); double (*scalar)(double); } functions[] = {
+        {"sin", ZebSinArray, ZebSin},
+        {"cos", ZebCosArray, ZebCos},
+    };
+    for (ZEB_VectorLevel level : Levels()) {
+        ASSERT_TRUE(SetVectorLevel(level));
+        for (const auto& f : functions) {
+            std::vector<double> out(x.size());
+            f.batch(x.data(), out.data(), n);
+            int wrong = 0;
+            for (int i = 0; i < n; ++i) {
+                if (Bits(out[i]) == Bits(f.scalar(x[i]))) continue;
+                if (++wrong <= 5)
+                    ADD_FAILURE() << Name(level) << " " << f.name << "(" << x[i] << ") = " << out[i]
+                                  << ", scalar " << f.scalar(x[i]);
+            }
+            EXPECT_EQ(wrong, 0) << Name(level) << " " << f.name;
+        }
+    }
+}
+
+TEST_F(MathVector, Atan2GivesTheScalarBitsAtEveryLevel)
+{
+    // Every pairing of the edge values (signed zeros and infinities decide the
+    // quadrant), then random pairs.
+    const std::vector<double> edges = EdgeValues();
+    std::vector<double> y, x;
+    for (double a : edges)
+        for (double b : edges) y.push_back(a), x.push_back(b);
+    const std::vector<double> ry = RandomValues(10000, 2), rx = RandomValues(10000, 3);
+    y.insert(y.end(), ry.begin(), ry.end());
+    x.insert(x.end(), rx.begin(), rx.end());
+    const int n = static_cast<int>(x.size());
+    for (ZEB_VectorLevel level : Levels()) {
+        ASSERT_TRUE(SetVectorLevel(level));
+        std::vector<double> out(x.size());
+        ZebAtan2Array(y.data(), x.data(), out.data(), n);
+        int wrong = 0;
+        for (int i = 0; i < n; ++i) {
+            if (Bits(out[i]) == Bits(ZebAtan2(y[i], x[i]))) continue;
+            if (++wrong <= 5)
+                ADD_FAILURE() << Name(level) << " atan2(" << y[i] << ", " << x[i] << ") = " << out[i] << ", scalar "
+                              << ZebAtan2(y[i], x[i]);
+        }
+        EXPECT_EQ(wrong, 0) << Name(level);
+    }
+}
+
+// Lengths 0 to 9 leave every size of partial vector; the results land in place and
+// the elements past n stay untouched.
+TEST_F(MathVector, PartialVectorsAndInPlaceUse)
+{
+    const std::vector<double> source = RandomValues(4, 4); // 12 values
+    constexpr double Guard = 12345.0;
+    for (ZEB_VectorLevel level : Levels()) {
+        ASSERT_TRUE(SetVectorLevel(level));
+        for (int n = 0; n <= 9; ++n) {
+            const std::string where = std::string(Name(level)) + " n=" + std::to_string(n);
+            std::vector<double> a(source.begin(), source.begin() + n), b(source.rbegin(), source.rbegin() + n);
+            a.push_back(Guard);
+            b.push_back(Guard);
+            std::vector<double> s = a, c = a, t = b;
+            ZebSinArray(s.data(), s.data(), n);
+            ZebCosArray(c.data(), c.data(), n);
+            ZebAtan2Array(t.data(), a.data(), t.data(), n);
+            for (int i = 0; i < n; ++i) {
+                EXPECT_EQ(Bits(s[i]), Bits(ZebSin(a[i]))) << where << " sin " << i;
+                EXPECT_EQ(Bits(c[i]), Bits(ZebCos(a[i]))) << where << " cos " << i;
+                EXPECT_EQ(Bits(t[i]), Bits(ZebAtan2(b[i], a[i]))) << where << " atan2 " << i;
+            }
+            EXPECT_EQ(s[n], Guard) << where;
+            EXPECT_EQ(c[n], Guard) << where;
+            EXPECT_EQ(t[n], Guard) << where;
+        }
+    }
+}
+
+TEST_F(MathVector, TheWidestSupportedLevelIsChosen)
+{
+    ASSERT_TRUE(VectorLevelSupported(ZEB_VectorLevel::Scalar));
+#if defined(__x86_64__)
+    ASSERT_TRUE(VectorLevelSupported(ZEB_VectorLevel::Sse2));
+    EXPECT_EQ(initial, VectorLevelSupported(ZEB_VectorLevel::Avx) ? ZEB_VectorLevel::Avx : ZEB_VectorLevel::Sse2);
+#endif
+    for (ZEB_VectorLevel level : {ZEB_VectorLevel::Scalar, ZEB_VectorLevel::Sse2, ZEB_VectorLevel::Avx}) {
+        const ZEB_VectorLevel before = VectorLevelInUse();
+        const bool supported = VectorLevelSupported(level);
+        EXPECT_EQ(SetVectorLevel(level), supported) << Name(level);
+        EXPECT_EQ(VectorLevelInUse(), supported ? level : before) << Name(level);
+    }
+}
