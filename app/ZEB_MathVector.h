@@ -5,7 +5,7 @@
 
 // out[i] = ZebSin(x[i]) (ZebCos, ZebAtan2(y[i], x[i])) for 0 <= i < n, bit for bit,
 // NaN payloads included. out may be one of the inputs itself, but no other overlap.
-__attribute__((access(read_only, 1, 3))) void ZebSinArray(const double* x, double* out, int n);
+void ZebSinArray(const double* x, double* out, int n);
 void ZebCosArray(const double* x, double* out, int n);
 void ZebAtan2Array(const double* y, const double* x, double* out, int n);
 

@@ -1,5 +1,7 @@
 // The ray-cast deformations and the ripple and ball boxes at 512 x 256, one frame
-// per iteration; read against BM_MemcpyBaseline in SurfaceBench.cpp.
+// per iteration, and the batch sines the floor casts use; read against
+// BM_MemcpyBaseline in SurfaceBench.cpp.
+#include "app/ZEB_MathVector.h"
 #include "boxes/ZEB_DeformationBoxes.h"
 #include "boxes/ZEB_FDBoxes.h"
 
@@ -38,6 +40,37 @@ BENCHMARK(BM_FDTunnel);
 
 void BM_FDPlan(benchmark::State& state) { RunBox<ZEB_BoxFDPlan>(state, 256, 256, {0.0f, 1.0f, 1.0f}); }
 BENCHMARK(BM_FDPlan);
+
+// The plan at each instruction-set level of the batch forms (0 scalar, 1 SSE2, 2 AVX).
+void BM_FDPlanAtLevel(benchmark::State& state)
+{
+    const ZEB_VectorLevel initial = VectorLevelInUse();
+    if (!SetVectorLevel(static_cast<ZEB_VectorLevel>(state.range(0)))) {
+        state.SkipWithError("level not supported here");
+        return;
+    }
+    RunBox<ZEB_BoxFDPlan>(state, 256, 256, {0.0f, 1.0f, 1.0f});
+    SetVectorLevel(initial);
+}
+BENCHMARK(BM_FDPlanAtLevel)->Arg(0)->Arg(1)->Arg(2);
+
+// One screen row of sines, the floor cast's batch, at each level.
+void BM_SinRow(benchmark::State& state)
+{
+    const ZEB_VectorLevel initial = VectorLevelInUse();
+    if (!SetVectorLevel(static_cast<ZEB_VectorLevel>(state.range(0)))) {
+        state.SkipWithError("level not supported here");
+        return;
+    }
+    double x[512], out[512];
+    for (int i = 0; i < 512; ++i) x[i] = (i - 256) * 0.037;
+    for (auto _ : state) {
+        ZebSinArray(x, out, 512);
+        benchmark::DoNotOptimize(out);
+    }
+    SetVectorLevel(initial);
+}
+BENCHMARK(BM_SinRow)->Arg(0)->Arg(1)->Arg(2);
 
 void BM_FDBoule(benchmark::State& state) { RunBox<ZEB_BoxFDBoule>(state, 256, 256, {0.0f, 1.0f, 1.0f}); }
 BENCHMARK(BM_FDBoule);

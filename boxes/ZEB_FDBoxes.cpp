@@ -114,20 +114,46 @@ void ZEB_FDGrid::DrawAdditiveHalfColumns(uint32_t* output, const uint32_t* pictu
     DrawBlocks<Picture512, AdditiveLight>(*this, output, picture);
 }
 
+namespace {
+
+// FDNormalise on three values that stay in registers: the per-pixel ray loops store
+// each component once instead of reading back what they just wrote.
+inline void Normalise(float& x, float& y, float& z)
+{
+    const float lengthSquared = x * x + y * y + z * z;
+    const float inverse = static_cast<float>(1.0 / std::sqrt(static_cast<double>(lengthSquared)));
+    x *= inverse;
+    y *= inverse;
+    z *= inverse;
+}
+
+inline void ViewRay(const ZEB_FDView& view, int x, int y, float R[3])
+{
+    const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+    float r0 = fx * view.A[0] + fy * view.B[0] + 256.0f * view.F[0];
+    float r1 = fx * view.A[1] + fy * view.B[1] + 256.0f * view.F[1];
+    float r2 = fx * view.A[2] + fy * view.B[2] + 256.0f * view.F[2];
+    Normalise(r0, r1, r2);
+    R[0] = r0;
+    R[1] = r1;
+    R[2] = r2;
+}
+
+} // namespace
+
 void FDNormalise(float v[3])
 {
-    const float lengthSquared = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
-    const float inverse = static_cast<float>(1.0 / std::sqrt(static_cast<double>(lengthSquared)));
-    v[0] *= inverse;
-    v[1] *= inverse;
-    v[2] *= inverse;
+    Normalise(v[0], v[1], v[2]);
 }
 
 void ZEB_FDView::Ray(int x, int y, float R[3]) const
 {
-    const float fx = static_cast<float>(x), fy = static_cast<float>(y);
-    for (int n = 0; n < 3; ++n) R[n] = fx * A[n] + fy * B[n] + 256.0f * F[n];
-    FDNormalise(R);
+    ViewRay(*this, x, y, R);
+}
+
+void ZEB_FDView::RayRow(int x0, int y, int n, float (*R)[3]) const
+{
+    for (int i = 0; i < n; ++i) ViewRay(*this, x0 + i, y, R[i]);
 }
 
 ZEB_FDView ZEB_FDCamera::Look(const float D[3], double roll)
@@ -322,7 +348,9 @@ ZEB_FDFloorHit ZEB_FDPlanScene::Cast(const float R[3]) const
     return hit;
 }
 
-void ZEB_FDPlanScene::CastMany(const float (*R)[3], ZEB_FDFloorHit* hits, int n) const
+// Out of line: inlined into the Trace loops, it makes GCC 12 warn that the scratch
+// arrays may be read uninitialised.
+[[gnu::noinline]] void ZEB_FDPlanScene::CastMany(const float (*R)[3], ZEB_FDFloorHit* hits, int n) const
 {
     if (n <= 0) return;
     // Parallel rays go through with hx = hz = 0; their results are not read.
@@ -373,7 +401,7 @@ void ZEB_BoxFDPlan::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Sur
     float R[Width][3];
     ZEB_FDFloorHit hits[Width];
     for (int y = 0; y < Height; ++y, row += Width) {
-        for (int x = 0; x < Width; ++x) view.Ray(x - 256, y - 128, R[x]);
+        view.RayRow(-256, y - 128, Width, R);
         scene.CastMany(R, hits, Width);
         for (int x = 0; x < Width; ++x) row[x] = tex[TexelIndex(hits[x])];
     }

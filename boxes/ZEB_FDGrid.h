@@ -40,6 +40,8 @@ struct ZEB_FDView {
 
     // The normalised ray through (x, y); x = column - 256, y = row - 128.
     void Ray(int x, int y, float R[3]) const;
+    // R[i] = the ray through (x0 + i, y), 0 <= i < n, as Ray gives it.
+    void RayRow(int x0, int y, int n, float (*R)[3]) const;
 };
 
 // Camera record: one per box type, kept from frame to frame, zero at start.

@@ -1,51 +1,55 @@
 #!/usr/bin/env bash
 # Chooses the golden frames of the example demo and rewrites tests/golden/frames.txt:
-# one frame in the middle of each scene, one just before the end of each scene whose
-# boxes keep state from frame to frame, one in the closing fade and the very last
-# frame. Renders them through the golden-frame test and says which frames changed.
+# a frame in the middle and one near the end of each scene, from the scene timing in
+# the merged script, and the demo's last frame. Renders them through the golden-frame
+# test (at 50 fps, every frame before them included) and says which frames changed.
 #
 #   scripts/update-golden.sh [BUILD_DIR]     (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 list=tests/golden/frames.txt
-scenes=tools/demo/scenes
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build "$build" -j2 --target zebtests zebrender zebdemo >/dev/null
+log=$(mktemp)
+if ! cmake --build "$build" -j2 --target zebtests zebrender zebdemo >"$log" 2>&1; then
+  cat "$log" >&2
+  rm -f "$log"
+  exit 1
+fi
+rm -f "$log"
 script=$build/demo/Demo.txt
 [ -f "$script" ] || { echo "update-golden: $script is missing" >&2; exit 1; }
-
-# Boxes whose picture depends on the frames before: particles, hail and lightning,
-# the explosion's shards, the voxel tunnel's wall (it keeps what it last showed).
-stateful='ZEB_BoxParticules|ZEB_BoxParticules3D|ZEB_BoxGrelle|ZEB_BoxEclair|ZEB_Box_Explosion|ZEB_BoxVoxelTunnel'
-demo_end=283
 
 # The remark line zebassets writes before each scene's wiring:
 #   ; fdtunnel: patterns 4 to 6, from 16 s to 28 s
 #   ; closing: patterns 35 to the end, from 140 s to the end
+# Per scene, at 50 frames a second: row 16 of its middle pattern, and row 56 of its
+# last pattern (many scenes show one effect in the first half of each pattern and
+# another in the second half; by then particles, hail and tunnels have built up).
+# The last scene, which holds to the demo's end, gets its middle, a frame 5 s before
+# the end and the very last frame instead.
+demo_end=283
 plan=$(mktemp)
 trap 'rm -f "$plan"' EXIT
-awk -v end="$demo_end" '/^; [A-Za-z0-9_]+: patterns [0-9]+ to / {
+awk -v end="$demo_end" '
+  /^; [A-Za-z0-9_]+: patterns [0-9]+ to / {
     name = $2; sub(/:$/, "", name)
     for (i = 3; i <= NF; ++i) if ($i == "from") break
-    to = $(i + 4) == "the" ? end : $(i + 4)
-    print name, $(i + 1), to, to == end ? 1 : 0
-  }' "$script" | while read -r name from to last; do
-  # Frame numbers at 50 fps.
-  read -r start stop < <(awk -v a="$from" -v b="$to" 'BEGIN { printf "%d %d\n", a * 50, b * 50 }')
-  echo "$(((start + stop) / 2)) $name"
-  file=$(ls "$scenes"/*_"$name".txt 2>/dev/null | head -n 1 || true)
-  if [ "$last" = 0 ] && [ -n "$file" ] && grep -qE "^[[:space:]]*($stateful)[[:space:]]" "$file"; then
-    echo "$((stop - 25)) $name"
-  fi
-  if [ "$last" = 1 ]; then
-    echo "$((stop - 250)) $name"
-    echo "$stop $name"
-  fi
-done | sort -n -u | awk '{ printf "%d %.2f %s -\n", $1, $1 / 50, $2 }' >"$plan"
+    from = $(i + 1)
+    if ($(i + 4) == "the") {
+      mid = (from + end) / 2
+      printf "%d %s\n%d %s\n%d %s\n", mid * 50, name, (end - 5) * 50, name, end * 50, name
+    } else {
+      to = $(i + 4)
+      count = $6 - $4 + 1            # patterns: "first to last,"
+      pattern = (to - from) / count  # seconds
+      printf "%d %s\n", (from + int(count / 2) * pattern + pattern / 4) * 50, name
+      printf "%d %s\n", (to - pattern / 8) * 50, name
+    }
+  }' "$script" | sort -n -u | awk '{ printf "%d %.2f %s -\n", $1, $1 / 50, $2 }' >"$plan"
 [ -s "$plan" ] || { echo "update-golden: no scene remarks in $script" >&2; exit 1; }
 
 # The test renders the plan's frames and writes their hashes to $build/golden/frames.txt

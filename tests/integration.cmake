@@ -6,8 +6,9 @@ if(TARGET zebrender)
   add_dependencies(zebtests zebrender)
 endif()
 
-# The asset tool's scene merger is tested in process (tests/tools/).
-target_sources(zebtests PRIVATE ${CMAKE_SOURCE_DIR}/tools/assets/ZEB_SceneMerger.cpp)
+# The asset tool's scene merger and soundtrack are tested in process (tests/tools/).
+target_sources(zebtests PRIVATE ${CMAKE_SOURCE_DIR}/tools/assets/ZEB_SceneMerger.cpp
+                                ${CMAKE_SOURCE_DIR}/tools/assets/ZEB_Soundtrack.cpp)
 
 # The example demo end to end (tests/e2e/render_demo.cmake).
 if(TARGET zebassets AND TARGET zebrender)

@@ -1,8 +1,13 @@
 // The batch forms of sin, cos and atan2 against the scalar functions, bit for bit, at
 // every instruction-set level this machine runs: edge values, random arguments of
-// every magnitude, array lengths that leave partial vectors, and in-place use.
+// every magnitude, array lengths that leave partial vectors, and in-place use. Then
+// the floor boxes built on them, against their ray-by-ray forms.
 #include "app/ZEB_Math.h"
 #include "app/ZEB_MathVector.h"
+#include "boxes/ZEB_FDBoxes.h"
+
+#include "support/FixedFunction.h"
+#include "support/PixelCompare.h"
 
 #include <cmath>
 #include <cstdint>
@@ -192,5 +197,119 @@ TEST_F(MathVector, TheWidestSupportedLevelIsChosen)
         const bool supported = VectorLevelSupported(level);
         EXPECT_EQ(SetVectorLevel(level), supported) << Name(level);
         EXPECT_EQ(VectorLevelInUse(), supported ? level : before) << Name(level);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The floor and ceiling boxes cast their rays a row or a grid column at a time.
+
+namespace {
+
+bool SameHit(const ZEB_FDFloorHit& a, const ZEB_FDFloorHit& b)
+{
+    if (a.kind != b.kind) return false;
+    if (a.kind != ZEB_FDFloorHit::Hit) return true;
+    return std::memcmp(&a.px, &b.px, sizeof a.px) == 0 && std::memcmp(&a.pz, &b.pz, sizeof a.pz) == 0;
+}
+
+void PaintNoise(ZEB_Surface& s)
+{
+    for (int i = 0; i < s.width * s.height; ++i) s.pixels[i] = (static_cast<uint32_t>(i) * 2654435761u) & 0xFFFFFFu;
+}
+
+} // namespace
+
+TEST_F(MathVector, BatchedRaysAndFloorCastsMatchTheirRayByRayForms)
+{
+    // Whole screen rows of a moving camera, then rays that stop short or fall off:
+    // parallel to the floor (both zeros), straight down where the refinement is
+    // degenerate, and random directions of every size.
+    const struct { float t; float look[3]; } views[] = {
+        {0.0f, {0.0f, -1.0f, 0.0f}}, {3.7f, {0.3f, 0.4f, 0.866f}}, {28.5f, {-0.6f, -0.2f, 0.77f}},
+    };
+    std::mt19937_64 generator(5);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f), wide(-1e6f, 1e6f);
+    for (ZEB_VectorLevel level : Levels()) {
+        ASSERT_TRUE(SetVectorLevel(level));
+        for (const auto& v : views) {
+            const ZEB_FDPlanScene scene(v.t);
+            ZEB_FDCamera camera;
+            const ZEB_FDView view = camera.Look(scene.D, 0.0);
+            static float R[ZEB_FDPlanScene::MaxRays][3];
+            static ZEB_FDFloorHit hits[ZEB_FDPlanScene::MaxRays];
+            for (int y : {-128, -1, 0, 127}) {
+                view.RayRow(-256, y, 512, R);
+                for (int x = 0; x < 512; ++x) {
+                    float one[3];
+                    view.Ray(x - 256, y, one);
+                    ASSERT_EQ(std::memcmp(one, R[x], sizeof one), 0) << "ray " << x << " " << y;
+                }
+                scene.CastMany(R, hits, 512);
+                for (int x = 0; x < 512; ++x)
+                    ASSERT_TRUE(SameHit(hits[x], scene.Cast(R[x]))) << Name(level) << " t=" << v.t << " " << x << " " << y;
+            }
+            const float special[][3] = {{0.6f, 0.0f, 0.8f}, {0.6f, -0.0f, -0.8f}, {0.0f, -1.0f, 0.0f},
+                                        {0.0f, 1.0f, 0.0f}, {1e-30f, 1e-30f, 1.0f}};
+            int n = 0;
+            for (const auto& r : special) R[n][0] = r[0], R[n][1] = r[1], R[n][2] = r[2], ++n;
+            for (; n < 67; ++n) { // 67: a partial vector at the end
+                std::uniform_real_distribution<float>& d = n % 3 ? unit : wide;
+                R[n][0] = d(generator), R[n][1] = d(generator), R[n][2] = d(generator);
+            }
+            scene.CastMany(R, hits, n);
+            for (int i = 0; i < n; ++i)
+                EXPECT_TRUE(SameHit(hits[i], scene.Cast(R[i]))) << Name(level) << " t=" << v.t << " ray " << i;
+        }
+    }
+    const ZEB_FDPlanScene start(0.0f);
+    const float down[1][3] = {{0.0f, -1.0f, 0.0f}};
+    ZEB_FDFloorHit hit;
+    start.CastMany(down, &hit, 1);
+    EXPECT_EQ(hit.kind, ZEB_FDFloorHit::Degenerate);
+}
+
+// The plan box against its per-pixel definition, and the voxel box against its grid
+// filled ray by ray, over a few seconds of a played demo.
+TEST_F(MathVector, PlanAndVoxelBoxesShowTheirRayByRayPictures)
+{
+    ZEB_Surface texture(256, 256), out(512, 256);
+    PaintNoise(texture);
+    ZEB_Surface* inputs[10] = {&texture};
+    ZEB_BoxFDPlan plan;
+    ZEB_BoxFDVoxel voxel;
+    for (ZEB_VectorLevel level : Levels()) {
+        ASSERT_TRUE(SetVectorLevel(level));
+        for (float t : {0.0f, 1.3f, 31.02f}) {
+            WiredFunctions wired{t, 1.0f, 1.0f};
+            const ZEB_FDPlanScene scene(t);
+            std::vector<uint32_t> want(512 * 256);
+
+            ZEB_FDCamera camera = FDPlanCamera();
+            plan.Trace(&out, wired.get(), inputs);
+            const ZEB_FDView planView = camera.Look(scene.D, 0.0);
+            for (int y = 0; y < 256; ++y) {
+                for (int x = 0; x < 512; ++x) {
+                    float R[3];
+                    planView.Ray(x - 256, y - 128, R);
+                    want[y * 512 + x] = texture.pixels[ZEB_BoxFDPlan::TexelIndex(scene.Cast(R))];
+                }
+            }
+            EXPECT_TRUE(SurfaceEquals("plan", out, want)) << Name(level) << " t=" << t;
+
+            camera = FDVoxelCamera();
+            voxel.Trace(&out, wired.get(), inputs);
+            const ZEB_FDView voxelView = camera.Look(scene.D, 0.0);
+            static ZEB_FDGrid grid;
+            for (int i = 0; i < ZEB_FDGrid::Columns; ++i) {
+                for (int j = 0; j < ZEB_FDGrid::Rows; ++j) {
+                    float R[3];
+                    voxelView.Ray(8 * i - 256, 8 * j - 128, R);
+                    const int at = ZEB_FDGrid::At(i, j);
+                    ZEB_BoxFDVoxel::Sample(scene.Cast(R), scene.C, grid.U[at], grid.V[at], grid.S[at]);
+                }
+            }
+            grid.DrawAdditive(want.data(), texture.pixels);
+            EXPECT_TRUE(SurfaceEquals("voxel", out, want)) << Name(level) << " t=" << t;
+        }
     }
 }

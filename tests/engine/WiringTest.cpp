@@ -5,6 +5,8 @@
 
 #include "support/PixelCompare.h"
 
+#include <algorithm>
+
 namespace {
 
 class Wiring : public EngineTest {
@@ -54,6 +56,33 @@ TEST_F(Wiring, OutIsTheScreenAsOutputAndAsThirdWordOnly)
     EXPECT_TRUE(SurfaceEquals("wiring-out-input", Named("a"), PixelsOf(screen)));
     // As fourth word "OUT" is an ordinary, undeclared name: it ends the lists before any function.
     EXPECT_TRUE(SurfaceEquals("wiring-out-name", Named("b"), std::vector<uint32_t>(512 * 256, 0x010203)));
+}
+
+TEST_F(Wiring, AThirdWordOutIsInputZeroAndTheNamedSurfacesFollowIt)
+{
+    // The dispersion box reads its picture from input 0 and its map from input 1:
+    // a map of blue 255 at strength 1 moves every read 31 pixels down and right.
+    struct Case { const char* line; bool displaces; };
+    const Case cases[] = {
+        {"disperse a OUT map on on", true},
+        {"disperse a map OUT on on", false}, // "OUT" as fourth word names no surface: no input 1
+        {"disperse a OUT on on", false},     // no map
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(Load(ScriptOf("ZEB_BoxDispersion disperse", CommonFunctions, TwoScreens + std::string("\nZEB_Surface map 512 256"),
+                                c.line)),
+                  0);
+        for (int i = 0; i < 512 * 256; ++i) screen.pixels[i] = static_cast<uint32_t>(i);
+        Fill(Named("map"), 0x0000FF);
+        Fill(Named("a"), 0xABCDEF);
+        Render();
+        std::vector<uint32_t> want(512 * 256, 0xABCDEF);
+        if (c.displaces) {
+            for (int y = 0; y < 256; ++y)
+                for (int x = 0; x < 512; ++x) want[y * 512 + x] = std::min(255, y + 31) * 512 + std::min(511, x + 31);
+        }
+        EXPECT_TRUE(SurfaceEquals("wiring-third-out", Named("a"), want)) << c.line;
+    }
 }
 
 TEST_F(Wiring, ListsEndAtTheFirstWordThatFitsNeitherKind)

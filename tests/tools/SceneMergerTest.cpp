@@ -3,7 +3,10 @@
 // stops on (with the file and line).
 #include "tools/assets/ZEB_SceneMerger.h"
 
+#include "app/ZEB_BeatClock.h"
+#include "app/ZEB_Clock.h"
 #include "engine/ZEB_DemoEngine.h"
+#include "surface/ZEB_Surface.h"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +88,65 @@ TEST_F(SceneMerger, LaysScenesEndToEndAndTheResultLoads)
     EXPECT_GE(engine.FindSurface("first_Work"), 0);
 }
 
+// Two grey scenes, the first fading out to black over its last second, the second
+// fading in from white over its first half second, played through the engine.
+TEST_F(SceneMerger, FadesDarkenAndBrightenAroundTheCut)
+{
+    const std::vector<std::string> files = {
+        Scene("00_a.txt", "patterns 1\nfadeout black 1\n"
+                          "[ZEB_FX_Generator]\nZEB_BoxClearSurface a_Clear\nZEB_BoxFader a_Grey add\n[/ZEB_FX_Generator]\n"
+                          "[ZEB_Fonction]\nZEB_FnctSin a_Level 0 0 0 0.8\n[/ZEB_Fonction]\n"
+                          "[CABLAGE]\na_Clear OUT a_Slot Demo_One\na_Grey OUT a_Level a_Slot Demo_One\n[/CABLAGE]\n"),
+        Scene("01_b.txt", "patterns 2\nfadein white 0.5\n"
+                          "[ZEB_FX_Generator]\nZEB_BoxClearSurface b_Clear\nZEB_BoxFader b_Grey add\n[/ZEB_FX_Generator]\n"
+                          "[ZEB_Fonction]\nZEB_FnctSin b_Level 0 0 0 0.4\n[/ZEB_Fonction]\n"
+                          "[CABLAGE]\nb_Clear OUT b_Slot Demo_One\nb_Grey OUT b_Level b_Slot Demo_One\n[/CABLAGE]\n"),
+    };
+    ZEB_MergedScript merged;
+    ASSERT_EQ(MergeScenes(files, 120, 283.0, &merged), 0);
+    EXPECT_EQ(merged.sceneStarts, (std::vector<int>{0, 1}));
+
+    ZEB_VirtualClock clock;
+    SetTickSource(&clock);
+    {
+        ZEB_DemoEngine engine;
+        ASSERT_EQ(engine.LoadScript(Scene("merged.script", merged.text).c_str()), 0) << merged.text;
+        MusicTempo = 120.0;
+        engine.Start();
+        MusicStartTick = 0;
+        ZEB_Surface screen;
+        char size[] = "512 256";
+        screen.InitFromText(size);
+        struct Moment {
+            int tick;
+            uint32_t lowest, highest; // the screen's pixels lie between these
+        };
+        const Moment moments[] = {
+            {100, 0xCCCCCC, 0xCCCCCC}, // a, level 204, before its fade
+            {150, 0xCCCCCC, 0xCCCCCC}, // the fade starts at 3 s with level 0
+            {175, 0x4D4D4D, 0x4D4D4D}, // half way: 204 - 127
+            {199, 0x000000, 0x4C4C4C}, // nearly black
+            {200, 0xFFFFFF, 0xFFFFFF}, // b starts white
+            {212, 0x676767, 0xFEFEFE}, // ... and clears
+            {225, 0x666666, 0x666666}, // level 102 once the half second is over
+            {300, 0x666666, 0x666666},
+        };
+        for (const Moment& m : moments) {
+            clock.Set(m.tick);
+            engine.RenderFrame(&screen);
+            const uint32_t pixel = screen.pixels[0];
+            EXPECT_TRUE(pixel >= m.lowest && pixel <= m.highest && (pixel & 0xFF) * 0x010101u == pixel)
+                << "tick " << m.tick << ": 0x" << std::hex << pixel;
+            for (int i = 1; i < 512 * 256; ++i)
+                if (screen.pixels[i] != pixel) {
+                    ADD_FAILURE() << "tick " << m.tick << ": the fade is not uniform at pixel " << i;
+                    break;
+                }
+        }
+    }
+    SetTickSource(nullptr);
+}
+
 TEST_F(SceneMerger, ScenesPastTheEndAreReported)
 {
     // 283 s at 120 beats a minute end in pattern 70.
@@ -119,6 +181,13 @@ TEST_F(SceneMerger, StopsOnSceneMistakes)
         {"00_a.txt", "patterns 1\n[ZEB_Surface]\n[CABLAGE]\n", "00_a.txt:3: [/ZEB_Surface] expected before [CABLAGE]"},
         {"a.txt", "patterns 1\n", "scene files are named NN_name.txt"},
         {"00_a-b.txt", "patterns 1\n", "scene files are named NN_name.txt"},
+        {"00_a.txt", "patterns 1\nfadein grey 1\n", "00_a.txt:2: fadein takes black or white"},
+        {"00_a.txt", "patterns 1\nfadeout black 0\n", "fadeout takes black or white and a number"},
+        {"00_a.txt", "patterns 1\nfadeout black 1s\n", "fadeout takes black or white and a number"},
+        {"00_a.txt", "patterns 1\n[ZEB_Fonction]\nZEB_FnctTime a_Slot 1 0 0\n[/ZEB_Fonction]\n",
+         "00_a.txt:3: the tool declares a_Slot itself"},
+        {"00_a.txt", "patterns 1\n[ZEB_Fonction]\nZEB_FnctTime a_EnterFade 1 0 0\n[/ZEB_Fonction]\n",
+         "the tool declares a_EnterFade itself"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -137,6 +206,11 @@ TEST_F(SceneMerger, StopsOnSceneMistakes)
                           &merged),
               1);
     EXPECT_TRUE(Holds(::testing::internal::GetCapturedStderr(), "another scene is already named same"));
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(MergeScenes({Scene("00_short.txt", "patterns 1\nfadein black 5\n"), Scene("01_next.txt", "patterns 1\n")},
+                          120, 283.0, &merged),
+              1);
+    EXPECT_TRUE(Holds(::testing::internal::GetCapturedStderr(), "00_short.txt: a fade longer than the scene"));
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(MergeScenes({}, 120, 283.0, &merged), 1);
     EXPECT_TRUE(Holds(::testing::internal::GetCapturedStderr(), "no scene files"));

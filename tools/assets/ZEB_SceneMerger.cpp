@@ -1,5 +1,6 @@
 // Scene files to one script: parse each scene, check that its declared names carry
-// its prefix, lay the scenes end to end in patterns and emit the four sections.
+// its prefix, lay the scenes end to end in patterns and emit the four sections, with
+// the fader lines of the scenes' fades.
 #include "tools/assets/ZEB_SceneMerger.h"
 
 #include <algorithm>
@@ -17,10 +18,18 @@ const char* const OpeningWords[4] = {"[ZEB_FX_Generator]", "[ZEB_Fonction]", "[Z
 const char* const ClosingWords[4] = {"[/ZEB_FX_Generator]", "[/ZEB_Fonction]", "[/ZEB_Surface]", "[/CABLAGE]"};
 enum { BoxSection, FunctionSection, SurfaceSection, WiringSection, SectionCount };
 
+// "fadein black 1": the scene's first second rises from black; "fadeout white 0.5":
+// its last half second goes to white. No colour: no fade.
+struct Fade {
+    std::string colour; // "black", "white" or empty
+    double seconds = 0.0;
+};
+
 struct Scene {
     std::string file;
     std::string name; // the part after "NN_", also the prefix of its names
     int patterns = 0;
+    Fade fadeIn, fadeOut;
     std::vector<std::string> lines[SectionCount];
 };
 
@@ -92,11 +101,21 @@ int CheckDeclaration(const Scene& scene, int section, int lineNumber, const std:
     if (words.size() < 2) return Fail(scene.file, lineNumber, "declaration without a name: " + words[0]);
     if (words[1].rfind(prefix, 0) != 0 || words[1].size() == prefix.size())
         return Fail(scene.file, lineNumber, "name " + words[1] + " must begin with " + prefix);
+    for (const char* own : {"Slot", "Time", "EnterFade", "LeaveFade"})
+        if (words[1] == prefix + own)
+            return Fail(scene.file, lineNumber, "the tool declares " + words[1] + " itself: choose another name");
     // A function or surface whose name ends its line would take the next line as
     // its parameters.
     if (words.size() < 3 && section != BoxSection)
         return Fail(scene.file, lineNumber, "keep the parameters of " + words[1] + " on its line");
     return 0;
+}
+
+std::string FormatSeconds(double seconds)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", seconds);
+    return text;
 }
 
 int ReadScene(const std::string& file, Scene* scene)
@@ -129,7 +148,18 @@ int ReadScene(const std::string& file, Scene* scene)
                 scene->patterns = static_cast<int>(patterns);
                 continue;
             }
-            return Fail(file, lineNumber, "expected patterns N, a # remark or a section: " + line);
+            if (!seenSection && words.size() == 3 && (words[0] == "fadein" || words[0] == "fadeout")) {
+                char* end = nullptr;
+                const double seconds = std::strtod(words[2].c_str(), &end);
+                if ((words[1] != "black" && words[1] != "white") || *end != '\0' || !(seconds > 0.0) ||
+                    seconds > 60.0)
+                    return Fail(file, lineNumber, words[0] + " takes black or white and a number of seconds: " + line);
+                Fade& fade = words[0] == "fadein" ? scene->fadeIn : scene->fadeOut;
+                fade.colour = words[1];
+                fade.seconds = seconds;
+                continue;
+            }
+            return Fail(file, lineNumber, "expected patterns N, fadein, fadeout, a # remark or a section: " + line);
         }
         if (line == ClosingWords[section]) {
             section = -1;
@@ -147,11 +177,21 @@ int ReadScene(const std::string& file, Scene* scene)
     return 0;
 }
 
-std::string FormatSeconds(double seconds)
+// The fader line and its level function for one fade of a scene that runs from
+// start to end seconds: the level climbs from 0 to 1 toward the cut (fade out) or
+// falls from 1 to 0 after it (fade in), and stays beyond 0..1 elsewhere in the
+// scene, where the fader clamps it to "nothing" or is outside the scene's slot.
+void EmitFade(const Scene& scene, const Fade& fade, bool in, double start, double end, std::string* functions,
+              std::string* wiring)
 {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.9g", seconds);
-    return text;
+    if (fade.colour.empty()) return;
+    const std::string level = scene.name + (in ? "_EnterFade" : "_LeaveFade");
+    const double speed = (in ? -1.0 : 1.0) / fade.seconds;
+    const double from = in ? start : end - fade.seconds;
+    *functions += "ZEB_FnctTime       " + level + " " + FormatSeconds(speed) + " " + FormatSeconds(from) + " " +
+                  (in ? "1" : "0") + "\n";
+    *wiring += std::string(fade.colour == "black" ? "Demo_ToBlack" : "Demo_ToWhite") + " OUT " + level + " " +
+               scene.name + "_Slot Demo_One\n";
 }
 
 } // namespace
@@ -193,6 +233,7 @@ int MergeScenes(const std::vector<std::string>& sceneFiles, int bpm, double demo
     std::string functions = "ZEB_FnctSin        Demo_One 0 0 0 1\n"
                             "ZEB_FnctConstante  Demo_Zero 0\n";
     std::string wiring;
+    bool fades = false;
     int first = 0;
     for (size_t i = 0; i < scenes.size(); ++i) {
         const Scene& scene = scenes[i];
@@ -211,6 +252,15 @@ int MergeScenes(const std::vector<std::string>& sceneFiles, int bpm, double demo
                   (last == OpenEnd ? std::string("the end") : std::to_string(last)) + ", from " +
                   FormatSeconds(first * patternSeconds) + " s to " + until + "\n";
         for (const std::string& line : scene.lines[WiringSection]) wiring += line + "\n";
+        // The last scene ends with the demo.
+        const double start = first * patternSeconds;
+        const double end = last == OpenEnd ? demoSeconds : (last + 1) * patternSeconds;
+        if (first <= lastPattern && (scene.fadeIn.seconds > end - start || scene.fadeOut.seconds > end - start))
+            return Fail(scene.file, 0, "a fade longer than the scene");
+        EmitFade(scene, scene.fadeIn, true, start, end, &functions, &wiring);
+        EmitFade(scene, scene.fadeOut, false, start, end, &functions, &wiring);
+        fades = fades || !scene.fadeIn.colour.empty() || !scene.fadeOut.colour.empty();
+        merged->sceneStarts.push_back(first);
         first += scene.patterns;
     }
 
@@ -220,6 +270,7 @@ int MergeScenes(const std::vector<std::string>& sceneFiles, int bpm, double demo
     text += std::string(OpeningWords[BoxSection]) + "\n";
     for (const Scene& scene : scenes)
         for (const std::string& line : scene.lines[BoxSection]) text += line + "\n";
+    if (fades) text += "ZEB_BoxFader       Demo_ToBlack sub\nZEB_BoxFader       Demo_ToWhite add\n";
     text += std::string(ClosingWords[BoxSection]) + "\n\n";
     text += std::string(OpeningWords[FunctionSection]) + "\n" + functions + ClosingWords[FunctionSection] + "\n\n";
     text += std::string(OpeningWords[SurfaceSection]) + "\n";

@@ -1,6 +1,7 @@
 // Assembles the example demo's script from its scene files: each scene's four
 // sections are copied, scene after scene in file-name order, into the one script,
-// with a time-slot gate and a clock declared for each scene.
+// with a time-slot gate and a clock declared for each scene, and the fades into and
+// out of each scene that its header asks for.
 #pragma once
 
 #include <string>
@@ -10,6 +11,7 @@ struct ZEB_MergedScript {
     std::string text;                  // the whole script
     std::vector<std::string> pictures; // files the surfaces section names in double quotes
     std::vector<std::string> notes;    // warnings for the tool's standard error
+    std::vector<int> sceneStarts;      // first pattern of each scene, in order (the soundtrack marks them)
 };
 
 // bpm: the soundtrack's tempo, which fixes the length of a pattern (480 / bpm

@@ -62,6 +62,36 @@ void Hat(std::vector<double>& left, std::vector<double>& right, int64_t start, d
     }
 }
 
+// A snare: a short 190 Hz body under a burst of noise.
+void Snare(std::vector<double>& left, std::vector<double>& right, int64_t start, double gain, std::minstd_rand& noise)
+{
+    const int64_t length = SampleRate / 6;
+    for (int64_t i = 0; i < length && start + i < static_cast<int64_t>(left.size()); ++i) {
+        const double t = static_cast<double>(i) / SampleRate;
+        const double white = static_cast<double>(noise()) / 1073741823.5 - 1.0;
+        const double value = gain * (0.6 * white * ZebExp(-22.0 * t) + 0.5 * ZebSin(2.0 * Pi * 190.0 * t) * ZebExp(-30.0 * t));
+        left[start + i] += value;
+        right[start + i] += value;
+    }
+}
+
+// A crash cymbal: bright noise fading over about a second and a half, wide in stereo.
+void Crash(std::vector<double>& left, std::vector<double>& right, int64_t start, double gain, std::minstd_rand& noise)
+{
+    const int64_t length = SampleRate * 2;
+    double previousLeft = 0.0, previousRight = 0.0;
+    for (int64_t i = 0; i < length && start + i < static_cast<int64_t>(left.size()); ++i) {
+        const double t = static_cast<double>(i) / SampleRate;
+        const double envelope = gain * ZebExp(-2.5 * t);
+        const double l = static_cast<double>(noise()) / 1073741823.5 - 1.0;
+        const double r = static_cast<double>(noise()) / 1073741823.5 - 1.0;
+        left[start + i] += envelope * (l - previousLeft);
+        right[start + i] += envelope * (r - previousRight);
+        previousLeft = l;
+        previousRight = r;
+    }
+}
+
 void Bass(std::vector<double>& left, std::vector<double>& right, int64_t start, int64_t length, double frequency,
           double gain)
 {
@@ -116,7 +146,7 @@ uint64_t Hash(const std::vector<int16_t>& samples, int bpm)
 
 } // namespace
 
-std::vector<int16_t> SynthesizeSoundtrack(int bpm, double seconds)
+std::vector<int16_t> SynthesizeSoundtrack(int bpm, double seconds, const std::vector<int>& sceneStarts)
 {
     const int64_t total = static_cast<int64_t>(seconds * SampleRate);
     std::vector<double> left(total, 0.0), right(total, 0.0);
@@ -128,15 +158,28 @@ std::vector<int16_t> SynthesizeSoundtrack(int bpm, double seconds)
         if (start >= total) break;
         const int64_t pattern = row / 64;
         const int64_t inPattern = row % 64;
-        const int chord = static_cast<int>(pattern % 4);
+        // The scene this pattern belongs to, and whether the next pattern starts another.
+        int64_t sceneStart = 0;
+        bool cutNext = false, cutHere = false;
+        for (int first : sceneStarts) {
+            if (first <= pattern) sceneStart = first;
+            cutNext = cutNext || first == pattern + 1;
+            cutHere = cutHere || (first == pattern && first > 0);
+        }
+        const int chord = static_cast<int>((pattern - sceneStart) % 4);
         // The first two patterns are the pad and the hats alone.
         const bool full = pattern >= 2;
+        // The last beat before a cut: a snare roll instead of the hats, growing louder.
+        const bool fill = cutNext && full && inPattern >= 56;
         if (inPattern == 0) Pad(left, right, start, RowStart(row + 64, bpm) - start, PadChords[chord], 0.05);
+        if (inPattern == 0 && cutHere && full) Crash(left, right, start, 0.12, noise);
         if (row % 8 == 0 && full) Kick(left, right, start, 0.55);
         if (row % 8 == 0 && full)
             Bass(left, right, start, RowStart(row + 8, bpm) - start, BassRoots[chord] * (row % 32 == 24 ? 1.5 : 1.0),
                  0.12);
-        if (row % 2 == 0) Hat(left, right, start, row % 8 == 4 ? 0.16 : 0.07, (row % 4 == 0) ? -0.3 : 0.3, noise);
+        if (fill && (inPattern % 2 == 0 || inPattern >= 61)) Snare(left, right, start, 0.15 + 0.04 * (inPattern - 56), noise);
+        if (row % 2 == 0 && !fill)
+            Hat(left, right, start, row % 8 == 4 ? 0.16 : 0.07, (row % 4 == 0) ? -0.3 : 0.3, noise);
     }
 
     // Fade out over the last 6 seconds.
@@ -199,9 +242,10 @@ int RunProgram(const std::vector<std::string>& argv)
     return -1;
 }
 
-int WriteSoundtrack(const std::string& mp3Name, const std::string& keyName, int bpm, double seconds)
+int WriteSoundtrack(const std::string& mp3Name, const std::string& keyName, int bpm, double seconds,
+                    const std::vector<int>& sceneStarts)
 {
-    const std::vector<int16_t> samples = SynthesizeSoundtrack(bpm, seconds);
+    const std::vector<int16_t> samples = SynthesizeSoundtrack(bpm, seconds, sceneStarts);
     char key[32];
     std::snprintf(key, sizeof key, "%016llx\n", static_cast<unsigned long long>(Hash(samples, bpm)));
     {

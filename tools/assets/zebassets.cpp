@@ -105,7 +105,8 @@ int main(int argc, char** argv)
         }
     }
     if (WriteText(out + "/Demo.txt", script.text) != 0) return 1;
-    if (music && WriteSoundtrack(out + "/Soundtrack.mp3", out + "/.soundtrack-key", DemoTempo, DemoSeconds) != 0)
+    if (music && WriteSoundtrack(out + "/Soundtrack.mp3", out + "/.soundtrack-key", DemoTempo, DemoSeconds,
+                              script.sceneStarts) != 0)
         return 1;
 
     // Written last: its presence (and date) says the folder is complete.
