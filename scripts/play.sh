@@ -5,10 +5,6 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)"
-if [ ! -x build/bin/zebplayer ]; then
-  echo "play: everything is built; the player itself is not there yet."
-  exit 0
-fi
 if [ ! -f build/demo/Engine.ini ]; then
   echo "play: the example demo was not written into build/demo (see tools/demo.cmake)."
   exit 1
