@@ -11,6 +11,8 @@
 
 // sleef.h declares its AVX forms only for files built with -mavx; these are the same
 // entry points of libsleef (no fused multiply-add, so bit-equal to the purec forms).
+// The AVX2 forms exist only with fused multiply-add ("finz"), which changes a last
+// bit now and then: AVX is the widest form that keeps the pictures.
 extern "C" {
 __m256d Sleef_cinz_sind4_u10avx(__m256d);
 __m256d Sleef_cinz_cosd4_u10avx(__m256d);

@@ -94,11 +94,13 @@ TEST_F(SceneMerger, FadesDarkenAndBrightenAroundTheCut)
 {
     const std::vector<std::string> files = {
         Scene("00_a.txt", "patterns 1\nfadeout black 1\n"
-                          "[ZEB_FX_Generator]\nZEB_BoxClearSurface a_Clear\nZEB_BoxFader a_Grey add\n[/ZEB_FX_Generator]\n"
+                          "[ZEB_FX_Generator]\nZEB_BoxClearSurface a_Clear\nZEB_BoxFader a_Grey add\n"
+                          "[/ZEB_FX_Generator]\n"
                           "[ZEB_Fonction]\nZEB_FnctSin a_Level 0 0 0 0.8\n[/ZEB_Fonction]\n"
                           "[CABLAGE]\na_Clear OUT a_Slot Demo_One\na_Grey OUT a_Level a_Slot Demo_One\n[/CABLAGE]\n"),
         Scene("01_b.txt", "patterns 2\nfadein white 0.5\n"
-                          "[ZEB_FX_Generator]\nZEB_BoxClearSurface b_Clear\nZEB_BoxFader b_Grey add\n[/ZEB_FX_Generator]\n"
+                          "[ZEB_FX_Generator]\nZEB_BoxClearSurface b_Clear\nZEB_BoxFader b_Grey add\n"
+                          "[/ZEB_FX_Generator]\n"
                           "[ZEB_Fonction]\nZEB_FnctSin b_Level 0 0 0 0.4\n[/ZEB_Fonction]\n"
                           "[CABLAGE]\nb_Clear OUT b_Slot Demo_One\nb_Grey OUT b_Level b_Slot Demo_One\n[/CABLAGE]\n"),
     };

@@ -1,4 +1,4 @@
-// Media of the opening and closing scenes (utility boxes), and two shared 256 x 256
+// Media of the opening, smoke, finale and closing scenes, and two shared 256 x 256
 // textures any scene may load: common_checker.bmp and common_plasma.jpg.
 #include "tools/assets/ZEB_MediaRegistry.h"
 #include "tools/assets/ZEB_MediaWriter.h"
@@ -62,6 +62,30 @@ ZEB_AssetPicture Rings()
     return picture;
 }
 
+// A soft round flare for particles: white-hot centre, warm rim, black (transparent)
+// beyond radius size / 2. core tints the centre, rim the edge.
+ZEB_AssetPicture Flare(int size, int coreRed, int coreGreen, int coreBlue, int rimRed, int rimGreen, int rimBlue)
+{
+    ZEB_AssetPicture picture(size, size);
+    const double half = size / 2.0;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const double dx = (x + 0.5 - half) / half, dy = (y + 0.5 - half) / half;
+            const double r = ZebSqrt(dx * dx + dy * dy);
+            if (r >= 1.0) {
+                picture.Set(x, y, 0);
+                continue;
+            }
+            const double glow = (1.0 - r) * (1.0 - r);
+            const double mix = r;
+            picture.Set(x, y, PackRgb(static_cast<int>(glow * (coreRed * (1.0 - mix) + rimRed * mix)),
+                                      static_cast<int>(glow * (coreGreen * (1.0 - mix) + rimGreen * mix)),
+                                      static_cast<int>(glow * (coreBlue * (1.0 - mix) + rimBlue * mix))));
+        }
+    }
+    return picture;
+}
+
 ZEB_AssetPicture Checker()
 {
     ZEB_AssetPicture picture(256, 256);
@@ -93,6 +117,8 @@ int MakeUtilityMedia(const std::string& folder)
     if (WriteJpegPicture(folder + "/opening_sky.jpg", Sky()) != 0) return 1;
     if (WriteBmpPicture(folder + "/opening_stripes.bmp", Stripes()) != 0) return 1;
     if (WriteJpegPicture(folder + "/closing_rings.jpg", Rings()) != 0) return 1;
+    if (WriteBmpPicture(folder + "/smoke_flare.bmp", Flare(24, 255, 240, 200, 255, 90, 10)) != 0) return 1;
+    if (WriteBmpPicture(folder + "/finale_flare.bmp", Flare(16, 220, 240, 255, 40, 120, 255)) != 0) return 1;
     if (WriteBmpPicture(folder + "/common_checker.bmp", Checker()) != 0) return 1;
     return WriteJpegPicture(folder + "/common_plasma.jpg", Plasma());
 }

@@ -69,7 +69,8 @@ void Snare(std::vector<double>& left, std::vector<double>& right, int64_t start,
     for (int64_t i = 0; i < length && start + i < static_cast<int64_t>(left.size()); ++i) {
         const double t = static_cast<double>(i) / SampleRate;
         const double white = static_cast<double>(noise()) / 1073741823.5 - 1.0;
-        const double value = gain * (0.6 * white * ZebExp(-22.0 * t) + 0.5 * ZebSin(2.0 * Pi * 190.0 * t) * ZebExp(-30.0 * t));
+        const double value =
+            gain * (0.6 * white * ZebExp(-22.0 * t) + 0.5 * ZebSin(2.0 * Pi * 190.0 * t) * ZebExp(-30.0 * t));
         left[start + i] += value;
         right[start + i] += value;
     }
@@ -177,7 +178,8 @@ std::vector<int16_t> SynthesizeSoundtrack(int bpm, double seconds, const std::ve
         if (row % 8 == 0 && full)
             Bass(left, right, start, RowStart(row + 8, bpm) - start, BassRoots[chord] * (row % 32 == 24 ? 1.5 : 1.0),
                  0.12);
-        if (fill && (inPattern % 2 == 0 || inPattern >= 61)) Snare(left, right, start, 0.15 + 0.04 * (inPattern - 56), noise);
+        if (fill && (inPattern % 2 == 0 || inPattern >= 61))
+            Snare(left, right, start, 0.15 + 0.04 * (inPattern - 56), noise);
         if (row % 2 == 0 && !fill)
             Hat(left, right, start, row % 8 == 4 ? 0.16 : 0.07, (row % 4 == 0) ? -0.3 : 0.3, noise);
     }
