@@ -87,9 +87,11 @@ void ZEB_Box_Explosion::SetUp(const ZEB_Surface* input)
     // Shards near the centre (f near 1) spin and fly fastest; f falls to 0.37 at 128
     // pixels from it. Four shared draws per shard: spin x, y, z, then the speed.
     for (int i = 0; i < n; ++i) {
+        // The squares and their sum in single precision; d, d^2 and the exponential in
+        // double, rounded to single only as f.
         const float bx = base[i][0], by = base[i][1];
-        const float d = static_cast<float>(std::sqrt(static_cast<double>(bx * bx + by * by)));
-        const float f = static_cast<float>(ZebExp(static_cast<double>(-(d * d) / 16384.0f)));
+        const double d = std::sqrt(static_cast<double>(bx * bx + by * by));
+        const float f = static_cast<float>(ZebExp(-(d * d) / 16384.0));
         angles[i] = {0.0f, 0.0f, 0.0f};
         for (int c = 0; c < 3; ++c) spin[i][c] = f * static_cast<float>(RandomDraw() - 1073741823) * 0x1p-31f;
         velocity[i] = {0.0f, 0.0f, f * (static_cast<float>(RandomDraw()) * (-3.0f * 0x1p-30f) - 4.0f)};

@@ -214,6 +214,33 @@ TEST(ExplosionBoxes, SetUpDrawsSpinsAndSpeedsFromTheSharedSequence)
     }
 }
 
+// The speeds and spins to the bit: f = single(e^(-d^2 / 16384)) with the distance d
+// kept in double. Rounding d to single first changes f in about 150 of the shards,
+// and with it every later picture.
+TEST(ExplosionBoxes, SetUpKeepsTheDistanceInDouble)
+{
+    RandomReset();
+    std::minstd_rand reference(1);
+    ZEB_Surface picture(512, 256);
+    auto box = std::make_unique<ZEB_Box_Explosion>();
+    box->SetUp(&picture);
+    int roundedDiffers = 0;
+    for (int i = 0; i < 400; ++i) {
+        const float bx = box->base[i][0], by = box->base[i][1];
+        const double d = std::sqrt(static_cast<double>(bx * bx + by * by));
+        const float f = static_cast<float>(ZebExp(-(d * d) / 16384.0));
+        const float dSingle = static_cast<float>(d);
+        roundedDiffers += static_cast<float>(ZebExp(static_cast<double>(-(dSingle * dSingle) / 16384.0f))) != f;
+        for (int c = 0; c < 3; ++c) {
+            const float jitter = static_cast<float>(static_cast<int>(reference()) - 1073741823);
+            EXPECT_EQ(box->spin[i][c], f * jitter * 0x1p-31f) << "shard " << i << " axis " << c;
+        }
+        const float draw = static_cast<float>(reference());
+        EXPECT_EQ(box->velocity[i][2], f * (draw * (-3.0f * 0x1p-30f) - 4.0f)) << "shard " << i;
+    }
+    EXPECT_GT(roundedDiffers, 100);
+}
+
 TEST(ExplosionBoxes, SortOrdersDepthsAndCarriesTheShards)
 {
     const std::vector<std::vector<float>> tables = {

@@ -52,7 +52,7 @@ TEST_F(SceneMerger, LaysScenesEndToEndAndTheResultLoads)
                           "[ZEB_Surface]\nZEB_Buffer first_Work 512 256\nZEB_Pic first_Pic \"first.jpg\"\n"
                           "[/ZEB_Surface]\n"
                           "[CABLAGE]\nfirst_Dim OUT first_Wave first_Slot Demo_One\n[/CABLAGE]\n");
-    Scene("10_middle.txt", "patterns 3\n[CABLAGE]\n; nothing drawn\n[/CABLAGE]\n");
+    Scene("10_middle.txt", "patterns 3\nmusic calm\n[CABLAGE]\n; nothing drawn\n[/CABLAGE]\n");
     const std::vector<std::string> files = ListSceneFiles(folder);
     ASSERT_EQ(files.size(), 3u);
     EXPECT_EQ(files[0], folder + "/00_first.txt");
@@ -73,6 +73,8 @@ TEST_F(SceneMerger, LaysScenesEndToEndAndTheResultLoads)
     EXPECT_LT(text.find("first_Dim mul"), text.find("last_Clear\n"));
     EXPECT_LT(text.find("first_Dim OUT"), text.find("last_Clear OUT"));
     EXPECT_EQ(merged.pictures, std::vector<std::string>{"first.jpg"});
+    EXPECT_EQ(merged.sceneStarts, (std::vector<int>{0, 2, 5}));
+    EXPECT_EQ(merged.sceneCalm, (std::vector<bool>{false, true, false}));
     EXPECT_TRUE(merged.notes.empty());
 
     // Without the picture line the script loads as it is, every name where expected.
@@ -186,6 +188,7 @@ TEST_F(SceneMerger, StopsOnSceneMistakes)
         {"00_a.txt", "patterns 1\nfadein grey 1\n", "00_a.txt:2: fadein takes black or white"},
         {"00_a.txt", "patterns 1\nfadeout black 0\n", "fadeout takes black or white and a number"},
         {"00_a.txt", "patterns 1\nfadeout black 1s\n", "fadeout takes black or white and a number"},
+        {"00_a.txt", "patterns 1\nmusic loud\n", "00_a.txt:2: music takes calm or full"},
         {"00_a.txt", "patterns 1\n[ZEB_Fonction]\nZEB_FnctTime a_Slot 1 0 0\n[/ZEB_Fonction]\n",
          "00_a.txt:3: the tool declares a_Slot itself"},
         {"00_a.txt", "patterns 1\n[ZEB_Fonction]\nZEB_FnctTime a_EnterFade 1 0 0\n[/ZEB_Fonction]\n",

@@ -26,6 +26,17 @@ double BeatBrightness(const std::vector<int16_t>& samples, int pattern, int row)
     return std::sqrt(sum / static_cast<double>((last - first) * 2));
 }
 
+// Loudness (root mean square, both channels) of the same beat: the kick and the
+// bass weigh most.
+double BeatLoudness(const std::vector<int16_t>& samples, int pattern, int row)
+{
+    const int64_t first = (static_cast<int64_t>(pattern) * 64 + row) * 44100 / 16;
+    const int64_t last = (static_cast<int64_t>(pattern) * 64 + row + 8) * 44100 / 16;
+    double sum = 0.0;
+    for (int64_t i = first * 2; i < last * 2; ++i) sum += static_cast<double>(samples[i]) * samples[i];
+    return std::sqrt(sum / static_cast<double>((last - first) * 2));
+}
+
 TEST(Soundtrack, CutsGetAFillBeforeAndACrashOn)
 {
     // Six patterns, scenes starting at patterns 0 and 4; drums play from pattern 2.
@@ -43,6 +54,18 @@ TEST(Soundtrack, CutsGetAFillBeforeAndACrashOn)
     // Before the fill the two soundtracks are the same sample for sample.
     const size_t fillStart = static_cast<size_t>((3 * 64 + 56) * 44100 / 16) * 2;
     EXPECT_TRUE(std::equal(cut.begin(), cut.begin() + fillStart, plain.begin()));
+}
+
+TEST(Soundtrack, CalmScenesLoseTheKickAndTheBass)
+{
+    // The second scene (patterns 4 and 5) calm, then full again from pattern 6.
+    const std::vector<int16_t> calm = SynthesizeSoundtrack(120, 32.0, {0, 4, 6}, {false, true, false});
+    const std::vector<int16_t> full = SynthesizeSoundtrack(120, 32.0, {0, 4, 6}, {false, false, false});
+    for (int row : {16, 32}) {
+        EXPECT_LT(BeatLoudness(calm, 5, row), 0.6 * BeatLoudness(full, 5, row)) << "pattern 5, row " << row;
+        EXPECT_NEAR(BeatLoudness(calm, 7, row), BeatLoudness(full, 7, row), 0.05 * BeatLoudness(full, 7, row))
+            << "pattern 7, row " << row;
+    }
 }
 
 } // namespace

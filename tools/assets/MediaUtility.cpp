@@ -117,7 +117,7 @@ int MakeUtilityMedia(const std::string& folder)
     if (WriteJpegPicture(folder + "/opening_sky.jpg", Sky()) != 0) return 1;
     if (WriteBmpPicture(folder + "/opening_stripes.bmp", Stripes()) != 0) return 1;
     if (WriteJpegPicture(folder + "/closing_rings.jpg", Rings()) != 0) return 1;
-    if (WriteBmpPicture(folder + "/smoke_flare.bmp", Flare(24, 255, 240, 200, 255, 90, 10)) != 0) return 1;
+    if (WriteBmpPicture(folder + "/smoke_flare.bmp", Flare(24, 255, 210, 140, 220, 50, 0)) != 0) return 1;
     if (WriteBmpPicture(folder + "/finale_flare.bmp", Flare(16, 220, 240, 255, 40, 120, 255)) != 0) return 1;
     if (WriteBmpPicture(folder + "/common_checker.bmp", Checker()) != 0) return 1;
     return WriteJpegPicture(folder + "/common_plasma.jpg", Plasma());

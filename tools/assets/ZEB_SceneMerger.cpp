@@ -30,6 +30,7 @@ struct Scene {
     std::string name; // the part after "NN_", also the prefix of its names
     int patterns = 0;
     Fade fadeIn, fadeOut;
+    bool calm = false; // "music calm"
     std::vector<std::string> lines[SectionCount];
 };
 
@@ -159,7 +160,13 @@ int ReadScene(const std::string& file, Scene* scene)
                 fade.seconds = seconds;
                 continue;
             }
-            return Fail(file, lineNumber, "expected patterns N, fadein, fadeout, a # remark or a section: " + line);
+            if (!seenSection && words.size() == 2 && words[0] == "music") {
+                if (words[1] != "calm" && words[1] != "full")
+                    return Fail(file, lineNumber, "music takes calm or full: " + line);
+                scene->calm = words[1] == "calm";
+                continue;
+            }
+            return Fail(file, lineNumber, "expected patterns N, fadein, fadeout, music, a # remark or a section: " + line);
         }
         if (line == ClosingWords[section]) {
             section = -1;
@@ -261,6 +268,7 @@ int MergeScenes(const std::vector<std::string>& sceneFiles, int bpm, double demo
         EmitFade(scene, scene.fadeOut, false, start, end, &functions, &wiring);
         fades = fades || !scene.fadeIn.colour.empty() || !scene.fadeOut.colour.empty();
         merged->sceneStarts.push_back(first);
+        merged->sceneCalm.push_back(scene.calm);
         first += scene.patterns;
     }
 

@@ -12,6 +12,7 @@ struct ZEB_MergedScript {
     std::vector<std::string> pictures; // files the surfaces section names in double quotes
     std::vector<std::string> notes;    // warnings for the tool's standard error
     std::vector<int> sceneStarts;      // first pattern of each scene, in order (the soundtrack marks them)
+    std::vector<bool> sceneCalm;       // per scene: "music calm", no kick and no bass under it
 };
 
 // bpm: the soundtrack's tempo, which fixes the length of a pattern (480 / bpm

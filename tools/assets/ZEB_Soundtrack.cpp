@@ -147,7 +147,8 @@ uint64_t Hash(const std::vector<int16_t>& samples, int bpm)
 
 } // namespace
 
-std::vector<int16_t> SynthesizeSoundtrack(int bpm, double seconds, const std::vector<int>& sceneStarts)
+std::vector<int16_t> SynthesizeSoundtrack(int bpm, double seconds, const std::vector<int>& sceneStarts,
+                                          const std::vector<bool>& sceneCalm)
 {
     const int64_t total = static_cast<int64_t>(seconds * SampleRate);
     std::vector<double> left(total, 0.0), right(total, 0.0);
@@ -161,21 +162,26 @@ std::vector<int16_t> SynthesizeSoundtrack(int bpm, double seconds, const std::ve
         const int64_t inPattern = row % 64;
         // The scene this pattern belongs to, and whether the next pattern starts another.
         int64_t sceneStart = 0;
-        bool cutNext = false, cutHere = false;
-        for (int first : sceneStarts) {
-            if (first <= pattern) sceneStart = first;
+        bool cutNext = false, cutHere = false, calm = false;
+        for (size_t i = 0; i < sceneStarts.size(); ++i) {
+            const int first = sceneStarts[i];
+            if (first <= pattern) {
+                sceneStart = first;
+                calm = i < sceneCalm.size() && sceneCalm[i];
+            }
             cutNext = cutNext || first == pattern + 1;
             cutHere = cutHere || (first == pattern && first > 0);
         }
         const int chord = static_cast<int>((pattern - sceneStart) % 4);
         // The first two patterns are the pad and the hats alone.
         const bool full = pattern >= 2;
+        const bool drums = full && !calm;
         // The last beat before a cut: a snare roll instead of the hats, growing louder.
         const bool fill = cutNext && full && inPattern >= 56;
         if (inPattern == 0) Pad(left, right, start, RowStart(row + 64, bpm) - start, PadChords[chord], 0.05);
         if (inPattern == 0 && cutHere && full) Crash(left, right, start, 0.12, noise);
-        if (row % 8 == 0 && full) Kick(left, right, start, 0.55);
-        if (row % 8 == 0 && full)
+        if (row % 8 == 0 && drums) Kick(left, right, start, 0.55);
+        if (row % 8 == 0 && drums)
             Bass(left, right, start, RowStart(row + 8, bpm) - start, BassRoots[chord] * (row % 32 == 24 ? 1.5 : 1.0),
                  0.12);
         if (fill && (inPattern % 2 == 0 || inPattern >= 61))
@@ -245,9 +251,9 @@ int RunProgram(const std::vector<std::string>& argv)
 }
 
 int WriteSoundtrack(const std::string& mp3Name, const std::string& keyName, int bpm, double seconds,
-                    const std::vector<int>& sceneStarts)
+                    const std::vector<int>& sceneStarts, const std::vector<bool>& sceneCalm)
 {
-    const std::vector<int16_t> samples = SynthesizeSoundtrack(bpm, seconds, sceneStarts);
+    const std::vector<int16_t> samples = SynthesizeSoundtrack(bpm, seconds, sceneStarts, sceneCalm);
     char key[32];
     std::snprintf(key, sizeof key, "%016llx\n", static_cast<unsigned long long>(Hash(samples, bpm)));
     {

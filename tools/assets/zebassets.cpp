@@ -106,7 +106,7 @@ int main(int argc, char** argv)
     }
     if (WriteText(out + "/Demo.txt", script.text) != 0) return 1;
     if (music && WriteSoundtrack(out + "/Soundtrack.mp3", out + "/.soundtrack-key", DemoTempo, DemoSeconds,
-                              script.sceneStarts) != 0)
+                              script.sceneStarts, script.sceneCalm) != 0)
         return 1;
 
     // Written last: its presence (and date) says the folder is complete.
