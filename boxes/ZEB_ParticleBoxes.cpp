@@ -46,7 +46,8 @@ int ZEB_BoxParticules::ReadParameters(const char* text)
         y[i] = static_cast<float>(RandomDraw() % 200);
         const float c = static_cast<float>(RandomDraw()) * TwoToMinus31 - 0.5f;
         const float d = static_cast<float>(RandomDraw()) * TwoToMinus31 - 0.5f;
-        const double length = std::sqrt(static_cast<double>(c * c + d * d));
+        // The length is taken in double precision, squares included.
+        const double length = std::sqrt(static_cast<double>(c) * c + static_cast<double>(d) * d);
         if (length > 0.0) {
             vx[i] = static_cast<float>(c / length * 0.4);
             vy[i] = static_cast<float>(d / length * 0.4);

@@ -305,7 +305,10 @@ void SmoothNormals(const float* from, float* to)
             float sum[3];
             for (int k = 0; k < 3; ++k)
                 sum[k] = (2.0f * centre[k] + left[k] + right[k] + up[k] + down[k]) * 0.16666667f;
-            const double length = std::sqrt(static_cast<double>(sum[0] * sum[0] + sum[1] * sum[1] + sum[2] * sum[2]));
+            // The weighted sum is single precision; its scaling to unit length is double.
+            const double length = std::sqrt(static_cast<double>(sum[0]) * sum[0] +
+                                            static_cast<double>(sum[1]) * sum[1] +
+                                            static_cast<double>(sum[2]) * sum[2]);
             float* out = to + (y * 256 + x) * 3;
             for (int k = 0; k < 3; ++k) out[k] = static_cast<float>(sum[k] / length);
         }

@@ -2,6 +2,8 @@
 // real run would, up to the last frame of tests/golden/frames.txt, and each listed
 // frame's RGB bytes must hash (64-bit FNV-1a) to the checked-in value.
 // scripts/update-golden.sh chooses the frames and rewrites the list.
+#include "support/PixelCompare.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -130,6 +132,16 @@ int RunLogged(const std::string& folder, const std::vector<std::string>& args, c
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// 0x00RRGGBB pixels from RGB bytes.
+std::vector<uint32_t> Pixels(const std::vector<uint8_t>& rgb)
+{
+    std::vector<uint32_t> pixels(rgb.size() / 3);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<uint32_t>(rgb[i * 3]) << 16 | static_cast<uint32_t>(rgb[i * 3 + 1]) << 8 |
+                    rgb[i * 3 + 2];
+    return pixels;
+}
+
 std::string ReadText(const std::string& fileName)
 {
     std::ifstream input(fileName, std::ios::binary);
@@ -148,7 +160,9 @@ TEST(GoldenFrames, HashIsFnv1aOverTheBytes)
 
 // ZEB_GOLDEN_LIST names another list to check (scripts/update-golden.sh passes its
 // new choice of frames). Either way the frames' actual hashes are written, in the
-// list's format, to build/golden/frames.txt.
+// list's format, to build/golden/frames.txt. When a frame differs and
+// build/golden/reference/ still holds the picture the list was made from (the update
+// script leaves it there), the first differing pixel is reported as well.
 TEST(GoldenFrames, ExampleDemoShowsTheCheckedInFrames)
 {
     const char* listOverride = std::getenv("ZEB_GOLDEN_LIST");
@@ -174,8 +188,8 @@ TEST(GoldenFrames, ExampleDemoShowsTheCheckedInFrames)
             << "frame " << golden.frame << ": the scenes have moved; run scripts/update-golden.sh";
     }
 
-    RunLogged(BinaryDir, {"/bin/rm", "-rf", work}, "/dev/null");
-    ASSERT_EQ(mkdir(work.c_str(), 0777), 0) << work;
+    mkdir(work.c_str(), 0777);
+    RunLogged(BinaryDir, {"/bin/rm", "-rf", work + "/frames", work + "/frames.txt"}, "/dev/null");
     std::string picks;
     for (const GoldenFrame& golden : frames) picks += (picks.empty() ? "" : ",") + std::to_string(golden.frame);
     const std::string log = work + "/zebrender.log";
@@ -199,6 +213,14 @@ TEST(GoldenFrames, ExampleDemoShowsTheCheckedInFrames)
             ADD_FAILURE() << png << " is missing or not a 512 x 256 picture";
         EXPECT_EQ(got, golden.hash) << "frame " << golden.frame << " (" << golden.second << " s, " << golden.scene
                                     << ") differs; its picture is " << png;
+        int referenceWidth = 0, referenceHeight = 0;
+        std::vector<uint8_t> reference;
+        if (got != golden.hash && got != "-")
+            reference = ReadPngRgb(work + "/reference/" + name, &referenceWidth, &referenceHeight);
+        if (referenceWidth == 512 && referenceHeight == 256 && Hex(Fnv1a64(reference)) == golden.hash) {
+            const std::string label = "golden-" + std::to_string(golden.frame);
+            EXPECT_TRUE(PixelsEqual(label.c_str(), Pixels(rgb).data(), Pixels(reference).data(), 512, 256));
+        }
         char line[160];
         std::snprintf(line, sizeof line, "%lld %.2f %s %s\n", static_cast<long long>(golden.frame),
                       static_cast<double>(golden.frame) / 50.0, golden.scene.c_str(), got.c_str());

@@ -2,11 +2,13 @@
 // filler, and a picture reproduced at the start) and the animator's film strip.
 #include "boxes/ZEB_ExplosionBoxes.h"
 
+#include "app/ZEB_Math.h"
 #include "app/ZEB_Random.h"
 #include "support/FixedFunction.h"
 #include "support/PixelCompare.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -335,6 +337,31 @@ TEST(ExplosionBoxes, TriangleFillerDrawsThePixelsRightOfTheLeftEdge)
     const Point flat[3] = {{10, 30}, {100, 30}, {50, 30}};
     ZEB_Box_Explosion::DrawTexturedTriangle(source.pixels, out.pixels, flat, flat);
     EXPECT_TRUE(SurfaceEquals("explosion-flat", out, std::vector<uint32_t>(512 * 256, Marker)));
+}
+
+// The filler itself is exact: a shard drawn onto its own texture corners copies every
+// pixel from its own place. (At the explosion's start the projected corners land a
+// rounding away from the texture corners, which is what shifts some pixels there.)
+TEST(ExplosionBoxes, TriangleOnItsOwnTextureCornersCopiesEveryPixelInPlace)
+{
+    ZEB_Surface picture(512, 256), out(512, 256);
+    PaintIndex(picture);
+    Fill(out, Marker);
+    auto box = std::make_unique<ZEB_Box_Explosion>();
+    RandomReset();
+    box->SetUp(&picture);
+    for (int i = 0; i < 400; ++i) {
+        const std::array<float, 6>& tc = box->textureCorners[i];
+        const Point corners[3] = {{tc[0], tc[1]}, {tc[2], tc[3]}, {tc[4], tc[5]}};
+        ZEB_Box_Explosion::DrawTexturedTriangle(picture.pixels, out.pixels, corners, corners);
+    }
+    int covered = 0;
+    for (int i = 0; i < 512 * 256; ++i) {
+        if (out.pixels[i] == Marker) continue;
+        ++covered;
+        ASSERT_EQ(out.pixels[i], picture.pixels[i]) << "pixel (" << i % 512 << ", " << i / 512 << ")";
+    }
+    EXPECT_GT(covered, 512 * 256 * 99 / 100);
 }
 
 // Triangles reaching past every edge of the screen, with texture corners far

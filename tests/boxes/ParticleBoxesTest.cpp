@@ -92,6 +92,25 @@ TEST(Particules, SetUpDrawsPositionThenDirectionPerParticle)
     EXPECT_EQ(RandomDraw(), static_cast<int>(draws()));
 }
 
+TEST(Particules, StartVelocityIsNormalisedInDoublePrecisionToTheBit)
+{
+    // c and d are single precision; their length, squares included, is double, and
+    // so are the quotient and the factor 0.4 before the result is stored.
+    RandomReset();
+    ZEB_BoxParticules box;
+    box.ReadParameters("300");
+    std::minstd_rand draws(1);
+    for (int i = 0; i < 300; ++i) {
+        draws();
+        draws();
+        const float c = static_cast<float>(draws()) * (1.0f / 2147483648.0f) - 0.5f;
+        const float d = static_cast<float>(draws()) * (1.0f / 2147483648.0f) - 0.5f;
+        const double length = std::sqrt(double(c) * c + double(d) * d);
+        ASSERT_EQ(box.vx[i], static_cast<float>(c / length * 0.4)) << i;
+        ASSERT_EQ(box.vy[i], static_cast<float>(d / length * 0.4)) << i;
+    }
+}
+
 TEST(Particules, LeavesTheOutputWholeBeforeComingBackOnTheOtherSide)
 {
     // 8 x 8 sprite: half sizes 4; 512 x 256 output. A lone particle moves 1/0.7 px.

@@ -492,6 +492,52 @@ TEST_F(VoxelTwist, NormalsOfASpikeAreUnitAndMirroredAcrossTheWrap)
     EXPECT_FLOAT_EQ(at(128, 128, 2), 1.0f);
 }
 
+TEST_F(VoxelTwist, NormalsMatchTheSmoothingPassesToTheBit)
+{
+    // Every pass weighs the neighbours in single precision and scales the result to
+    // unit length in double precision; the last bit of a normal moves the light.
+    std::mt19937 random(7);
+    std::vector<uint8_t> h(65536);
+    for (uint8_t& value : h) value = static_cast<uint8_t>(random());
+    Load(WriteBmp("twist-noise.bmp", 256, 256, [&h](int i) { return static_cast<uint32_t>(h[i]); }));
+
+    const auto height = [&h](int x, int y) { return static_cast<int>(h[(y & 255) * 256 + (x & 255)]); };
+    std::vector<float> want(65536 * 3), work(65536 * 3);
+    for (int y = 0; y < 256; ++y) {
+        for (int x = 0; x < 256; ++x) {
+            const int gx = height(x + 1, y) - height(x - 1, y), gy = height(x, y - 1) - height(x, y + 1);
+            const double length = std::sqrt(static_cast<double>(gx * gx + gy * gy + 100));
+            float* n = &want[(y * 256 + x) * 3];
+            n[0] = static_cast<float>(gx / length);
+            n[1] = static_cast<float>(gy / length);
+            n[2] = static_cast<float>(10 / length);
+        }
+    }
+    const auto pass = [](const std::vector<float>& from, std::vector<float>& to) {
+        const auto at = [&from](int x, int y, int k) { return from[((y & 255) * 256 + (x & 255)) * 3 + k]; };
+        for (int y = 0; y < 256; ++y) {
+            for (int x = 0; x < 256; ++x) {
+                float sum[3];
+                for (int k = 0; k < 3; ++k)
+                    sum[k] = (2.0f * at(x, y, k) + at(x - 1, y, k) + at(x + 1, y, k) + at(x, y - 1, k) +
+                              at(x, y + 1, k)) *
+                             0.16666667f;
+                const double length = std::sqrt(double(sum[0]) * sum[0] + double(sum[1]) * sum[1] +
+                                                double(sum[2]) * sum[2]);
+                for (int k = 0; k < 3; ++k) to[(y * 256 + x) * 3 + k] = static_cast<float>(sum[k] / length);
+            }
+        }
+    };
+    for (int round = 0; round < 3; ++round) {
+        pass(want, work);
+        pass(work, want);
+    }
+    const std::vector<float>& got = box.Normals();
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i)
+        ASSERT_EQ(got[i], want[i]) << "point (" << i / 3 % 256 << ", " << i / 3 / 256 << ") component " << i % 3;
+}
+
 TEST(VoxelTwistRender, PixelsBeyondTheOutermostSamplesKeepTheirContent)
 {
     struct Case { uint8_t height; int first, end; }; // row 0 at t = 0 draws columns first..end-1

@@ -20,7 +20,8 @@
 extern char** environ;
 
 // Runs a program with its arguments (no shell); true when it exits with status 0.
-inline bool RunProgram(const std::vector<std::string>& arguments)
+// Named apart from the tools' RunProgram, which the test binary also links.
+inline bool RunFixtureProgram(const std::vector<std::string>& arguments)
 {
     std::vector<char*> argv;
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
@@ -70,7 +71,7 @@ inline std::string MakeToneMp3(const std::string& stem, int rate, int channels, 
     WriteToneWav(wav, rate, channels, seconds, frequency);
     char resample[16];
     std::snprintf(resample, sizeof resample, "%g", rate / 1000.0);
-    EXPECT_TRUE(RunProgram({"lame", "--quiet", "-b", "128", "--resample", resample, "--add-id3v2", "--tt",
+    EXPECT_TRUE(RunFixtureProgram({"lame", "--quiet", "-b", "128", "--resample", resample, "--add-id3v2", "--tt",
                             "Zebrane test tone", "--ta", "Orvalis", wav, mp3}))
         << "lame could not encode " << wav;
     std::remove(wav.c_str());
@@ -152,7 +153,7 @@ public:
     }
     ~ScratchFolder()
     {
-        if (!path.empty()) RunProgram({"rm", "-rf", "--", path});
+        if (!path.empty()) RunFixtureProgram({"rm", "-rf", "--", path});
     }
     std::string operator/(const std::string& name) const { return path + "/" + name; }
     std::string path;
