@@ -19,6 +19,9 @@ constexpr int Height = 256;
 
 void ZEB_BoxDeformation::FillGrid(float a, float b, float c, ZEB_FDGrid& grid)
 {
+    // Only 7r, 256 fx, b x 25 and 1 - b are rounded to single precision: the phase
+    // joins the angle and the zoom multiplies X and Y in double.
+    const double phase = a, zoom = c;
     const int32_t w = TruncToInt(b * 25.0f);
     const float unlit = 1.0f - b;
     for (int i = 0; i < ZEB_FDGrid::Columns; ++i) {
@@ -31,14 +34,14 @@ void ZEB_BoxDeformation::FillGrid(float a, float b, float c, ZEB_FDGrid& grid)
                 nx = fx / r;
                 ny = fy / r;
             }
-            const float angle = 7.0f * r + a;
+            const double angle = static_cast<double>(7.0f * r) + phase;
             const double wave = ZebCos(angle);
             const float X = static_cast<float>(wave * nx * w + 256.0f * fx);
             const float Y = static_cast<float>(wave * ny * w + 256.0f * fy);
             const double crest = 0.5 * ZebSin(angle) + 0.52;
             const int at = ZEB_FDGrid::At(i, j);
-            grid.U[at] = TruncToInt((X * c * 0.37 + 130) * 65536);
-            grid.V[at] = TruncToInt((Y * c * 0.74 + 128) * 65536);
+            grid.U[at] = TruncToInt((X * zoom * 0.37 + 130) * 65536);
+            grid.V[at] = TruncToInt((Y * zoom * 0.74 + 128) * 65536);
             grid.S[at] = TruncToInt((b * (crest * crest) * 100 + unlit) * 256);
         }
     }

@@ -87,6 +87,35 @@ TEST(DeformationBoxes, RipplesDisplaceAndLightTheCrests)
     EXPECT_GE(lightMax, 100);
 }
 
+TEST(DeformationBoxes, PhaseAndZoomEnterInDoublePrecision)
+{
+    // The phase is added to single(7r) in double: a phase of 2^24 (a float step of 2
+    // there) still lets the rings follow the radius, as the equivalent small phase does.
+    const double big = 16777216.0;
+    const float small = static_cast<float>(big - 2 * M_PI * std::floor(big / (2 * M_PI)));
+    ZEB_FDGrid far, near;
+    ZEB_BoxDeformation::FillGrid(static_cast<float>(big), 1.0f, 1.0f, far);
+    ZEB_BoxDeformation::FillGrid(small, 1.0f, 1.0f, near);
+    for (int n = 0; n < ZEB_FDGrid::Points; ++n) {
+        ASSERT_NEAR(far.U[n], near.U[n], 8) << n;
+        ASSERT_NEAR(far.V[n], near.V[n], 8) << n;
+        ASSERT_NEAR(far.S[n], near.S[n], 2) << n;
+    }
+
+    // X x zoom and Y x zoom are double products: at column 0, X = -320 and -320 x 1.3f
+    // is -415.99998474, which single precision would round to -416 (U one unit lower).
+    const struct { float zoom; int i, j; int32_t U, V; } cases[] = {
+        {1.3f, 0, 5, -1567620, 1249903},
+        {1.1f, 5, 1, 1297411, 247140},
+    };
+    for (const auto& c : cases) {
+        ZEB_FDGrid grid;
+        ZEB_BoxDeformation::FillGrid(0.0f, 0.0f, c.zoom, grid);
+        EXPECT_EQ(grid.U[ZEB_FDGrid::At(c.i, c.j)], c.U) << c.zoom;
+        EXPECT_EQ(grid.V[ZEB_FDGrid::At(c.i, c.j)], c.V) << c.zoom;
+    }
+}
+
 TEST(DeformationBoxes, NegativeLightNeverSpillsOutOfThePixel)
 {
     // b = 3 makes the light negative (-2) in the troughs; blue is floored at 0.
