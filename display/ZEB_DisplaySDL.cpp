@@ -1,10 +1,14 @@
 // All of the display's SDL2 code: the full-screen window on the desktop mode, the
-// resizable desktop window, the scaled copy through a streaming texture, and the
-// translation of SDL events into the display's events.
+// resizable desktop window, the scaled copy through a streaming texture, the
+// translation of SDL events into the display's events, and the end of the run
+// when the X server goes away.
 #include "display/ZEB_DisplaySDL.h"
 
 #include <SDL.h>
 
+#include <dlfcn.h>
+
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,12 +27,38 @@ void Complain(const char* what)
     std::fprintf(stderr, "display: %s: %s\n", what, SDL_GetError());
 }
 
+// Set when the connection to the X server is gone (the server ended, the session
+// closed). Xlib then ends the process, and the exit handler must not close the
+// windows: SDL would wait for ever for the server to confirm.
+std::atomic<bool> ConnectionLost{false};
+
+// Xlib's handler for a lost connection; when it returns, Xlib ends the process
+// with status 1.
+int OnConnectionLost(void*)
+{
+    ConnectionLost = true;
+    std::fprintf(stderr, "display: the connection to the X server is lost\n");
+    return 0;
+}
+
+// Installs OnConnectionLost through the Xlib that SDL has loaded, if it has.
+void WatchX11Connection()
+{
+    void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (xlib == nullptr) return;
+    using IOErrorHandler = int (*)(void*);
+    using SetIOErrorHandler = IOErrorHandler (*)(IOErrorHandler);
+    auto set = reinterpret_cast<SetIOErrorHandler>(dlsym(xlib, "XSetIOErrorHandler"));
+    if (set != nullptr) set(OnConnectionLost);
+    dlclose(xlib);
+}
+
 class ZEB_SDLDisplayPlatform : public ZEB_DisplayPlatform {
 public:
     ~ZEB_SDLDisplayPlatform() override
     {
         CloseWindow();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (!ConnectionLost) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
     bool EnterFullScreen(int* modeWidth, int* modeHeight) override
@@ -94,10 +124,23 @@ public:
         SDL_RenderPresent(renderer);
     }
 
+    // Only keys, mouse buttons, the close button and quits are handed on, as those
+    // are all the display asks for; everything else SDL queues (pointer motion,
+    // text input, window and device notices) is dropped on the way, so that a
+    // moving pointer cannot queue up in front of an Escape.
     bool NextEvent(DisplayEvent* event) override
     {
         SDL_Event sdl;
-        if (!SDL_PollEvent(&sdl)) return false;
+        while (SDL_PollEvent(&sdl)) {
+            Translate(sdl, event);
+            if (event->kind != DisplayEventKind::Other) return true;
+        }
+        return false;
+    }
+
+    // The display's event for an SDL event; kind Other for those it does not read.
+    void Translate(const SDL_Event& sdl, DisplayEvent* event)
+    {
         *event = DisplayEvent();
         switch (sdl.type) {
         case SDL_KEYDOWN:
@@ -133,7 +176,6 @@ public:
         default:
             break;
         }
-        return true;
     }
 
     int RefreshRate() override
@@ -175,8 +217,14 @@ private:
         return true;
     }
 
+    // With the connection lost the window is gone with the server; it is only forgotten.
     void CloseWindow()
     {
+        if (ConnectionLost) {
+            texture = nullptr;
+            renderer = nullptr;
+            window = nullptr;
+        }
         if (texture != nullptr) SDL_DestroyTexture(texture);
         if (renderer != nullptr) SDL_DestroyRenderer(renderer);
         if (window != nullptr) SDL_DestroyWindow(window);
@@ -225,5 +273,6 @@ ZEB_DisplayPlatform* CreateSDLDisplayPlatform()
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
+    if (driver != nullptr && std::strcmp(driver, "x11") == 0) WatchX11Connection();
     return new ZEB_SDLDisplayPlatform;
 }

@@ -85,4 +85,4 @@ cp "$actual" "$list"
 # The pictures behind the new list: a later failing run of the test compares with them.
 rm -rf "$build/golden/reference"
 cp -r "$build/golden/frames" "$build/golden/reference"
-echo "update-golden: $(grep -cvE '^#' "$list") frames in $list, $changed changed (pictures in $build/golden/frames/)"
+echo "update-golden: $(grep -cvE '^#' "$list") frames in $list; $changed new, changed or dropped (pictures in $build/golden/frames/)"

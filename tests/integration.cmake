@@ -22,5 +22,5 @@ endif()
 # (tests/e2e/player_e2e.sh; skipped when a tool it needs is missing).
 if(TARGET zebplayer)
   add_test(NAME player_e2e COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/player_e2e.sh $<TARGET_FILE:zebplayer>)
-  set_tests_properties(player_e2e PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77)
+  set_tests_properties(player_e2e PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
 endif()

@@ -225,6 +225,36 @@ TEST_F(PlayerTest, StopEventDuringTheFadeEndsOnlyTheFade)
     }
 }
 
+TEST_F(PlayerTest, StartUpAndReleaseFollowTheRunOrder)
+{
+    // At each presentation: is the script loaded, has the engine started (it sets
+    // the tempo from Engine.ini)?
+    struct State {
+        bool loaded;
+        double tempo;
+    };
+    std::vector<State> states;
+    platform->onShow = [&] { states.push_back({DemoEngine != nullptr, MusicTempo}); };
+    eventsAtPoll[5] = KeyPress(DisplayKey::Escape); // after 6 fade frames
+    eventsAtPoll[7] = KeyPress(DisplayKey::Escape); // after 1 demo frame
+    EXPECT_EQ(PlayerMain(), 0);
+    ASSERT_EQ(states.size(), 1u + 6u + 1u);
+    EXPECT_FALSE(states[0].loaded) << "the start picture shows while the script loads";
+    EXPECT_EQ(states[0].tempo, 140.0);
+    for (size_t i = 1; i <= 6; ++i) {
+        EXPECT_TRUE(states[i].loaded) << "fade frame " << i << ": the fade follows the loading";
+        EXPECT_EQ(states[i].tempo, 140.0) << "fade frame " << i << ": the engine starts after the fade";
+    }
+    EXPECT_TRUE(states[7].loaded);
+    EXPECT_EQ(states[7].tempo, 133.0);
+
+    bool closedLast = false;
+    record.onDeleted = [&] { closedLast = DemoEngine == nullptr && ScreenSurface == nullptr; };
+    ReleaseAtExit();
+    EXPECT_TRUE(record.deleted);
+    EXPECT_TRUE(closedLast) << "the exit handler closes the display after releasing the engine and the screen";
+}
+
 TEST_F(PlayerTest, AQuitDuringTheFadeEndsTheRun)
 {
     DisplayEvent quit;

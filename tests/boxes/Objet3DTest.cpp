@@ -98,7 +98,7 @@ std::string WriteFile(const std::string& name, const std::vector<unsigned char>&
     std::filesystem::create_directories(folder);
     const std::string path = folder + "/" + name;
     std::FILE* f = std::fopen(path.c_str(), "wb");
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
     return path;
 }

@@ -31,10 +31,15 @@ public:
         std::vector<Shown> shown;
         std::vector<int64_t> sleeps;
         bool deleted = false;
+        std::function<void()> onDeleted; // called when the display deletes the platform
     };
 
     explicit FakeDisplayPlatform(Record* record) : record(record) {}
-    ~FakeDisplayPlatform() override { record->deleted = true; }
+    ~FakeDisplayPlatform() override
+    {
+        record->deleted = true;
+        if (record->onDeleted) record->onDeleted();
+    }
 
     bool EnterFullScreen(int* width, int* height) override
     {

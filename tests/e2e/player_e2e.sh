@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # End-to-end run of zebplayer on a virtual X display with a window manager: a tiny
 # demo folder (start JPEG, one clear-box script, a noise soundtrack), the fade, F
-# to the window, Escape to end; SDL's disk audio driver records what was played,
-# which must be the decoded soundtrack in order, nothing lost or repeated. Then a
-# SIGTERM during the fade must end the run through the exit handler (status 0).
+# to the window, a flood of pointer motion, Escape to end; SDL's disk audio driver
+# records what was played, which must be the decoded soundtrack in order, nothing
+# lost or repeated. Then a SIGTERM during the fade must end the run through the
+# exit handler (status 0), and the X server going away must end the player.
+# Every wait polls for what it waits for, with a generous deadline, so that a slow
+# or busy machine only makes the test slower.
 # Usage: player_e2e.sh PATH/TO/zebplayer. Exit 77 (skipped) when a tool is missing.
 set -euo pipefail
 
@@ -17,12 +20,30 @@ done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/zebplayer-e2e.XXXXXX")
 pids=()
+# Ends what is left, the latest started first (a player before its X server),
+# and kills whatever has not ended a few seconds later.
 cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  local i pid
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+    pid=${pids[i]}
+    kill "$pid" 2>/dev/null || continue
+    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -KILL "$pid" 2>/dev/null || true
+  done
   wait 2>/dev/null || true
   rm -rf -- "$work"
 }
 trap cleanup EXIT
+# Polls a command every 0.1 s until it succeeds; false after the deadline in seconds.
+wait_until() {
+  local seconds=$1
+  shift
+  local deadline=$((SECONDS + seconds))
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.1
+  done
+}
 fail() {
   echo "player_e2e: FAIL: $*"
   for f in "$work"/run*.out "$work"/run*.err; do
@@ -67,53 +88,71 @@ ffmpeg -loglevel error -y -i "$demo/sound track.mp3" -f s16le -ac 2 -ar 44100 "$
 # --- a virtual display and a window manager
 exec 3>"$work/display"
 Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
+xvfb_pid=$!
+pids+=($xvfb_pid)
 exec 3>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
+wait_until 30 test -s "$work/display" || fail "Xvfb did not start"
 export DISPLAY=":$(head -n1 "$work/display")"
 openbox >"$work/openbox.log" 2>&1 &
 pids+=($!)
-sleep 1
+# The window manager is up once it answers for the root window.
+wait_until 30 eval 'xdotool get_num_desktops >/dev/null 2>&1' || fail "openbox did not start"
 
 export SDL_AUDIODRIVER=disk
-find_window() {
-  local id=""
-  for _ in $(seq 100); do
-    id=$(xdotool search --onlyvisible --name "Zebrane - Orvalis" 2>/dev/null | tail -n1 || true)
-    [ -n "$id" ] && break
-    sleep 0.1
+# Sets window to the visible player window of that geometry (any when empty).
+window=""
+player_window_is() {
+  local id geometry
+  for id in $(xdotool search --onlyvisible --name "Zebrane - Orvalis" 2>/dev/null || true); do
+    geometry=$(xdotool getwindowgeometry "$id" 2>/dev/null | sed -n 's/ *Geometry: //p')
+    if [ -z "$1" ] || [ "$geometry" = "$1" ]; then
+      window=$id
+      return 0
+    fi
   done
-  echo "$id"
+  return 1
+}
+ended() { ! kill -0 "$player_pid" 2>/dev/null; }
+# Bytes the disk audio driver has written; it opens when the soundtrack starts.
+played_bytes() { stat -c %s "$SDL_DISKAUDIOFILE" 2>/dev/null || echo 0; }
+has_played() { [ "$(played_bytes)" -ge "$1" ]; }
+# Waits for the player to end and checks its exit status.
+expect_exit() {
+  wait_until 30 ended || fail "the player still runs 30 s after $1"
+  local status=0
+  wait "$player_pid" || status=$?
+  [ "$status" -eq 0 ] || fail "exit status $status after $1"
 }
 
-# --- run 1: fade, F, Escape
+# --- run 1: fade, F, pointer motion, Escape
 export SDL_DISKAUDIOFILE="$work/played.raw"
 (cd "$demo" && exec "$player" >"$work/run1.out" 2>"$work/run1.err") &
 player_pid=$!
 pids+=($player_pid)
-window=$(find_window)
-[ -n "$window" ] || fail "no player window appeared"
-geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/ *Geometry: //p')
-[ "$geometry" = "800x600" ] || fail "full screen window is $geometry, not the whole 800x600 screen"
+wait_until 30 player_window_is "" || fail "no player window appeared"
+wait_until 30 player_window_is 800x600 || fail "the full screen window does not cover the 800x600 screen"
 
-# The fade lasts about 9.2 s; the soundtrack then plays.
-sleep 11.5
-kill -0 "$player_pid" 2>/dev/null || fail "the player ended during the fade"
+# The fade lasts about 9.2 s; the soundtrack starts after it. Two seconds of it
+# (at 44100 Hz, 4 bytes a frame) are heard before the switch.
+wait_until 90 has_played $((2 * 44100 * 4)) || fail "the soundtrack did not start within 90 s"
+ended && fail "the player ended during the fade"
+timeout 10 xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
 xdotool key f
-sleep 1
-window=$(find_window)
-[ -n "$window" ] || fail "no desktop window after F"
-geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/ *Geometry: //p')
-[ "$geometry" = "512x256" ] || fail "desktop window is $geometry, not 512x256"
-xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
+wait_until 30 player_window_is 512x256 || fail "no 512x256 desktop window after F"
+title=$(xdotool getwindowname "$window")
+[ "$title" = " Zebrane - Orvalis" ] || fail "the desktop window is titled \"$title\""
+timeout 10 xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
+# Pointer motion the display never asked for must not queue up in front of the
+# Escape: a few thousand moves would hold it back for a minute at 60 frames a second.
+moves=()
+for i in $(seq 3000); do moves+=(mousemove --window "$window" $((10 + i % 2 * 100)) 20); done
+xdotool "${moves[@]}"
 xdotool key Escape
-status=0
-for _ in $(seq 100); do kill -0 "$player_pid" 2>/dev/null || break; sleep 0.1; done
-wait "$player_pid" || status=$?
-[ "$status" -eq 0 ] || fail "exit status $status after Escape"
+wait_until 15 ended || fail "Escape after pointer motion did not end the run within 15 s"
+expect_exit Escape
 [ ! -s "$work/run1.out" ] || fail "unexpected messages on standard output: $(cat "$work/run1.out")"
-if grep -qv -e "disk i/o audio driver" -e "Writing to file" "$work/run1.err"; then
+# Our own diagnostics; the libraries' notices (SDL, Mesa) may differ between machines.
+if grep -E '^(zebplayer|display|audio):' "$work/run1.err"; then
   fail "unexpected messages on standard error"
 fi
 
@@ -153,13 +192,31 @@ export SDL_DISKAUDIOFILE="$work/played2.raw"
 (cd "$demo" && exec "$player" >"$work/run2.out" 2>"$work/run2.err") &
 player_pid=$!
 pids+=($player_pid)
-[ -n "$(find_window)" ] || fail "no player window appeared (second run)"
-sleep 1
+# SDL turns the signal into a quit event once its window is up.
+wait_until 30 player_window_is "" || fail "no player window appeared (second run)"
 kill -TERM "$player_pid"
+expect_exit SIGTERM
+
+# --- run 3: the X server ending (a closed session) ends the player, status 1,
+# instead of leaving it waiting for a server that is gone
+export SDL_DISKAUDIOFILE="$work/played3.raw"
+(cd "$demo" && exec "$player" >"$work/run3.out" 2>"$work/run3.err") &
+player_pid=$!
+pids+=($player_pid)
+wait_until 30 player_window_is "" || fail "no player window appeared (third run)"
+kill "$xvfb_pid"
+wait_until 30 ended || fail "the player still runs 30 s after its X server ended"
 status=0
-for _ in $(seq 100); do kill -0 "$player_pid" 2>/dev/null || break; sleep 0.1; done
 wait "$player_pid" || status=$?
-[ "$status" -eq 0 ] || fail "exit status $status after SIGTERM"
+[ "$status" -eq 1 ] || fail "exit status $status after the X server ended"
+grep -q '^display: the connection to the X server is lost' "$work/run3.err" || fail "no line about the lost X server"
+
+# --- no X server to talk to: status 255 (-1 from main), SDL's reason on standard error
+status=0
+(cd "$demo" && exec env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "$player" >"$work/run4.out" 2>"$work/run4.err") || status=$?
+[ "$status" -eq 255 ] || fail "exit status $status without a screen, not 255"
+[ ! -s "$work/run4.out" ] || fail "messages on standard output without a screen"
+grep -q '^display: ' "$work/run4.err" || fail "no reason on standard error without a screen"
 
 # --- arguments
 "$player" --version | grep -q '^zebplayer ' || fail "--version"

@@ -186,8 +186,8 @@ int ReadScene(const std::string& file, Scene* scene)
 
 // The fader line and its level function for one fade of a scene that runs from
 // start to end seconds: the level climbs from 0 to 1 toward the cut (fade out) or
-// falls from 1 to 0 after it (fade in), and stays beyond 0..1 elsewhere in the
-// scene, where the fader clamps it to "nothing" or is outside the scene's slot.
+// falls from 1 to 0 after it (fade in). Elsewhere in the scene the level is below 0,
+// which the fader takes as 0 (no change); outside the scene its slot gate is shut.
 void EmitFade(const Scene& scene, const Fade& fade, bool in, double start, double end, std::string* functions,
               std::string* wiring)
 {
