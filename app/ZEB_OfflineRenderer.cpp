@@ -6,6 +6,7 @@
 #include "app/ZEB_BeatClock.h"
 #include "app/ZEB_Chrono.h"
 #include "app/ZEB_Clock.h"
+#include "app/ZEB_ContactSheet.h"
 #include "app/ZEB_FatalError.h"
 #include "app/ZEB_Player.h"
 #include "app/ZEB_PngFile.h"
@@ -13,6 +14,7 @@
 #include "boxes/ZEB_FramePeriod.h"
 #include "config/QN_INI.h"
 #include "engine/ZEB_DemoEngine.h"
+#include "engine/ZEB_ScriptCheck.h"
 #include "surface/ZEB_Surface.h"
 
 #include <algorithm>
@@ -23,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -37,7 +40,8 @@ constexpr int32_t TicksPerSecond = 50;
 
 const char* const Usage =
     "usage: zebrender [--demo DIR] [--fps N] [--frames N] [--from S] [--pick K,K...]\n"
-    "                 [--out DIR/ | --out FILE.mp4] [--size WxH] [--quiet] [--help]\n"
+    "                 [--out DIR/ | --out FILE.mp4] [--size WxH] [--sheet FILE.png [--every S]]\n"
+    "                 [--check] [--quiet] [--help]\n"
     "\n"
     "Renders the demo in the current folder (or in DIR) without a screen or a sound card,\n"
     "the same pictures on every run: frame k shows demo tick floor(k x 50 / fps).\n"
@@ -51,6 +55,11 @@ const char* const Usage =
     "  --out DIR/    write frame k as DIR/NNNNNN.png (512 x 256, k with six digits)\n"
     "  --out FILE    a .mp4, .mkv or .webm video with the soundtrack, made by ffmpeg\n"
     "  --size WxH    size of the video (default 1280x720, nearest-neighbour)\n"
+    "  --sheet FILE  also write a contact sheet: a labelled thumbnail every --every\n"
+    "                seconds of the frames rendered (the whole demo with --sheet)\n"
+    "  --every S     seconds between contact sheet thumbnails (default 10)\n"
+    "  --check       render nothing: report the script's wiring problems, one line\n"
+    "                each with its line number; exit status 1 when there are any\n"
     "  --quiet       no progress line\n"
     "Without --out the demo is rendered and nothing is written: a check that it runs.\n"
     "Exit status: 0 done, 2 bad arguments, 1 the player's errors (their messages are\n"
@@ -264,8 +273,12 @@ int ParseRenderArguments(int argc, const char* const* argv, ZEB_RenderOptions* o
             options->quiet = true;
             continue;
         }
+        if (arg == "--check") {
+            options->check = true;
+            continue;
+        }
         if (arg != "--demo" && arg != "--fps" && arg != "--frames" && arg != "--from" && arg != "--out" &&
-            arg != "--size" && arg != "--pick")
+            arg != "--size" && arg != "--pick" && arg != "--sheet" && arg != "--every")
             return BadArgument("unknown argument %s", argv[i]);
         if (i + 1 >= argc) return BadArgument("%s needs a value", argv[i]);
         const char* value = argv[++i];
@@ -286,6 +299,12 @@ int ParseRenderArguments(int argc, const char* const* argv, ZEB_RenderOptions* o
                 return BadArgument("--from takes a number of seconds, not %s", value);
             // To the nearest tick.
             options->fromTicks = static_cast<int32_t>(seconds * TicksPerSecond + 0.5);
+        } else if (arg == "--sheet") {
+            if (*value == '\0') return BadArgument("--sheet needs a file name%s", "");
+            options->sheet = value;
+        } else if (arg == "--every") {
+            if (!ParseCount(value, 1, 283, &number)) return BadArgument("--every takes whole seconds from 1 to 283, not %s", value);
+            options->sheetEvery = static_cast<int>(number);
         } else if (arg == "--pick") {
             // Comma-separated frame numbers, kept sorted and without repeats.
             options->picks.clear();
@@ -364,6 +383,15 @@ int RunOfflineRender(const ZEB_RenderOptions& options)
         out = std::string(here) + "/" + out;
     }
     const OutputKind kind = KindOf(out);
+    std::string sheetPath = options.sheet;
+    if (!sheetPath.empty() && sheetPath[0] != '/') {
+        char here[4096];
+        if (getcwd(here, sizeof here) == nullptr) {
+            std::fprintf(stderr, "zebrender: cannot read the current folder\n");
+            return 1;
+        }
+        sheetPath = std::string(here) + "/" + sheetPath;
+    }
     if (!options.demoFolder.empty() && chdir(options.demoFolder.c_str()) != 0) {
         std::fprintf(stderr, "zebrender: cannot enter %s: %s\n", options.demoFolder.c_str(), std::strerror(errno));
         return 1;
@@ -381,6 +409,15 @@ int RunOfflineRender(const ZEB_RenderOptions& options)
 
     // The player's start-up, without display, start picture or fade.
     Configuration = new QN_INI("Engine.ini");
+    if (options.check) {
+        char scriptName[256] = "";
+        Configuration->GetString("[ZEB_SCRIPT]", "FileName", scriptName);
+        const int problems = CheckScript(scriptName, stdout);
+        if (problems > 0) std::fprintf(stderr, "zebrender: %d problem%s in %s\n", problems, problems == 1 ? "" : "s", scriptName);
+        delete Configuration;
+        Configuration = nullptr;
+        return problems > 0 ? 1 : 0;
+    }
     CreateScreenSurface();
     LoadDemoScript();
 
@@ -413,13 +450,17 @@ int RunOfflineRender(const ZEB_RenderOptions& options)
     }
 
     Progress progress(!options.quiet && isatty(STDERR_FILENO), total);
+    // The contact sheet sees every frame rendered, to the end of the demo.
+    std::unique_ptr<ZEB_ContactSheet> sheet;
+    if (!sheetPath.empty()) sheet = std::make_unique<ZEB_ContactSheet>(options.sheetEvery);
     int64_t written = 0;
-    for (int64_t k = 0; status == 0 && written < total; ++k) {
+    for (int64_t k = 0; status == 0 && (written < total || sheet); ++k) {
         const int32_t ticks = RenderFrameTick(k, options.fps);
         RenderClock.Set(ticks);
         if (demoChrono.Elapsed() > RunLimitSeconds) break;
         DemoEngine->RenderFrame(ScreenSurface);
-        if (ticks < options.fromTicks || !Picked(options, k)) continue;
+        if (sheet) sheet->OfferFrame(*ScreenSurface, ticks, BeatPattern, BeatRow);
+        if (written >= total || ticks < options.fromTicks || !Picked(options, k)) continue;
         if (kind == OutputKind::PngFolder) {
             char name[32];
             std::snprintf(name, sizeof name, "/%06lld.png", static_cast<long long>(k));
@@ -448,6 +489,11 @@ int RunOfflineRender(const ZEB_RenderOptions& options)
             std::fprintf(stderr, "zebrender: ffmpeg failed on %s\n", out.c_str());
             status = 1;
         }
+    }
+
+    if (sheet && status == 0 && sheet->Save(sheetPath.c_str()) != 0) {
+        std::fprintf(stderr, "zebrender: cannot write %s\n", sheetPath.c_str());
+        status = 1;
     }
 
     // Release what the exit handler would, so that another run may follow.

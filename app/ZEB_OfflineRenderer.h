@@ -17,6 +17,9 @@ struct ZEB_RenderOptions {
     int videoWidth = 1280;  // --size of a video, nearest-neighbour scaled
     int videoHeight = 720;
     bool quiet = false;     // no progress line
+    bool check = false;     // --check: report the script's wiring problems, render nothing
+    std::string sheet;      // --sheet: also write a contact sheet of the run there; empty: none
+    int sheetEvery = 10;    // --every: seconds of demo time between its thumbnails
     bool help = false;      // --help given: print RenderUsage, do nothing else
 };
 

@@ -41,19 +41,21 @@ bool ObjectIsMapped(const char* text)
 }
 
 // Inputs and parameters each box type reads, and the sizes below which its Trace
-// draws nothing. Taken from the box descriptions, and checked against each box's
-// size tests in boxes/:
+// draws nothing; keep in step with the boxes (ScriptCheckTest renders some of them
+// at the edge of each size). Where each row comes from:
 //   utility boxes, blur, FD boxes, deformations, directional and radial blurs,
-//   voxel and particle boxes: their rows of the box table in docs/scripting.md;
+//   voxel and particle boxes: their rows of the box table in docs/scripting.md,
+//   checked against the size tests at the top of their Trace;
 //   sprite (modes, the wobble's sizes): boxes/ZEB_BoxSprite.cpp and the wobble's
 //   contract in surface/ZEB_Surface.h;
-//   lightning and dispersion, explosion and animator, 3D object, hail and
-//   parasitize: the interfaces and algorithms of their box descriptions
-//   (lightning: parameters 0-2 on 512 x 256; dispersion: inputs 0 and 1 covering
-//   the output, parameters 0-1; explosion: input 0 and output 512 x 256,
-//   parameters 0-2; animator: input 0, parameters 0-5 for its sprite; 3D object:
-//   parameters 0-7, 512 x 256 output, input 0 a 256 x 256 picture when mapped;
-//   hail: parameter 0 on 512 x 256; parasitize: parameters 0-2, any size).
+//   lightning, dispersion, explosion, animator, 3D object, hail and parasitize:
+//   the headers and Trace of boxes/ZEB_LightningBoxes, ZEB_ExplosionBoxes,
+//   ZEB_BoxObjet3D and ZEB_HailBoxes (lightning: parameters 0-2 on 512 x 256;
+//   dispersion: inputs 0 and 1 covering the output, parameters 0-1; explosion:
+//   input 0 and output 512 x 256, parameters 0-2; animator: input 0, parameters
+//   0-5 for its sprite; 3D object: parameters 0-7, 512 x 256 output, input 0 a
+//   256 x 256 picture when mapped; hail: parameter 0 on 512 x 256; parasitize:
+//   parameters 0-2, any size).
 // The animator hands its sprite one frame of the strip, chosen by parameter 5: only
 // the wobble's needs on the whole strip are checked (a strip 512 wide with room
 // for one 256-row frame), not the frame height or the frame count.

@@ -186,3 +186,34 @@ TEST(ContactSheet, SavesAPngAndReportsAFileItCannotWrite)
     EXPECT_EQ(header[20] << 24 | header[21] << 16 | header[22] << 8 | header[23], sheet.SheetHeight());
     EXPECT_NE(sheet.Save("/nonexistent-folder/sheet.png"), 0);
 }
+
+// zebrender --sheet on a small demo folder: the sheet covers the whole demo even when
+// no frame is written.
+TEST(ContactSheet, ZebrenderWritesASheetOfTheWholeDemo)
+{
+    char folder[] = "/tmp/zeb-sheet-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string dir = folder;
+    std::FILE* ini = std::fopen((dir + "/Engine.ini").c_str(), "w");
+    std::fputs("[ZEB_SCRIPT]\nFileName = demo.txt\n", ini);
+    std::fclose(ini);
+    std::FILE* script = std::fopen((dir + "/demo.txt").c_str(), "w");
+    std::fputs("[ZEB_FX_Generator]\nZEB_BoxClearSurface clear\n[/ZEB_FX_Generator]\n[ZEB_Fonction]\n"
+               "ZEB_FnctSin on 0 0 0 1\n[/ZEB_Fonction]\n[ZEB_Surface]\n[/ZEB_Surface]\n[CABLAGE]\nclear OUT on on\n"
+               "[/CABLAGE]\n",
+               script);
+    std::fclose(script);
+
+    const std::string command = "cd " + dir + " && " ZEB_BINARY_DIR "/bin/zebrender --fps 1 --frames 0 --quiet "
+                                "--sheet sheet.png --every 60 >/dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    unsigned char header[24] = {};
+    std::FILE* file = std::fopen((dir + "/sheet.png").c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(std::fread(header, 1, sizeof header, file), sizeof header);
+    std::fclose(file);
+    // Seconds 0, 60, 120, 180 and 240 of the 283: one row of five.
+    EXPECT_EQ(header[16] << 24 | header[17] << 16 | header[18] << 8 | header[19], 4 + 5 * 132);
+    EXPECT_EQ(header[20] << 24 | header[21] << 16 | header[22] << 8 | header[23], 4 + 78);
+    std::system(("rm -rf " + dir).c_str());
+}

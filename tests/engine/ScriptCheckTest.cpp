@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <sys/wait.h>
 
 namespace {
 
@@ -240,4 +241,29 @@ TEST_F(ScriptCheck, LoadingErrorsStillEndTheProgram)
     EXPECT_FATAL(CheckScript(noWiring.c_str(), stdout), "^Error:Script non valide!!\n");
     const std::string badSurface = WriteScript(ScriptOf("", "", "ZEB_Surface s 0 10", ""));
     EXPECT_FATAL(CheckScript(badSurface.c_str(), stdout), "^Error:TAILLE DE LA SURFACE NON VALIDE");
+}
+
+// zebrender --check: the report on standard output, status 1 when there is a problem.
+TEST_F(ScriptCheck, ZebrenderReportsOnStandardOutput)
+{
+    char folder[] = "/tmp/zeb-check-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string dir = folder;
+    std::ofstream(dir + "/Engine.ini") << "[ZEB_SCRIPT]\nFileName = demo.txt\n";
+    std::ofstream(dir + "/demo.txt") << ScriptOf("ZEB_BoxClearSurface clear", CommonFunctions, "", "clear OUT on on");
+    for (const bool clean : {false, true}) {
+        if (clean) std::ofstream(dir + "/demo.txt") << ScriptOf("ZEB_BoxClearSurface clear", "ZEB_FnctSin on 0 0 0 1", "", "clear OUT on on");
+        const std::string command = "cd " + dir + " && " ZEB_BINARY_DIR "/bin/zebrender --check 2>/dev/null";
+        std::FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string out;
+        char chunk[256];
+        for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) out.append(chunk, got);
+        const int status = pclose(pipe);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), clean ? 0 : 1);
+        EXPECT_EQ(out, clean ? "" : "demo.txt:7: function 'half' (ZEB_FnctSin) is never wired\n"
+                                    "demo.txt:8: function 'zero' (ZEB_FnctConstante) is never wired\n");
+    }
+    std::system(("rm -rf " + dir).c_str());
 }
