@@ -1,6 +1,7 @@
 # The example demo end to end: zebassets writes the same folder on every run (a
 # fresh run matches the build's build/demo byte for byte), and zebrender renders
-# the whole demo from it at one frame a second, every scene included.
+# the whole demo from it at one frame a second, every scene included, and the
+# script check finds nothing in its script.
 # Run by CTest with -DASSETS=<zebassets> -DRENDER=<zebrender> -DDEMO=<build/demo>
 # -DWORK=<scratch folder>.
 foreach(variable ASSETS RENDER DEMO WORK)
@@ -43,4 +44,11 @@ foreach(frame 000000 000283)
 endforeach()
 if(EXISTS ${WORK}/frames/000284.png)
   message(FATAL_ERROR "a frame after the demo's end was written")
+endif()
+
+# Authors start from this script: the script check must find nothing in it.
+execute_process(COMMAND ${RENDER} --demo ${WORK}/demo --check
+                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "zebrender --check reports problems in the example demo:\n${out}${err}")
 endif()

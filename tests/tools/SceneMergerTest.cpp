@@ -51,7 +51,7 @@ TEST_F(SceneMerger, LaysScenesEndToEndAndTheResultLoads)
                           "[ZEB_Fonction]\n# a remark\nZEB_FnctSin first_Wave 1 0 1 0\n[/ZEB_Fonction]\n"
                           "[ZEB_Surface]\nZEB_Buffer first_Work 512 256\nZEB_Pic first_Pic \"first.jpg\"\n"
                           "[/ZEB_Surface]\n"
-                          "[CABLAGE]\nfirst_Dim OUT first_Wave first_Slot Demo_One\n[/CABLAGE]\n");
+                          "[CABLAGE]\nfirst_Dim OUT first_Time first_Slot Demo_One\n[/CABLAGE]\n");
     Scene("10_middle.txt", "patterns 3\nmusic calm\n[CABLAGE]\n; nothing drawn\n[/CABLAGE]\n");
     const std::vector<std::string> files = ListSceneFiles(folder);
     ASSERT_EQ(files.size(), 3u);
@@ -61,13 +61,15 @@ TEST_F(SceneMerger, LaysScenesEndToEndAndTheResultLoads)
     ZEB_MergedScript merged;
     ASSERT_EQ(MergeScenes(files, 120, 283.0, &merged), 0);
     const std::string& text = merged.text;
-    // 4 s patterns at 120 beats a minute; the last scene never closes.
+    // 4 s patterns at 120 beats a minute; the last scene never closes. A scene's
+    // clock is declared only when its wiring uses it.
     for (const char* line : {"ZEB_FnctIntervale  first_Slot 0 1\n", "ZEB_FnctTime       first_Time 1 0 0\n",
-                             "ZEB_FnctIntervale  middle_Slot 2 4\n", "ZEB_FnctTime       middle_Time 1 8 0\n",
-                             "ZEB_FnctIntervale  last_Slot 5 99999\n", "ZEB_FnctTime       last_Time 1 20 0\n",
+                             "ZEB_FnctIntervale  middle_Slot 2 4\n", "ZEB_FnctIntervale  last_Slot 5 99999\n",
                              "ZEB_FnctSin        Demo_One 0 0 0 1\n", "ZEB_FnctSin first_Wave 1 0 1 0\n",
                              "; last: patterns 5 to the end, from 20 s to the end\n"})
         EXPECT_TRUE(Holds(text, line)) << line;
+    EXPECT_FALSE(Holds(text, "middle_Time"));
+    EXPECT_FALSE(Holds(text, "last_Time"));
     EXPECT_FALSE(Holds(text, "remark"));
     // Boxes and wiring keep the scenes' order.
     EXPECT_LT(text.find("first_Dim mul"), text.find("last_Clear\n"));
@@ -84,7 +86,7 @@ TEST_F(SceneMerger, LaysScenesEndToEndAndTheResultLoads)
     ZEB_DemoEngine engine;
     ASSERT_EQ(engine.LoadScript(script.c_str()), 0);
     EXPECT_EQ(engine.BoxCount(), 2);
-    EXPECT_EQ(engine.FunctionCount(), 9);
+    EXPECT_EQ(engine.FunctionCount(), 7);
     EXPECT_EQ(engine.SurfaceCount(), 1);
     EXPECT_GE(engine.FindFunction("middle_Slot"), 0);
     EXPECT_GE(engine.FindSurface("first_Work"), 0);

@@ -201,6 +201,18 @@ void EmitFade(const Scene& scene, const Fade& fade, bool in, double start, doubl
                scene.name + "_Slot Demo_One\n";
 }
 
+// True when one of the scene's wiring lines holds word as a whole word.
+bool WiresWord(const Scene& scene, const std::string& word)
+{
+    for (const std::string& line : scene.lines[WiringSection]) {
+        std::istringstream words(line);
+        std::string each;
+        while (words >> each)
+            if (each == word) return true;
+    }
+    return false;
+}
+
 } // namespace
 
 std::vector<std::string> ListSceneFiles(const std::string& folder)
@@ -251,8 +263,11 @@ int MergeScenes(const std::vector<std::string>& sceneFiles, int bpm, double demo
                                     "): it is never seen; shorten the scenes before it");
         functions += "ZEB_FnctIntervale  " + scene.name + "_Slot " + std::to_string(first) + " " +
                      std::to_string(last) + "\n";
-        functions += "ZEB_FnctTime       " + scene.name + "_Time 1 " + FormatSeconds(first * patternSeconds) +
-                     " 0\n";
+        // The scene's clock only where its wiring uses it: the script check reports
+        // declared functions that no line wires.
+        if (WiresWord(scene, scene.name + "_Time"))
+            functions += "ZEB_FnctTime       " + scene.name + "_Time 1 " + FormatSeconds(first * patternSeconds) +
+                         " 0\n";
         for (const std::string& line : scene.lines[FunctionSection]) functions += line + "\n";
         const std::string until = last == OpenEnd ? "the end" : FormatSeconds((last + 1) * patternSeconds) + " s";
         wiring += "; " + scene.name + ": patterns " + std::to_string(first) + " to " +
