@@ -20,7 +20,7 @@
 extern char** environ;
 
 // Runs a program with its arguments (no shell); true when it exits with status 0.
-// Named apart from the tools' RunProgram, which the test binary also links.
+// Named apart from the tools' RunToolProgram, which the test binary also links.
 inline bool RunFixtureProgram(const std::vector<std::string>& arguments)
 {
     std::vector<char*> argv;

@@ -237,7 +237,7 @@ int WriteWav(const std::string& fileName, const std::vector<int16_t>& stereoSamp
     return 0;
 }
 
-int RunProgram(const std::vector<std::string>& argv)
+int RunToolProgram(const std::vector<std::string>& argv)
 {
     std::vector<char*> args;
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
@@ -267,7 +267,7 @@ int WriteSoundtrack(const std::string& mp3Name, const std::string& keyName, int 
     if (WriteWav(wavName, samples) != 0) return 1;
     // Constant bit rate, fixed quality and no tags beyond lame's own header, so
     // the same samples always give the same bytes.
-    const int status = RunProgram({"lame", "--quiet", "--cbr", "-b", "160", "-q", "2", wavName, mp3Name});
+    const int status = RunToolProgram({"lame", "--quiet", "--cbr", "-b", "160", "-q", "2", wavName, mp3Name});
     std::remove(wavName.c_str());
     if (status != 0) {
         if (status < 0)

@@ -27,4 +27,4 @@ int WriteSoundtrack(const std::string& mp3Name, const std::string& keyName, int 
 
 // Runs a program (found on PATH) with the argument list, no shell; returns its exit
 // status, or -1 when it could not be started.
-int RunProgram(const std::vector<std::string>& argv);
+int RunToolProgram(const std::vector<std::string>& argv);
