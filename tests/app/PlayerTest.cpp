@@ -11,6 +11,7 @@
 #include "music/Mp3Fixture.h"
 #include "surface/ZEB_Surface.h"
 #include "support/ExpectFatal.h"
+#include "support/JpegFixture.h"
 
 #include <cstdio>
 #include <fstream>
@@ -42,36 +43,18 @@ TEST(PlayerFade, LevelAndFactorFollowTheTicks)
     EXPECT_EQ(StartFadeLevel(100), static_cast<float>(25500.0 * static_cast<double>(-0.003f) + 255.0));
 }
 
+// A colour picture with a ramp across it, so that a shifted or mis-sized copy shows.
 void WriteJpeg(const std::string& path, int width, int height, unsigned char r, unsigned char g, unsigned char b)
 {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    jpeg_compress_struct info;
-    jpeg_error_mgr errors;
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    jpeg_stdio_dest(&info, file);
-    info.image_width = width;
-    info.image_height = height;
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 100, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<unsigned char> row;
-    for (int x = 0; x < width; ++x) {
-        // A ramp across the picture, so that a shifted or mis-sized copy shows.
-        row.push_back(static_cast<unsigned char>(r ^ (x & 0x3F)));
-        row.push_back(g);
-        row.push_back(b);
+    std::vector<unsigned char> samples;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            samples.push_back(static_cast<unsigned char>(r ^ (x & 0x3F)));
+            samples.push_back(g);
+            samples.push_back(b);
+        }
     }
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW pointer = row.data();
-        jpeg_write_scanlines(&info, &pointer, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::fclose(file);
+    WriteJpeg(path, width, height, JpegOptions{}, samples);
 }
 
 uint32_t Scaled(uint32_t pixel, unsigned factor)

@@ -3,6 +3,7 @@
 #include "surface/ZEB_Surface.h"
 
 #include "support/PixelCompare.h"
+#include "support/JpegFixture.h"
 
 #include <cstdio>
 #include <cstring>
@@ -74,43 +75,6 @@ std::vector<unsigned char> MakeBmp(const BmpFields& f, const std::vector<uint32_
 const uint32_t kBlue = Rgb(0, 0, 255), kRed = Rgb(255, 0, 0), kGreen = Rgb(0, 255, 0);
 // Stored rows: blue, blue, red, red, then green x 4.
 const std::vector<uint32_t> kStoredRows = {kBlue, kBlue, kRed, kRed, kGreen, kGreen, kGreen, kGreen};
-
-struct JpegOptions {
-    J_COLOR_SPACE input = JCS_RGB;
-    int components = 3;
-    J_COLOR_SPACE stored = JCS_YCbCr;
-    bool progressive = false;
-};
-
-// Encodes width x height pixels of one value per component list at quality 100.
-void WriteJpeg(const std::string& path, int width, int height, const JpegOptions& o,
-               const std::vector<unsigned char>& samples)
-{
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    jpeg_compress_struct info;
-    jpeg_error_mgr errors;
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    jpeg_stdio_dest(&info, f);
-    info.image_width = width;
-    info.image_height = height;
-    info.input_components = o.components;
-    info.in_color_space = o.input;
-    jpeg_set_defaults(&info);
-    jpeg_set_colorspace(&info, o.stored);
-    jpeg_set_quality(&info, 100, TRUE);
-    if (o.progressive) jpeg_simple_progression(&info);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<unsigned char> row(samples.begin(), samples.end());
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW r = row.data() + static_cast<size_t>(info.next_scanline) * width * o.components;
-        jpeg_write_scanlines(&info, &r, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::fclose(f);
-}
 
 std::vector<unsigned char> Uniform(int count, std::vector<unsigned char> pixel)
 {
