@@ -1,3 +1,4 @@
+// FatalError: the message on standard output, then exit through the handlers.
 #include "app/ZEB_FatalError.h"
 
 #include <cstdarg>

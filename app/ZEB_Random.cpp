@@ -1,3 +1,4 @@
+// The shared random sequence behind one program-wide accessor.
 #include "app/ZEB_Random.h"
 
 #include <random>
