@@ -56,9 +56,10 @@ bool ObjectIsMapped(const char* text)
 //   0-5 for its sprite; 3D object: parameters 0-7, 512 x 256 output, input 0 a
 //   256 x 256 picture when mapped; hail: parameter 0 on 512 x 256; parasitize:
 //   parameters 0-2, any size).
-// The animator hands its sprite one frame of the strip, chosen by parameter 5: only
-// the wobble's needs on the whole strip are checked (a strip 512 wide with room
-// for one 256-row frame), not the frame height or the frame count.
+// The animator hands its sprite one frame of the strip, chosen by parameter 5: the
+// wobble's needs are checked on the whole strip (a strip 512 wide with room for one
+// 256-row frame), and the strip against one frame of the declared height
+// (CheckWiring); the frame count is not checked.
 const ZEB_BoxNeeds BoxNeeds[] = {
     {"ZEB_BoxClearSurface", nullptr, 0, 2, AnySize, {}},
     {"ZEB_BoxCopier", nullptr, 1, 2, AnySize, {Covering}},
@@ -93,6 +94,19 @@ const ZEB_BoxNeeds BoxNeeds[] = {
     {"ZEB_BoxParasitize", nullptr, 0, 3, AnySize, {}},
 };
 
+// The mode words of the boxes that read one from their declaration; any other
+// word (or none) leaves the box without a mode, and it draws nothing.
+struct ModeWords {
+    const char* keyword;
+    const char* words[5];
+    const char* list; // for the report
+};
+const ModeWords BoxModes[] = {
+    {"ZEB_BoxFader", {"sub", "add", "mul"}, "sub, add or mul"},
+    {"ZEB_BoxSprite", {"put", "add", "sub", "inc", "vague"}, "put, add, sub, inc or vague"},
+    {"ZEB_BoxAnimator", {"put", "add", "sub", "inc", "vague"}, "put, add, sub, inc or vague"},
+};
+
 // The screen that "OUT" names.
 constexpr int ScreenWidth = 512;
 constexpr int ScreenHeight = 256;
@@ -102,6 +116,7 @@ constexpr int ScreenHeight = 256;
 struct Declaration {
     std::string keyword, name, text;
     int line = 0;
+    int frameHeight = 0; // an animator's rows per frame, 0 when its text gives none
 };
 
 // A surface seen by a wiring line: a declared one, or the screen.
@@ -124,6 +139,8 @@ public:
     bool ReadDeclarations();
     // True when this reading found the engine's declarations, name for name.
     bool ReadsLike(const ZEB_DemoEngine& engine) const;
+    // Mode words and animator frame heights, at the declaration's line.
+    void CheckDeclarations();
     void CheckWiring(const ZEB_DemoEngine& engine);
     void ReportUnused();
     int Write(const char* fileName, std::FILE* report);
@@ -266,6 +283,37 @@ void Checker::CheckSize(int at, const Declaration& box, const char* role, const 
         box.keyword.c_str(), role, wanted, surface.name, w, h);
 }
 
+void Checker::CheckDeclarations()
+{
+    for (Declaration& box : boxes) {
+        // Read as the boxes' ReadParameters do: a "%s" scan, then for the animator "%d".
+        char mode[256] = "";
+        const bool haveWord = std::sscanf(box.text.c_str(), "%255s", mode) == 1;
+        for (const ModeWords& modes : BoxModes) {
+            if (box.keyword != modes.keyword) continue;
+            bool known = false;
+            for (const char* w : modes.words) known = known || (w != nullptr && haveWord && std::strcmp(mode, w) == 0);
+            if (known) break;
+            if (haveWord)
+                Add(box.line, "box '%s' (%s) has no mode '%s' (%s): the box draws nothing", box.name.c_str(),
+                    box.keyword.c_str(), mode, modes.list);
+            else
+                Add(box.line, "box '%s' (%s) has no mode word (%s): the box draws nothing", box.name.c_str(),
+                    box.keyword.c_str(), modes.list);
+        }
+        if (box.keyword != "ZEB_BoxAnimator") continue;
+        int height = 0;
+        const bool haveHeight = std::sscanf(box.text.c_str(), "%255s %d", mode, &height) == 2;
+        box.frameHeight = haveHeight && height > 0 ? height : 0;
+        if (!haveHeight)
+            Add(box.line, "box '%s' (%s) has no frame height after its mode: the box draws nothing",
+                box.name.c_str(), box.keyword.c_str());
+        else if (height <= 0)
+            Add(box.line, "box '%s' (%s) has frame height %d, not positive: the box draws nothing", box.name.c_str(),
+                box.keyword.c_str(), height);
+    }
+}
+
 void Checker::CheckWiring(const ZEB_DemoEngine& engine)
 {
     const WiredSurface screen{"OUT", ScreenWidth, ScreenHeight};
@@ -308,21 +356,33 @@ void Checker::CheckWiring(const ZEB_DemoEngine& engine)
 
         WiredSurface inputs[ZEB_FX_Generator::MaxWired] = {};
         int inputCount = 0, functionCount = 0;
+        // Beyond MaxWired the engine passes names over: counted here, with the first one dropped.
+        int inputsWritten = 0, functionsWritten = 0;
+        std::string firstDroppedInput, firstDroppedFunction;
         TakeWord(lineText);
         if (std::strcmp(word, "OUT") == 0) {
             inputs[inputCount++] = screen;
+            ++inputsWritten;
             TakeWord(lineText);
         }
         for (int index; wordFits && (index = engine.FindSurface(word)) >= 0; TakeWord(lineText)) {
             surfaceUsed[index] = true;
+            if (++inputsWritten == ZEB_FX_Generator::MaxWired + 1) firstDroppedInput = word;
             if (inputCount < ZEB_FX_Generator::MaxWired)
                 inputs[inputCount++] = {engine.SurfaceName(index), engine.Surface(index)->width,
                                         engine.Surface(index)->height};
         }
         for (int index; wordFits && (index = engine.FindFunction(word)) >= 0; TakeWord(lineText)) {
             functionUsed[index] = true;
+            if (++functionsWritten == ZEB_FX_Generator::MaxWired + 1) firstDroppedFunction = word;
             if (functionCount < ZEB_FX_Generator::MaxWired) ++functionCount;
         }
+        if (inputsWritten > ZEB_FX_Generator::MaxWired)
+            Add(at, "the line gives %d inputs, a box gets the first %d: '%s' and the inputs after it are ignored",
+                inputsWritten, ZEB_FX_Generator::MaxWired, firstDroppedInput.c_str());
+        if (functionsWritten > ZEB_FX_Generator::MaxWired)
+            Add(at, "the line gives %d functions, a box gets the first %d: '%s' and the functions after it are ignored",
+                functionsWritten, ZEB_FX_Generator::MaxWired, firstDroppedFunction.c_str());
         // A remark may follow the lists; any other word ends them early.
         if (word[0] != '\0' && word[0] != ';') {
             if (wordFits && engine.FindSurface(word) >= 0)
@@ -356,6 +416,12 @@ void Checker::CheckWiring(const ZEB_DemoEngine& engine)
             std::snprintf(role, sizeof role, "input %d", k);
             CheckSize(at, declared, role, needs->input[k], inputs[k], output);
         }
+        // The animator draws frame k from rows k x height on: a strip shorter than one frame never draws.
+        if (declared.frameHeight > 0 && inputCount > 0 && inputs[0].height < declared.frameHeight)
+            Add(at, "box '%s' (%s) needs input 0 at least one frame (%d rows) high, '%s' is %d x %d: the box draws "
+                    "nothing",
+                declared.name.c_str(), declared.keyword.c_str(), declared.frameHeight, inputs[0].name,
+                inputs[0].width, inputs[0].height);
     }
 }
 
@@ -433,6 +499,7 @@ int CheckScript(const char* fileName, std::FILE* report)
         std::fprintf(stderr, "script check: %s read differently from the engine's loading; nothing checked\n", fileName);
         return 1;
     }
+    checker.CheckDeclarations();
     checker.CheckWiring(engine);
     checker.ReportUnused();
     return checker.Write(fileName, report);

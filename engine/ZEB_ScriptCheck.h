@@ -37,7 +37,8 @@ const ZEB_BoxNeeds* FindBoxNeeds(const char* keyword, const char* parameterText)
 
 // Loads fileName with the engine (its loading errors end the program with their
 // usual message, as in a run: unknown keywords, bad surfaces, missing files), then
-// writes to report one line "file:line: problem" for each wiring problem and each
+// writes to report one line "file:line: problem" for each wiring problem, each box
+// declaration the box cannot draw with (mode word, animator frame height) and each
 // declaration that no wiring line uses, in line order. Returns the number of
 // problems, 0 for a clean script. Traces no box and ends nothing on the wiring's
 // own errors.

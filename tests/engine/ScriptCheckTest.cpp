@@ -47,55 +47,72 @@ const char* const ProblemScript = "[ZEB_FX_Generator]\n"                  // 1
                                   "ZEB_BoxCopier copy\n"                  // 5  same name: never found
                                   "ZEB_BoxSprite wobble vague\n"          // 6
                                   "ZEB_BoxZoomer idle\n"                  // 7  never wired
-                                  "[/ZEB_FX_Generator]\n"                 // 8
-                                  "[ZEB_Fonction]\n"                      // 9
-                                  "ZEB_FnctSin on 0 0 0 1\n"              // 10
-                                  "ZEB_FnctTime clock 1 0 0\n"            // 11
-                                  "ZEB_FnctConstante spare -\n"           // 12 never wired
-                                  "[/ZEB_Fonction]\n"                     // 13
-                                  "[ZEB_Surface]\n"                       // 14
-                                  "ZEB_Surface pic 512 256\n"             // 15
-                                  "ZEB_Surface small 128 128\n"           // 16
-                                  "ZEB_Surface narrow 256 256\n"          // 17
-                                  "ZEB_Surface orphan 16 16\n"            // 18 never wired
-                                  "[/ZEB_Surface]\n"                      // 19
-                                  "[CABLAGE]\n"                           // 20
-                                  "; a remark naming nothing: ghost\n"    // 21
-                                  "copy pic OUT on on\n"                  // 22 clean
-                                  "ghost OUT pic on on\n"                 // 23
-                                  "copy nowhere pic on on\n"              // 24
-                                  "dim\n"                                 // 25
-                                  "\n"                                    // 26
-                                  "copy OUT pic on oops on\n"             // 27
-                                  "copy OUT on pic on\n"                  // 28
-                                  "tunnel OUT small clock on\n"           // 29
-                                  "   dim narrow on on on ; fine\n"       // 30 clean
-                                  "copy OUT narrow on on\n"               // 31
-                                  "wobble OUT narrow clock clock clock on on\n" // 32
-                                  "copy OUT pic on on OUT on\n"           // 33
-                                  "[/CABLAGE] \n";                        // 34
+                                  "ZEB_BoxFader shade MUL\n"              // 8  no such mode
+                                  "ZEB_BoxAnimator film add\n"            // 9  no frame height
+                                  "ZEB_BoxAnimator reel put 300\n"        // 10
+                                  "ZEB_BoxSprite blank\n"                 // 11 no mode word
+                                  "[/ZEB_FX_Generator]\n"                 // 12
+                                  "[ZEB_Fonction]\n"                      // 13
+                                  "ZEB_FnctSin on 0 0 0 1\n"              // 14
+                                  "ZEB_FnctTime clock 1 0 0\n"            // 15
+                                  "ZEB_FnctConstante spare -\n"           // 16 never wired
+                                  "[/ZEB_Fonction]\n"                     // 17
+                                  "[ZEB_Surface]\n"                       // 18
+                                  "ZEB_Surface pic 512 256\n"             // 19
+                                  "ZEB_Surface small 128 128\n"           // 20
+                                  "ZEB_Surface narrow 256 256\n"          // 21
+                                  "ZEB_Surface orphan 16 16\n"            // 22 never wired
+                                  "[/ZEB_Surface]\n"                      // 23
+                                  "[CABLAGE]\n"                           // 24
+                                  "; a remark naming nothing: ghost\n"    // 25
+                                  "copy pic OUT on on\n"                  // 26 clean
+                                  "ghost OUT pic on on\n"                 // 27
+                                  "copy nowhere pic on on\n"              // 28
+                                  "dim\n"                                 // 29
+                                  "\n"                                    // 30
+                                  "copy OUT pic on oops on\n"             // 31
+                                  "copy OUT on pic on\n"                  // 32
+                                  "tunnel OUT small clock on\n"           // 33
+                                  "   dim narrow on on on ; fine\n"       // 34 clean
+                                  "copy OUT narrow on on\n"               // 35
+                                  "wobble OUT narrow clock clock clock on on\n" // 36
+                                  "copy OUT pic on on OUT on\n"           // 37
+                                  "shade OUT on on on\n"                  // 38
+                                  "film OUT pic on on on on on on\n"      // 39
+                                  "reel OUT pic on on on on on on\n"      // 40 strip shorter than a frame
+                                  "blank OUT pic on on on on on\n"        // 41
+                                  "copy OUT pic pic pic pic pic pic pic pic pic pic on on on on on on on on on on\n" // 42 clean
+                                  "copy OUT OUT pic pic pic pic pic pic pic pic pic small on on on on on on on on on on clock on\n" // 43
+                                  "[/CABLAGE] \n";                        // 44
 
 const std::vector<std::string> ProblemReport = {
     "5: box 'copy' (ZEB_BoxCopier) is never wired: the name finds the box of line 2",
     "7: box 'idle' (ZEB_BoxZoomer) is never wired",
-    "12: function 'spare' (ZEB_FnctConstante) is never wired",
-    "18: surface 'orphan' is never wired",
-    "23: undefined box 'ghost' (the run stops here)",
-    "24: undefined output surface 'nowhere' (the run stops here)",
-    "25: no output surface after the box name (the run stops here)",
-    "27: 'oops' is neither a declared surface nor a function: it and the rest of the line are ignored",
-    "27: box 'copy' (ZEB_BoxCopier) reads 2 functions, the line gives 1: parameter 1 reads as 0",
-    "28: surface 'pic' after the functions is ignored, with the rest of the line",
-    "28: box 'copy' (ZEB_BoxCopier) reads 1 input, the line gives 0: the box draws nothing",
-    "28: box 'copy' (ZEB_BoxCopier) reads 2 functions, the line gives 1: parameter 1 reads as 0",
-    "29: box 'tunnel' (ZEB_BoxFDTunnel) needs input 0 at least 256 x 256, 'small' is 128 x 128: the box draws nothing",
-    "31: box 'copy' (ZEB_BoxCopier) needs input 0 as wide as the output (512) and at least 256 rows, 'narrow' is "
+    "8: box 'shade' (ZEB_BoxFader) has no mode 'MUL' (sub, add or mul): the box draws nothing",
+    "9: box 'film' (ZEB_BoxAnimator) has no frame height after its mode: the box draws nothing",
+    "11: box 'blank' (ZEB_BoxSprite) has no mode word (put, add, sub, inc or vague): the box draws nothing",
+    "16: function 'spare' (ZEB_FnctConstante) is never wired",
+    "22: surface 'orphan' is never wired",
+    "27: undefined box 'ghost' (the run stops here)",
+    "28: undefined output surface 'nowhere' (the run stops here)",
+    "29: no output surface after the box name (the run stops here)",
+    "31: 'oops' is neither a declared surface nor a function: it and the rest of the line are ignored",
+    "31: box 'copy' (ZEB_BoxCopier) reads 2 functions, the line gives 1: parameter 1 reads as 0",
+    "32: surface 'pic' after the functions is ignored, with the rest of the line",
+    "32: box 'copy' (ZEB_BoxCopier) reads 1 input, the line gives 0: the box draws nothing",
+    "32: box 'copy' (ZEB_BoxCopier) reads 2 functions, the line gives 1: parameter 1 reads as 0",
+    "33: box 'tunnel' (ZEB_BoxFDTunnel) needs input 0 at least 256 x 256, 'small' is 128 x 128: the box draws nothing",
+    "35: box 'copy' (ZEB_BoxCopier) needs input 0 as wide as the output (512) and at least 256 rows, 'narrow' is "
     "256 x 256: the box draws nothing",
-    "32: box 'wobble' (ZEB_BoxSprite) needs input 0 512 wide with at least 256 rows, 'narrow' is 256 x 256: the box "
+    "36: box 'wobble' (ZEB_BoxSprite) needs input 0 512 wide with at least 256 rows, 'narrow' is 256 x 256: the box "
     "draws nothing",
-    "33: 'OUT' is neither a declared surface nor a function: it and the rest of the line are ignored",
-    "34: undefined box '[/CABLAGE]': the end word must stand alone on its line, nothing after it (the run stops here)",
-    "34: no output surface after the box name (the run stops here)",
+    "37: 'OUT' is neither a declared surface nor a function: it and the rest of the line are ignored",
+    "40: box 'reel' (ZEB_BoxAnimator) needs input 0 at least one frame (300 rows) high, 'pic' is 512 x 256: the box "
+    "draws nothing",
+    "43: the line gives 11 inputs, a box gets the first 10: 'small' and the inputs after it are ignored",
+    "43: the line gives 12 functions, a box gets the first 10: 'clock' and the functions after it are ignored",
+    "44: undefined box '[/CABLAGE]': the end word must stand alone on its line, nothing after it (the run stops here)",
+    "44: no output surface after the box name (the run stops here)",
 };
 
 std::string Replace(std::string text, const std::string& from, const std::string& to)
@@ -155,6 +172,21 @@ TEST_F(ScriptCheck, NeedsFollowTheDeclaredMode)
          "box 'a' (ZEB_BoxAnimator) needs input 0 512 wide with at least 256 rows, 'narrow' is 256 x 256: the box "
          "draws nothing"},
         {"ZEB_BoxZoomer z", "z OUT", ""},
+        // The animator's strip holds at least one frame of the declared height.
+        {"ZEB_BoxAnimator a add 300", "a OUT tall on on on on on on", ""},
+        {"ZEB_BoxAnimator a add 301", "a OUT tall on on on on on on",
+         "box 'a' (ZEB_BoxAnimator) needs input 0 at least one frame (301 rows) high, 'tall' is 512 x 300: the box "
+         "draws nothing"},
+        {"ZEB_BoxAnimator a put 257", "a OUT OUT on on on on on on",
+         "box 'a' (ZEB_BoxAnimator) needs input 0 at least one frame (257 rows) high, 'OUT' is 512 x 256: the box "
+         "draws nothing"},
+        // Ten inputs (a third-word OUT among them) and ten functions reach the box; more are dropped.
+        {"ZEB_BoxZoomer z", "z OUT OUT narrow narrow narrow narrow narrow narrow narrow narrow big on", ""},
+        {"ZEB_BoxZoomer z", "z OUT OUT narrow narrow narrow narrow narrow narrow narrow narrow big wide on",
+         "the line gives 11 inputs, a box gets the first 10: 'wide' and the inputs after it are ignored"},
+        {"ZEB_BoxZoomer z", "z OUT on on on on on on on on on on", ""},
+        {"ZEB_BoxZoomer z", "z OUT on on on on on on on on on on on on",
+         "the line gives 12 functions, a box gets the first 10: 'on' and the functions after it are ignored"},
     };
     const char* const surfaces =
         "ZEB_Surface narrow 256 256\nZEB_Surface big 1024 512\nZEB_Surface wide 512 512\nZEB_Surface tall 512 300";
@@ -194,6 +226,9 @@ TEST_F(ScriptCheck, SizeNeedsMatchWhatTheBoxesDraw)
         {"ZEB_BoxDeformation b", "ZEB_Surface in 512 256\nZEB_Surface out 512 256", "b out in on on on on on", false},
         {"ZEB_BoxXBlur b", "ZEB_Surface in 1 1\nZEB_Surface out 511 256", "b out in on on on", true},
         {"ZEB_BoxXBlur b", "ZEB_Surface in 1 1\nZEB_Surface out 512 256", "b out in on on on", false},
+        // Parameter 5 missing reads 0: frame 0, rows 0 to 63 of the strip.
+        {"ZEB_BoxAnimator b add 64", "ZEB_Surface in 512 63\nZEB_Surface out 512 256", "b out in on on on on on", true},
+        {"ZEB_BoxAnimator b add 64", "ZEB_Surface in 512 64\nZEB_Surface out 512 256", "b out in on on on on on", false},
     };
     for (const Case& c : cases) {
         const std::string script = ScriptOf(c.box, "ZEB_FnctSin on 0 0 0 1", c.surfaces, c.line);
@@ -230,6 +265,44 @@ TEST_F(ScriptCheck, EveryBoxTypeHasItsNeeds)
         EXPECT_LE(needs->functions, 10) << keyword;
     }
     EXPECT_EQ(FindBoxNeeds("ZEB_BoxNothing", ""), nullptr);
+}
+
+// A mode word the box does not know, or an animator without a usable frame height,
+// is reported at the declaration: the box loads but never draws.
+TEST_F(ScriptCheck, ModesAndFrameHeightsAreCheckedWhereDeclared)
+{
+    struct Case {
+        const char* box;
+        const char* problem; // after "file:2: ", or "" for none
+    };
+    const Case cases[] = {
+        {"ZEB_BoxFader b sub", ""},
+        {"ZEB_BoxFader b add more words", ""},
+        {"ZEB_BoxFader b ADD", "box 'b' (ZEB_BoxFader) has no mode 'ADD' (sub, add or mul): the box draws nothing"},
+        {"ZEB_BoxFader b put", "box 'b' (ZEB_BoxFader) has no mode 'put' (sub, add or mul): the box draws nothing"},
+        {"ZEB_BoxSprite b inc", ""},
+        {"ZEB_BoxSprite b mul",
+         "box 'b' (ZEB_BoxSprite) has no mode 'mul' (put, add, sub, inc or vague): the box draws nothing"},
+        {"ZEB_BoxSprite b", "box 'b' (ZEB_BoxSprite) has no mode word (put, add, sub, inc or vague): the box draws "
+                            "nothing"},
+        {"ZEB_BoxAnimator b vague 256", ""},
+        {"ZEB_BoxAnimator b Vague 64",
+         "box 'b' (ZEB_BoxAnimator) has no mode 'Vague' (put, add, sub, inc or vague): the box draws nothing"},
+        {"ZEB_BoxAnimator b add", "box 'b' (ZEB_BoxAnimator) has no frame height after its mode: the box draws nothing"},
+        {"ZEB_BoxAnimator b add tall",
+         "box 'b' (ZEB_BoxAnimator) has no frame height after its mode: the box draws nothing"},
+        {"ZEB_BoxAnimator b add 0", "box 'b' (ZEB_BoxAnimator) has frame height 0, not positive: the box draws nothing"},
+        {"ZEB_BoxAnimator b put -8",
+         "box 'b' (ZEB_BoxAnimator) has frame height -8, not positive: the box draws nothing"},
+    };
+    for (const Case& c : cases) {
+        // Line 2 is the declaration; the wiring gives every box all it reads.
+        const std::string script = ScriptOf(c.box, "ZEB_FnctSin on 0 0 0 1", "ZEB_Surface strip 512 256",
+                                            "b OUT strip on on on on on on");
+        const int problems = Check(script);
+        EXPECT_EQ(report, *c.problem ? Expected({std::string("2: ") + c.problem}) : "") << c.box;
+        EXPECT_EQ(problems, *c.problem ? 1 : 0) << c.box;
+    }
 }
 
 TEST_F(ScriptCheck, LoadingErrorsStillEndTheProgram)
