@@ -5,21 +5,15 @@
 
 #include "app/ZEB_Random.h"
 #include "functions/ZEB_Fonction.h"
+#include "support/FixedFunction.h"
 
 #include <benchmark/benchmark.h>
 #include <string>
 
 namespace {
 
-class Value : public ZEB_Fonction {
-public:
-    explicit Value(float v) : v(v) {}
-    float GetValue() override { return v; }
-    float v;
-};
-
 template <typename Box>
-void RunSwarm(benchmark::State& state, ZEB_Fonction** functions, Value& time)
+void RunSwarm(benchmark::State& state, ZEB_Fonction** functions, FixedFunction& time)
 {
     RandomReset();
     Box box;
@@ -30,7 +24,7 @@ void RunSwarm(benchmark::State& state, ZEB_Fonction** functions, Value& time)
     ZEB_Surface* inputs[10] = {&sprite};
     for (auto _ : state) {
         out.Clear();
-        time.v += 0.02f;
+        time.value += 0.02f;
         box.Trace(&out, functions, inputs);
         benchmark::ClobberMemory();
     }
@@ -38,7 +32,7 @@ void RunSwarm(benchmark::State& state, ZEB_Fonction** functions, Value& time)
 
 void BM_Particules(benchmark::State& state)
 {
-    Value time(0.0f), zoom(0.5f), one(1.0f);
+    FixedFunction time(0.0f), zoom(0.5f), one(1.0f);
     ZEB_Fonction* functions[10] = {&time, &zoom, &one, &one};
     RunSwarm<ZEB_BoxParticules>(state, functions, time);
 }
@@ -46,7 +40,7 @@ BENCHMARK(BM_Particules)->Arg(100)->Arg(1000);
 
 void BM_Particules3D(benchmark::State& state)
 {
-    Value time(0.0f), gain(0.5f), speed(1.0f), one(1.0f);
+    FixedFunction time(0.0f), gain(0.5f), speed(1.0f), one(1.0f);
     ZEB_Fonction* functions[10] = {&time, &gain, &speed, &one};
     RunSwarm<ZEB_BoxParticules3D>(state, functions, time);
 }

@@ -5,6 +5,7 @@
 #include "boxes/ZEB_BoxSprite.h"
 #include "boxes/ZEB_ExplosionBoxes.h"
 #include "functions/ZEB_Fonction.h"
+#include "support/FixedFunction.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -13,13 +14,6 @@ namespace {
 
 constexpr int kWidth = 512;
 constexpr int kHeight = 256;
-
-class Constant : public ZEB_Fonction {
-public:
-    explicit Constant(float value) : value(value) {}
-    float GetValue() override { return value; }
-    float value;
-};
 
 void FillPattern(ZEB_Surface& s)
 {
@@ -34,7 +28,7 @@ void RunSprite(benchmark::State& state, const char* mode, int sourceWidth, int s
     FillPattern(out);
     ZEB_BoxSprite sprite;
     sprite.ReadParameters(mode);
-    Constant x(256.0f), y(128.0f), z(zoom), a(intensity), gate(1.0f);
+    FixedFunction x(256.0f), y(128.0f), z(zoom), a(intensity), gate(1.0f);
     ZEB_Fonction* functions[10] = {&x, &y, &z, &a, &gate};
     ZEB_Surface* inputs[10] = {&source};
     for (auto _ : state) {
@@ -54,7 +48,7 @@ void BM_AnimatorFrame(benchmark::State& state)
     FillPattern(strip);
     ZEB_BoxAnimator animator;
     animator.ReadParameters("put 256");
-    Constant x(256.0f), y(128.0f), one(1.0f), frame(0.2f);
+    FixedFunction x(256.0f), y(128.0f), one(1.0f), frame(0.2f);
     ZEB_Fonction* functions[10] = {&x, &y, &one, &one, &one, &frame};
     ZEB_Surface* inputs[10] = {&strip};
     for (auto _ : state) {
@@ -72,7 +66,7 @@ void BM_ExplosionFrame(benchmark::State& state)
     ZEB_Surface picture(kWidth, kHeight), out(kWidth, kHeight);
     FillPattern(picture);
     auto explosion = std::make_unique<ZEB_Box_Explosion>();
-    Constant t(10.0f), one(1.0f);
+    FixedFunction t(10.0f), one(1.0f);
     ZEB_Fonction* functions[10] = {&t, &one, &one};
     ZEB_Surface* inputs[10] = {&picture};
     explosion->Trace(&out, functions, inputs); // starts it: t0 = 10

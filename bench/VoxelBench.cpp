@@ -4,6 +4,7 @@
 
 #include "app/ZEB_Random.h"
 #include "functions/ZEB_Fonction.h"
+#include "support/FixedFunction.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -13,13 +14,6 @@
 #include <vector>
 
 namespace {
-
-class Value : public ZEB_Fonction {
-public:
-    explicit Value(float v) : v(v) {}
-    float GetValue() override { return v; }
-    float v;
-};
 
 std::string BenchFile(const char* name)
 {
@@ -81,11 +75,11 @@ void RunBox(benchmark::State& state, Box& box, ZEB_Surface* texture)
 {
     ZEB_Surface out(512, 256);
     out.Clear();
-    Value time(0.0f), one(1.0f);
+    FixedFunction time(0.0f), one(1.0f);
     ZEB_Fonction* functions[10] = {&time, &one, &one};
     ZEB_Surface* inputs[10] = {texture};
     for (auto _ : state) {
-        time.v += 0.02f;
+        time.value += 0.02f;
         box.Trace(&out, functions, inputs);
         benchmark::ClobberMemory();
     }
