@@ -1,8 +1,8 @@
 // zebplayer: plays the demo in the current folder (Engine.ini, its script and
 // media) full screen with its soundtrack. Installs the wall clock and the SDL
 // display and audio, then runs the player.
-#include "app/ZEB_Clock.h"
-#include "app/ZEB_Player.h"
+#include "base/ZEB_Clock.h"
+#include "player/ZEB_Player.h"
 #include "display/ZEB_DisplaySDL.h"
 #include "music/ZEB_AudioOutputSDL.h"
 

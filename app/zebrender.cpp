@@ -1,6 +1,6 @@
 // zebrender: renders a demo folder offline, without a screen or a sound card, to
 // exact PNG frames or to a video. The work is done by app/ZEB_OfflineRenderer.
-#include "app/ZEB_OfflineRenderer.h"
+#include "render/ZEB_OfflineRenderer.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 // The ray-cast deformations and the ripple and ball boxes at 512 x 256, one frame
 // per iteration, and the batch sines the floor casts use; read against
 // BM_MemcpyBaseline in SurfaceBench.cpp.
-#include "app/ZEB_MathVector.h"
+#include "base/ZEB_MathVector.h"
 #include "boxes/ZEB_DeformationBoxes.h"
 #include "boxes/ZEB_FDBoxes.h"
 

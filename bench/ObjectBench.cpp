@@ -4,7 +4,7 @@
 #include "boxes/ZEB_BoxObjet3D.h"
 
 #include "../tests/support/FixedFunction.h"
-#include "app/ZEB_Math.h"
+#include "base/ZEB_Math.h"
 #include "tools/assets/ZEB_Lwo2Writer.h"
 
 #include <benchmark/benchmark.h>

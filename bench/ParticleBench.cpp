@@ -3,7 +3,7 @@
 // BM_MemcpyBaseline.
 #include "boxes/ZEB_ParticleBoxes.h"
 
-#include "app/ZEB_Random.h"
+#include "base/ZEB_Random.h"
 #include "functions/ZEB_Fonction.h"
 #include "support/FixedFunction.h"
 

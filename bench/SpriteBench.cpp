@@ -1,7 +1,7 @@
 // One frame of each sprite-family box at 512 x 256: a zoomed, faded sprite, a
 // full-screen sprite, an animator frame and an explosion frame in mid-flight.
 // Read them against BM_MemcpyBaseline (bench/SurfaceBench.cpp).
-#include "app/ZEB_Random.h"
+#include "base/ZEB_Random.h"
 #include "boxes/ZEB_BoxSprite.h"
 #include "boxes/ZEB_ExplosionBoxes.h"
 #include "functions/ZEB_Fonction.h"

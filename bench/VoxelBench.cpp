@@ -2,7 +2,7 @@
 // with a generated palette or height picture. Read against BM_MemcpyBaseline.
 #include "boxes/ZEB_VoxelBoxes.h"
 
-#include "app/ZEB_Random.h"
+#include "base/ZEB_Random.h"
 #include "functions/ZEB_Fonction.h"
 #include "support/FixedFunction.h"
 

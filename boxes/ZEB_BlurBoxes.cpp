@@ -2,7 +2,7 @@
 // inverse video through the surface operations, and the empty zoomer.
 #include "boxes/ZEB_BlurBoxes.h"
 
-#include "app/ZEB_Math.h"
+#include "base/ZEB_Math.h"
 
 #include <cmath>
 #include <cstdio>

@@ -3,7 +3,7 @@
 // target, 6 and 7 gates; input 0 is the reflection picture of the textured mode.
 #include "boxes/ZEB_BoxObjet3D.h"
 
-#include "app/ZEB_Math.h"
+#include "base/ZEB_Math.h"
 
 #include <algorithm>
 #include <cstdio>

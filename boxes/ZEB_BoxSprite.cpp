@@ -3,7 +3,7 @@
 // has always read them: put and add test 3, then 2, then read 0, 1 (and 3 for alpha).
 #include "boxes/ZEB_BoxSprite.h"
 
-#include "app/ZEB_Math.h"
+#include "base/ZEB_Math.h"
 
 #include <cstdio>
 #include <cstring>

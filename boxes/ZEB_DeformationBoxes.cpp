@@ -2,7 +2,7 @@
 // four-fold symmetry of its disc. Both read a 512 x 256 picture (input 0, stride 512).
 #include "boxes/ZEB_DeformationBoxes.h"
 
-#include "app/ZEB_Math.h"
+#include "base/ZEB_Math.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,8 +3,8 @@
 // texture-mapping triangle filler. The animator: a film-strip frame through a sprite.
 #include "boxes/ZEB_ExplosionBoxes.h"
 
-#include "app/ZEB_Math.h"
-#include "app/ZEB_Random.h"
+#include "base/ZEB_Math.h"
+#include "base/ZEB_Random.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,8 +3,8 @@
 // says float(...); everything else in the casts is double.
 #include "boxes/ZEB_FDBoxes.h"
 
-#include "app/ZEB_Math.h"
-#include "app/ZEB_MathVector.h"
+#include "base/ZEB_Math.h"
+#include "base/ZEB_MathVector.h"
 
 #include <cmath>
 

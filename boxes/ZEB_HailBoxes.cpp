@@ -3,8 +3,8 @@
 // ZEB_BoxParasitize (parameters 0-2). Stone places come from the shared random sequence.
 #include "boxes/ZEB_HailBoxes.h"
 
-#include "app/ZEB_Math.h"
-#include "app/ZEB_Random.h"
+#include "base/ZEB_Math.h"
+#include "base/ZEB_Random.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,8 +3,8 @@
 // The bolt draws from the shared random sequence, so its shape depends on trace order.
 #include "boxes/ZEB_LightningBoxes.h"
 
-#include "app/ZEB_Math.h"
-#include "app/ZEB_Random.h"
+#include "base/ZEB_Math.h"
+#include "base/ZEB_Random.h"
 
 #include <cmath>
 #include <cstdint>

@@ -2,10 +2,10 @@
 // input 0 through the zoomed additive blits, on top of the output.
 #include "boxes/ZEB_ParticleBoxes.h"
 
-#include "app/ZEB_Chrono.h"
-#include "app/ZEB_Math.h"
-#include "app/ZEB_Random.h"
-#include "boxes/ZEB_FramePeriod.h"
+#include "base/ZEB_Chrono.h"
+#include "base/ZEB_Math.h"
+#include "base/ZEB_Random.h"
+#include "base/ZEB_FramePeriod.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // textured triangle with the same corners cover the same pixels of the 512 x 256 target.
 #include "boxes/ZEB_BoxObjet3D.h"
 
-#include "app/ZEB_Math.h"
+#include "base/ZEB_Math.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // keeps them closed); each gate is read only when the one before it passed.
 #include "boxes/ZEB_UtilityBoxes.h"
 
-#include "app/ZEB_Math.h"
+#include "base/ZEB_Math.h"
 
 #include <cstdio>
 #include <cstring>

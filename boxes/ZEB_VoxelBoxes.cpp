@@ -3,9 +3,9 @@
 // output (stride 512); the tunnel and the twist texture from input 0.
 #include "boxes/ZEB_VoxelBoxes.h"
 
-#include "app/ZEB_FatalError.h"
-#include "app/ZEB_Math.h"
-#include "app/ZEB_Random.h"
+#include "base/ZEB_FatalError.h"
+#include "base/ZEB_Math.h"
+#include "base/ZEB_Random.h"
 
 #include <algorithm>
 #include <cctype>

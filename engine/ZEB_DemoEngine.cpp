@@ -1,11 +1,11 @@
 // Script loading, declarations, name lookups and the per-frame wiring interpreter.
 #include "engine/ZEB_DemoEngine.h"
 
-#include "app/ZEB_BeatClock.h"
-#include "app/ZEB_FatalError.h"
+#include "base/ZEB_BeatClock.h"
+#include "base/ZEB_FatalError.h"
 #include "engine/ZEB_BoxTypes.h"
 #include "engine/ZEB_FunctionTypes.h"
-#include "music/ZEB_Music.h"
+#include "engine/ZEB_Soundtrack.h"
 
 #include <climits>
 #include <cstdio>
@@ -31,7 +31,7 @@ int FindName(const std::vector<std::string>& names, const char* name)
 
 ZEB_DemoEngine::~ZEB_DemoEngine()
 {
-    MusicStop();
+    if (ZEB_Soundtrack* soundtrack = InstalledSoundtrack()) soundtrack->Stop();
     for (ZEB_Fonction* function : functions) delete function;
     functions.clear();
     functionNames.clear();
@@ -78,7 +78,7 @@ int ZEB_DemoEngine::LoadScript(const char* fileName)
 
 void ZEB_DemoEngine::Start()
 {
-    MusicStart();
+    if (ZEB_Soundtrack* soundtrack = InstalledSoundtrack()) soundtrack->Start();
     chrono.Reset();
 }
 

@@ -3,7 +3,7 @@
 // interprets the wiring anew every frame. The engine owns everything it creates.
 #pragma once
 
-#include "app/ZEB_Chrono.h"
+#include "base/ZEB_Chrono.h"
 #include "boxes/ZEB_FX_Generator.h"
 #include "engine/ZEB_ScriptText.h"
 #include "functions/ZEB_Fonction.h"

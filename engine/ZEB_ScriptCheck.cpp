@@ -3,7 +3,7 @@
 // resolves names exactly as ZEB_DemoEngine::RenderFrame does.
 #include "engine/ZEB_ScriptCheck.h"
 
-#include "app/ZEB_FatalError.h"
+#include "base/ZEB_FatalError.h"
 #include "engine/ZEB_DemoEngine.h"
 #include "engine/ZEB_ScriptText.h"
 

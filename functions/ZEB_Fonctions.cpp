@@ -8,8 +8,8 @@
 #include "functions/ZEB_FnctTime2.h"
 #include "functions/ZEB_FnctTracker.h"
 
-#include "app/ZEB_BeatClock.h"
-#include "app/ZEB_Math.h"
+#include "base/ZEB_BeatClock.h"
+#include "base/ZEB_Math.h"
 
 #include <cstdint>
 #include <cstdio>

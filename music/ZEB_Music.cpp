@@ -2,9 +2,9 @@
 // operation the audio thread pulls from.
 #include "music/ZEB_Music.h"
 
-#include "app/ZEB_BeatClock.h"
-#include "app/ZEB_Clock.h"
-#include "app/ZEB_FatalError.h"
+#include "base/ZEB_BeatClock.h"
+#include "base/ZEB_Clock.h"
+#include "base/ZEB_FatalError.h"
 #include "config/QN_INI.h"
 
 #include <mpg123.h>
@@ -172,4 +172,14 @@ int MusicFillBuffer(AudioFillRequest* request, void* userData)
         written += take;
     }
     return written;
+}
+
+ZEB_Soundtrack* Mp3Soundtrack()
+{
+    class Mp3 : public ZEB_Soundtrack {
+        void Start() override { MusicStart(); }
+        void Stop() override { MusicStop(); }
+    };
+    static Mp3 soundtrack;
+    return &soundtrack;
 }

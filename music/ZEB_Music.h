@@ -1,7 +1,8 @@
 // The soundtrack: an MP3 file named in "[ZEB_ZIK]" of Engine.ini, decoded by
 // libmpg123 to 44100 Hz 16-bit stereo whatever its own rate and channel count, and
-// played by the audio output's thread. Started by the script engine's Start,
-// stopped by its destructor. Its start is the zero of the beat clock.
+// played by the audio output's thread. Started by the script engine's Start (as
+// Mp3Soundtrack, once installed), stopped by its destructor. Its start is the zero
+// of the beat clock.
 //
 // Sound goes through the audio backend installed with SetAudioBackend
 // (music/ZEB_AudioOutput.h); the player installs SDL's. With no backend installed
@@ -10,6 +11,7 @@
 // plays nothing and sets MusicStartTick to the current TickCount().
 #pragma once
 
+#include "engine/ZEB_Soundtrack.h"
 #include "music/ZEB_AudioOutput.h"
 
 #include <cstdint>
@@ -47,6 +49,10 @@ void MusicStart();
 void MusicPlayMp3(const char* fileName, double bpm);
 // Stops and releases CurrentMusicPlayer, if any.
 void MusicStop();
+
+// MusicStart and MusicStop as the soundtrack the engines start and stop; the
+// programs install it with SetSoundtrack.
+ZEB_Soundtrack* Mp3Soundtrack();
 
 // A player with its stream open, or null (the file is missing or not MPEG audio).
 MusicPlayer* MusicOpenStream(const char* fileName);

@@ -3,7 +3,7 @@
 // ends the program on failure, LoadBmp and LoadJpeg return codes.
 #include "surface/ZEB_Surface.h"
 
-#include "app/ZEB_FatalError.h"
+#include "base/ZEB_FatalError.h"
 
 #include <csetjmp>
 #include <cstdint>

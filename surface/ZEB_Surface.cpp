@@ -3,7 +3,7 @@
 // Blits, picture files and drawing operations live in their own files.
 #include "surface/ZEB_Surface.h"
 
-#include "app/ZEB_FatalError.h"
+#include "base/ZEB_FatalError.h"
 
 #include <cstdio>
 #include <cstring>

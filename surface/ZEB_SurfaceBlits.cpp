@@ -4,7 +4,7 @@
 // are skipped (counted as transparent), so no call reads past the source.
 #include "surface/ZEB_Surface.h"
 
-#include "app/ZEB_Math.h"
+#include "base/ZEB_Math.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // wobble and the smear work on 512 x 256 surfaces only and do nothing on others.
 #include "surface/ZEB_Surface.h"
 
-#include "app/ZEB_Math.h"
+#include "base/ZEB_Math.h"
 
 #include <algorithm>
 #include <cmath>

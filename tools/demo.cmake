@@ -3,7 +3,7 @@
 # tool or a scene file changes.
 file(GLOB ZEB_ASSET_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/assets/*.cpp)
 add_executable(zebassets ${ZEB_ASSET_SOURCES})
-target_link_libraries(zebassets PRIVATE zebcore JPEG::JPEG)
+target_link_libraries(zebassets PRIVATE zeb_all)
 target_compile_definitions(zebassets PRIVATE ZEB_SCENES_DIR="${CMAKE_SOURCE_DIR}/tools/demo/scenes")
 
 file(GLOB ZEB_SCENE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/demo/scenes/*.txt)

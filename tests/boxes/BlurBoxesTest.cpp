@@ -7,13 +7,14 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 #include <memory>
 #include <vector>
 
 namespace {
 
 constexpr int W = 512, H = 256;
-constexpr float NaN = std::nanf("");
+constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 
 // A picture whose three channels vary independently and include 0 and 255.
 void Paint(ZEB_Surface& s)

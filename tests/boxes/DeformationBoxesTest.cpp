@@ -2,7 +2,7 @@
 // address) and the magnifying ball (its disc, its symmetry, its clipping at the edges).
 #include "boxes/ZEB_DeformationBoxes.h"
 
-#include "app/ZEB_Math.h"
+#include "base/ZEB_Math.h"
 #include "support/FixedFunction.h"
 #include "support/PixelCompare.h"
 

@@ -2,8 +2,8 @@
 // filler, and a picture reproduced at the start) and the animator's film strip.
 #include "boxes/ZEB_ExplosionBoxes.h"
 
-#include "app/ZEB_Math.h"
-#include "app/ZEB_Random.h"
+#include "base/ZEB_Math.h"
+#include "base/ZEB_Random.h"
 #include "support/FixedFunction.h"
 #include "support/PixelCompare.h"
 

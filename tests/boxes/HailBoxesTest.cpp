@@ -2,13 +2,14 @@
 // shade table and the soft rim of one stone, and clipping; parasitize: its gates.
 #include "boxes/ZEB_HailBoxes.h"
 
-#include "app/ZEB_Random.h"
+#include "base/ZEB_Random.h"
 #include "support/FixedFunction.h"
 #include "support/PixelCompare.h"
 
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 #include <random>
 #include <set>
 #include <vector>
@@ -16,7 +17,7 @@
 namespace {
 
 constexpr int W = 512, H = 256;
-constexpr float NaN = std::nanf("");
+constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 
 void Fill(ZEB_Surface& s, uint32_t colour) { std::fill(s.pixels, s.pixels + s.width * s.height, colour); }
 std::vector<uint32_t> PixelsOf(const ZEB_Surface& s) { return {s.pixels, s.pixels + s.width * s.height}; }

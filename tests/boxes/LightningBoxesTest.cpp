@@ -2,19 +2,20 @@
 // gates; dispersion: which input is the picture and which the map, and its gates.
 #include "boxes/ZEB_LightningBoxes.h"
 
-#include "app/ZEB_Random.h"
+#include "base/ZEB_Random.h"
 #include "support/FixedFunction.h"
 #include "support/PixelCompare.h"
 
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 #include <vector>
 
 namespace {
 
 constexpr int W = 512, H = 256;
-constexpr float NaN = std::nanf("");
+constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 // The shared sequence's first draw after a reset.
 constexpr int FirstDraw = 48271;
 

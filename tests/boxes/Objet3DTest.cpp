@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <limits>
 #include <memory>
 #include <random>
 #include <set>
@@ -27,7 +28,7 @@ namespace {
 using Vec3 = ZEB_BoxObjet3D::Vec3;
 using Face = std::array<int, 3>;
 constexpr int W = 512, H = 256;
-constexpr float NaN = std::nanf("");
+constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 
 // ---- LWO2 files written byte by byte ----
 

@@ -3,8 +3,8 @@
 // and missing surfaces, and a script that runs both boxes.
 #include "boxes/ZEB_ParticleBoxes.h"
 
-#include "app/ZEB_Random.h"
-#include "boxes/ZEB_FramePeriod.h"
+#include "base/ZEB_Random.h"
+#include "base/ZEB_FramePeriod.h"
 #include "engine/EngineFixture.h"
 #include "support/FixedFunction.h"
 #include "support/PixelCompare.h"

@@ -7,12 +7,13 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr float NaN = std::nanf("");
+constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 
 // A small picture with distinct channels, so a change to any channel shows.
 void Paint(ZEB_Surface& s, uint32_t seed)

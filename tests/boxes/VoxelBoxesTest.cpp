@@ -3,7 +3,7 @@
 // normals, and the files they read (palettes, height pictures of every size).
 #include "boxes/ZEB_VoxelBoxes.h"
 
-#include "app/ZEB_Random.h"
+#include "base/ZEB_Random.h"
 #include "engine/EngineFixture.h"
 #include "support/FixedFunction.h"
 #include "support/PixelCompare.h"

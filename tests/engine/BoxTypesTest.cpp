@@ -18,17 +18,15 @@ TEST(BoxTypes, EachKnownKeywordCreatesTheClassOfItsName)
         "ZEB_BoxParticules3D", "ZEB_BoxVoxelEffect", "ZEB_BoxEclair",      "ZEB_BoxVoxelTwist",  "ZEB_Box_Explosion",
         "ZEB_BoxFDPlan",      "ZEB_BoxGrelle",      "ZEB_BoxBlur",
     };
-    int known = 0;
     for (const char* keyword : keywords) {
         const ZEB_BoxCreator create = FindBoxType(keyword);
-        if (create == nullptr) continue; // not built yet
-        ++known;
+        ASSERT_NE(create, nullptr) << keyword;
         std::unique_ptr<ZEB_FX_Generator> box(create());
         ASSERT_NE(box, nullptr) << keyword;
+        const ZEB_FX_Generator& made = *box;
         // The mangled name of a class at namespace scope is its length and its name.
-        EXPECT_EQ(std::string(typeid(*box).name()), std::to_string(std::strlen(keyword)) + keyword);
+        EXPECT_EQ(std::string(typeid(made).name()), std::to_string(std::strlen(keyword)) + keyword);
     }
-    EXPECT_GE(known, 3) << "the utility boxes at least";
 
     for (const char* nearMiss : {"ZEB_BoxFade", "ZEB_BoxFaderX", "zeb_boxfader", "ZEB_BoxCopier ", "", "ZEB_"})
         EXPECT_EQ(FindBoxType(nearMiss), nullptr) << '"' << nearMiss << '"';

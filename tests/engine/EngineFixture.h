@@ -3,8 +3,8 @@
 // stdout message of a fatal error inside a death test.
 #pragma once
 
-#include "app/ZEB_BeatClock.h"
-#include "app/ZEB_Clock.h"
+#include "base/ZEB_BeatClock.h"
+#include "base/ZEB_Clock.h"
 #include "engine/ZEB_DemoEngine.h"
 #include "support/ExpectFatal.h"
 

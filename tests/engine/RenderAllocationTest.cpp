@@ -73,9 +73,11 @@ TEST_F(EngineTest, RenderFrameAllocatesNothing)
     CountingAllocations = false;
     EXPECT_EQ(AllocationCount.load(), 0);
 
-    // The counter itself works.
+    // The counter itself works (a call, not a new-expression, which the compiler may
+    // leave out).
     CountingAllocations = true;
-    delete new int(1);
+    void* volatile probe = ::operator new(sizeof(int));
+    ::operator delete(probe);
     CountingAllocations = false;
     EXPECT_EQ(AllocationCount.load(), 1);
 }

@@ -1,6 +1,6 @@
 // The seven animation functions: parameter texts, values over engine time and
 // over the beat clock, and the tracker's pattern word.
-#include "app/ZEB_BeatClock.h"
+#include "base/ZEB_BeatClock.h"
 #include "functions/ZEB_FnctConstante.h"
 #include "functions/ZEB_FnctIntervale.h"
 #include "functions/ZEB_FnctSin.h"

@@ -3,8 +3,8 @@
 // an audio backend, and the audio thread's hand-over.
 #include "music/Mp3Fixture.h"
 
-#include "app/ZEB_BeatClock.h"
-#include "app/ZEB_Clock.h"
+#include "base/ZEB_BeatClock.h"
+#include "base/ZEB_Clock.h"
 #include "config/QN_INI.h"
 #include "support/ExpectFatal.h"
 

@@ -2,7 +2,7 @@
 // as (x, y, got, want) and leave both pictures as PNG files in the build folder.
 #pragma once
 
-#include "app/ZEB_PngFile.h"
+#include "surface/ZEB_PngFile.h"
 #include "surface/ZEB_Surface.h"
 
 #include <cstdint>

@@ -3,8 +3,8 @@
 // stops on (with the file and line).
 #include "tools/assets/ZEB_SceneMerger.h"
 
-#include "app/ZEB_BeatClock.h"
-#include "app/ZEB_Clock.h"
+#include "base/ZEB_BeatClock.h"
+#include "base/ZEB_Clock.h"
 #include "engine/ZEB_DemoEngine.h"
 #include "surface/ZEB_Surface.h"
 

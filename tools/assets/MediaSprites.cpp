@@ -4,7 +4,7 @@
 #include "tools/assets/ZEB_MediaRegistry.h"
 #include "tools/assets/ZEB_MediaWriter.h"
 
-#include "app/ZEB_Math.h"
+#include "base/ZEB_Math.h"
 
 #include <cmath>
 

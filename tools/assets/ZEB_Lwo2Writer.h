@@ -3,7 +3,7 @@
 // 16-bit indices, then a "PTAG" chunk. Header-only: used by the media tool and benchmarks.
 #pragma once
 
-#include "app/ZEB_Math.h"
+#include "base/ZEB_Math.h"
 
 #include <cmath>
 #include <cstdint>

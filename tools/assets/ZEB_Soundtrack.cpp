@@ -1,7 +1,7 @@
 // Soundtrack synthesis for the example demo, and its encoding through lame.
 #include "tools/assets/ZEB_Soundtrack.h"
 
-#include "app/ZEB_Math.h"
+#include "base/ZEB_Math.h"
 
 #include <algorithm>
 #include <cstdio>

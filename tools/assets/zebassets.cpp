@@ -6,7 +6,7 @@
 #include "tools/assets/ZEB_SceneMerger.h"
 #include "tools/assets/ZEB_Soundtrack.h"
 
-#include "app/ZEB_Math.h"
+#include "base/ZEB_Math.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,5 +1,5 @@
 // PNG writing through libpng, RGB at a fixed compression level.
-#include "app/ZEB_PngFile.h"
+#include "surface/ZEB_PngFile.h"
 
 #include "surface/ZEB_Surface.h"
 

@@ -1,5 +1,5 @@
 // FatalError: the message on standard output, then exit through the handlers.
-#include "app/ZEB_FatalError.h"
+#include "base/ZEB_FatalError.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,23 +1,15 @@
 // The batch forms of the deterministic functions, with their run-time choice of
-// instruction set. Only the functions marked target("avx") use AVX instructions; the
-// rest of the program is built for the baseline x86-64 and runs on any of them.
-#include "app/ZEB_MathVector.h"
+// instruction set. Only ZEB_MathVectorAvx.cpp is built for AVX; the rest of the
+// program is built for the baseline x86-64 and runs on any of them.
+#include "base/ZEB_MathVector.h"
 
 #include <initializer_list>
 #include <sleef.h>
 
 #if defined(__x86_64__)
-#include <immintrin.h>
+#include "base/ZEB_MathVectorAvx.h"
 
-// sleef.h declares its AVX forms only for files built with -mavx; these are the same
-// entry points of libsleef (no fused multiply-add, so bit-equal to the purec forms).
-// The AVX2 forms exist only with fused multiply-add ("finz"), which changes a last
-// bit now and then: AVX is the widest form that keeps the pictures.
-extern "C" {
-__m256d Sleef_cinz_sind4_u10avx(__m256d);
-__m256d Sleef_cinz_cosd4_u10avx(__m256d);
-__m256d Sleef_cinz_atan2d4_u10avx(__m256d, __m256d);
-}
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -76,43 +68,6 @@ void Atan2Sse2(const double* y, const double* x, double* out, int n)
 }
 
 constexpr Kernels Sse2Kernels = {ZEB_VectorLevel::Sse2, SinSse2, CosSse2, Atan2Sse2};
-
-__attribute__((target("avx"))) void SinAvx(const double* x, double* out, int n)
-{
-    int i = 0;
-    for (; i + 4 <= n; i += 4) _mm256_storeu_pd(out + i, Sleef_cinz_sind4_u10avx(_mm256_loadu_pd(x + i)));
-    if (i < n) {
-        alignas(32) double lane[4] = {};
-        for (int k = 0; i + k < n; ++k) lane[k] = x[i + k];
-        _mm256_store_pd(lane, Sleef_cinz_sind4_u10avx(_mm256_load_pd(lane)));
-        for (int k = 0; i + k < n; ++k) out[i + k] = lane[k];
-    }
-}
-
-__attribute__((target("avx"))) void CosAvx(const double* x, double* out, int n)
-{
-    int i = 0;
-    for (; i + 4 <= n; i += 4) _mm256_storeu_pd(out + i, Sleef_cinz_cosd4_u10avx(_mm256_loadu_pd(x + i)));
-    if (i < n) {
-        alignas(32) double lane[4] = {};
-        for (int k = 0; i + k < n; ++k) lane[k] = x[i + k];
-        _mm256_store_pd(lane, Sleef_cinz_cosd4_u10avx(_mm256_load_pd(lane)));
-        for (int k = 0; i + k < n; ++k) out[i + k] = lane[k];
-    }
-}
-
-__attribute__((target("avx"))) void Atan2Avx(const double* y, const double* x, double* out, int n)
-{
-    int i = 0;
-    for (; i + 4 <= n; i += 4)
-        _mm256_storeu_pd(out + i, Sleef_cinz_atan2d4_u10avx(_mm256_loadu_pd(y + i), _mm256_loadu_pd(x + i)));
-    if (i < n) {
-        alignas(32) double laneY[4] = {}, laneX[4] = {};
-        for (int k = 0; i + k < n; ++k) laneY[k] = y[i + k], laneX[k] = x[i + k];
-        _mm256_store_pd(laneY, Sleef_cinz_atan2d4_u10avx(_mm256_load_pd(laneY), _mm256_load_pd(laneX)));
-        for (int k = 0; i + k < n; ++k) out[i + k] = laneY[k];
-    }
-}
 
 constexpr Kernels AvxKernels = {ZEB_VectorLevel::Avx, SinAvx, CosAvx, Atan2Avx};
 

@@ -1,5 +1,5 @@
 // The shared random sequence behind one program-wide accessor.
-#include "app/ZEB_Random.h"
+#include "base/ZEB_Random.h"
 
 #include <random>
 

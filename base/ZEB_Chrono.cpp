@@ -1,7 +1,7 @@
 // ZEB_Chrono: the stopwatch over TickCount.
-#include "app/ZEB_Chrono.h"
+#include "base/ZEB_Chrono.h"
 
-#include "app/ZEB_Clock.h"
+#include "base/ZEB_Clock.h"
 
 #include <cstdint>
 

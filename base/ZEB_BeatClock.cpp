@@ -1,9 +1,9 @@
 // The beat clock. Every step keeps its own precision (single or double) so the
 // positions, and the pictures that follow them, match to the bit.
-#include "app/ZEB_BeatClock.h"
+#include "base/ZEB_BeatClock.h"
 
-#include "app/ZEB_Clock.h"
-#include "app/ZEB_Math.h"
+#include "base/ZEB_Clock.h"
+#include "base/ZEB_Math.h"
 
 #include <cstdint>
 

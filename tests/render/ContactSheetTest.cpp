@@ -1,6 +1,6 @@
 // The contact sheet: which frames it keeps, where their thumbnails and labels go,
 // how a thumbnail averages the screen, and the label font.
-#include "app/ZEB_ContactSheet.h"
+#include "render/ZEB_ContactSheet.h"
 
 #include "surface/ZEB_Surface.h"
 

@@ -2,8 +2,8 @@
 // every instruction-set level this machine runs: edge values, random arguments of
 // every magnitude, array lengths that leave partial vectors, and in-place use. Then
 // the floor boxes built on them, against their ray-by-ray forms.
-#include "app/ZEB_Math.h"
-#include "app/ZEB_MathVector.h"
+#include "base/ZEB_Math.h"
+#include "base/ZEB_MathVector.h"
 #include "boxes/ZEB_FDBoxes.h"
 
 #include "support/FixedFunction.h"

@@ -1,4 +1,4 @@
-#include "app/ZEB_Math.h"
+#include "base/ZEB_Math.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

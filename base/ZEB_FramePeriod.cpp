@@ -1,5 +1,5 @@
 // The program-wide frame period (see ZEB_FramePeriod.h).
-#include "boxes/ZEB_FramePeriod.h"
+#include "base/ZEB_FramePeriod.h"
 
 namespace {
 double framePeriodSeconds = 1.0 / 60.0;

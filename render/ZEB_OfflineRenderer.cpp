@@ -1,20 +1,22 @@
 // The offline renderer: the player's start-up without display, start picture, fade
 // or sound device, then a frame loop on a virtual clock writing PNG files or raw
 // RGB frames into an ffmpeg child process.
-#include "app/ZEB_OfflineRenderer.h"
+#include "render/ZEB_OfflineRenderer.h"
 
-#include "app/ZEB_BeatClock.h"
-#include "app/ZEB_Chrono.h"
-#include "app/ZEB_Clock.h"
-#include "app/ZEB_ContactSheet.h"
-#include "app/ZEB_FatalError.h"
-#include "app/ZEB_Player.h"
-#include "app/ZEB_PngFile.h"
-#include "app/ZEB_Random.h"
-#include "boxes/ZEB_FramePeriod.h"
+#include "base/ZEB_BeatClock.h"
+#include "base/ZEB_Chrono.h"
+#include "base/ZEB_Clock.h"
+#include "render/ZEB_ContactSheet.h"
+#include "base/ZEB_FatalError.h"
+#include "base/ZEB_Random.h"
+#include "base/ZEB_Screen.h"
+#include "base/ZEB_FramePeriod.h"
 #include "config/QN_INI.h"
 #include "engine/ZEB_DemoEngine.h"
+#include "engine/ZEB_DemoStartup.h"
 #include "engine/ZEB_ScriptCheck.h"
+#include "music/ZEB_Music.h"
+#include "surface/ZEB_PngFile.h"
 #include "surface/ZEB_Surface.h"
 
 #include <algorithm>
@@ -404,11 +406,12 @@ int RunOfflineRender(const ZEB_RenderOptions& options)
     MusicTempo = 140.0;
     MusicStartTick = 0;
     SetFramePeriodSeconds(1.0 / options.fps);
-    static const bool registered = std::atexit(ReleaseAtExit) == 0 && std::atexit(CloseVideoAtExit) == 0;
+    static const bool registered = std::atexit(ReleaseDemo) == 0 && std::atexit(CloseVideoAtExit) == 0;
     (void)registered;
 
     // The player's start-up, without display, start picture or fade.
     Configuration = new QN_INI("Engine.ini");
+    SetSoundtrack(Mp3Soundtrack());
     if (options.check) {
         char scriptName[256] = "";
         Configuration->GetString("[ZEB_SCRIPT]", "FileName", scriptName);
@@ -497,7 +500,7 @@ int RunOfflineRender(const ZEB_RenderOptions& options)
     }
 
     // Release what the exit handler would, so that another run may follow.
-    ReleaseAtExit();
+    ReleaseDemo();
     delete Configuration;
     Configuration = nullptr;
     return status;

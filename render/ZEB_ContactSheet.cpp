@@ -1,8 +1,8 @@
 // Contact sheet: thumbnails taken from the renderer's frames at their ticks, laid out
 // in a grid with their labels, written as one PNG file.
-#include "app/ZEB_ContactSheet.h"
+#include "render/ZEB_ContactSheet.h"
 
-#include "app/ZEB_PngFile.h"
+#include "surface/ZEB_PngFile.h"
 #include "surface/ZEB_Surface.h"
 
 #include <cstdio>

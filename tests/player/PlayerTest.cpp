@@ -1,13 +1,14 @@
 // The player's run over a fake display and a virtual clock: the fade's tick
 // arithmetic, the run limit, stop events during the fade, start pictures, and the
 // ends of the run (display missing, script missing or invalid).
-#include "app/ZEB_Player.h"
+#include "player/ZEB_Player.h"
 
-#include "app/ZEB_BeatClock.h"
-#include "app/ZEB_Clock.h"
+#include "base/ZEB_BeatClock.h"
+#include "base/ZEB_Clock.h"
 #include "config/QN_INI.h"
 #include "display/FakeDisplayPlatform.h"
 #include "engine/ZEB_DemoEngine.h"
+#include "engine/ZEB_DemoStartup.h"
 #include "music/Mp3Fixture.h"
 #include "surface/ZEB_Surface.h"
 #include "support/ExpectFatal.h"

@@ -1,7 +1,7 @@
 // The offline renderer: its command line and frame timing in process, and the
 // zebrender program run on small demo folders made here (Engine.ini, a script of
 // utility boxes, a BMP picture), its PNG frames decoded with libpng.
-#include "app/ZEB_OfflineRenderer.h"
+#include "render/ZEB_OfflineRenderer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/ZEB_Random.h"
+#include "base/ZEB_Random.h"
 
 #include <gtest/gtest.h>
 

@@ -1,21 +1,21 @@
 // The player's run and its exit handler.
-#include "app/ZEB_Player.h"
+#include "player/ZEB_Player.h"
 
-
-#include "app/ZEB_Chrono.h"
-#include "app/ZEB_Clock.h"
-#include "app/ZEB_FatalError.h"
-#include "app/ZEB_Math.h"
-#include "boxes/ZEB_FramePeriod.h"
+#include "base/ZEB_Chrono.h"
+#include "base/ZEB_Clock.h"
+#include "base/ZEB_FatalError.h"
+#include "base/ZEB_FramePeriod.h"
+#include "base/ZEB_Math.h"
+#include "base/ZEB_Screen.h"
 #include "config/QN_INI.h"
 #include "engine/ZEB_DemoEngine.h"
+#include "engine/ZEB_DemoStartup.h"
+#include "music/ZEB_Music.h"
 #include "surface/ZEB_Surface.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-ZEB_DemoEngine* DemoEngine = nullptr;
-ZEB_Surface* ScreenSurface = nullptr;
 DisplayContext* Display = nullptr;
 DisplayPicture FramePicture;
 
@@ -56,51 +56,11 @@ unsigned StartFadeFactor(float level)
     return factor < 0 ? 0u : static_cast<unsigned>(factor);
 }
 
-ZEB_Surface* LoadStartPicture(const char* fileName)
-{
-    ZEB_Surface* picture = new ZEB_Surface;
-    if (fileName[0] == '\0') {
-        std::fprintf(stderr, "zebplayer: no \"StartImage\" in \"[OPTIONS]\" of Engine.ini; showing black\n");
-    } else if (picture->LoadJpeg(fileName) != 0) {
-        std::fprintf(stderr, "zebplayer: start picture %s cannot be read; showing black\n", fileName);
-    } else if (picture->width != ScreenWidth || picture->height != ScreenHeight) {
-        std::fprintf(stderr, "zebplayer: start picture %s is %d x %d, not %d x %d; showing black\n", fileName,
-                     picture->width, picture->height, ScreenWidth, ScreenHeight);
-    } else {
-        return picture;
-    }
-    delete picture;
-    picture = new ZEB_Surface(ScreenWidth, ScreenHeight);
-    picture->Clear();
-    return picture;
-}
-
 void ReleaseAtExit()
 {
-    delete DemoEngine;
-    DemoEngine = nullptr;
-    delete ScreenSurface;
-    ScreenSurface = nullptr;
+    ReleaseDemo();
     DisplayClose(Display);
     Display = nullptr;
-}
-
-void CreateScreenSurface()
-{
-    ScreenSurface = new ZEB_Surface;
-    char screenSize[] = "512 256";
-    ScreenSurface->InitFromText(screenSize);
-    ScreenSurface->Clear();
-}
-
-void LoadDemoScript()
-{
-    DemoEngine = new ZEB_DemoEngine;
-    char scriptName[256] = "";
-    Configuration->GetString("[ZEB_SCRIPT]", "FileName", scriptName);
-    const int loaded = DemoEngine->LoadScript(scriptName);
-    if (loaded == 1) FatalError("Script non trouvé!!");
-    if (loaded > 1) FatalError("Script non valide!!");
 }
 
 int PlayerMain()
@@ -110,6 +70,7 @@ int PlayerMain()
     (void)registered;
 
     Configuration = new QN_INI("Engine.ini");
+    SetSoundtrack(Mp3Soundtrack());
 
     Display = DisplayOpen(ScreenWidth, ScreenHeight);
     if (Display == nullptr) return -1;

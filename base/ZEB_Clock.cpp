@@ -1,6 +1,6 @@
 // The tick source: a steady wall clock counted in 1/50 s ticks, replaceable by
 // any ZEB_TickSource (tests and the offline renderer install a virtual clock).
-#include "app/ZEB_Clock.h"
+#include "base/ZEB_Clock.h"
 
 #include <chrono>
 

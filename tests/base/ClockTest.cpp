@@ -1,7 +1,7 @@
 // The tick source, the stopwatch and the beat clock, driven by a virtual clock.
-#include "app/ZEB_BeatClock.h"
-#include "app/ZEB_Chrono.h"
-#include "app/ZEB_Clock.h"
+#include "base/ZEB_BeatClock.h"
+#include "base/ZEB_Chrono.h"
+#include "base/ZEB_Clock.h"
 
 #include <gtest/gtest.h>
 

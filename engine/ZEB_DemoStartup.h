@@ -1,0 +1,29 @@
+// Start-up steps the player and the offline renderer share: the screen surface,
+// the engine with the script Engine.ini names, the start picture, and the release
+// of it all at the end of a run.
+#pragma once
+
+class ZEB_DemoEngine;
+class ZEB_Surface;
+
+// Program-wide objects of a run, null until made.
+extern ZEB_DemoEngine* DemoEngine;
+extern ZEB_Surface* ScreenSurface; // 512 x 256, the script's "OUT"
+
+// Demo stopwatch seconds after which the run ends (14151 ticks; 14150 still render).
+constexpr double RunLimitSeconds = 283.0;
+
+// The screen surface: set up from "512 256" and cleared to black.
+void CreateScreenSurface();
+// Creates the engine and loads the script named in Engine.ini; a script that cannot
+// be read or is invalid ends the program with its message.
+void LoadDemoScript();
+
+// The start picture from a JPEG file: a new 512 x 256 surface, black (with a line
+// on standard error) when the name is empty, the file cannot be read, or its size
+// is not 512 x 256.
+ZEB_Surface* LoadStartPicture(const char* fileName);
+
+// Releases, each if it exists, the engine (which stops the soundtrack) and the
+// screen surface. Safe to call again.
+void ReleaseDemo();
