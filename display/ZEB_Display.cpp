@@ -41,12 +41,23 @@ void SwitchMode(DisplayContext* display)
 
 DisplayRect FullScreenTarget(int modeWidth, int modeHeight, uint32_t verticalScale)
 {
-    const uint32_t height = static_cast<uint32_t>(modeHeight) * verticalScale >> 16;
+    // The shape as the fraction shapeHeight / shapeWidth, exact in 64 bits.
+    const uint64_t shapeWidth = uint64_t{4} << 16;
+    const uint64_t shapeHeight = uint64_t{3} * verticalScale;
+    const uint64_t width = static_cast<uint64_t>(modeWidth > 0 ? modeWidth : 0);
+    const uint64_t height = static_cast<uint64_t>(modeHeight > 0 ? modeHeight : 0);
     DisplayRect target;
-    target.x = 0;
-    target.y = static_cast<int16_t>(static_cast<uint16_t>((static_cast<uint32_t>(modeHeight) - height) >> 1));
-    target.width = modeWidth;
-    target.height = static_cast<int>(height);
+    if (width * shapeHeight <= height * shapeWidth) {
+        // As wide as the mode: the mode is no wider than the shape.
+        target.width = static_cast<int>(width);
+        target.height = static_cast<int>(width * shapeHeight / shapeWidth);
+    } else {
+        // As high as the mode: the mode is wider (and shapeHeight is not 0).
+        target.width = static_cast<int>(height * shapeWidth / shapeHeight);
+        target.height = static_cast<int>(height);
+    }
+    target.x = (static_cast<int>(width) - target.width) / 2;
+    target.y = (static_cast<int>(height) - target.height) / 2;
     return target;
 }
 

@@ -15,7 +15,8 @@ struct DisplayPicture {
     uint32_t height = 0;
     uint32_t bytesPerRow = 0;
     uint32_t pixelFormat = 0;   // 2: 32-bit words, top byte ignored, then red, green, blue
-    uint32_t verticalScale = 0; // full-screen picture height / screen height, unsigned 16.16
+    uint32_t verticalScale = 0; // the picture's shape, unsigned 16.16: the part of a 4:3 screen's
+                                // height it covers across the whole width (0.75: 16:9)
 };
 
 // Target rectangle of a scaled copy, in pixels of the screen or window.
@@ -26,8 +27,12 @@ struct DisplayRect {
     int height = 0;
 };
 
-// Full screen: the whole width, (modeHeight x verticalScale) >> 16 lines, centred
-// vertically (the offset taken as a signed 16-bit value).
+// Full screen: the largest rectangle of the picture's shape (width : height =
+// 4 : 3 x verticalScale) that fits the mode, centred, sizes and offsets rounded
+// down. On a 4:3 mode that is the whole width and (modeHeight x verticalScale) >> 16
+// lines: 640 x 360 at line 60 on 640 x 480 for the player's 16:9. Other modes get
+// the same shape instead of a stretched one, with black bands at the sides or
+// above and below.
 DisplayRect FullScreenTarget(int modeWidth, int modeHeight, uint32_t verticalScale);
 
 // One input event as the platform reports it.

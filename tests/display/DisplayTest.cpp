@@ -1,43 +1,49 @@
-// The display's logic over a fake platform: scaling rectangles, opening, the key
+// The display's logic over a fake platform: the full-screen rectangle, opening, the key
 // and button rules in both modes, failed switches, quits and pacing.
 #include "display/FakeDisplayPlatform.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
 
-TEST(DisplayScaling, FullScreenTargetCoversWidthAndThreeQuartersOfTheHeight)
+TEST(DisplayScaling, FullScreenShowsTheLargestCentredRectangleOfThePicturesShape)
 {
     struct Case {
         int modeWidth, modeHeight;
         uint32_t scale;
-        int y, height;
+        int x, y, width, height;
     };
     const Case cases[] = {
-        {640, 480, 0xC000, 60, 360},   // 640 x 360 at line 60
-        {512, 256, 0xC000, 32, 192},   // a 256-line mode: 192 lines at 32
-        {1920, 1080, 0xC000, 135, 810},
-        {1366, 767, 0xC000, 96, 575},  // (767 * 0.75) truncated, the rest halved down
-        {640, 480, 0x10000, 0, 480},   // a scale of 1 fills the screen
+        // The player's 16:9 (0.75 of a 4:3 screen's height).
+        {640, 480, 0xC000, 0, 60, 640, 360},       // 4:3: the whole width, 360 lines at line 60
+        {800, 600, 0xC000, 0, 75, 800, 450},
+        {1280, 1024, 0xC000, 0, 152, 1280, 720},   // 5:4: bands above and below
+        {1280, 720, 0xC000, 0, 0, 1280, 720},      // 16:9 fills the screen
+        {1920, 1080, 0xC000, 0, 0, 1920, 1080},
+        {2560, 1080, 0xC000, 320, 0, 1920, 1080},  // 64:27: bands at the sides
+        {512, 256, 0xC000, 28, 0, 455, 256},       // 2:1: 455.1 columns, rounded down
+        {1366, 768, 0xC000, 0, 0, 1365, 768},      // a hair wider than 16:9: 1365.3 columns
+        {1023, 767, 0xC000, 0, 96, 1023, 575},     // odd sizes: 575.4 lines, bands of 96 and 96
+        {801, 601, 0xC000, 0, 75, 801, 450},       // an odd band: 75 above, 76 below
+        {1, 1, 0xC000, 0, 0, 1, 0},
+        {0, 0, 0xC000, 0, 0, 0, 0},
+        // Other shapes follow the same rule.
+        {640, 480, 0x10000, 0, 0, 640, 480},       // 4:3 fills a 4:3 screen
+        {1920, 1080, 0x10000, 240, 0, 1440, 1080}, // and is centred on a wide one
+        {640, 480, 0x14000, 64, 0, 512, 480},      // taller than 4:3: never taller than the screen
     };
     for (const Case& c : cases) {
         const DisplayRect target = FullScreenTarget(c.modeWidth, c.modeHeight, c.scale);
-        EXPECT_EQ(target.x, 0) << c.modeWidth << "x" << c.modeHeight;
-        EXPECT_EQ(target.width, c.modeWidth) << c.modeWidth << "x" << c.modeHeight;
-        EXPECT_EQ(target.y, c.y) << c.modeWidth << "x" << c.modeHeight;
-        EXPECT_EQ(target.height, c.height) << c.modeWidth << "x" << c.modeHeight;
+        const std::string mode = std::to_string(c.modeWidth) + "x" + std::to_string(c.modeHeight) + " at " +
+                                 std::to_string(c.scale);
+        EXPECT_EQ(target.x, c.x) << mode;
+        EXPECT_EQ(target.y, c.y) << mode;
+        EXPECT_EQ(target.width, c.width) << mode;
+        EXPECT_EQ(target.height, c.height) << mode;
     }
-}
-
-TEST(DisplayScaling, OffsetIsASigned16BitValue)
-{
-    // A scale above 1 makes the picture taller than the screen: the offset goes
-    // negative instead of wrapping to a huge line number.
-    const DisplayRect target = FullScreenTarget(640, 480, 0x14000);
-    EXPECT_EQ(target.height, 600);
-    EXPECT_EQ(target.y, -60);
 }
 
 class DisplayTest : public testing::Test {
@@ -96,6 +102,7 @@ TEST_F(DisplayTest, OpensFullScreenOnTheModeSize)
     EXPECT_EQ(display->requestedHeight, 256);
     Present();
     ASSERT_EQ(record.shown.size(), 1u);
+    EXPECT_EQ(record.shown[0].target.x, 0);
     EXPECT_EQ(record.shown[0].target.y, 60);
     EXPECT_EQ(record.shown[0].target.width, 640);
     EXPECT_EQ(record.shown[0].target.height, 360);
