@@ -23,4 +23,7 @@ endif()
 if(TARGET zebplayer)
   add_test(NAME player_e2e COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/player_e2e.sh $<TARGET_FILE:zebplayer>)
   set_tests_properties(player_e2e PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
+  # Full-screen screenshots at five screen sizes (tests/e2e/fullscreen_e2e.sh).
+  add_test(NAME fullscreen_e2e COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/fullscreen_e2e.sh $<TARGET_FILE:zebplayer>)
+  set_tests_properties(fullscreen_e2e PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
 endif()
