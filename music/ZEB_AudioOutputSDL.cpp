@@ -63,6 +63,11 @@ public:
         }
     }
 
+    void Drop() override
+    {
+        if (device != 0) SDL_ClearQueuedAudio(device);
+    }
+
     void Close() override
     {
         if (device != 0) SDL_CloseAudioDevice(device);
