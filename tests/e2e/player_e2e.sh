@@ -11,46 +11,9 @@
 set -euo pipefail
 
 player=$(realpath "$1")
-for tool in Xvfb openbox xdotool lame ffmpeg python3; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "player_e2e: $tool is missing; skipped (scripts/setup.sh installs it)"
-    exit 77
-  fi
-done
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/zebplayer-e2e.XXXXXX")
-pids=()
-# Ends what is left, the latest started first (a player before its X server),
-# and kills whatever has not ended a few seconds later.
-cleanup() {
-  local i pid
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-    pid=${pids[i]}
-    kill "$pid" 2>/dev/null || continue
-    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    kill -KILL "$pid" 2>/dev/null || true
-  done
-  wait 2>/dev/null || true
-  rm -rf -- "$work"
-}
-trap cleanup EXIT
-# Polls a command every 0.1 s until it succeeds; false after the deadline in seconds.
-wait_until() {
-  local seconds=$1
-  shift
-  local deadline=$((SECONDS + seconds))
-  until "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.1
-  done
-}
-fail() {
-  echo "player_e2e: FAIL: $*"
-  for f in "$work"/run*.out "$work"/run*.err; do
-    [ -f "$f" ] && { echo "--- $f"; head -c 2000 "$f"; }
-  done
-  exit 1
-}
+name=player_e2e
+tools="Xvfb openbox xdotool lame ffmpeg python3"
+. "$(dirname "$0")/x_session.sh"
 
 # --- the demo folder
 demo="$work/demo"
@@ -86,17 +49,7 @@ lame --quiet --add-id3v2 --tt "e2e" --ta "Zebrane" "$work/track.wav" "$demo/soun
 ffmpeg -loglevel error -y -i "$demo/sound track.mp3" -f s16le -ac 2 -ar 44100 "$work/reference.raw"
 
 # --- a virtual display and a window manager
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-pids+=($xvfb_pid)
-exec 3>&-
-wait_until 30 test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
-# The window manager is up once it answers for the root window.
-wait_until 30 eval 'xdotool get_num_desktops >/dev/null 2>&1' || fail "openbox did not start"
+start_x_session 800x600x24
 
 export SDL_AUDIODRIVER=disk
 # Sets window to the visible player window of that geometry (any when empty).
