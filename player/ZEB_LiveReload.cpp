@@ -173,6 +173,7 @@ void ZEB_LiveReload::StartCheck()
     fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK);
     child = pid;
     pipeFd = fds[0];
+    checkStarted = std::chrono::steady_clock::now();
     output.clear();
 }
 
@@ -202,6 +203,7 @@ ZEB_LiveReload::Step ZEB_LiveReload::CollectCheck()
     child = -1;
     close(pipeFd);
     pipeFd = -1;
+    checkMilliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - checkStarted).count();
     if (done > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
         report.clear();
         return Step::Clean;

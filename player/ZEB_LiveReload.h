@@ -6,6 +6,7 @@
 // not fail. The check's report is kept for the overlay until the next change.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -18,7 +19,7 @@ public:
     static constexpr int MaxWatched = 1024;
     static constexpr int MaxReport = 4096;
     // Ticks (1/50 s) between two looks at the files.
-    static constexpr int32_t PollTicks = 12;
+    static constexpr int32_t PollTicks = 5;
 
     enum class Step {
         Nothing, // no change, or a check still running
@@ -45,6 +46,8 @@ public:
     Step CheckNow();
 
     const std::string& Report() const { return report; }
+    // Wall-clock length of the last finished check, in ms.
+    double CheckMilliseconds() const { return checkMilliseconds; }
     bool Checking() const { return child > 0; }
 
     // The check a child runs: Engine.ini, its "Duration", the script (the engine's
@@ -77,4 +80,6 @@ private:
     int pipeFd = -1;
     std::string output;
     std::string report;
+    std::chrono::steady_clock::time_point checkStarted{};
+    double checkMilliseconds = 0.0;
 };

@@ -187,7 +187,8 @@ private:
         reload.Watch();
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-        std::fprintf(stderr, "zebplayer: reloaded %s in %.0f ms\n", scriptName, ms);
+        std::fprintf(stderr, "zebplayer: reloaded %s in %.0f ms (checked in %.0f ms while it played)\n", scriptName, ms,
+                     reload.CheckMilliseconds());
     }
 
     // Frames per second and the costliest lines, once a second.

@@ -3,7 +3,7 @@
 # picture brightens with time, started with --edit --window --no-intro --from 3,
 # paused, moved to the start and two seconds on, its script changed while paused
 # (the window must show zebrender's frame of that time for the new script, the
-# overlay hidden), then resumed. SDL's disk audio driver records the sound: it must
+# overlay hidden), broken (the old script stays) and fixed, then resumed. SDL's disk audio driver records the sound: it must
 # play the soundtrack from 3 s, fall silent while paused and play on from 2 s.
 # Every wait polls for what it waits for, with a deadline.
 # Usage: author_e2e.sh PATH/TO/zebplayer PATH/TO/zebrender. Exit 77 (skipped) when
@@ -98,6 +98,16 @@ wait_until 20 shows "$work/mul.rgb" || fail "paused at 2 s, the window does not 
 write_script "$demo" sub
 wait_until 20 shows "$work/sub.rgb" || fail "after the change the window does not show the new script's frame 100"
 grep -q '^zebplayer: reloaded script.txt in [0-9]* ms' "$work/run.err" || fail "no reload line"
+# A broken change (an unknown box ends a plain run) keeps the old script; a fixed
+# one after it is loaded.
+sed 's/ZEB_BoxFader fade/ZEB_BoxNoSuchBox fade/' "$demo/script.txt" >"$demo/broken.txt"
+mv "$demo/broken.txt" "$demo/script.txt"
+wait_until 20 grep -q '^zebplayer: the change is not loaded' "$work/run.err" || fail "the broken change was not reported"
+grep -q 'Type de FXBOX inconnu!! : ZEB_BoxNoSuchBox' "$work/run.err" || fail "the report does not name the unknown box"
+kill -0 "$player_pid" 2>/dev/null || fail "the broken change ended the player"
+shows "$work/sub.rgb" || fail "after the broken change the window does not show the old script's frame"
+write_script "$demo" mul
+wait_until 20 shows "$work/mul.rgb" || fail "the fixed change was not loaded"
 # Silent while paused; then two seconds from 2 s on.
 paused_at=$(played_bytes)
 key p
