@@ -139,6 +139,8 @@ TEST_F(PlayerTest, ThePlainRunEndsAtTheDurationAndABadOneEndsIt)
     EXPECT_EQ(PlayerMain(), 0);
     EXPECT_EQ(polls, 461);
     ReleaseAtExit();
+    delete Configuration;
+    Configuration = nullptr;
 
     std::ofstream("Engine.ini") << "[OPTIONS]\nDuration = soon\n[ZEB_SCRIPT]\nFileName = script.txt\n";
     testing::internal::CaptureStderr();
