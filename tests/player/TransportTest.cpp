@@ -6,9 +6,13 @@
 #include "base/ZEB_BeatClock.h"
 #include "base/ZEB_Clock.h"
 #include "engine/ZEB_DemoEngine.h"
+#include "config/QN_INI.h"
 #include "engine/ZEB_Soundtrack.h"
+#include "music/Mp3Fixture.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -191,6 +195,65 @@ TEST_F(TransportTest, TheEndOfTheDemoPausesOnItsLastFrame)
     transport->HandleKey(DisplayKey::Home);
     transport->HandleKey(DisplayKey::P);
     ExpectAt(0, "played again from the start");
+}
+
+// The MP3 soundtrack on a recording device: after every move the first frame the
+// device is given is the one of the engine's time (882 frames a tick), and the beat
+// clock reads that time too: picture and sound agree to the frame.
+TEST(TransportSound, AfterEveryMoveTheSoundHeardIsThePicturesTime)
+{
+    ScratchFolder folder;
+    const std::string tone = MakeToneMp3(folder / "tone", 44100, 2, 1.0, 330.0);
+    const std::vector<int16_t> reference = DecodeWhole(tone);
+    std::ofstream(folder / "Engine.ini") << "[ZEB_ZIK]\nType = 1\nFileName = " << tone << "\nBPM = 120\n";
+    Configuration = new QN_INI((folder / "Engine.ini").c_str());
+    ZEB_VirtualClock clock;
+    clock.Set(3000);
+    SetTickSource(&clock);
+    SetAudioBackend(MakeRecordingDevice);
+    SetSoundtrack(Mp3Soundtrack());
+    RecordingLog = RecordingDeviceLog();
+    {
+        ZEB_DemoEngine engine;
+        engine.StartSeekable(7);
+        ZEB_Transport transport(&engine, InstalledSoundtrack(), 40);
+        auto heard = [] {
+            std::lock_guard<std::mutex> lock(RecordingMutex);
+            const size_t from = RecordingLog.drops.empty() ? 0 : RecordingLog.drops.back();
+            return std::vector<int16_t>(RecordingLog.samples.begin() + static_cast<std::ptrdiff_t>(from),
+                                        RecordingLog.samples.end());
+        };
+        auto expectInStep = [&](const std::string& what) {
+            const int32_t ticks = engine.TimeTicks();
+            EXPECT_EQ(static_cast<int32_t>(static_cast<uint32_t>(clock.Ticks()) - static_cast<uint32_t>(MusicStartTick)),
+                      ticks)
+                << what;
+            const std::vector<int16_t> expected(reference.begin() + 2 * 882 * ticks, reference.end());
+            // The device plays at once: wait for the rest of the stream to reach it.
+            for (int i = 0; i < 500 && heard().size() < expected.size(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            EXPECT_EQ(heard(), expected) << what << " at tick " << ticks;
+        };
+        expectInStep("started at tick 7");
+        transport.Seek(31);
+        expectInStep("moved on to tick 31");
+        transport.HandleKey(DisplayKey::P);
+        clock.Advance(13);
+        transport.HandleKey(DisplayKey::Left); // 31 - 50: the start
+        EXPECT_TRUE(heard().empty()) << "paused: nothing more is heard";
+        transport.HandleKey(DisplayKey::Down); // a row on: tick 4 at 120
+        clock.Advance(9);
+        transport.HandleKey(DisplayKey::P);
+        expectInStep("resumed one row after the start");
+        EXPECT_EQ(engine.TimeTicks(), 4);
+    }
+    SetSoundtrack(nullptr);
+    SetAudioBackend(nullptr);
+    SetTickSource(nullptr);
+    delete Configuration;
+    Configuration = nullptr;
+    MusicTempo = 140.0;
+    MusicStartTick = 0;
 }
 
 } // namespace
