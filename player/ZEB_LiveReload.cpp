@@ -108,6 +108,14 @@ void ZEB_LiveReload::Watch()
     for (const std::string& path : paths) watched.push_back(StampOf(path));
 }
 
+void ZEB_LiveReload::WatchLoaded()
+{
+    Watch();
+    for (Stamp& stamp : watched)
+        for (const Stamp& seen : checked)
+            if (seen.path == stamp.path) stamp = seen;
+}
+
 bool ZEB_LiveReload::Changed() const
 {
     for (const Stamp& stamp : watched)

@@ -40,6 +40,10 @@ public:
     // After Clean: true when the files are still those the check saw (a change in
     // between starts another check instead of loading).
     bool StillAsChecked();
+    // After the checked files are loaded: watches the files of the new Engine.ini
+    // and script, as the check saw them, so that a change made during the loading
+    // is checked next.
+    void WatchLoaded();
 
     // Checks the files as they are now and waits for the result (the author mode's
     // first loading): Clean or Broken.

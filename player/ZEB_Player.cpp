@@ -4,7 +4,6 @@
 #include "base/ZEB_BeatClock.h"
 #include "base/ZEB_Chrono.h"
 #include "base/ZEB_Clock.h"
-#include "base/ZEB_FatalError.h"
 #include "base/ZEB_FramePeriod.h"
 #include "base/ZEB_Math.h"
 #include "base/ZEB_Screen.h"
@@ -25,7 +24,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -184,7 +182,7 @@ private:
         profile.Clear();
         costliestCount = 0;
         error.clear();
-        reload.Watch();
+        reload.WatchLoaded();
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
         std::fprintf(stderr, "zebplayer: reloaded %s in %.0f ms (checked in %.0f ms while it played)\n", scriptName, ms,

@@ -394,9 +394,18 @@ TEST(LiveReload, ChecksEachChangeAndReportsWhatIsWrong)
         if (step == ZEB_LiveReload::Step::Clean) {
             delete Configuration;
             Configuration = new QN_INI("Engine.ini");
-            reload.Watch();
+            reload.WatchLoaded();
         }
     }
+    // A change while the player loads what was checked is checked next.
+    WriteScript(ClearScript);
+    ASSERT_EQ(next(), ZEB_LiveReload::Step::Clean) << reload.Report();
+    WriteScript(PictureScript);
+    delete Configuration;
+    Configuration = new QN_INI("Engine.ini");
+    reload.WatchLoaded();
+    EXPECT_EQ(next(), ZEB_LiveReload::Step::Broken) << "the picture is still missing";
+
     // The picture appears: the script is checked again, and is clean.
     std::ofstream("start.jpg") << "";
     WriteJpeg("start.jpg", 512, 256, 1, 2, 3);
