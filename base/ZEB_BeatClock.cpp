@@ -13,16 +13,26 @@ int BeatPattern = 0;
 int BeatRow = 0;
 int BeatFraction = 0;
 
-void UpdateBeatClock()
+BeatPosition BeatPositionAt(uint32_t ticks)
 {
-    const uint32_t ticks = static_cast<uint32_t>(TickCount()) - static_cast<uint32_t>(MusicStartTick);
     const float seconds = static_cast<float>(ticks) * 0.02f;
     // 0.13333334028720856 is 2/15 in single precision widened: seconds x tempo x 8 / 60.
     const float rows = static_cast<float>(static_cast<double>(seconds) * MusicTempo * 0.13333334028720856);
     // Conversions saturate instead of overflowing, for a tempo read from the
     // configuration that is absurdly large (or NaN).
-    BeatPattern = TruncToInt(rows * 0.015625f);
-    BeatRow = TruncToInt(rows - static_cast<float>(WrapMul(BeatPattern, 64))) & 63;
+    BeatPosition position;
+    position.pattern = TruncToInt(rows * 0.015625f);
+    position.row = TruncToInt(rows - static_cast<float>(WrapMul(position.pattern, 64))) & 63;
     // Only the row is taken away: the pattern part is a multiple of 256 the mask removes.
-    BeatFraction = TruncToInt((rows - static_cast<float>(BeatRow)) * 256.0f) & 255;
+    position.fraction = TruncToInt((rows - static_cast<float>(position.row)) * 256.0f) & 255;
+    return position;
+}
+
+void UpdateBeatClock()
+{
+    const uint32_t ticks = static_cast<uint32_t>(TickCount()) - static_cast<uint32_t>(MusicStartTick);
+    const BeatPosition position = BeatPositionAt(ticks);
+    BeatPattern = position.pattern;
+    BeatRow = position.row;
+    BeatFraction = position.fraction;
 }

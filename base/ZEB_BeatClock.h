@@ -3,6 +3,8 @@
 // eight rows per beat. Program-wide state, main thread only.
 #pragma once
 
+#include <cstdint>
+
 // Written by the soundtrack start.
 extern double MusicTempo;  // beats per minute, 140.0 until the configuration says otherwise
 extern int MusicStartTick; // tick count of the first sound; 0 (program start) when none plays
@@ -11,6 +13,14 @@ extern int MusicStartTick; // tick count of the first sound; 0 (program start) w
 extern int BeatPattern;  // rows elapsed / 64
 extern int BeatRow;      // 0 to 63
 extern int BeatFraction; // 0 to 255
+
+struct BeatPosition {
+    int pattern = 0;
+    int row = 0;
+    int fraction = 0;
+};
+// The clock's reading ticks (1/50 s) after its zero, at MusicTempo.
+BeatPosition BeatPositionAt(uint32_t ticks);
 
 // Recomputes the three positions from TickCount; once per frame, before the
 // functions are updated.

@@ -88,7 +88,7 @@ DisplayContext::~DisplayContext()
     delete platform;
 }
 
-DisplayContext* DisplayOpen(int width, int height)
+DisplayContext* DisplayOpen(int width, int height, bool window)
 {
     if (InstalledFactory == nullptr) {
         std::fprintf(stderr, "display: no display backend installed\n");
@@ -100,7 +100,14 @@ DisplayContext* DisplayOpen(int width, int height)
     display->platform = platform;
     display->requestedWidth = width;
     display->requestedHeight = height;
-    if (!EnterFullScreen(display)) {
+    if (window) {
+        if (!platform->OpenDesktopWindow(width, height)) {
+            delete display;
+            return nullptr;
+        }
+        display->mode = DisplayMode::Desktop;
+        display->pacer.SetRate(platform->RefreshRate());
+    } else if (!EnterFullScreen(display)) {
         delete display;
         return nullptr;
     }
@@ -142,6 +149,7 @@ int DisplayPollEvent(DisplayContext* display)
         if (event.repeat) return -1;
         if (event.key == DisplayKey::Escape) return 0;
         if (event.key == DisplayKey::F || event.key == DisplayKey::Space) SwitchMode(display);
+        else display->lastKey = event.key;
         return -1;
     case DisplayEventKind::CloseWindow:
         return 0;
@@ -152,4 +160,18 @@ int DisplayPollEvent(DisplayContext* display)
     default:
         return -1;
     }
+}
+
+DisplayKey DisplayTakeKey(DisplayContext* display)
+{
+    if (display == nullptr) return DisplayKey::Other;
+    const DisplayKey key = display->lastKey;
+    display->lastKey = DisplayKey::Other;
+    return key;
+}
+
+void DisplayWaitEvent(DisplayContext* display, int64_t timeoutNanoseconds)
+{
+    if (display == nullptr || display->mode == DisplayMode::None) return;
+    display->platform->WaitForEvent(timeoutNanoseconds);
 }

@@ -37,7 +37,8 @@ DisplayRect FullScreenTarget(int modeWidth, int modeHeight, uint32_t verticalSca
 
 // One input event as the platform reports it.
 enum class DisplayEventKind { KeyPress, KeyRelease, ButtonPress, ButtonRelease, CloseWindow, Quit, Other };
-enum class DisplayKey { Escape, F, Space, Other };
+// Escape, F and Space are the display's own; the others are the author mode's.
+enum class DisplayKey { Escape, F, Space, P, I, O, L, Tab, Left, Right, Up, Down, PageUp, PageDown, Home, Other };
 enum class DisplayButton { Left, Middle, Right, Other };
 
 struct DisplayEvent {
@@ -68,6 +69,8 @@ public:
     virtual void Show(const DisplayPicture& picture, const DisplayRect& target) = 0;
     // Takes one pending event; false when there is none.
     virtual bool NextEvent(DisplayEvent* event) = 0;
+    // Sleeps until an event is pending or timeout has passed, whichever is first.
+    virtual void WaitForEvent(int64_t timeoutNanoseconds) = 0;
 
     // The display's refresh rate in Hz, 0 when unknown.
     virtual int RefreshRate() = 0;
@@ -114,19 +117,26 @@ public:
     int modeHeight = 0;
     DisplayMode mode = DisplayMode::None;    // None after a failed switch: the next poll stops
     bool quitRequested = false;              // a quit (signal, session end) seen: every poll stops
+    DisplayKey lastKey = DisplayKey::Other;  // a press the display has no use for, until taken
     ZEB_FramePacer pacer;
 
     ~DisplayContext();
 };
 
-// Opens the display full screen. Null when the platform or the full-screen mode is
-// not available (everything opened so far is closed again).
-DisplayContext* DisplayOpen(int width, int height);
+// Opens the display full screen (or, with window, in the desktop window of that
+// inner size). Null when the platform or the mode is not available (everything
+// opened so far is closed again).
+DisplayContext* DisplayOpen(int width, int height, bool window = false);
 // Closes whatever is open and releases the context; null is ignored.
 void DisplayClose(DisplayContext* display);
 // Shows one frame, scaled to the full screen or to the window's current inner size.
 void DisplayPresent(DisplayContext* display, const DisplayPicture* picture);
 // Handles at most one event. 0: stop the run; -1: go on. F or Space switch modes;
 // Escape stops; a left click stops in full screen only; the close button and a quit
-// stop. Key repeats and releases do nothing.
+// stop. Key repeats and releases do nothing. Other key presses are kept for
+// DisplayTakeKey.
 int DisplayPollEvent(DisplayContext* display);
+// The key of the last press DisplayPollEvent did not act on, once; Other when none.
+DisplayKey DisplayTakeKey(DisplayContext* display);
+// Sleeps until an event is pending, at most timeout; for a player with nothing to draw.
+void DisplayWaitEvent(DisplayContext* display, int64_t timeoutNanoseconds);

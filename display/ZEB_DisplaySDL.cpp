@@ -152,6 +152,18 @@ public:
             case SDL_SCANCODE_ESCAPE: event->key = DisplayKey::Escape; break;
             case SDL_SCANCODE_F: event->key = DisplayKey::F; break;
             case SDL_SCANCODE_SPACE: event->key = DisplayKey::Space; break;
+            case SDL_SCANCODE_P: event->key = DisplayKey::P; break;
+            case SDL_SCANCODE_I: event->key = DisplayKey::I; break;
+            case SDL_SCANCODE_O: event->key = DisplayKey::O; break;
+            case SDL_SCANCODE_L: event->key = DisplayKey::L; break;
+            case SDL_SCANCODE_TAB: event->key = DisplayKey::Tab; break;
+            case SDL_SCANCODE_LEFT: event->key = DisplayKey::Left; break;
+            case SDL_SCANCODE_RIGHT: event->key = DisplayKey::Right; break;
+            case SDL_SCANCODE_UP: event->key = DisplayKey::Up; break;
+            case SDL_SCANCODE_DOWN: event->key = DisplayKey::Down; break;
+            case SDL_SCANCODE_PAGEUP: event->key = DisplayKey::PageUp; break;
+            case SDL_SCANCODE_PAGEDOWN: event->key = DisplayKey::PageDown; break;
+            case SDL_SCANCODE_HOME: event->key = DisplayKey::Home; break;
             default: event->key = DisplayKey::Other; break;
             }
             break;
@@ -176,6 +188,13 @@ public:
         default:
             break;
         }
+    }
+
+    void WaitForEvent(int64_t timeoutNanoseconds) override
+    {
+        const int64_t milliseconds = timeoutNanoseconds / 1000000;
+        // A null event only waits; the event stays queued for NextEvent.
+        SDL_WaitEventTimeout(nullptr, milliseconds < 1 ? 1 : milliseconds > 1000 ? 1000 : static_cast<int>(milliseconds));
     }
 
     int RefreshRate() override

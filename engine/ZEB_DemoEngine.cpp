@@ -2,6 +2,7 @@
 #include "engine/ZEB_DemoEngine.h"
 
 #include "base/ZEB_BeatClock.h"
+#include "base/ZEB_Clock.h"
 #include "base/ZEB_FatalError.h"
 #include "engine/ZEB_BoxTypes.h"
 #include "engine/ZEB_FunctionTypes.h"
@@ -31,7 +32,8 @@ int FindName(const std::vector<std::string>& names, const char* name)
 
 ZEB_DemoEngine::~ZEB_DemoEngine()
 {
-    if (ZEB_Soundtrack* soundtrack = InstalledSoundtrack()) soundtrack->Stop();
+    if (ZEB_Soundtrack* soundtrack = InstalledSoundtrack(); soundtrack != nullptr && stopsSoundtrack)
+        soundtrack->Stop();
     for (ZEB_Fonction* function : functions) delete function;
     functions.clear();
     functionNames.clear();
@@ -78,8 +80,33 @@ int ZEB_DemoEngine::LoadScript(const char* fileName)
 
 void ZEB_DemoEngine::Start()
 {
-    if (ZEB_Soundtrack* soundtrack = InstalledSoundtrack()) soundtrack->Start();
+    if (ZEB_Soundtrack* soundtrack = InstalledSoundtrack()) soundtrack->Start(0, false);
+    stopsSoundtrack = true;
     chrono.Reset();
+}
+
+void ZEB_DemoEngine::StartSeekable(int32_t fromTicks)
+{
+    if (ZEB_Soundtrack* soundtrack = InstalledSoundtrack()) soundtrack->Start(fromTicks, true);
+    stopsSoundtrack = true;
+    SetTimeTicks(fromTicks);
+}
+
+void ZEB_DemoEngine::TakeOver(ZEB_DemoEngine& running)
+{
+    stopsSoundtrack = running.stopsSoundtrack;
+    running.stopsSoundtrack = false;
+    chrono.startTick = running.chrono.startTick;
+}
+
+int32_t ZEB_DemoEngine::TimeTicks() const
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(TickCount()) - static_cast<uint32_t>(chrono.startTick));
+}
+
+void ZEB_DemoEngine::SetTimeTicks(int32_t ticks)
+{
+    chrono.startTick = static_cast<int32_t>(static_cast<uint32_t>(TickCount()) - static_cast<uint32_t>(ticks));
 }
 
 int ZEB_DemoEngine::SeekWord(const char* target)

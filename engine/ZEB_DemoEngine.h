@@ -9,6 +9,7 @@
 #include "functions/ZEB_Fonction.h"
 #include "surface/ZEB_Surface.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,9 @@ public:
     static constexpr int MaxName = 255;
 
     ZEB_DemoEngine() = default;
-    // Stops the soundtrack, then deletes the functions, the surfaces and the boxes
-    // created so far (so it also works after a load that ended half-way).
+    // Stops the soundtrack if this engine started it (or took it over), then deletes
+    // the functions, the surfaces and the boxes created so far (so it also works
+    // after a load that ended half-way).
     virtual ~ZEB_DemoEngine();
     ZEB_DemoEngine(const ZEB_DemoEngine&) = delete;
     ZEB_DemoEngine& operator=(const ZEB_DemoEngine&) = delete;
@@ -31,6 +33,17 @@ public:
 
     // Starts the soundtrack, then sets the engine time to 0.
     void Start();
+    // The author mode's start: the soundtrack from fromTicks on, ready to be paused
+    // and moved, then the engine time set to fromTicks.
+    void StartSeekable(int32_t fromTicks);
+    // Goes on where running is: the same engine time, and the running soundtrack,
+    // which this engine then stops at its end instead of running's. For a reload.
+    void TakeOver(ZEB_DemoEngine& running);
+
+    // Engine time in ticks of 1/50 s (TickCount since the start tick, unsigned).
+    int32_t TimeTicks() const;
+    // Moves the engine time to ticks now; the next frame's functions read it.
+    void SetTimeTicks(int32_t ticks);
 
     // One frame: beat clock, function updates, then every wiring line in order.
     // screen is the surface the wiring calls "OUT". Allocates nothing. After a load
@@ -66,6 +79,7 @@ private:
     bool TakeWord(ZEB_ScriptText& line);
 
     ZEB_Chrono chrono;                  // engine time of the functions
+    bool stopsSoundtrack = false;       // started it or took it over
     char* scriptBytes = nullptr;        // the file followed by four NUL bytes
     ZEB_ScriptText* script = nullptr;   // reading state over scriptBytes
     std::vector<ZEB_FX_Generator*> boxes;

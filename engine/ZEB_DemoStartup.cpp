@@ -5,9 +5,12 @@
 #include "base/ZEB_Screen.h"
 #include "config/QN_INI.h"
 #include "engine/ZEB_DemoEngine.h"
+#include "engine/ZEB_Soundtrack.h"
 #include "surface/ZEB_Surface.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 ZEB_DemoEngine* DemoEngine = nullptr;
 ZEB_Surface* ScreenSurface = nullptr;
@@ -47,6 +50,38 @@ void LoadDemoScript()
     const int loaded = DemoEngine->LoadScript(scriptName);
     if (loaded == 1) FatalError("Script non trouvé!!");
     if (loaded > 1) FatalError("Script non valide!!");
+}
+
+int ReadDemoDuration(double* seconds, char* error, int errorSize)
+{
+    char text[256] = "";
+    if (Configuration == nullptr || Configuration->GetString("[OPTIONS]", "Duration", text) != 0) {
+        *seconds = RunLimitSeconds;
+        return 0;
+    }
+    const size_t size = static_cast<size_t>(errorSize);
+    if (std::strcmp(text, "music") == 0) {
+        ZEB_Soundtrack* soundtrack = InstalledSoundtrack();
+        const double length = soundtrack != nullptr ? soundtrack->LengthSeconds() : -1.0;
+        if (!(length > 0.0)) {
+            std::snprintf(error, size,
+                          "Engine.ini: [OPTIONS] Duration = music, but there is no soundtrack to measure (\"[ZEB_ZIK]\" "
+                          "Type 1 and a readable MP3 file)");
+            return 1;
+        }
+        *seconds = length < LongestDurationSeconds ? length : LongestDurationSeconds;
+        return 0;
+    }
+    char* end = nullptr;
+    const double value = std::strtod(text, &end);
+    if (end == text || *end != '\0' || !(value > 0.0) || !(value <= LongestDurationSeconds)) {
+        std::snprintf(error, size,
+                      "Engine.ini: [OPTIONS] Duration = %s: give seconds (a number above 0, at most %.0f) or \"music\"",
+                      text, LongestDurationSeconds);
+        return 1;
+    }
+    *seconds = value;
+    return 0;
 }
 
 void ReleaseDemo()

@@ -10,8 +10,18 @@ class ZEB_Surface;
 extern ZEB_DemoEngine* DemoEngine;
 extern ZEB_Surface* ScreenSurface; // 512 x 256, the script's "OUT"
 
-// Demo stopwatch seconds after which the run ends (14151 ticks; 14150 still render).
+// Demo stopwatch seconds after which the run ends (14151 ticks; 14150 still render),
+// unless Engine.ini sets another length.
 constexpr double RunLimitSeconds = 283.0;
+// The longest length Engine.ini may set, a day.
+constexpr double LongestDurationSeconds = 86400.0;
+
+// The demo's length from "Duration" in "[OPTIONS]" of Configuration: a positive
+// number of seconds (at most LongestDurationSeconds), or "music" for the length of
+// the installed soundtrack's sound; RunLimitSeconds when the key is missing. 0 with
+// *seconds set; 1 with a one-line message naming the setting in error (errorSize
+// bytes), *seconds left alone.
+int ReadDemoDuration(double* seconds, char* error, int errorSize);
 
 // The screen surface: set up from "512 256" and cleared to black.
 void CreateScreenSurface();

@@ -1,14 +1,27 @@
 // The soundtrack as the engine sees it: started by the engine's Start, stopped by
-// its destructor. The programs install the MP3 soundtrack (music/ZEB_Music.h);
-// with none installed the engine runs silent and leaves the beat clock's tempo
-// and start tick as they are.
+// the destructor of the engine that started it. The programs install the MP3
+// soundtrack (music/ZEB_Music.h); with none installed the engine runs silent and
+// leaves the beat clock's tempo and start tick as they are. The author mode moves
+// it with Pause and PlayFrom; times are in ticks of 1/50 s from its start.
 #pragma once
+
+#include <cstdint>
 
 class ZEB_Soundtrack {
 public:
     virtual ~ZEB_Soundtrack() = default;
-    virtual void Start() = 0;
+    // Plays from fromTicks on and takes the beat clock's zero fromTicks ago.
+    // seekable: Pause and PlayFrom will be used, and the end of the sound only
+    // silences it (a plain run's audio thread ends there).
+    virtual void Start(int32_t fromTicks, bool seekable) = 0;
     virtual void Stop() = 0;
+    // Nothing more is heard until PlayFrom.
+    virtual void Pause() = 0;
+    // Heard from ticks on, at once.
+    virtual void PlayFrom(int32_t ticks) = 0;
+    // The length of the sound Engine.ini names in seconds; negative when it names
+    // none or it cannot be read.
+    virtual double LengthSeconds() = 0;
 };
 
 // Installs the soundtrack the engines start (not owned; must outlive its use);

@@ -23,7 +23,7 @@ AudioDeviceFactory AudioBackend()
     return InstalledBackend;
 }
 
-AudioOutput* AudioStart(AudioFillFunction fill, void* userData, int frequency, int* error)
+AudioOutput* AudioStart(AudioFillFunction fill, void* userData, int frequency, int* error, bool holdAtEnd)
 {
     AudioOutput* output = new (std::nothrow) AudioOutput;
     if (output == nullptr) {
@@ -34,6 +34,7 @@ AudioOutput* AudioStart(AudioFillFunction fill, void* userData, int frequency, i
     output->userData = userData;
     output->frequency = frequency;
     output->status = AudioStarting;
+    output->holdAtEnd = holdAtEnd;
     output->thread = true;
     output->worker = std::thread(AudioThread, output);
     while (output->status == AudioStarting) SleepMilliseconds(10);
@@ -48,6 +49,9 @@ void AudioStop(AudioOutput* output)
     if (output == nullptr) return;
     while (output->thread) {
         output->stopRequested = true;
+        // Wakes a held thread, which then sees the stop.
+        output->holdRequested = false;
+        output->holdRequested.notify_all();
         SleepMilliseconds(50);
     }
     if (output->worker.joinable()) output->worker.join();
@@ -76,9 +80,20 @@ void AudioThread(AudioOutput* output)
     request.framesPlayed = 0;
     output->status = AudioRunning; // the starter returns now
     while (!output->stopRequested) {
+        if (output->holdRequested) {
+            output->held = true;
+            // Sleeps until released (or stopped), without polling.
+            while (output->holdRequested && !output->stopRequested) output->holdRequested.wait(true);
+            output->held = false;
+            continue;
+        }
         request.buffer = output->fillBuffer;
         const int frames = output->fill(&request, output->userData);
-        if (frames <= 0) break; // the stream is over; what is queued plays out
+        if (frames <= 0) {
+            if (!output->holdAtEnd) break; // the stream is over; what is queued plays out
+            output->holdRequested = true;
+            continue;
+        }
         request.framesPlayed += static_cast<uint64_t>(frames);
         output->device->Write(output->fillBuffer, frames);
         // The buffer queued before this one has played once only this one is left.
@@ -89,6 +104,24 @@ void AudioThread(AudioOutput* output)
         output->otherBuffer = played;
     }
     AudioThreadCleanup(output);
+}
+
+bool AudioHold(AudioOutput* output)
+{
+    output->holdRequested = true;
+    // Ends a wait for the queue to empty, so that the thread reaches its hold soon.
+    if (output->device != nullptr) output->device->Drop();
+    while (!output->held && output->thread) SleepMilliseconds(1);
+    if (!output->held) return false;
+    // A buffer written between the first drop and the hold.
+    output->device->Drop();
+    return true;
+}
+
+void AudioRelease(AudioOutput* output)
+{
+    output->holdRequested = false;
+    output->holdRequested.notify_all();
 }
 
 void AudioThreadCleanup(AudioOutput* output)

@@ -2,7 +2,8 @@
 // fill operation and queues them, double-buffered, on an audio device. The device
 // comes from an installed backend (SDL in the player; none in the tests and the
 // offline renderer, or a test double). Start and stop hand over through two
-// atomic flags polled with short sleeps; there is no lock.
+// atomic flags polled with short sleeps; there is no lock. The author mode also
+// holds the thread between two fills (AudioHold) to move the stream it reads.
 #pragma once
 
 #include <atomic>
@@ -33,6 +34,9 @@ public:
     virtual void WaitQueuedAtMost(int frames) = 0;
     // Stops and releases the device; frames still queued are dropped.
     virtual void Close() = 0;
+    // Drops the frames still queued, so that the next Write is heard at once. May be
+    // called from another thread while the audio thread writes or waits.
+    virtual void Drop() = 0;
 };
 
 // Makes a device for one output; null when none can be made.
@@ -59,13 +63,28 @@ struct AudioOutput {
     std::atomic<bool> thread{false};     // true while the audio thread runs
     std::atomic<bool> stopRequested{false};
     std::atomic<int> status{AudioStarting};
+    // Holding: the thread waits before its next fill while holdRequested is set and
+    // says so in held; meanwhile the fill's data belongs to the holder.
+    std::atomic<bool> holdRequested{false};
+    std::atomic<bool> held{false};
+    // Set: at the end of the stream the thread holds itself instead of ending, so
+    // that moving the stream back plays again (the author mode).
+    std::atomic<bool> holdAtEnd{false};
 };
 
 // Starts an output on the installed backend and waits until its thread reports.
-// Null, with the status in *error, when it did not start.
-AudioOutput* AudioStart(AudioFillFunction fill, void* userData, int frequency, int* error);
+// Null, with the status in *error, when it did not start. holdAtEnd as in AudioOutput.
+AudioOutput* AudioStart(AudioFillFunction fill, void* userData, int frequency, int* error, bool holdAtEnd = false);
 // Stops the thread (it lets the last queued buffer play out) and releases the output.
 void AudioStop(AudioOutput* output);
+
+// Holds the thread before its next fill and drops what the device has queued; when
+// it returns, nothing more is heard and the fill's data may be changed. False when
+// the thread has ended. Holding a held output only drops again. Only for outputs
+// with holdAtEnd set, whose thread (and device) then lasts until AudioStop.
+bool AudioHold(AudioOutput* output);
+// Lets a held thread fill again; its next buffer is heard at once.
+void AudioRelease(AudioOutput* output);
 
 // Body of the audio thread, and its release step.
 void AudioThread(AudioOutput* output);

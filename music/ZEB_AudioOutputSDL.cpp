@@ -10,6 +10,7 @@
 
 namespace {
 constexpr int FrameBytes = 4; // two signed 16-bit samples
+constexpr Uint16 DeviceBufferFrames = 512;
 
 class ZEB_SDLAudioDevice : public ZEB_AudioDevice {
 public:
@@ -27,7 +28,10 @@ public:
         wanted.freq = frequency;
         wanted.format = AUDIO_S16SYS;
         wanted.channels = 2;
-        wanted.samples = static_cast<Uint16>(AudioOutput::BufferFrames);
+        // SDL's own buffer lies between a Write and the sound: 512 frames (11.6 ms)
+        // keep the sound of a seek within a frame of its picture. The queue in front
+        // of it holds up to two fills, so a short buffer does not run dry.
+        wanted.samples = DeviceBufferFrames;
         wanted.callback = nullptr; // queue mode
         device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
         if (device == 0) {
@@ -61,6 +65,11 @@ public:
             // The queue is empty; the device's own buffer still holds its last fill.
             std::this_thread::sleep_for(std::chrono::milliseconds(1000 * obtained.samples / obtained.freq + 1));
         }
+    }
+
+    void Drop() override
+    {
+        if (device != 0) SDL_ClearQueuedAudio(device);
     }
 
     void Close() override

@@ -16,6 +16,7 @@ MusicPlayer* CurrentMusicPlayer = nullptr;
 
 namespace {
 constexpr int OutputRate = 44100;
+constexpr int FramesPerTick = OutputRate / 50;
 
 // One-time library set-up; harmless to repeat.
 bool DecoderReady()
@@ -25,7 +26,7 @@ bool DecoderReady()
 }
 } // namespace
 
-void MusicStart()
+void MusicStart(int32_t fromTicks, bool seekable)
 {
     int type = 0;
     char fileName[256] = "";
@@ -36,10 +37,10 @@ void MusicStart()
         Configuration->GetDouble("[ZEB_ZIK]", "BPM", &bpm);
     }
     MusicTempo = bpm;
-    if (type == 1) MusicPlayMp3(fileName, bpm);
+    if (type == 1) MusicPlayMp3(fileName, bpm, fromTicks, seekable);
 }
 
-void MusicPlayMp3(const char* fileName, double bpm)
+void MusicPlayMp3(const char* fileName, double bpm, int32_t fromTicks, bool seekable)
 {
     MusicTempo = bpm;
     CurrentMusicPlayer = MusicOpenStream(fileName);
@@ -48,11 +49,47 @@ void MusicPlayMp3(const char* fileName, double bpm)
         // Nothing to play on: the soundtrack counts as started now.
         MusicClosePlayer(CurrentMusicPlayer);
         CurrentMusicPlayer = nullptr;
-        MusicStartTick = TickCount();
+        MusicStartTick = static_cast<int32_t>(static_cast<uint32_t>(TickCount()) - static_cast<uint32_t>(fromTicks));
         return;
     }
+    if (fromTicks != 0) MusicSeekStream(CurrentMusicPlayer, fromTicks);
+    CurrentMusicPlayer->seekable = seekable;
     if (MusicStartOutput(CurrentMusicPlayer) != 0) FatalError("AHI device init failed !");
-    MusicStartTick = TickCount();
+    MusicStartTick = static_cast<int32_t>(static_cast<uint32_t>(TickCount()) - static_cast<uint32_t>(fromTicks));
+}
+
+void MusicPause()
+{
+    MusicPlayer* player = CurrentMusicPlayer;
+    if (player != nullptr && player->output != nullptr && player->seekable) AudioHold(player->output);
+}
+
+void MusicPlayFrom(int32_t ticks)
+{
+    MusicPlayer* player = CurrentMusicPlayer;
+    if (player == nullptr || player->output == nullptr || !player->seekable) return;
+    if (!AudioHold(player->output)) return;
+    MusicSeekStream(player, ticks);
+    AudioRelease(player->output);
+}
+
+bool MusicSeekStream(MusicPlayer* player, int32_t ticks)
+{
+    player->remaining = 0;
+    if (player->stream == nullptr) return false;
+    const off_t frame = static_cast<off_t>(ticks < 0 ? 0 : ticks) * FramesPerTick;
+    return mpg123_seek(player->stream, frame, SEEK_SET) >= 0;
+}
+
+double MusicLengthSeconds(const char* fileName)
+{
+    MusicPlayer* player = MusicOpenStream(fileName);
+    if (player == nullptr) return -1.0;
+    // Reads the whole file once: the frame headers give the exact sample count.
+    off_t frames = -1;
+    if (mpg123_scan(player->stream) == MPG123_OK) frames = mpg123_length(player->stream);
+    MusicClosePlayer(player);
+    return frames < 0 ? -1.0 : static_cast<double>(frames) / OutputRate;
 }
 
 void MusicStop()
@@ -123,7 +160,7 @@ int MusicStartOutput(MusicPlayer* player)
 {
     MusicStopOutput(player);
     int error = AudioBuffersFailed;
-    player->output = AudioStart(MusicFillBuffer, player, OutputRate, &error);
+    player->output = AudioStart(MusicFillBuffer, player, OutputRate, &error, player->seekable);
     return player->output != nullptr ? 0 : error;
 }
 
@@ -177,8 +214,20 @@ int MusicFillBuffer(AudioFillRequest* request, void* userData)
 ZEB_Soundtrack* Mp3Soundtrack()
 {
     class Mp3 : public ZEB_Soundtrack {
-        void Start() override { MusicStart(); }
+        void Start(int32_t fromTicks, bool seekable) override { MusicStart(fromTicks, seekable); }
         void Stop() override { MusicStop(); }
+        void Pause() override { MusicPause(); }
+        void PlayFrom(int32_t ticks) override { MusicPlayFrom(ticks); }
+        double LengthSeconds() override
+        {
+            int type = 0;
+            char fileName[256] = "";
+            if (Configuration != nullptr) {
+                Configuration->GetInt("[ZEB_ZIK]", "Type", &type);
+                Configuration->GetString("[ZEB_ZIK]", "FileName", fileName);
+            }
+            return type == 1 ? MusicLengthSeconds(fileName) : -1.0;
+        }
     };
     static Mp3 soundtrack;
     return &soundtrack;

@@ -35,6 +35,7 @@ struct MusicPlayer {
     int16_t* leftPos = left;                // next sample to hand out
     int16_t* rightPos = right;
     int remaining = 0;                      // samples per channel not yet handed out
+    bool seekable = false;                  // started for MusicPause and MusicPlayFrom
 };
 
 // The player while music plays, null otherwise.
@@ -42,11 +43,19 @@ extern MusicPlayer* CurrentMusicPlayer;
 
 // Reads "Type", "FileName" and "BPM" of "[ZEB_ZIK]" (missing keys: no soundtrack,
 // empty name, tempo unchanged; a null Configuration counts as all missing), stores
-// the tempo in MusicTempo and, for Type 1, plays the MP3 file.
-void MusicStart();
-// Opens and starts an MP3 stream; ends the program when the file does not open or
-// the audio output does not start. MusicStartTick is taken once the output runs.
-void MusicPlayMp3(const char* fileName, double bpm);
+// the tempo in MusicTempo and, for Type 1, plays the MP3 file from fromTicks (1/50 s)
+// on; seekable as for MusicPlayMp3.
+void MusicStart(int32_t fromTicks = 0, bool seekable = false);
+// Opens and starts an MP3 stream from fromTicks on; ends the program when the file
+// does not open or the audio output does not start. MusicStartTick is taken once
+// the output runs, fromTicks before it. seekable: MusicPause and MusicPlayFrom work
+// on it, and at the end of the stream the audio thread holds instead of ending.
+void MusicPlayMp3(const char* fileName, double bpm, int32_t fromTicks = 0, bool seekable = false);
+// The author mode's two verbs on a seekable CurrentMusicPlayer (nothing otherwise):
+// silence from now on; and the stream heard from ticks (882 frames each) on, at
+// once, what was queued before dropped. The beat clock is the caller's.
+void MusicPause();
+void MusicPlayFrom(int32_t ticks);
 // Stops and releases CurrentMusicPlayer, if any.
 void MusicStop();
 
@@ -59,6 +68,11 @@ MusicPlayer* MusicOpenStream(const char* fileName);
 // Decodes the next frame's samples (at most FrameSamples per channel) into pcm;
 // returns how many per channel, 0 or less at the end of the stream or on an error.
 int MusicDecodeFrame(MusicPlayer* player);
+// Moves the stream to ticks x 882 frames (0 for a negative tick); false when the
+// decoder cannot seek there. The next decode starts there.
+bool MusicSeekStream(MusicPlayer* player, int32_t ticks);
+// The stream's length in seconds at 44100 Hz, or negative when it does not open.
+double MusicLengthSeconds(const char* fileName);
 // 0 on success, else the audio status code.
 int MusicStartOutput(MusicPlayer* player);
 void MusicStopOutput(MusicPlayer* player);

@@ -1,25 +1,40 @@
-// The player's run and its exit handler.
+// The player's run and its exit handler; the command line; the author mode's loop.
 #include "player/ZEB_Player.h"
 
+#include "base/ZEB_BeatClock.h"
 #include "base/ZEB_Chrono.h"
 #include "base/ZEB_Clock.h"
-#include "base/ZEB_FatalError.h"
 #include "base/ZEB_FramePeriod.h"
 #include "base/ZEB_Math.h"
 #include "base/ZEB_Screen.h"
 #include "config/QN_INI.h"
 #include "engine/ZEB_DemoEngine.h"
 #include "engine/ZEB_DemoStartup.h"
+#include "engine/ZEB_LineProfile.h"
 #include "music/ZEB_Music.h"
+#include "player/ZEB_LiveReload.h"
+#include "player/ZEB_Overlay.h"
+#include "player/ZEB_Transport.h"
 #include "surface/ZEB_Surface.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+#include <vector>
 
 DisplayContext* Display = nullptr;
 DisplayPicture FramePicture;
 
 namespace {
+constexpr int32_t TicksPerSecond = 50;
+// How long the author mode sleeps, at most, while nothing is to be drawn.
+constexpr int64_t IdleWaitNanoseconds = 50000000;
+
 // Presents the screen surface.
 void PresentScreen()
 {
@@ -41,7 +56,281 @@ void FadeStartPicture(const ZEB_Surface* startPicture)
         PresentScreen();
     } while (level > -96.0f && DisplayPollEvent(Display) != 0);
 }
+
+// The last tick the run shows: the stopwatch ends it at the first reading above
+// seconds.
+int32_t LastTickOf(double seconds)
+{
+    const double perTick = 0.019999999552965164;
+    double ticks = std::floor(seconds / perTick);
+    if (ticks > 2.0e9) ticks = 2.0e9;
+    int32_t last = static_cast<int32_t>(ticks);
+    while (last > 0 && static_cast<double>(last) * perTick > seconds) --last;
+    while (static_cast<double>(last + 1) * perTick <= seconds && last < 2000000000) ++last;
+    return last;
+}
+
+// Reads a number that must be all of text.
+bool ReadNumber(const char* text, double* value)
+{
+    char* end = nullptr;
+    errno = 0;
+    *value = std::strtod(text, &end);
+    return end != text && *end == '\0' && errno == 0 && std::isfinite(*value);
+}
+
+int BadArgument(const char* format, const char* value)
+{
+    std::fputs("zebplayer: ", stderr);
+    std::fprintf(stderr, format, value);
+    std::fprintf(stderr, "\n%s\n", PlayerUsage());
+    return 2;
+}
+
+// The author mode's frame loop with everything it keeps between frames.
+class AuthorMode {
+public:
+    AuthorMode(int32_t durationTicks, std::string startError)
+        : transport(DemoEngine, InstalledSoundtrack(), durationTicks), shown(ScreenWidth * ScreenHeight),
+          error(std::move(startError))
+    {
+        SetLineProfile(&profile);
+        reload.Watch();
+        secondStart = Display->platform->Nanoseconds();
+    }
+    ~AuthorMode() { SetLineProfile(nullptr); }
+
+    void Run()
+    {
+        for (;;) {
+            if (DisplayPollEvent(Display) == 0) return;
+            bool changed = false;
+            const DisplayKey key = DisplayTakeKey(Display);
+            if (key == DisplayKey::Tab) {
+                overlay = !overlay;
+                changed = true;
+            } else if (key != DisplayKey::Other) {
+                changed = transport.HandleKey(key);
+            }
+            changed = Reload() || changed;
+            if (transport.BeforeFrame()) {
+                const int64_t start = Display->platform->Nanoseconds();
+                DemoEngine->RenderFrame(ScreenSurface);
+                Measure(start, Display->platform->Nanoseconds());
+                Present();
+            } else if (changed) {
+                Present();
+            } else {
+                DisplayWaitEvent(Display, IdleWaitNanoseconds);
+            }
+        }
+    }
+
+private:
+    // True when the overlay has something new to show.
+    bool Reload()
+    {
+        switch (reload.Poll()) {
+        case ZEB_LiveReload::Step::Clean:
+            // A change made while it was checked is checked again, not loaded.
+            if (reload.StillAsChecked()) SwapIn();
+            return true;
+        case ZEB_LiveReload::Step::Broken:
+            error = reload.Report();
+            std::fprintf(stderr, "zebplayer: the change is not loaded; the old script plays on:\n%s", error.c_str());
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // A new engine from the checked files, at the same demo time; the soundtrack
+    // plays on. Its loading is the only pause the frames see.
+    void SwapIn()
+    {
+        const auto started = std::chrono::steady_clock::now();
+        QN_INI* previous = Configuration;
+        Configuration = new QN_INI("Engine.ini");
+        double seconds = RunLimitSeconds;
+        char message[512];
+        char scriptName[256] = "";
+        Configuration->GetString("[ZEB_SCRIPT]", "FileName", scriptName);
+        ZEB_DemoEngine* engine = nullptr;
+        if (ReadDemoDuration(&seconds, message, sizeof message) == 0) {
+            engine = new ZEB_DemoEngine;
+            if (engine->LoadScript(scriptName) != 0) {
+                std::snprintf(message, sizeof message, "%s cannot be loaded", scriptName);
+                delete engine;
+                engine = nullptr;
+            }
+        }
+        if (engine == nullptr) {
+            delete Configuration;
+            Configuration = previous;
+            error = message;
+            return;
+        }
+        delete previous;
+        Configuration->GetDouble("[ZEB_ZIK]", "BPM", &MusicTempo);
+        engine->TakeOver(*DemoEngine);
+        delete DemoEngine;
+        DemoEngine = engine;
+        transport.SetEngine(engine);
+        transport.SetDuration(LastTickOf(seconds));
+        transport.Redraw();
+        profile.lines.clear();
+        profile.Clear();
+        costliestCount = 0;
+        error.clear();
+        reload.WatchLoaded();
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+        std::fprintf(stderr, "zebplayer: reloaded %s in %.0f ms (checked in %.0f ms while it played)\n", scriptName, ms,
+                     reload.CheckMilliseconds());
+    }
+
+    // Frames per second and the costliest lines, once a second.
+    void Measure(int64_t start, int64_t end)
+    {
+        frameMs = static_cast<double>(end - start) * 1e-6;
+        ++frames;
+        if (end - secondStart < 1000000000) return;
+        framesPerSecond = static_cast<double>(frames) * 1e9 / static_cast<double>(end - secondStart);
+        frames = 0;
+        secondStart = end;
+        costliestCount = CostliestLines(profile, *DemoEngine, costliest);
+        profile.Clear();
+    }
+
+    void Present()
+    {
+        if (!overlay) {
+            PresentScreen();
+            return;
+        }
+        std::copy(ScreenSurface->pixels, ScreenSurface->pixels + shown.size(), shown.begin());
+        ZEB_OverlayState state;
+        state.ticks = transport.Now();
+        const BeatPosition beat = BeatPositionAt(static_cast<uint32_t>(state.ticks));
+        state.pattern = beat.pattern;
+        state.row = beat.row;
+        state.framesPerSecond = framesPerSecond;
+        state.frameMs = frameMs;
+        state.paused = transport.Paused();
+        state.loopIn = transport.LoopIn();
+        state.loopOut = transport.LoopOut();
+        state.looping = transport.Looping();
+        for (int i = 0; i < costliestCount; ++i) state.costliest[i] = costliest[i];
+        state.costliestCount = costliestCount;
+        state.error = error;
+        DrawOverlay(shown.data(), ScreenWidth, ScreenHeight, state);
+        FramePicture.pixels = shown.data();
+        DisplayPresent(Display, &FramePicture);
+    }
+
+    ZEB_Transport transport;
+    ZEB_LiveReload reload;
+    ZEB_LineProfile profile;
+    std::vector<uint32_t> shown; // the screen with the overlay, for the display only
+    std::string error;
+    bool overlay = true;
+    int64_t secondStart = 0;
+    int frames = 0;
+    double framesPerSecond = 0.0;
+    double frameMs = 0.0;
+    ZEB_OverlayLine costliest[3];
+    int costliestCount = 0;
+};
+
+// The author mode's first loading: checked first, like a reload. A broken demo
+// leaves an empty engine (a black screen) and the report, to be fixed while the
+// player runs.
+std::string LoadCheckedDemoScript()
+{
+    ZEB_LiveReload check;
+    std::string report;
+    if (check.CheckNow() == ZEB_LiveReload::Step::Clean) {
+        LoadDemoScript();
+        return report;
+    }
+    report = check.Report();
+    std::fprintf(stderr, "zebplayer: the demo does not load; fix it and it plays:\n%s", report.c_str());
+    DemoEngine = new ZEB_DemoEngine;
+    return report;
+}
 } // namespace
+
+const char* PlayerUsage()
+{
+    return "usage: zebplayer [--demo DIR] [--edit] [--from S | --pattern P[:R]] [--no-intro] [--window]\n"
+           "                 [--help | --version]";
+}
+
+const char* PlayerHelp()
+{
+    return "Plays the demo in the current folder (or in DIR): Engine.ini names the start\n"
+           "picture, the script and the MP3 soundtrack. F or Space switch between full screen\n"
+           "and a window; Escape ends the run, as do a left click in full screen and the\n"
+           "window's close button.\n"
+           "\n"
+           "  --demo DIR      change into DIR first (it holds Engine.ini)\n"
+           "  --edit          author mode: the keys below, the overlay, and the script reloaded\n"
+           "                  whenever it, Engine.ini or a file it names changes (a change\n"
+           "                  with an error keeps the old script playing and shows the error)\n"
+           "  --from S        start at demo second S\n"
+           "  --pattern P[:R] start at pattern P, row R (at the soundtrack's tempo)\n"
+           "  --no-intro      no start picture and no fade\n"
+           "  --window        start in a window instead of full screen\n"
+           "\n"
+           "Keys in author mode:\n"
+           "  P               pause and resume picture and sound\n"
+           "  Left, Right     one second back, forward\n"
+           "  Page Up, Down   to the start of the pattern before, after\n"
+           "  Home            to the start\n"
+           "  Up, Down        one row back, forward (while paused)\n"
+           "  I, O            the loop's in and out points at the current time\n"
+           "  L               the loop on and off\n"
+           "  Tab             show or hide the overlay\n";
+}
+
+int ParsePlayerArguments(int argc, char** argv, ZEB_PlayerOptions* options)
+{
+    bool from = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help") options->help = true;
+        else if (arg == "--version") options->version = true;
+        else if (arg == "--edit") options->edit = true;
+        else if (arg == "--no-intro") options->noIntro = true;
+        else if (arg == "--window") options->window = true;
+        else if (arg == "--demo" || arg == "--from" || arg == "--pattern") {
+            if (i + 1 >= argc) return BadArgument("%s needs a value", arg.c_str());
+            const char* value = argv[++i];
+            if (arg == "--demo") {
+                if (*value == '\0') return BadArgument("--demo needs a folder%s", "");
+                options->demoFolder = value;
+            } else if (arg == "--from") {
+                double seconds = 0.0;
+                if (!ReadNumber(value, &seconds) || seconds < 0.0 || seconds > LongestDurationSeconds)
+                    return BadArgument("--from takes seconds from 0 to 86400, not %s", value);
+                options->fromTicks = static_cast<int32_t>(std::llround(seconds * TicksPerSecond));
+                from = true;
+            } else {
+                int pattern = 0, row = 0, used = 0;
+                const int read = std::sscanf(value, "%d%n:%d%n", &pattern, &used, &row, &used);
+                if (read < 1 || value[used] != '\0' || pattern < 0 || pattern > 100000 || row < 0 || row > 63)
+                    return BadArgument("--pattern takes P or P:R (P from 0, R from 0 to 63), not %s", value);
+                options->fromPattern = true;
+                options->pattern = pattern;
+                options->row = read >= 2 ? row : 0;
+            }
+        } else {
+            return BadArgument("unknown argument %s", arg.c_str());
+        }
+    }
+    if (from && options->fromPattern) return BadArgument("--from and --pattern %s", "exclude each other");
+    return 0;
+}
 
 float StartFadeLevel(uint32_t ticks)
 {
@@ -63,16 +352,40 @@ void ReleaseAtExit()
     Display = nullptr;
 }
 
+void ForgetPlayerObjects()
+{
+    Display = nullptr;
+    DemoEngine = nullptr;
+    ScreenSurface = nullptr;
+    CurrentMusicPlayer = nullptr;
+    Configuration = nullptr;
+}
+
 int PlayerMain()
+{
+    return PlayerMain(ZEB_PlayerOptions());
+}
+
+int PlayerMain(const ZEB_PlayerOptions& options)
 {
     FramePicture.pixels = nullptr;
     static const bool registered = std::atexit(ReleaseAtExit) == 0;
     (void)registered;
 
+    if (!options.demoFolder.empty() && chdir(options.demoFolder.c_str()) != 0) {
+        std::fprintf(stderr, "zebplayer: cannot enter %s: %s\n", options.demoFolder.c_str(), std::strerror(errno));
+        return 1;
+    }
     Configuration = new QN_INI("Engine.ini");
     SetSoundtrack(Mp3Soundtrack());
+    double duration = RunLimitSeconds;
+    char durationError[512];
+    if (ReadDemoDuration(&duration, durationError, sizeof durationError) != 0) {
+        std::fprintf(stderr, "zebplayer: %s\n", durationError);
+        return 1;
+    }
 
-    Display = DisplayOpen(ScreenWidth, ScreenHeight);
+    Display = DisplayOpen(ScreenWidth, ScreenHeight, options.window);
     if (Display == nullptr) return -1;
     // Boxes that move by a step per frame read this while the script loads.
     SetFramePeriodSeconds(static_cast<double>(Display->pacer.Period()) * 1e-9);
@@ -84,28 +397,54 @@ int PlayerMain()
 
     CreateScreenSurface();
 
-    char startImage[256] = "";
-    Configuration->GetString("[OPTIONS]", "StartImage", startImage);
-    ZEB_Surface* startPicture = LoadStartPicture(startImage);
-    ScreenSurface->CopyFrom(startPicture);
-    PresentScreen();
+    ZEB_Surface* startPicture = nullptr;
+    if (!options.noIntro) {
+        char startImage[256] = "";
+        Configuration->GetString("[OPTIONS]", "StartImage", startImage);
+        startPicture = LoadStartPicture(startImage);
+        ScreenSurface->CopyFrom(startPicture);
+        PresentScreen();
+    }
 
     // Boxes, functions and surfaces make their tables and load their files now,
     // behind the start picture.
-    LoadDemoScript();
+    std::string startError;
+    if (options.edit) startError = LoadCheckedDemoScript();
+    else LoadDemoScript();
 
-    FadeStartPicture(startPicture);
-    delete startPicture;
+    if (startPicture != nullptr) {
+        FadeStartPicture(startPicture);
+        delete startPicture;
+    }
 
-    DemoEngine->Start();
+    const int32_t lastTick = LastTickOf(duration);
+    int32_t fromTicks = options.fromTicks;
+    if (options.fromPattern) {
+        // The row's time at the tempo the soundtrack's start sets.
+        Configuration->GetDouble("[ZEB_ZIK]", "BPM", &MusicTempo);
+        fromTicks = FirstTickOfRow(static_cast<int64_t>(options.pattern) * 64 + options.row);
+        if (fromTicks < 0) fromTicks = lastTick;
+    }
+    if (fromTicks > lastTick) fromTicks = lastTick;
+
+    if (options.edit) {
+        DemoEngine->StartSeekable(fromTicks);
+        AuthorMode author(lastTick, startError);
+        author.Run();
+        return 0;
+    }
+    if (fromTicks != 0) DemoEngine->StartSeekable(fromTicks);
+    else DemoEngine->Start();
     ZEB_Chrono demoChrono;
     demoChrono.Reset();
+    demoChrono.startTick = static_cast<int32_t>(static_cast<uint32_t>(demoChrono.startTick) -
+                                                static_cast<uint32_t>(fromTicks));
 
     // No pacing of its own: the display's presentation sets the frame rate, and
     // demo time comes from the stopwatches.
     for (;;) {
         if (DisplayPollEvent(Display) == 0) break;
-        if (demoChrono.Elapsed() > RunLimitSeconds) break;
+        if (demoChrono.Elapsed() > duration) break;
         DemoEngine->RenderFrame(ScreenSurface);
         PresentScreen();
     }

@@ -1,24 +1,52 @@
 // The demo player's run, from Engine.ini to the last frame: start picture, script
 // loading, the fade to black, the engine start and the frame loop, over the
-// display's interface; and the exit handler that releases it all at any end.
+// display's interface; and the exit handler that releases it all at any end. With
+// --edit it is the author mode: time keys, the overlay and live reload.
 #pragma once
 
 #include "display/ZEB_Display.h"
 
 #include <cstdint>
+#include <string>
 
 // The player's display, null until open, and its picture, which points at the
 // screen surface's pixels. The exit handler releases them with the demo.
 extern DisplayContext* Display;
 extern DisplayPicture FramePicture;
 
+// The command line. Without options the run is the plain one.
+struct ZEB_PlayerOptions {
+    std::string demoFolder;   // --demo DIR: entered before anything is read
+    bool edit = false;        // --edit: the author mode
+    bool noIntro = false;     // --no-intro: no start picture, no fade
+    bool window = false;      // --window: start in the desktop window
+    int32_t fromTicks = 0;    // --from S, in ticks of 1/50 s
+    bool fromPattern = false; // --pattern P[:R] given
+    int pattern = 0;
+    int row = 0;
+    bool help = false;
+    bool version = false;
+};
+
+// 0 with options set; 2 with the reason and the usage line on standard error.
+int ParsePlayerArguments(int argc, char** argv, ZEB_PlayerOptions* options);
+// The --help text.
+const char* PlayerHelp();
+const char* PlayerUsage();
+
 // Releases the demo (ReleaseDemo) and then the display. Registered with atexit;
 // safe to call again.
 void ReleaseAtExit();
+// Forgets, without releasing, every object the exit handler would release: for a
+// child process, whose copies belong to its parent.
+void ForgetPlayerObjects();
 
-// The whole run in the current folder. Registers ReleaseAtExit (once per process),
-// reads Engine.ini into Configuration, and returns 0 after a normal run or -1 when
-// the display cannot be opened. Fatal errors end the process.
+// The whole run in the current folder (or options.demoFolder). Registers
+// ReleaseAtExit (once per process), reads Engine.ini into Configuration, and
+// returns 0 after a normal run, 1 when the demo folder or Engine.ini's "Duration"
+// is unusable, or -1 when the display cannot be opened. Fatal errors end the
+// process (in the author mode, not those of a reload).
+int PlayerMain(const ZEB_PlayerOptions& options);
 int PlayerMain();
 
 // The fade's brightness level after ticks (50 per second) since it began: 255 at

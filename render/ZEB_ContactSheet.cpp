@@ -3,64 +3,14 @@
 #include "render/ZEB_ContactSheet.h"
 
 #include "surface/ZEB_PngFile.h"
+#include "surface/ZEB_SmallFont.h"
 #include "surface/ZEB_Surface.h"
 
 #include <cstdio>
 
-namespace {
-
-constexpr int GlyphWidth = 5;
-constexpr int GlyphHeight = 7;
-constexpr int Advance = GlyphWidth + 1;
-
-// One row per byte, bit 4 the leftmost pixel.
-struct Glyph {
-    char c;
-    uint8_t rows[GlyphHeight];
-};
-
-const Glyph Font[] = {
-    {'0', {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E}},
-    {'1', {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E}},
-    {'2', {0x0E, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1F}},
-    {'3', {0x1F, 0x02, 0x04, 0x02, 0x01, 0x11, 0x0E}},
-    {'4', {0x02, 0x06, 0x0A, 0x12, 0x1F, 0x02, 0x02}},
-    {'5', {0x1F, 0x10, 0x1E, 0x01, 0x01, 0x11, 0x0E}},
-    {'6', {0x06, 0x08, 0x10, 0x1E, 0x11, 0x11, 0x0E}},
-    {'7', {0x1F, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08}},
-    {'8', {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E}},
-    {'9', {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C}},
-    {':', {0x00, 0x0C, 0x0C, 0x00, 0x0C, 0x0C, 0x00}},
-    {'P', {0x1E, 0x11, 0x11, 0x1E, 0x10, 0x10, 0x10}},
-};
-
-const Glyph* FindGlyph(char c)
-{
-    for (const Glyph& glyph : Font)
-        if (glyph.c == c) return &glyph;
-    return nullptr;
-}
-
-} // namespace
-
 int DrawSheetText(uint32_t* pixels, int width, int height, int x, int y, const char* text, uint32_t ink)
 {
-    int count = 0;
-    for (; text[count] != '\0'; ++count) {
-        const Glyph* glyph = FindGlyph(text[count]);
-        if (glyph == nullptr) continue;
-        const int left = x + count * Advance;
-        for (int gy = 0; gy < GlyphHeight; ++gy) {
-            const int py = y + gy;
-            if (py < 0 || py >= height) continue;
-            uint32_t* row = pixels + static_cast<size_t>(py) * width;
-            for (int gx = 0; gx < GlyphWidth; ++gx) {
-                const int px = left + gx;
-                if (px >= 0 && px < width && (glyph->rows[gy] >> (GlyphWidth - 1 - gx) & 1) != 0) row[px] = ink;
-            }
-        }
-    }
-    return count > 0 ? count * Advance - 1 : 0;
+    return DrawSmallText(pixels, width, height, x, y, text, ink);
 }
 
 ZEB_ContactSheet::ZEB_ContactSheet(int everySeconds, int columns, int shrink)

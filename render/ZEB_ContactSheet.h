@@ -9,9 +9,9 @@
 
 class ZEB_Surface;
 
-// Draws text at (x, y) (top-left of the first character) in ink, 5 x 7 glyphs on a
-// 6-pixel advance; knows digits, ':', 'P' and the space (other characters are left
-// blank). Clipped to the width x height pixel array. Returns the text's width.
+// The labels' text, in the small font (surface/ZEB_SmallFont.h): at (x, y) (top-left
+// of the first character) in ink, 5 x 7 glyphs on a 6-pixel advance, clipped to the
+// width x height pixel array. Returns the text's width.
 int DrawSheetText(uint32_t* pixels, int width, int height, int x, int y, const char* text, uint32_t ink);
 
 class ZEB_ContactSheet {

@@ -27,3 +27,12 @@ if(TARGET zebplayer)
   add_test(NAME fullscreen_e2e COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/fullscreen_e2e.sh $<TARGET_FILE:zebplayer>)
   set_tests_properties(fullscreen_e2e PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
 endif()
+
+# The author mode end to end under Xvfb: seeks, a pause, a reload while paused
+# compared with zebrender's frame, and the seek in the disk audio driver's file
+# (tests/e2e/author_e2e.sh; skipped when a tool it needs is missing).
+if(TARGET zebplayer AND TARGET zebrender)
+  add_test(NAME author_e2e
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/author_e2e.sh $<TARGET_FILE:zebplayer> $<TARGET_FILE:zebrender>)
+  set_tests_properties(author_e2e PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77)
+endif()

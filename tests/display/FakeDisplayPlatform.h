@@ -30,6 +30,7 @@ public:
         std::vector<std::string> calls;
         std::vector<Shown> shown;
         std::vector<int64_t> sleeps;
+        std::vector<int64_t> waits; // WaitForEvent timeouts
         bool deleted = false;
         std::function<void()> onDeleted; // called when the display deletes the platform
     };
@@ -79,6 +80,12 @@ public:
         events.pop_front();
         return true;
     }
+    void WaitForEvent(int64_t timeout) override
+    {
+        record->waits.push_back(timeout);
+        now += timeout;
+        if (onWait) onWait();
+    }
     int RefreshRate() override { return refreshRate; }
     int64_t Nanoseconds() override { return now; }
     void SleepNanoseconds(int64_t duration) override
@@ -100,6 +107,7 @@ public:
     std::deque<DisplayEvent> events;
     std::function<void()> onPoll; // called at every NextEvent, before the queue is read
     std::function<void()> onShow;
+    std::function<void()> onWait; // called at every WaitForEvent
 };
 
 inline DisplayEvent KeyPress(DisplayKey key, bool repeat = false)

@@ -18,7 +18,8 @@ require_tools() {
 work=$(mktemp -d "${TMPDIR:-/tmp}/$e2e_name.XXXXXX")
 pids=()
 # Ends what is left, the latest started first (a player before its X server),
-# and kills whatever has not ended a few seconds later.
+# and kills whatever has not ended a few seconds later. E2E_KEEP=1 keeps the
+# scratch folder for a look after a failure.
 end_processes() {
   local i pid
   for ((i = $# ; i >= 1; i--)); do
@@ -32,7 +33,7 @@ end_processes() {
 cleanup() {
   end_processes "${pids[@]}"
   wait 2>/dev/null || true
-  rm -rf -- "$work"
+  [ -n "${E2E_KEEP:-}" ] || rm -rf -- "$work"
 }
 trap cleanup EXIT
 # Polls a command every 0.1 s until it succeeds; false after the deadline in seconds.

@@ -7,6 +7,7 @@
 #include "music/ZEB_Music.h"
 
 #include <cmath>
+#include <mutex>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -100,6 +101,7 @@ struct RecordingDeviceLog {
     int openResult = 0;
     int opened = 0;
     int closed = 0;
+    std::vector<size_t> drops; // samples.size() at each Drop
     std::vector<int16_t> samples;
     std::vector<int> writes; // frames per Write
     std::vector<int> waits;  // WaitQueuedAtMost arguments
@@ -107,11 +109,14 @@ struct RecordingDeviceLog {
 };
 
 inline RecordingDeviceLog RecordingLog;
+// Drop comes from another thread than the other calls.
+inline std::mutex RecordingMutex;
 
 class RecordingDevice : public ZEB_AudioDevice {
 public:
     int Open(int frequency) override
     {
+        std::lock_guard<std::mutex> lock(RecordingMutex);
         EXPECT_EQ(frequency, 44100);
         ++RecordingLog.opened;
         RecordingLog.calls.push_back("Open");
@@ -119,19 +124,28 @@ public:
     }
     void Write(const int16_t* samples, int frames) override
     {
+        std::lock_guard<std::mutex> lock(RecordingMutex);
         RecordingLog.samples.insert(RecordingLog.samples.end(), samples, samples + 2 * frames);
         RecordingLog.writes.push_back(frames);
         RecordingLog.calls.push_back("Write");
     }
     void WaitQueuedAtMost(int frames) override
     {
+        std::lock_guard<std::mutex> lock(RecordingMutex);
         RecordingLog.waits.push_back(frames);
         RecordingLog.calls.push_back("Wait");
     }
     void Close() override
     {
+        std::lock_guard<std::mutex> lock(RecordingMutex);
         ++RecordingLog.closed;
         RecordingLog.calls.push_back("Close");
+    }
+    void Drop() override
+    {
+        std::lock_guard<std::mutex> lock(RecordingMutex);
+        RecordingLog.drops.push_back(RecordingLog.samples.size());
+        RecordingLog.calls.push_back("Drop");
     }
 };
 

@@ -322,6 +322,68 @@ TEST_F(MusicStartTest, StopWhilePlayingLetsTheLastBufferPlayOut)
     EXPECT_EQ(RecordingLog.closed, 1);
 }
 
+// Samples recorded after the last drop, as interleaved pairs.
+std::vector<int16_t> HeardSinceLastDrop()
+{
+    std::lock_guard<std::mutex> lock(RecordingMutex);
+    const size_t from = RecordingLog.drops.empty() ? 0 : RecordingLog.drops.back();
+    return std::vector<int16_t>(RecordingLog.samples.begin() + static_cast<std::ptrdiff_t>(from),
+                                RecordingLog.samples.end());
+}
+
+// Waits until the held thread has handed out the stream to its end.
+bool WaitForHold(AudioOutput* output)
+{
+    for (int i = 0; i < 500 && !output->held; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return output->held;
+}
+
+TEST_F(MusicStartTest, SeekableSoundtrackStartsAndPlaysFromAnyTickAndHoldsAtTheEnd)
+{
+    const std::vector<int16_t> reference = DecodeWhole(Tone());
+    Configure("[ZEB_ZIK]\nType = 1\nFileName = " + Tone() + "\nBPM = 125\n");
+    SetAudioBackend(MakeRecordingDevice);
+    MusicStart(5, true);
+    ASSERT_NE(CurrentMusicPlayer, nullptr);
+    AudioOutput* output = CurrentMusicPlayer->output;
+    ASSERT_NE(output, nullptr);
+    EXPECT_EQ(MusicStartTick, 777 - 5) << "the beat clock's zero is 5 ticks back";
+    // The recording device plays at once: the thread reaches the end and holds
+    // there instead of ending, so that the stream can be played again.
+    ASSERT_TRUE(WaitForHold(output));
+    EXPECT_TRUE(output->thread);
+    EXPECT_EQ(RecordingLog.closed, 0);
+    const std::vector<int16_t> fromFive(reference.begin() + 2 * 5 * 882, reference.end());
+    EXPECT_EQ(HeardSinceLastDrop(), fromFive) << "started at tick 5: frame 4410 first";
+
+    for (const int32_t tick : {12, 0, 20}) {
+        MusicPlayFrom(tick);
+        const std::vector<int16_t> expected(reference.begin() + 2 * tick * 882, reference.end());
+        for (int i = 0; i < 500 && HeardSinceLastDrop().size() < expected.size(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(HeardSinceLastDrop(), expected) << "played from tick " << tick;
+    }
+    // Paused: dropped and held, nothing more is written.
+    MusicPause();
+    EXPECT_TRUE(output->held);
+    const size_t dropped = RecordingLog.drops.size();
+    EXPECT_TRUE(HeardSinceLastDrop().empty());
+    MusicStop();
+    EXPECT_EQ(RecordingLog.closed, 1);
+    EXPECT_EQ(RecordingLog.drops.size(), dropped);
+}
+
+TEST_F(MusicStartTest, SoundtrackLengthComesFromTheWholeStream)
+{
+    const std::vector<int16_t> reference = DecodeWhole(Tone());
+    EXPECT_DOUBLE_EQ(MusicLengthSeconds(Tone().c_str()), static_cast<double>(reference.size() / 2) / 44100.0);
+    EXPECT_LT(MusicLengthSeconds((folder / "missing.mp3").c_str()), 0.0);
+    Configure("[ZEB_ZIK]\nType = 1\nFileName = " + Tone() + "\n");
+    EXPECT_DOUBLE_EQ(Mp3Soundtrack()->LengthSeconds(), static_cast<double>(reference.size() / 2) / 44100.0);
+    Configure("[ZEB_ZIK]\nType = 0\nFileName = " + Tone() + "\n");
+    EXPECT_LT(Mp3Soundtrack()->LengthSeconds(), 0.0) << "no soundtrack plays";
+}
+
 TEST_F(MusicStartTest, OutputThatCannotStartReportsItsStatus)
 {
     ScriptedFill fill;

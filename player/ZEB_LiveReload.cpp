@@ -1,0 +1,250 @@
+// Live reload: file stamps, the checking child and its report.
+#include "player/ZEB_LiveReload.h"
+
+#include "base/ZEB_Clock.h"
+#include "config/QN_INI.h"
+#include "engine/ZEB_DemoStartup.h"
+#include "engine/ZEB_ScriptCheck.h"
+#include "player/ZEB_Player.h"
+
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <thread>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+// The script's words that name a file of the demo: pictures, objects, palettes.
+// Only the first MaxScriptBytes of a script are searched.
+constexpr long MaxScriptBytes = 16L << 20;
+
+// A word is taken for a file name when it is one, or when it looks like one (a
+// name with an extension: "a.jpg", not "0.5"), so that a missing picture is
+// watched for until it appears.
+bool NamesAFile(const std::string& word)
+{
+    struct stat info;
+    if (stat(word.c_str(), &info) == 0) return S_ISREG(info.st_mode);
+    const size_t dot = word.rfind('.');
+    if (dot == std::string::npos || dot == 0 || dot + 1 >= word.size()) return false;
+    for (size_t i = dot + 1; i < word.size(); ++i)
+        if (!std::isalpha(static_cast<unsigned char>(word[i]))) return false;
+    return true;
+}
+
+void AddWordsNamingFiles(const char* scriptName, std::vector<std::string>* paths)
+{
+    std::FILE* file = std::fopen(scriptName, "rb");
+    if (file == nullptr) return;
+    std::string text;
+    char chunk[4096];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0 && static_cast<long>(text.size()) < MaxScriptBytes)
+        text.append(chunk, got);
+    std::fclose(file);
+    size_t i = 0;
+    while (i < text.size() && static_cast<int>(paths->size()) < ZEB_LiveReload::MaxWatched) {
+        while (i < text.size() && static_cast<unsigned char>(text[i]) <= ' ') ++i;
+        const size_t start = i;
+        while (i < text.size() && static_cast<unsigned char>(text[i]) > ' ') ++i;
+        if (i == start) break;
+        std::string word = text.substr(start, i - start);
+        // Picture names stand between double quotes.
+        if (word.size() > 2 && word.front() == '"' && word.back() == '"') word = word.substr(1, word.size() - 2);
+        if (NamesAFile(word)) {
+            bool known = false;
+            for (const std::string& path : *paths) known = known || path == word;
+            if (!known) paths->push_back(word);
+        }
+    }
+}
+} // namespace
+
+ZEB_LiveReload::~ZEB_LiveReload()
+{
+    EndCheck();
+}
+
+ZEB_LiveReload::Stamp ZEB_LiveReload::StampOf(const std::string& path)
+{
+    Stamp stamp;
+    stamp.path = path;
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) return stamp;
+    stamp.exists = true;
+    stamp.device = info.st_dev;
+    stamp.inode = info.st_ino;
+    stamp.size = info.st_size;
+    stamp.modified = info.st_mtim;
+    return stamp;
+}
+
+bool ZEB_LiveReload::Same(const Stamp& a, const Stamp& b)
+{
+    return a.exists == b.exists && a.device == b.device && a.inode == b.inode && a.size == b.size &&
+           a.modified.tv_sec == b.modified.tv_sec && a.modified.tv_nsec == b.modified.tv_nsec;
+}
+
+void ZEB_LiveReload::Watch()
+{
+    std::vector<std::string> paths = {"Engine.ini"};
+    if (Configuration != nullptr) {
+        char scriptName[256] = "";
+        Configuration->GetString("[ZEB_SCRIPT]", "FileName", scriptName);
+        if (scriptName[0] != '\0') paths.emplace_back(scriptName);
+        char soundtrack[256] = "";
+        // Its length is the demo's with "Duration = music".
+        if (Configuration->GetString("[ZEB_ZIK]", "FileName", soundtrack) == 0 && soundtrack[0] != '\0')
+            paths.emplace_back(soundtrack);
+        if (scriptName[0] != '\0') AddWordsNamingFiles(scriptName, &paths);
+    }
+    watched.clear();
+    for (const std::string& path : paths) watched.push_back(StampOf(path));
+}
+
+void ZEB_LiveReload::WatchLoaded()
+{
+    Watch();
+    for (Stamp& stamp : watched)
+        for (const Stamp& seen : checked)
+            if (seen.path == stamp.path) stamp = seen;
+}
+
+bool ZEB_LiveReload::Changed() const
+{
+    for (const Stamp& stamp : watched)
+        if (!Same(stamp, StampOf(stamp.path))) return true;
+    return false;
+}
+
+bool ZEB_LiveReload::StillAsChecked()
+{
+    for (const Stamp& stamp : checked)
+        if (!Same(stamp, StampOf(stamp.path))) return false;
+    return true;
+}
+
+int ZEB_LiveReload::CheckDemo()
+{
+    Configuration = new QN_INI("Engine.ini");
+    int problems = 0;
+    double seconds = 0.0;
+    char error[512];
+    if (ReadDemoDuration(&seconds, error, sizeof error) != 0) {
+        std::printf("%s\n", error);
+        ++problems;
+    }
+    char scriptName[256] = "";
+    Configuration->GetString("[ZEB_SCRIPT]", "FileName", scriptName);
+    problems += CheckScript(scriptName, stdout);
+    std::fflush(stdout);
+    return problems > 0 ? 1 : 0;
+}
+
+void ZEB_LiveReload::StartCheck()
+{
+    EndCheck();
+    checked.clear();
+    for (const Stamp& stamp : watched) checked.push_back(StampOf(stamp.path));
+    int fds[2];
+    if (pipe(fds) != 0) {
+        report = std::string("cannot check the change: ") + std::strerror(errno);
+        return;
+    }
+    // The child starts with copies of these buffers; flushed, they are not written twice.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t pid = fork();
+    if (pid < 0) {
+        report = std::string("cannot check the change: ") + std::strerror(errno);
+        close(fds[0]);
+        close(fds[1]);
+        return;
+    }
+    if (pid == 0) {
+        // The child owns nothing of the player: its exit handler must release
+        // nothing (the display, the engine and the sound belong to the parent).
+        ForgetPlayerObjects();
+        dup2(fds[1], STDOUT_FILENO);
+        dup2(fds[1], STDERR_FILENO);
+        close(fds[0]);
+        close(fds[1]);
+        _exit(CheckDemo());
+    }
+    close(fds[1]);
+    fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK);
+    child = pid;
+    pipeFd = fds[0];
+    checkStarted = std::chrono::steady_clock::now();
+    output.clear();
+}
+
+void ZEB_LiveReload::EndCheck()
+{
+    if (child > 0) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    child = -1;
+    if (pipeFd >= 0) close(pipeFd);
+    pipeFd = -1;
+}
+
+ZEB_LiveReload::Step ZEB_LiveReload::CollectCheck()
+{
+    char chunk[1024];
+    ssize_t got;
+    while ((got = read(pipeFd, chunk, sizeof chunk)) > 0)
+        if (static_cast<int>(output.size()) < MaxReport) output.append(chunk, static_cast<size_t>(got));
+    int status = 0;
+    const pid_t done = waitpid(child, &status, WNOHANG);
+    if (done == 0) return Step::Nothing;
+    // The rest of what it wrote before ending.
+    while ((got = read(pipeFd, chunk, sizeof chunk)) > 0)
+        if (static_cast<int>(output.size()) < MaxReport) output.append(chunk, static_cast<size_t>(got));
+    child = -1;
+    close(pipeFd);
+    pipeFd = -1;
+    checkMilliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - checkStarted).count();
+    if (done > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+        report.clear();
+        return Step::Clean;
+    }
+    report = output.empty() ? std::string("the check ended without a report") : output;
+    if (done > 0 && WIFSIGNALED(status)) report += "(the check crashed)\n";
+    return Step::Broken;
+}
+
+ZEB_LiveReload::Step ZEB_LiveReload::CheckNow()
+{
+    Watch();
+    StartCheck();
+    if (child <= 0) return Step::Broken;
+    for (;;) {
+        const Step step = CollectCheck();
+        if (step != Step::Nothing) return step;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+ZEB_LiveReload::Step ZEB_LiveReload::Poll()
+{
+    const int32_t now = TickCount();
+    if (!polled || static_cast<uint32_t>(now) - static_cast<uint32_t>(lastPoll) >= static_cast<uint32_t>(PollTicks)) {
+        polled = true;
+        lastPoll = now;
+        if (Changed()) {
+            // The new files are watched from now on, whatever the check finds.
+            Watch();
+            StartCheck();
+        }
+    }
+    if (child > 0) return CollectCheck();
+    return Step::Nothing;
+}

@@ -1,0 +1,89 @@
+// Live reload for the author mode: watches Engine.ini, the script it names and every
+// file the script names, and when one changes checks the new demo in a child
+// process, as "zebrender --check" does, while the player goes on playing. Loading
+// errors that end a plain run (FatalError, a bad Engine.ini) end only the child;
+// the player loads the new script only after a clean check, so its own loading does
+// not fail. The check's report is kept for the overlay until the next change.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+class ZEB_LiveReload {
+public:
+    // Most files watched, and most bytes of a check's report kept.
+    static constexpr int MaxWatched = 1024;
+    static constexpr int MaxReport = 4096;
+    // Ticks (1/50 s) between two looks at the files.
+    static constexpr int32_t PollTicks = 5;
+
+    enum class Step {
+        Nothing, // no change, or a check still running
+        Clean,   // a change passed its check: load it now (Load)
+        Broken   // a change failed its check: Report() says why
+    };
+
+    ZEB_LiveReload() = default;
+    ~ZEB_LiveReload(); // ends a check still running
+    ZEB_LiveReload(const ZEB_LiveReload&) = delete;
+    ZEB_LiveReload& operator=(const ZEB_LiveReload&) = delete;
+
+    // Takes the files to watch from Engine.ini and its script, as they are now.
+    void Watch();
+    // Call once per frame. Looks at the files every PollTicks; on a change ends any
+    // check under way and starts one; reports a finished check.
+    Step Poll();
+    // After Clean: true when the files are still those the check saw (a change in
+    // between starts another check instead of loading).
+    bool StillAsChecked();
+    // After the checked files are loaded: watches the files of the new Engine.ini
+    // and script, as the check saw them, so that a change made during the loading
+    // is checked next.
+    void WatchLoaded();
+
+    // Checks the files as they are now and waits for the result (the author mode's
+    // first loading): Clean or Broken.
+    Step CheckNow();
+
+    const std::string& Report() const { return report; }
+    // Wall-clock length of the last finished check, in ms.
+    double CheckMilliseconds() const { return checkMilliseconds; }
+    bool Checking() const { return child > 0; }
+
+    // The check a child runs: Engine.ini, its "Duration", the script (the engine's
+    // loading and the script check). Writes the problems to standard output and
+    // returns 0 when there are none. Its loading errors end the process.
+    static int CheckDemo();
+
+private:
+    struct Stamp {
+        std::string path;
+        bool exists = false;
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = 0;
+        timespec modified{};
+    };
+    static Stamp StampOf(const std::string& path);
+    static bool Same(const Stamp& a, const Stamp& b);
+    bool Changed() const;
+    void StartCheck();
+    void EndCheck();
+    // Reads what the child wrote; Clean or Broken once it has ended.
+    Step CollectCheck();
+
+    std::vector<Stamp> watched;
+    std::vector<Stamp> checked; // the stamps when the running check began
+    int32_t lastPoll = 0;
+    bool polled = false;
+    pid_t child = -1;
+    int pipeFd = -1;
+    std::string output;
+    std::string report;
+    std::chrono::steady_clock::time_point checkStarted{};
+    double checkMilliseconds = 0.0;
+};

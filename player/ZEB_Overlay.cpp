@@ -1,0 +1,102 @@
+// The author mode's overlay.
+#include "player/ZEB_Overlay.h"
+
+#include "engine/ZEB_DemoEngine.h"
+#include "engine/ZEB_LineProfile.h"
+#include "surface/ZEB_SmallFont.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <vector>
+
+const char* const OverlayKeyHelp = "P PAUSE  <- -> 1 S  PGUP PGDN PATTERN  HOME  UP DN ROW  I O L LOOP  TAB";
+
+namespace {
+// A quarter of the brightness under the text, so it reads over any picture.
+void DarkenBand(uint32_t* pixels, int width, int height, int top, int textWidth)
+{
+    for (int y = top; y < top + OverlayRowHeight && y < height; ++y) {
+        if (y < 0) continue;
+        uint32_t* row = pixels + static_cast<size_t>(y) * width;
+        for (int x = 0; x < textWidth + 4 && x < width; ++x) row[x] = row[x] >> 2 & 0x3F3F3F;
+    }
+}
+
+// One text row at row index top (pixels), in capitals.
+void DrawRow(uint32_t* pixels, int width, int height, int top, const std::string& text, uint32_t ink)
+{
+    std::string capitals = text;
+    for (char& c : capitals) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const int textWidth = static_cast<int>(capitals.size()) * SmallAdvance;
+    DarkenBand(pixels, width, height, top, textWidth);
+    DrawSmallText(pixels, width, height, 2, top + 1, capitals.c_str(), ink);
+}
+} // namespace
+
+int CostliestLines(const ZEB_LineProfile& profile, const ZEB_DemoEngine& engine, ZEB_OverlayLine lines[3])
+{
+    const ZEB_LineCost* order[3] = {};
+    int count = 0;
+    for (const ZEB_LineCost& line : profile.lines) {
+        if (line.totalNs <= 0) continue;
+        int at = count < 3 ? count++ : 3;
+        while (at > 0 && order[at - 1]->totalNs < line.totalNs) {
+            if (at < 3) order[at] = order[at - 1];
+            --at;
+        }
+        if (at < 3) order[at] = &line;
+    }
+    for (int i = 0; i < count; ++i) {
+        lines[i].scriptLine = order[i]->scriptLine;
+        lines[i].box = order[i]->box >= 0 && order[i]->box < engine.BoxCount() ? engine.BoxName(order[i]->box) : "?";
+        lines[i].ms = profile.frames > 0 ? static_cast<double>(order[i]->totalNs) * 1e-6 / static_cast<double>(profile.frames) : 0.0;
+    }
+    return count;
+}
+
+std::string OverlayTime(int32_t ticks)
+{
+    const long long hundredths = static_cast<long long>(ticks < 0 ? 0 : ticks) * 2;
+    char text[32];
+    std::snprintf(text, sizeof text, "%02lld:%02lld.%02lld", hundredths / 6000, hundredths / 100 % 60, hundredths % 100);
+    return text;
+}
+
+void DrawOverlay(uint32_t* pixels, int width, int height, const ZEB_OverlayState& state)
+{
+    char text[160];
+    std::snprintf(text, sizeof text, "%s  P%02d:%02d  %.0f FPS  %.1f MS%s", OverlayTime(state.ticks).c_str(),
+                  state.pattern, state.row, state.framesPerSecond, state.frameMs, state.paused ? "  PAUSED" : "");
+    std::string first = text;
+    if (state.loopIn >= 0 || state.loopOut >= 0) {
+        first += state.looping ? "  LOOP " : "  loop off ";
+        first += state.loopIn >= 0 ? OverlayTime(state.loopIn) : "--";
+        first += "-";
+        first += state.loopOut >= 0 ? OverlayTime(state.loopOut) : "--";
+    }
+    int top = 0;
+    DrawRow(pixels, width, height, top, first, OverlayInk);
+    for (int i = 0; i < state.costliestCount && i < 3; ++i) {
+        top += OverlayRowHeight;
+        const ZEB_OverlayLine& line = state.costliest[i];
+        std::snprintf(text, sizeof text, "LINE %d  %.40s  %.2f MS", line.scriptLine, line.box.c_str(), line.ms);
+        DrawRow(pixels, width, height, top, text, OverlayInk);
+    }
+    // The error's lines, cut to the width, stand above the help line, as many as fit.
+    const int helpTop = height - OverlayRowHeight;
+    std::vector<std::string> rows;
+    const size_t columns = static_cast<size_t>(width > 4 ? (width - 4) / SmallAdvance : 1);
+    for (size_t start = 0; start < state.error.size();) {
+        size_t end = state.error.find('\n', start);
+        if (end == std::string::npos) end = state.error.size();
+        for (size_t piece = start; piece < end; piece += columns)
+            rows.push_back(state.error.substr(piece, std::min(columns, end - piece)));
+        start = end + 1;
+    }
+    const int room = (helpTop - (top + OverlayRowHeight)) / OverlayRowHeight;
+    const int shown = static_cast<int>(rows.size()) < room ? static_cast<int>(rows.size()) : room;
+    for (int i = 0; i < shown; ++i)
+        DrawRow(pixels, width, height, helpTop - (shown - i) * OverlayRowHeight, rows[i], OverlayErrorInk);
+    DrawRow(pixels, width, height, helpTop, OverlayKeyHelp, OverlayInk);
+}

@@ -1,0 +1,145 @@
+// The author mode's time control.
+#include "player/ZEB_Transport.h"
+
+#include "base/ZEB_BeatClock.h"
+#include "base/ZEB_Clock.h"
+#include "engine/ZEB_DemoEngine.h"
+#include "engine/ZEB_Soundtrack.h"
+
+#include <cmath>
+
+namespace {
+constexpr int32_t TicksPerSecond = 50;
+constexpr int RowsPerPattern = 64;
+} // namespace
+
+int64_t RowIndexAt(int32_t ticks)
+{
+    const BeatPosition position = BeatPositionAt(static_cast<uint32_t>(ticks));
+    return static_cast<int64_t>(position.pattern) * RowsPerPattern + position.row;
+}
+
+int32_t FirstTickOfRow(int64_t rowIndex)
+{
+    if (rowIndex <= 0) return 0;
+    if (!(MusicTempo > 0.0)) return -1;
+    // rows = seconds x tempo x 8 / 60: start a little before the estimate and walk
+    // forward with the clock's own arithmetic, which rounds in single precision.
+    const double estimate = static_cast<double>(rowIndex) * 60.0 * TicksPerSecond / (MusicTempo * 8.0);
+    if (!(estimate < 2.0e9)) return -1;
+    int64_t tick = static_cast<int64_t>(std::floor(estimate)) - 2;
+    if (tick < 0) tick = 0;
+    for (; tick < INT32_MAX; ++tick)
+        if (RowIndexAt(static_cast<int32_t>(tick)) >= rowIndex) return static_cast<int32_t>(tick);
+    return -1;
+}
+
+ZEB_Transport::ZEB_Transport(ZEB_DemoEngine* engine, ZEB_Soundtrack* soundtrack, int32_t durationTicks)
+    : engine(engine), soundtrack(soundtrack), durationTicks(durationTicks < 0 ? 0 : durationTicks)
+{
+    // Beat time is demo time from here on, with or without a soundtrack.
+    MusicStartTick =
+        static_cast<int32_t>(static_cast<uint32_t>(TickCount()) - static_cast<uint32_t>(engine->TimeTicks()));
+}
+
+int32_t ZEB_Transport::Now() const
+{
+    return paused ? pausedAt : engine->TimeTicks();
+}
+
+void ZEB_Transport::Anchor(int32_t ticks)
+{
+    engine->SetTimeTicks(ticks);
+    MusicStartTick = static_cast<int32_t>(static_cast<uint32_t>(TickCount()) - static_cast<uint32_t>(ticks));
+    if (!paused && soundtrack != nullptr) soundtrack->PlayFrom(ticks);
+}
+
+void ZEB_Transport::Pause()
+{
+    if (paused) return;
+    pausedAt = engine->TimeTicks();
+    paused = true;
+    if (soundtrack != nullptr) soundtrack->Pause();
+}
+
+void ZEB_Transport::Resume()
+{
+    if (!paused) return;
+    paused = false;
+    Anchor(pausedAt);
+}
+
+void ZEB_Transport::Seek(int32_t ticks)
+{
+    if (ticks < 0) ticks = 0;
+    if (ticks > durationTicks) ticks = durationTicks;
+    if (paused) {
+        pausedAt = ticks;
+        redraw = true;
+    }
+    Anchor(ticks);
+}
+
+bool ZEB_Transport::HandleKey(DisplayKey key)
+{
+    const int32_t now = Now();
+    const int64_t row = RowIndexAt(now);
+    const int64_t pattern = row / RowsPerPattern;
+    int32_t target = -1;
+    switch (key) {
+    case DisplayKey::P:
+        if (paused) Resume();
+        else Pause();
+        return true;
+    case DisplayKey::Left: Seek(now - TicksPerSecond); return true;
+    case DisplayKey::Right: Seek(now + TicksPerSecond); return true;
+    case DisplayKey::Home: Seek(0); return true;
+    case DisplayKey::PageUp: target = FirstTickOfRow((pattern - 1) * RowsPerPattern); break;
+    case DisplayKey::PageDown: target = FirstTickOfRow((pattern + 1) * RowsPerPattern); break;
+    case DisplayKey::Up:
+        if (!paused) return true;
+        target = FirstTickOfRow(row - 1);
+        break;
+    case DisplayKey::Down:
+        if (!paused) return true;
+        target = FirstTickOfRow(row + 1);
+        break;
+    case DisplayKey::I:
+        loopIn = now;
+        looping = looping && loopIn < loopOut;
+        return true;
+    case DisplayKey::O:
+        loopOut = now;
+        looping = looping && loopIn < loopOut;
+        return true;
+    case DisplayKey::L:
+        looping = !looping && loopIn >= 0 && loopIn < loopOut;
+        return true;
+    default:
+        return false;
+    }
+    if (target >= 0) Seek(target);
+    return true;
+}
+
+bool ZEB_Transport::BeforeFrame()
+{
+    if (!paused) {
+        const int32_t now = engine->TimeTicks();
+        if (looping && now >= loopOut) {
+            Seek(loopIn);
+        } else if (now > durationTicks) {
+            // The last frame of the demo stays on screen.
+            Pause();
+            pausedAt = durationTicks;
+            redraw = true;
+        }
+    }
+    if (!paused) return true;
+    if (!redraw) return false;
+    redraw = false;
+    // The frame of the paused time, with the beat clock at the same tick.
+    engine->SetTimeTicks(pausedAt);
+    MusicStartTick = static_cast<int32_t>(static_cast<uint32_t>(TickCount()) - static_cast<uint32_t>(pausedAt));
+    return true;
+}

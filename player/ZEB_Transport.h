@@ -1,0 +1,77 @@
+// The author mode's time control: pause, seek, row and pattern steps and a loop,
+// over three verbs of the engine (where are we, go to a time) and two of the
+// soundtrack (pause, play from a time). Demo time, beat time and sound position
+// move together: after every move the engine time, the beat clock's zero
+// (MusicStartTick) and the sound all name the same tick. The boxes keep their
+// state across a move.
+#pragma once
+
+#include "display/ZEB_Display.h"
+
+#include <cstdint>
+
+class ZEB_DemoEngine;
+class ZEB_Soundtrack;
+
+// The first tick (1/50 s) at which the beat clock, at MusicTempo, reads row index
+// rowIndex (pattern x 64 + row) or later; 0 for a negative index, -1 when the clock
+// never gets there (a tempo of 0 or less, or too far for a 32-bit tick count).
+int32_t FirstTickOfRow(int64_t rowIndex);
+// pattern x 64 + row of the beat clock ticks after its zero.
+int64_t RowIndexAt(int32_t ticks);
+
+class ZEB_Transport {
+public:
+    // engine: started (StartSeekable); soundtrack: the installed one, or null.
+    // Demo time runs from 0 to durationTicks, where the transport pauses. Anchors
+    // the beat clock to the engine time.
+    ZEB_Transport(ZEB_DemoEngine* engine, ZEB_Soundtrack* soundtrack, int32_t durationTicks);
+
+    // A reload's new engine, which has taken over the old one's time.
+    void SetEngine(ZEB_DemoEngine* engine) { this->engine = engine; }
+    void SetDuration(int32_t ticks) { durationTicks = ticks < 0 ? 0 : ticks; }
+
+    // Where we are, in ticks.
+    int32_t Now() const;
+    bool Paused() const { return paused; }
+    int32_t Duration() const { return durationTicks; }
+
+    void Pause();
+    void Resume();
+    // Moves to ticks, clamped to 0 .. duration; a paused transport stays paused
+    // and shows the frame of that time.
+    void Seek(int32_t ticks);
+
+    // The loop: in and out points (-1 until set) and whether it is on. It only
+    // turns on with in before out.
+    int32_t LoopIn() const { return loopIn; }
+    int32_t LoopOut() const { return loopOut; }
+    bool Looping() const { return looping; }
+
+    // Acts on an author-mode key; false for a key it does not use. P pause; Left,
+    // Right a second; Page Up, Page Down a pattern (to the start of the one before
+    // or after); Home the start; Up, Down a row while paused; I, O loop points at
+    // the current time; L the loop on and off.
+    bool HandleKey(DisplayKey key);
+
+    // Call before each frame: wraps the loop, pauses at the end of the demo, and
+    // while paused holds the engine at the paused time. True when a frame must be
+    // rendered (running, or paused after a move).
+    bool BeforeFrame();
+    // Asks for one frame while paused (after a reload).
+    void Redraw() { redraw = true; }
+
+private:
+    // Engine time, beat clock and (unless paused) sound at ticks, now.
+    void Anchor(int32_t ticks);
+
+    ZEB_DemoEngine* engine;
+    ZEB_Soundtrack* soundtrack;
+    int32_t durationTicks;
+    bool paused = false;
+    int32_t pausedAt = 0;
+    bool redraw = false;
+    int32_t loopIn = -1;
+    int32_t loopOut = -1;
+    bool looping = false;
+};

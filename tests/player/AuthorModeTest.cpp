@@ -1,0 +1,479 @@
+// The player's options and the author mode over the fake display and the virtual
+// clock: the command line, Engine.ini's "Duration", --demo, the overlay drawn only
+// on the presented picture, pausing to sleep, and live reload over a demo folder
+// (a clean change, a broken one that keeps the old script, a fixed one after it).
+#include "player/PlayerFixture.h"
+
+#include "engine/ZEB_DemoEngine.h"
+#include "engine/ZEB_DemoStartup.h"
+#include "engine/ZEB_LineProfile.h"
+#include "surface/ZEB_SmallFont.h"
+#include "player/ZEB_LiveReload.h"
+#include "player/ZEB_Overlay.h"
+#include "player/ZEB_Transport.h"
+
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
+#include <thread>
+
+namespace {
+
+TEST(PlayerArguments, OptionsAndTheirErrors)
+{
+    struct Case {
+        std::vector<std::string> args;
+        int result;
+        std::string check; // what the options must show, or the message
+    };
+    const Case cases[] = {
+        {{}, 0, "plain"},
+        {{"--edit", "--window", "--no-intro"}, 0, "edit window no-intro"},
+        {{"--demo", "some/where"}, 0, "demo some/where"},
+        {{"--from", "2.5"}, 0, "from 125"},
+        {{"--from", "0"}, 0, "from 0"},
+        {{"--pattern", "3"}, 0, "pattern 3:0"},
+        {{"--pattern", "12:63"}, 0, "pattern 12:63"},
+        {{"--help"}, 0, "help"},
+        {{"--from", "-1"}, 2, "--from takes seconds"},
+        {{"--from", "2s"}, 2, "--from takes seconds"},
+        {{"--from"}, 2, "--from needs a value"},
+        {{"--pattern", "3:64"}, 2, "--pattern takes P or P:R"},
+        {{"--pattern", "x"}, 2, "--pattern takes P or P:R"},
+        {{"--pattern", "3:"}, 2, "--pattern takes P or P:R"},
+        {{"--from", "1", "--pattern", "2"}, 2, "exclude each other"},
+        {{"--demo", ""}, 2, "--demo needs a folder"},
+        {{"--frobnicate"}, 2, "unknown argument --frobnicate"},
+    };
+    for (const Case& c : cases) {
+        std::vector<char*> argv = {const_cast<char*>("zebplayer")};
+        for (const std::string& arg : c.args) argv.push_back(const_cast<char*>(arg.c_str()));
+        ZEB_PlayerOptions options;
+        testing::internal::CaptureStderr();
+        const int result = ParsePlayerArguments(static_cast<int>(argv.size()), argv.data(), &options);
+        const std::string errors = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(result, c.result) << c.check << ": " << errors;
+        if (result != 0) {
+            EXPECT_NE(errors.find(c.check), std::string::npos) << errors;
+            EXPECT_NE(errors.find("usage: zebplayer"), std::string::npos) << errors;
+            continue;
+        }
+        std::string shown = options.help ? "help" : "";
+        if (options.edit) shown += "edit";
+        if (options.window) shown += " window";
+        if (options.noIntro) shown += " no-intro";
+        if (!options.demoFolder.empty()) shown += "demo " + options.demoFolder;
+        if (options.fromTicks != 0 || c.check == "from 0") shown += "from " + std::to_string(options.fromTicks);
+        if (options.fromPattern) shown += "pattern " + std::to_string(options.pattern) + ":" + std::to_string(options.row);
+        if (shown.empty()) shown = "plain";
+        EXPECT_EQ(shown, c.check);
+    }
+}
+
+TEST_F(PlayerTest, DurationSettingIsReadOrNamedInItsError)
+{
+    struct Case {
+        const char* line; // in [OPTIONS]; empty: none
+        int result;
+        double seconds;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"", 0, 283.0, ""},
+        {"Duration = 20", 0, 20.0, ""},
+        {"Duration = 12.5", 0, 12.5, ""},
+        {"Duration = 86400", 0, 86400.0, ""},
+        {"Duration = 0", 1, 0, "Duration = 0"},
+        {"Duration = -3", 1, 0, "Duration = -3"},
+        {"Duration = 20s", 1, 0, "Duration = 20s"},
+        {"Duration = abc", 1, 0, "Duration = abc"},
+        {"Duration = 1e9", 1, 0, "Duration = 1e9"},
+        {"Duration = nan", 1, 0, "Duration = nan"},
+        {"Duration = music", 1, 0, "Duration = music, but there is no soundtrack"},
+    };
+    for (const Case& c : cases) {
+        {
+            std::ofstream ini("Engine.ini");
+            ini << "[OPTIONS]\n" << c.line << "\n[ZEB_SCRIPT]\nFileName = script.txt\n[ZEB_ZIK]\nType = 0\n";
+        }
+        delete Configuration;
+        Configuration = new QN_INI("Engine.ini");
+        double seconds = -1.0;
+        char error[512] = "";
+        EXPECT_EQ(ReadDemoDuration(&seconds, error, sizeof error), c.result) << c.line;
+        if (c.result == 0) {
+            EXPECT_EQ(seconds, c.seconds) << c.line;
+        } else {
+            EXPECT_EQ(seconds, -1.0) << c.line;
+            EXPECT_NE(std::string(error).find(c.message), std::string::npos) << error;
+            EXPECT_EQ(std::string(error).rfind("Engine.ini: [OPTIONS] ", 0), 0u) << error;
+        }
+    }
+    // "music" is the soundtrack's length.
+    const std::string tone = MakeToneMp3(folder / "tone", 44100, 2, 0.5, 440.0);
+    {
+        std::ofstream ini("Engine.ini");
+        ini << "[OPTIONS]\nDuration = music\n[ZEB_ZIK]\nType = 1\nFileName = " << tone << "\n";
+    }
+    delete Configuration;
+    Configuration = new QN_INI("Engine.ini");
+    SetSoundtrack(Mp3Soundtrack());
+    double seconds = -1.0;
+    char error[512] = "";
+    EXPECT_EQ(ReadDemoDuration(&seconds, error, sizeof error), 0) << error;
+    EXPECT_EQ(seconds, MusicLengthSeconds(tone.c_str()));
+    EXPECT_NEAR(seconds, 0.5, 0.06);
+    SetSoundtrack(nullptr);
+}
+
+TEST_F(PlayerTest, ThePlainRunEndsAtTheDurationAndABadOneEndsIt)
+{
+    std::ofstream("Engine.ini") << "[OPTIONS]\nStartImage = start.jpg\nDuration = 2\n"
+                                   "[ZEB_SCRIPT]\nFileName = script.txt\n[ZEB_ZIK]\nType = 0\n";
+    // The fade's last frame is at tick 1459, where the stopwatch starts.
+    ticksAtPoll[459] = 1459 + 100; // 1.99999996 s: renders
+    ticksAtPoll[460] = 1459 + 101; // ends before rendering
+    eventsAtPoll[470] = KeyPress(DisplayKey::Escape);
+    EXPECT_EQ(PlayerMain(), 0);
+    EXPECT_EQ(polls, 461);
+    ReleaseAtExit();
+    delete Configuration;
+    Configuration = nullptr;
+
+    std::ofstream("Engine.ini") << "[OPTIONS]\nDuration = soon\n[ZEB_SCRIPT]\nFileName = script.txt\n";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PlayerMain(), 1);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Duration = soon"), std::string::npos);
+    EXPECT_EQ(Display, nullptr) << "nothing is opened";
+}
+
+TEST_F(PlayerTest, DemoOptionPlaysTheFolderGiven)
+{
+    ASSERT_EQ(chdir("/"), 0);
+    ZEB_PlayerOptions options;
+    options.demoFolder = folder.path;
+    options.noIntro = true;
+    eventsAtPoll[3] = KeyPress(DisplayKey::Escape);
+    EXPECT_EQ(PlayerMain(options), 0);
+    EXPECT_EQ(record.shown.size(), 3u) << "no start picture, three frames of the demo";
+    EXPECT_EQ(MusicTempo, 133.0) << "the folder's Engine.ini was read";
+
+    options.demoFolder = folder / "nowhere";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PlayerMain(options), 1);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot enter " + options.demoFolder),
+              std::string::npos);
+}
+
+// The author mode's runs: no intro, a window.
+class AuthorModeTest : public PlayerTest {
+protected:
+    static ZEB_PlayerOptions EditOptions()
+    {
+        ZEB_PlayerOptions options;
+        options.edit = true;
+        options.noIntro = true;
+        options.window = true;
+        return options;
+    }
+    static bool ShowsErrorInk()
+    {
+        for (int i = 0; i < 512 * 256; ++i)
+            if (FramePicture.pixels[i] == OverlayErrorInk) return true;
+        return false;
+    }
+    static bool ShowsOnlyTheScreen()
+    {
+        return FramePicture.pixels == ScreenSurface->pixels;
+    }
+};
+
+TEST_F(AuthorModeTest, OverlayIsOnThePresentedPictureOnlyAndPauseSleeps)
+{
+    std::vector<bool> screenOnly;
+    std::vector<bool> screenBlack;
+    platform->onShow = [&] {
+        screenOnly.push_back(ShowsOnlyTheScreen());
+        bool black = true;
+        for (int i = 0; i < 512 * 256; ++i) black = black && ScreenSurface->pixels[i] == 0;
+        screenBlack.push_back(black);
+    };
+    eventsAtPoll[2] = KeyPress(DisplayKey::Tab); // overlay off after two frames
+    eventsAtPoll[4] = KeyPress(DisplayKey::Tab); // and on again
+    eventsAtPoll[6] = KeyPress(DisplayKey::P);
+    eventsAtPoll[20] = KeyPress(DisplayKey::Escape);
+    EXPECT_EQ(PlayerMain(EditOptions()), 0);
+    EXPECT_EQ(record.calls[0], "OpenDesktopWindow 512x256");
+    // Frames after polls 0 to 5; the pause shows its overlay once, then sleeps.
+    const std::vector<bool> expected = {false, false, true, true, false, false, false};
+    EXPECT_EQ(screenOnly, expected);
+    for (size_t i = 0; i < screenBlack.size(); ++i) EXPECT_TRUE(screenBlack[i]) << "the overlay is not in the demo's screen, frame " << i;
+    EXPECT_EQ(record.waits.size(), 20u - 7u) << "while paused, every turn of the loop sleeps";
+}
+
+TEST_F(AuthorModeTest, StartsAtTheTimeAsked)
+{
+    std::vector<int32_t> times;
+    platform->onShow = [&] { times.push_back(DemoEngine->TimeTicks()); };
+    eventsAtPoll[2] = KeyPress(DisplayKey::Escape);
+    ZEB_PlayerOptions options = EditOptions();
+    options.fromPattern = true; // at 133 beats a minute
+    options.pattern = 2;
+    options.row = 10;
+    EXPECT_EQ(PlayerMain(options), 0);
+    ASSERT_EQ(times.size(), 2u);
+    EXPECT_EQ(times[0], FirstTickOfRow(2 * 64 + 10) + 1); // the first poll moved the clock
+    EXPECT_EQ(RowIndexAt(times[0] - 1), 2 * 64 + 10);
+}
+
+// Writes a script file, its time stamp a second on from the last one so that the
+// change shows whatever the file system's resolution.
+void WriteScript(const char* text)
+{
+    static time_t stamp = 1000000000;
+    std::ofstream("script.txt") << text;
+    stamp += 1;
+    const timespec times[2] = {{stamp, 0}, {stamp, 0}};
+    utimensat(AT_FDCWD, "script.txt", times, 0);
+}
+
+constexpr const char* PictureScript = "[ZEB_FX_Generator]\nZEB_BoxCopier copy\n[/ZEB_FX_Generator]\n"
+                                      "[ZEB_Fonction]\nZEB_FnctSin on 0 0 0 1\n[/ZEB_Fonction]\n"
+                                      "[ZEB_Surface]\nZEB_Picture pic \"start.jpg\"\n[/ZEB_Surface]\n"
+                                      "[CABLAGE]\ncopy OUT pic on on\n[/CABLAGE]\n";
+// An unknown box type ends a plain run.
+constexpr const char* BrokenScript = "[ZEB_FX_Generator]\nZEB_BoxNoSuchBox copy\n[/ZEB_FX_Generator]\n"
+                                     "[ZEB_Fonction]\nZEB_FnctSin on 0 0 0 1\n[/ZEB_Fonction]\n"
+                                     "[ZEB_Surface]\n[/ZEB_Surface]\n[CABLAGE]\ncopy OUT on on\n[/CABLAGE]\n";
+
+TEST_F(AuthorModeTest, ReloadSwapsCleanChangesAtTheSameTimeAndKeepsTheOldScriptOnErrors)
+{
+    const std::vector<uint32_t> picture = StartPixels();
+    enum class Step { Start, Clean, Broken, Fixed, Done };
+    Step step = Step::Start;
+    const ZEB_DemoEngine* engine = nullptr;
+    int32_t timeBase = 0;
+    bool timeKept = true;
+    std::vector<std::string> seen;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    auto screenIs = [](const std::vector<uint32_t>& pixels) {
+        return std::equal(pixels.begin(), pixels.end(), ScreenSurface->pixels);
+    };
+    platform->onShow = [&] {
+        if (engine == nullptr) timeBase = clock.Ticks() - DemoEngine->TimeTicks();
+        // The demo's time runs on across every swap.
+        timeKept = timeKept && DemoEngine->TimeTicks() == clock.Ticks() - timeBase;
+        switch (step) {
+        case Step::Start:
+            engine = DemoEngine;
+            WriteScript(PictureScript);
+            step = Step::Clean;
+            break;
+        case Step::Clean:
+            if (DemoEngine == engine) break;
+            seen.push_back(screenIs(picture) ? "picture" : "not the picture");
+            engine = DemoEngine;
+            WriteScript(BrokenScript);
+            step = Step::Broken;
+            break;
+        case Step::Broken:
+            if (!ShowsErrorInk()) break;
+            seen.push_back(DemoEngine == engine && screenIs(picture) ? "old script plays on" : "swapped");
+            WriteScript(ClearScript);
+            step = Step::Fixed;
+            break;
+        case Step::Fixed:
+            if (DemoEngine == engine) break;
+            seen.push_back(screenIs(std::vector<uint32_t>(512 * 256, 0)) && !ShowsErrorInk() ? "cleared" : "not cleared");
+            step = Step::Done;
+            platform->events.push_back(KeyPress(DisplayKey::Escape));
+            break;
+        case Step::Done:
+            break;
+        }
+        // The check runs in a child process, in real time.
+        if (step != Step::Done) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (std::chrono::steady_clock::now() > deadline) platform->events.push_back(KeyPress(DisplayKey::Escape));
+    };
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PlayerMain(EditOptions()), 0);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    const std::vector<std::string> expected = {"picture", "old script plays on", "cleared"};
+    EXPECT_EQ(seen, expected) << errors;
+    EXPECT_TRUE(timeKept);
+    EXPECT_NE(errors.find("Type de FXBOX inconnu!! : ZEB_BoxNoSuchBox"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("reloaded script.txt in"), std::string::npos) << errors;
+}
+
+TEST_F(AuthorModeTest, ABrokenDemoAtTheStartPlaysOnceFixed)
+{
+    WriteScript(BrokenScript);
+    const std::vector<uint32_t> picture = StartPixels();
+    bool sawError = false;
+    bool fixed = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    platform->onShow = [&] {
+        if (!sawError && ShowsErrorInk()) {
+            sawError = true;
+            WriteScript(PictureScript);
+        } else if (sawError && !fixed && std::equal(picture.begin(), picture.end(), ScreenSurface->pixels)) {
+            fixed = true;
+            platform->events.push_back(KeyPress(DisplayKey::Escape));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (std::chrono::steady_clock::now() > deadline) platform->events.push_back(KeyPress(DisplayKey::Escape));
+    };
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PlayerMain(EditOptions()), 0);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(sawError) << errors;
+    EXPECT_TRUE(fixed) << errors;
+}
+
+TEST(LiveReload, ChecksEachChangeAndReportsWhatIsWrong)
+{
+    ScratchFolder folder;
+    char here[4096];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    ASSERT_EQ(chdir(folder.path.c_str()), 0);
+    ZEB_VirtualClock clock;
+    SetTickSource(&clock);
+    std::ofstream("Engine.ini") << "[OPTIONS]\n[ZEB_SCRIPT]\nFileName = script.txt\n";
+    WriteScript(ClearScript);
+    Configuration = new QN_INI("Engine.ini");
+    ZEB_LiveReload reload;
+    EXPECT_EQ(reload.CheckNow(), ZEB_LiveReload::Step::Clean);
+    // Runs until a check has ended, the clock moving on a tick at each poll.
+    auto next = [&] {
+        for (int i = 0; i < 20000; ++i) {
+            clock.Advance(1);
+            const ZEB_LiveReload::Step step = reload.Poll();
+            if (step != ZEB_LiveReload::Step::Nothing) return step;
+            if (!reload.Checking() && i > 2 * ZEB_LiveReload::PollTicks) return step;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return ZEB_LiveReload::Step::Nothing;
+    };
+    EXPECT_EQ(next(), ZEB_LiveReload::Step::Nothing) << "nothing changed";
+
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        ZEB_LiveReload::Step step;
+        const char* report;
+    };
+    const Case cases[] = {
+        {"unknown box", [] { WriteScript(BrokenScript); }, ZEB_LiveReload::Step::Broken,
+         "Error:[ZEB_FX_Generator] : Type de FXBOX inconnu!! : ZEB_BoxNoSuchBox"},
+        {"a wiring problem", [] { WriteScript("[ZEB_FX_Generator]\nZEB_BoxClearSurface clear\n[/ZEB_FX_Generator]\n"
+                                              "[ZEB_Fonction]\n[/ZEB_Fonction]\n[ZEB_Surface]\n[/ZEB_Surface]\n"
+                                              "[CABLAGE]\nclear OUT\nnobox OUT\n[/CABLAGE]\n"); },
+         ZEB_LiveReload::Step::Broken, "script.txt:10: undefined box 'nobox'"},
+        {"fixed", [] { WriteScript(ClearScript); }, ZEB_LiveReload::Step::Clean, ""},
+        {"a bad Duration", [] { std::ofstream("Engine.ini") << "[OPTIONS]\nDuration = x\n[ZEB_SCRIPT]\nFileName = script.txt\n"; },
+         ZEB_LiveReload::Step::Broken, "Duration = x"},
+        {"a bad Engine.ini", [] { std::ofstream("Engine.ini") << "no section\n"; }, ZEB_LiveReload::Step::Broken,
+         "Fichier Engine.ini non valide!!"},
+        {"Engine.ini again", [] { std::ofstream("Engine.ini") << "[OPTIONS]\n[ZEB_SCRIPT]\nFileName = script.txt\n"; },
+         ZEB_LiveReload::Step::Clean, ""},
+        {"a picture the script names", [] {
+             WriteScript(PictureScript);
+         }, ZEB_LiveReload::Step::Broken, ""}, // start.jpg is missing here
+    };
+    for (const Case& c : cases) {
+        c.change();
+        const ZEB_LiveReload::Step step = next();
+        EXPECT_EQ(step, c.step) << c.name << ": " << reload.Report();
+        EXPECT_NE(reload.Report().find(c.report), std::string::npos) << c.name << ": " << reload.Report();
+        if (c.step == ZEB_LiveReload::Step::Clean) {
+            EXPECT_TRUE(reload.StillAsChecked()) << c.name;
+        }
+        // The player loads what was checked; from then on its files are watched.
+        if (step == ZEB_LiveReload::Step::Clean) {
+            delete Configuration;
+            Configuration = new QN_INI("Engine.ini");
+            reload.WatchLoaded();
+        }
+    }
+    // A change while the player loads what was checked is checked next.
+    WriteScript(ClearScript);
+    ASSERT_EQ(next(), ZEB_LiveReload::Step::Clean) << reload.Report();
+    WriteScript(PictureScript);
+    delete Configuration;
+    Configuration = new QN_INI("Engine.ini");
+    reload.WatchLoaded();
+    EXPECT_EQ(next(), ZEB_LiveReload::Step::Broken) << "the picture is still missing";
+
+    // The picture appears: the script is checked again, and is clean.
+    std::ofstream("start.jpg") << "";
+    WriteJpeg("start.jpg", 512, 256, 1, 2, 3);
+    EXPECT_EQ(next(), ZEB_LiveReload::Step::Clean) << reload.Report();
+    delete Configuration;
+    Configuration = nullptr;
+    SetTickSource(nullptr);
+    EXPECT_EQ(chdir(here), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Overlay, TimeCostliestLinesAndRowsThatFitTheScreen)
+{
+    struct TimeCase {
+        int32_t ticks;
+        const char* text;
+    };
+    for (const TimeCase& c : {TimeCase{0, "00:00.00"}, TimeCase{1, "00:00.02"}, TimeCase{50, "00:01.00"},
+                              TimeCase{3001, "01:00.02"}, TimeCase{14150, "04:43.00"}, TimeCase{-5, "00:00.00"}})
+        EXPECT_EQ(OverlayTime(c.ticks), c.text) << c.ticks;
+
+    // A hand-filled profile of four lines over 10 frames, lines 3 and 4 on one box.
+    ScratchFolder folder;
+    const std::string script = folder / "script.txt";
+    std::ofstream(script) << "[ZEB_FX_Generator]\nZEB_BoxClearSurface clear\nZEB_BoxClearSurface wipe\n[/ZEB_FX_Generator]\n"
+                             "[ZEB_Fonction]\n[/ZEB_Fonction]\n[ZEB_Surface]\n[/ZEB_Surface]\n[CABLAGE]\n[/CABLAGE]\n";
+    ZEB_DemoEngine engine;
+    ASSERT_EQ(engine.LoadScript(script.c_str()), 0);
+    ZEB_LineProfile profile;
+    profile.frames = 10;
+    profile.lines = {{11, 0, 5000000, 0, 0}, {12, 1, 30000000, 0, 0}, {13, -1, 0, 0, 0}, {14, 0, 12000000, 0, 0},
+                     {15, 1, 7000000, 0, 0}};
+    ZEB_OverlayLine lines[3];
+    ASSERT_EQ(CostliestLines(profile, engine, lines), 3);
+    EXPECT_EQ(lines[0].scriptLine, 12);
+    EXPECT_EQ(lines[0].box, "wipe");
+    EXPECT_DOUBLE_EQ(lines[0].ms, 3.0);
+    EXPECT_EQ(lines[1].scriptLine, 14);
+    EXPECT_EQ(lines[1].box, "clear");
+    EXPECT_EQ(lines[2].scriptLine, 15);
+    profile.lines.resize(1);
+    EXPECT_EQ(CostliestLines(profile, engine, lines), 1);
+    profile.lines.clear();
+    EXPECT_EQ(CostliestLines(profile, engine, lines), 0);
+
+    // At 512 x 256: the help line fits, and a long error is cut into rows that
+    // stay off the help line and the rows above.
+    EXPECT_LE(static_cast<int>(std::strlen(OverlayKeyHelp)) * SmallAdvance, 512 - 4);
+    ZEB_OverlayState state;
+    state.costliestCount = 3;
+    state.error = std::string(200, 'X') + "\n" + "SECOND";
+    std::vector<uint32_t> pixels(512 * 256, 0);
+    DrawOverlay(pixels.data(), 512, 256, state);
+    auto rowHasInk = [&](int top, uint32_t ink) {
+        for (int y = top; y < top + OverlayRowHeight; ++y)
+            for (int x = 0; x < 512; ++x)
+                if (pixels[static_cast<size_t>(y) * 512 + x] == ink) return true;
+        return false;
+    };
+    const int help = 256 - OverlayRowHeight;
+    EXPECT_TRUE(rowHasInk(help, OverlayInk));
+    EXPECT_FALSE(rowHasInk(help, OverlayErrorInk));
+    for (int row = 1; row <= 4; ++row) EXPECT_TRUE(rowHasInk(help - row * OverlayRowHeight, OverlayErrorInk)) << row;
+    EXPECT_FALSE(rowHasInk(help - 5 * OverlayRowHeight, OverlayErrorInk)) << "three rows of X and one of SECOND";
+    EXPECT_TRUE(rowHasInk(3 * OverlayRowHeight, OverlayInk)) << "the third costliest line";
+}
+
+} // namespace

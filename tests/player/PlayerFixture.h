@@ -1,0 +1,111 @@
+// The player's test fixture: a demo folder as the current directory (a start
+// JPEG, a one-box script, Engine.ini without sound), a virtual clock at tick 1000
+// that moves one tick per poll, and a fake display that records every frame.
+#pragma once
+
+#include "base/ZEB_BeatClock.h"
+#include "base/ZEB_Clock.h"
+#include "config/QN_INI.h"
+#include "display/FakeDisplayPlatform.h"
+#include "music/Mp3Fixture.h"
+#include "player/ZEB_Player.h"
+#include "surface/ZEB_Surface.h"
+#include "support/JpegFixture.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <unistd.h>
+
+// A colour picture with a ramp across it, so that a shifted or mis-sized copy shows.
+inline void WriteJpeg(const std::string& path, int width, int height, unsigned char r, unsigned char g, unsigned char b)
+{
+    std::vector<unsigned char> samples;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            samples.push_back(static_cast<unsigned char>(r ^ (x & 0x3F)));
+            samples.push_back(g);
+            samples.push_back(b);
+        }
+    }
+    WriteJpeg(path, width, height, JpegOptions{}, samples);
+}
+
+inline constexpr const char* ClearScript = "[ZEB_FX_Generator]\nZEB_BoxClearSurface clear\n[/ZEB_FX_Generator]\n"
+                                    "[ZEB_Fonction]\nZEB_FnctSin on 0 0 0 1\n[/ZEB_Fonction]\n"
+                                    "[ZEB_Surface]\n[/ZEB_Surface]\n"
+                                    "[CABLAGE]\nclear OUT on on\n[/CABLAGE]\n";
+
+// A demo folder as the current directory, a virtual clock at tick 1000 that moves
+// one tick per poll, and a fake display that records every frame.
+class PlayerTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        char buffer[4096];
+        ASSERT_NE(getcwd(buffer, sizeof buffer), nullptr);
+        previousFolder = buffer;
+        ASSERT_EQ(chdir(folder.path.c_str()), 0);
+        clock.Set(1000);
+        SetTickSource(&clock);
+        MusicTempo = 140.0;
+        MusicStartTick = 0;
+        SetAudioBackend(nullptr);
+        SetDisplayBackend(TakePreparedPlatform);
+        platform = new FakeDisplayPlatform(&record);
+        PreparedPlatform = platform;
+        platform->onPoll = [this] {
+            auto step = ticksAtPoll.find(polls);
+            if (step != ticksAtPoll.end()) clock.Set(step->second);
+            else clock.Advance(1);
+            auto event = eventsAtPoll.find(polls);
+            if (event != eventsAtPoll.end()) platform->events.push_back(event->second);
+            ++polls;
+        };
+        WriteJpeg("start.jpg", 512, 256, 200, 120, 40);
+        std::ofstream("script.txt") << ClearScript;
+        WriteIni("start.jpg", "script.txt");
+    }
+
+    void TearDown() override
+    {
+        ReleaseAtExit();
+        delete PreparedPlatform;
+        PreparedPlatform = nullptr;
+        SetDisplayBackend(nullptr);
+        delete Configuration;
+        Configuration = nullptr;
+        SetTickSource(nullptr);
+        EXPECT_EQ(chdir(previousFolder.c_str()), 0);
+    }
+
+    static void WriteIni(const std::string& startImage, const std::string& script)
+    {
+        std::ofstream ini("Engine.ini");
+        ini << "[OPTIONS]\n";
+        if (!startImage.empty()) ini << "StartImage = " << startImage << "\n";
+        ini << "[ZEB_SCRIPT]\nFileName = " << script << "\n[ZEB_ZIK]\nType = 0\nBPM = 133\n";
+    }
+
+    // The pixels the fade starts from: the start picture as the surface decodes it.
+    static std::vector<uint32_t> StartPixels()
+    {
+        ZEB_Surface picture;
+        EXPECT_EQ(picture.LoadJpeg("start.jpg"), 0);
+        return std::vector<uint32_t>(picture.pixels, picture.pixels + picture.width * picture.height);
+    }
+
+    static uint64_t ChecksumOf(const std::vector<uint32_t>& pixels)
+    {
+        return FakeDisplayPlatform::Checksum(pixels.data(), pixels.size());
+    }
+
+    ScratchFolder folder;
+    std::string previousFolder;
+    ZEB_VirtualClock clock;
+    FakeDisplayPlatform::Record record;
+    FakeDisplayPlatform* platform = nullptr;
+    int polls = 0;
+    std::map<int, int32_t> ticksAtPoll;
+    std::map<int, DisplayEvent> eventsAtPoll;
+};
