@@ -5,8 +5,10 @@
 #include "base/ZEB_FatalError.h"
 #include "engine/ZEB_BoxTypes.h"
 #include "engine/ZEB_FunctionTypes.h"
+#include "engine/ZEB_LineProfile.h"
 #include "engine/ZEB_Soundtrack.h"
 
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -163,7 +165,12 @@ void ZEB_DemoEngine::RenderFrame(ZEB_Surface* screen)
     for (ZEB_Fonction* function : functions) function->Update(time);
     if (script == nullptr || wiringStart < 0) return;
 
-    for (const WiredLine& line : wiring) {
+    ZEB_LineProfile* profile = InstalledLineProfile();
+    if (profile != nullptr && profile->lines.size() != wiring.size()) profile->lines.resize(wiring.size());
+    for (size_t i = 0; i < wiring.size(); ++i) {
+        const WiredLine& line = wiring[i];
+        const std::chrono::steady_clock::time_point start =
+            profile != nullptr ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point();
         if (line.box < 0) {
             CopyWord(*script, line.boxWord, word);
             FatalError("variable de type FXBOX non définie : %s", word);
@@ -181,5 +188,17 @@ void ZEB_DemoEngine::RenderFrame(ZEB_Surface* screen)
         for (int k = 0; k < line.functionCount; ++k, ++entry) wiredFunctions[k] = functions[*entry];
 
         boxes[line.box]->Trace(output, wiredFunctions, wiredInputs);
+
+        if (profile != nullptr) {
+            const int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                   std::chrono::steady_clock::now() - start).count();
+            ZEB_LineCost& cost = profile->lines[i];
+            cost.scriptLine = line.scriptLine;
+            cost.box = line.box;
+            cost.lastNs = ns;
+            cost.totalNs += ns;
+            if (ns > cost.worstNs) cost.worstNs = ns;
+        }
     }
+    if (profile != nullptr) ++profile->frames;
 }

@@ -37,8 +37,9 @@ public:
 
     // One frame: beat clock, function updates, then every wiring line in order; a
     // line naming an undeclared box or output ends the program when it is reached.
-    // screen is the surface the wiring calls "OUT". Allocates nothing. After a load
-    // that failed, only the clocks and functions move.
+    // screen is the surface the wiring calls "OUT". Allocates nothing (but for the
+    // first frame an installed line profile sees). After a load that failed, only
+    // the clocks and functions move.
     void RenderFrame(ZEB_Surface* screen);
 
     // Index of the first declared entry of the kind named exactly name, or -1.
