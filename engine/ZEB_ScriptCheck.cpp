@@ -1,14 +1,14 @@
-// The script check: the per-box needs table, and the reports made while the
-// engine's own reader loads the script and resolves its wiring.
+// The script check: reports made while the engine's own reader loads the script
+// and resolves its wiring, against the needs each box type declares.
 #include "engine/ZEB_ScriptCheck.h"
 
 #include "base/ZEB_FatalError.h"
 #include "base/ZEB_Screen.h"
+#include "engine/ZEB_BoxTypes.h"
 #include "engine/ZEB_DemoEngine.h"
 
 #include <algorithm>
 #include <cstdarg>
-#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -17,101 +17,13 @@ namespace {
 
 using Need = ZEB_SurfaceNeed;
 
-constexpr Need AnySize{};
-constexpr Need Screen{Need::AtLeast, 512, 256};
-constexpr Need Texture256{Need::AtLeast, 256, 256};
-constexpr Need Covering{Need::CoversOutput, 0, 0};
-
-// The first word of a sprite's (and an animator's) text is its mode; "vague" goes through the wobble,
-// which works on a 512 x 256 output from a source 512 wide.
-bool SpriteWobbles(const char* text)
-{
-    char word[256] = "";
-    return std::sscanf(text, "%255s", word) == 1 && std::strcmp(word, "vague") == 0;
-}
-
-// "file mode radial": modes 0 (wireframe) and 1 (flat) never look at input 0.
-bool ObjectIsMapped(const char* text)
-{
-    char file[ZEB_ScriptText::MaxLine + 1] = "";
-    int mode = 0;
-    std::sscanf(text, "%2560s %d", file, &mode);
-    return mode != 0 && mode != 1;
-}
-
-// Inputs and parameters each box type reads, and the sizes below which its Trace
-// draws nothing; keep in step with the boxes (ScriptCheckTest renders some of them
-// at the edge of each size). Where each row comes from:
-//   utility boxes, blur, FD boxes, deformations, directional and radial blurs,
-//   voxel and particle boxes: their rows of the box table in docs/scripting.md,
-//   checked against the size tests at the top of their Trace;
-//   sprite (modes, the wobble's sizes): boxes/ZEB_BoxSprite.cpp and the wobble's
-//   contract in surface/ZEB_Surface.h;
-//   lightning, dispersion, explosion, animator, 3D object, hail and parasitize:
-//   the headers and Trace of boxes/ZEB_LightningBoxes, ZEB_ExplosionBoxes,
-//   ZEB_BoxObjet3D and ZEB_HailBoxes (lightning: parameters 0-2 on 512 x 256;
-//   dispersion: inputs 0 and 1 covering the output, parameters 0-1; explosion:
-//   input 0 and output 512 x 256, parameters 0-2; animator: input 0, parameters
-//   0-5 for its sprite; 3D object: parameters 0-7, 512 x 256 output, input 0 a
-//   256 x 256 picture when mapped; hail: parameter 0 on 512 x 256; parasitize:
-//   parameters 0-2, any size).
-// The animator hands its sprite one frame of the strip, chosen by parameter 5: the
-// wobble's needs are checked on the whole strip (a strip 512 wide with room for one
-// 256-row frame), and the strip against one frame of the declared height
-// (CheckWiring); the frame count is not checked.
-const ZEB_BoxNeeds BoxNeeds[] = {
-    {"ZEB_BoxClearSurface", nullptr, 0, 2, AnySize, {}},
-    {"ZEB_BoxCopier", nullptr, 1, 2, AnySize, {Covering}},
-    {"ZEB_BoxFader", nullptr, 0, 3, AnySize, {}},
-    {"ZEB_BoxBlur", nullptr, 1, 2, Screen, {Screen}},
-    {"ZEB_BoxFDTunnel", nullptr, 1, 2, Screen, {Texture256}},
-    {"ZEB_BoxFDPlan", nullptr, 1, 3, Screen, {Texture256}},
-    {"ZEB_BoxFDBoule", nullptr, 1, 3, Screen, {Texture256}},
-    {"ZEB_BoxFDVoxel", nullptr, 1, 3, Screen, {Texture256}},
-    {"ZEB_BoxDeformation", nullptr, 1, 5, Screen, {Screen}},
-    {"ZEB_BouleDeforme", nullptr, 1, 4, Screen, {Screen}},
-    {"ZEB_BoxEclair", nullptr, 0, 3, Screen, {}},
-    {"ZEB_BoxDispersion", nullptr, 2, 2, AnySize, {Covering, Covering}},
-    {"ZEB_Box_Explosion", nullptr, 1, 3, Screen, {Screen}},
-    {"ZEB_BoxAnimator", SpriteWobbles, 1, 6, {Need::Exactly, 512, 256}, {{Need::RowsOfWidth, 512, 256}}},
-    {"ZEB_BoxAnimator", nullptr, 1, 6, AnySize, {AnySize}},
-    {"ZEB_BoxXBlur", nullptr, 0, 3, Screen, {}},
-    {"ZEB_BoxYBlur", nullptr, 0, 3, Screen, {}},
-    {"ZEB_BoxRadialBlur", nullptr, 0, 4, {Need::Exactly, 512, 256}, {}},
-    {"ZEB_BoxInverseVideo", nullptr, 0, 2, AnySize, {}},
-    {"ZEB_BoxZoomer", nullptr, 0, 0, AnySize, {}},
-    {"ZEB_BoxSprite", SpriteWobbles, 1, 5, {Need::Exactly, 512, 256}, {{Need::RowsOfWidth, 512, 256}}},
-    {"ZEB_BoxSprite", nullptr, 1, 5, AnySize, {AnySize}},
-    {"ZEB_BoxVoxelEffect", nullptr, 0, 2, Screen, {}},
-    {"ZEB_BoxVoxelTunnel", nullptr, 1, 3, Screen, {{Need::AtLeast, 512, 512}}},
-    {"ZEB_BoxVoxelTwist", nullptr, 1, 3, Screen, {Texture256}},
-    {"ZEB_BoxParticules", nullptr, 1, 4, AnySize, {AnySize}},
-    {"ZEB_BoxParticules3D", nullptr, 1, 4, AnySize, {AnySize}},
-    {"ZEB_BoxObjet3D", ObjectIsMapped, 1, 8, Screen, {Texture256}},
-    {"ZEB_BoxObjet3D", nullptr, 0, 8, Screen, {}},
-    {"ZEB_BoxGrelle", nullptr, 0, 1, Screen, {}},
-    {"ZEB_BoxParasitize", nullptr, 0, 3, AnySize, {}},
-};
-
-// The mode words of the boxes that read one from their declaration; any other
-// word (or none) leaves the box without a mode, and it draws nothing.
-struct ModeWords {
-    const char* keyword;
-    const char* words[5];
-    const char* list; // for the report
-};
-const ModeWords BoxModes[] = {
-    {"ZEB_BoxFader", {"sub", "add", "mul"}, "sub, add or mul"},
-    {"ZEB_BoxSprite", {"put", "add", "sub", "inc", "vague"}, "put, add, sub, inc or vague"},
-    {"ZEB_BoxAnimator", {"put", "add", "sub", "inc", "vague"}, "put, add, sub, inc or vague"},
-};
-
 // One declaration as the engine read it: keyword, name, parameter text, and the
 // script line of its keyword.
 struct Declaration {
     std::string keyword, name, text;
     int line = 0;
-    int frameHeight = 0; // an animator's rows per frame, 0 when its text gives none
+    const ZEB_BoxNeeds* needs = nullptr; // a box's, as its type declares them for its text
+    int frameHeight = 0; // rows per frame of a box that reads frames, 0 when its text gives none
 };
 
 // A surface seen by a wiring line: a declared one, or the screen.
@@ -222,22 +134,28 @@ void Checker::CheckSize(int at, const Declaration& box, const char* role, const 
 
 void Checker::CheckDeclaration(Declaration& box)
 {
-    // Read as the boxes' ReadParameters do: a "%s" scan, then for the animator "%d".
+    box.needs = FindBoxNeeds(box.keyword.c_str(), box.text.c_str());
+    if (box.needs == nullptr) return;
+    const ZEB_BoxNeeds& needs = *box.needs;
+    // Read as the boxes' ReadParameters do: a "%s" scan, then for a frame height "%d".
     char mode[256] = "";
     const bool haveWord = std::sscanf(box.text.c_str(), "%255s", mode) == 1;
-    for (const ModeWords& modes : BoxModes) {
-        if (box.keyword != modes.keyword) continue;
+    if (needs.modeCount > 0) {
         bool known = false;
-        for (const char* w : modes.words) known = known || (w != nullptr && haveWord && std::strcmp(mode, w) == 0);
-        if (known) break;
-        if (haveWord)
+        std::string list;
+        for (int m = 0; m < needs.modeCount; ++m) {
+            known = known || (haveWord && std::strcmp(mode, needs.modeWords[m]) == 0);
+            list += m == 0 ? "" : m + 1 < needs.modeCount ? ", " : " or ";
+            list += needs.modeWords[m];
+        }
+        if (!known && haveWord)
             Add(box.line, "box '%s' (%s) has no mode '%s' (%s): the box draws nothing", box.name.c_str(),
-                box.keyword.c_str(), mode, modes.list);
-        else
+                box.keyword.c_str(), mode, list.c_str());
+        else if (!known)
             Add(box.line, "box '%s' (%s) has no mode word (%s): the box draws nothing", box.name.c_str(),
-                box.keyword.c_str(), modes.list);
+                box.keyword.c_str(), list.c_str());
     }
-    if (box.keyword != "ZEB_BoxAnimator") return;
+    if (!needs.framesInInput) return;
     int height = 0;
     const bool haveHeight = std::sscanf(box.text.c_str(), "%255s %d", mode, &height) == 2;
     box.frameHeight = haveHeight && height > 0 ? height : 0;
@@ -309,7 +227,7 @@ void Checker::Wired(const ZEB_WiringLine& line)
 
     if (line.box < 0 || line.output == ZEB_NoSurface) return;
     const Declaration& declared = boxes[line.box];
-    const ZEB_BoxNeeds* needs = FindBoxNeeds(declared.keyword.c_str(), declared.text.c_str());
+    const ZEB_BoxNeeds* needs = declared.needs;
     if (needs == nullptr) return;
     if (inputCount < needs->inputs)
         Add(at, "box '%s' (%s) reads %d input%s, the line gives %d: the box draws nothing", declared.name.c_str(),
@@ -329,7 +247,7 @@ void Checker::Wired(const ZEB_WiringLine& line)
         std::snprintf(role, sizeof role, "input %d", k);
         CheckSize(at, declared, role, needs->input[k], inputs[k], output);
     }
-    // The animator draws frame k from rows k x height on: a strip shorter than one frame never draws.
+    // Frame k is drawn from rows k x height on: a strip shorter than one frame never draws.
     if (declared.frameHeight > 0 && inputCount > 0 && inputs[0].height < declared.frameHeight)
         Add(at, "box '%s' (%s) needs input 0 at least one frame (%d rows) high, '%s' is %d x %d: the box draws "
                 "nothing",
@@ -373,15 +291,6 @@ int Checker::Write(const char* fileName, std::FILE* report)
 }
 
 } // namespace
-
-const ZEB_BoxNeeds* FindBoxNeeds(const char* keyword, const char* parameterText)
-{
-    for (const ZEB_BoxNeeds& needs : BoxNeeds)
-        if (std::strcmp(keyword, needs.keyword) == 0 &&
-            (needs.appliesTo == nullptr || needs.appliesTo(parameterText != nullptr ? parameterText : "")))
-            return &needs;
-    return nullptr;
-}
 
 int CheckScript(const char* fileName, std::FILE* report)
 {
