@@ -2,6 +2,7 @@
 // 512). Parameters 0 then 1 gate. No parameter text. Writes a trace line on every call.
 #pragma once
 
+#include "boxes/ZEB_BoxNeeds.h"
 #include "boxes/ZEB_FX_Generator.h"
 
 // Input and output may be the same surface: the blur then works in place, reading
@@ -9,5 +10,6 @@
 // Row 0, row 255, column 0 and column 511 of the output are never written.
 class ZEB_BoxBlur : public ZEB_FX_Generator {
 public:
+    static constexpr ZEB_BoxNeeds Needs{1, 2, ZEB_SurfaceNeed::Screen(), {ZEB_SurfaceNeed::Screen()}};
     void Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs) override;
 };

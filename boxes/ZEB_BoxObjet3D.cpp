@@ -77,6 +77,15 @@ int ZEB_BoxObjet3D::ReadParameters(const char* text)
     return 0;
 }
 
+// Read as ReadParameters reads the text; a missing mode is the wireframe.
+const ZEB_BoxNeeds& ZEB_BoxObjet3D::NeedsFor(const char* text)
+{
+    char fileName[2561] = "";
+    int textMode = 0;
+    std::sscanf(text != nullptr ? text : "", "%2560s %d", fileName, &textMode);
+    return textMode == 0 || textMode == 1 ? Needs : MappedNeeds;
+}
+
 ZEB_BoxObjet3D::FileBlock ZEB_BoxObjet3D::LoadFile(const char* fileName)
 {
     FileBlock block;

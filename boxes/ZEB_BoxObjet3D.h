@@ -4,6 +4,7 @@
 // (256 x 256), into a 512 x 256 output; optionally smears light radially afterwards.
 #pragma once
 
+#include "boxes/ZEB_BoxNeeds.h"
 #include "boxes/ZEB_FX_Generator.h"
 
 #include <cstddef>
@@ -21,6 +22,11 @@ public:
     struct Matrix {
         Vec3 r0, r1, r2;
     };
+
+    // Only the environment-mapped modes read input 0.
+    static constexpr ZEB_BoxNeeds Needs{0, 8, ZEB_SurfaceNeed::Screen(), {}};
+    static constexpr ZEB_BoxNeeds MappedNeeds{1, 8, ZEB_SurfaceNeed::Screen(), {ZEB_SurfaceNeed::Square(256)}};
+    static const ZEB_BoxNeeds& NeedsFor(const char* text);
 
     ZEB_BoxObjet3D() = default;
     ~ZEB_BoxObjet3D() override = default;

@@ -8,17 +8,21 @@
 #include <cstdio>
 #include <cstring>
 
+int ZEB_BoxSprite::ModeOf(const char* text)
+{
+    char word[256] = "";
+    if (text != nullptr && std::sscanf(text, "%255s", word) == 1)
+        for (int m = ModePut; m <= ModeVague; ++m)
+            if (std::strcmp(word, ModeWords[m]) == 0) return m;
+    return ModeNone;
+}
+
 int ZEB_BoxSprite::ReadParameters(const char* text)
 {
-    static const char* const Words[] = {"put", "add", "sub", "inc", "vague"};
-    char word[256] = "";
-    if (text != nullptr && std::sscanf(text, "%255s", word) == 1) {
-        for (int m = 0; m < 5; ++m) {
-            if (std::strcmp(word, Words[m]) == 0) {
-                mode = m;
-                return 0;
-            }
-        }
+    const int named = ModeOf(text);
+    if (named != ModeNone) {
+        mode = named;
+        return 0;
     }
     std::printf("ZEB_BoxSprite unvalid MODE !! Error !!\n");
     return 1;

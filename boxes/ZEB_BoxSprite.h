@@ -3,11 +3,20 @@
 // (put, add, sub, inc, or the rotating wobble "vague"); gates parameters 4 and 3.
 #pragma once
 
+#include "boxes/ZEB_BoxNeeds.h"
 #include "boxes/ZEB_FX_Generator.h"
 
 class ZEB_BoxSprite : public ZEB_FX_Generator {
 public:
     enum Mode { ModePut = 0, ModeAdd = 1, ModeSub = 2, ModeInc = 3, ModeVague = 4, ModeNone = -1 };
+    static constexpr const char* ModeWords[] = {"put", "add", "sub", "inc", "vague"}; // by Mode
+    static constexpr ZEB_BoxNeeds Needs{1, 5, ZEB_SurfaceNeed::AnySize(), {ZEB_SurfaceNeed::AnySize()}, ModeWords, 5};
+    // The wobble covers a screen-sized output from a source of the screen's width.
+    static constexpr ZEB_SurfaceNeed WobbleSource{ZEB_SurfaceNeed::RowsOfWidth, ScreenWidth, ScreenHeight};
+    static constexpr ZEB_BoxNeeds WobbleNeeds{1, 5, ZEB_SurfaceNeed::ExactlyScreen(), {WobbleSource}, ModeWords, 5};
+    static const ZEB_BoxNeeds& NeedsFor(const char* text) { return ModeOf(text) == ModeVague ? WobbleNeeds : Needs; }
+    // The mode the first word of text names, or ModeNone.
+    static int ModeOf(const char* text);
 
     // Black source pixels are transparent; clipping is left to the blits. Mode vague
     // needs a 512 x 256 input and output and draws nothing on smaller ones.

@@ -5,6 +5,7 @@
 
 #include "base/ZEB_Math.h"
 #include "base/ZEB_Random.h"
+#include "base/ZEB_Screen.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,8 +16,6 @@
 namespace {
 
 constexpr int Stride = 512; // both pictures of the triangle filler
-constexpr int ScreenWidth = 512;
-constexpr int ScreenHeight = 256;
 
 // The largest integer not above y + 0.5 (exact in double for every float y).
 int64_t Nearest(float y)

@@ -5,6 +5,7 @@
 // which reads parameters 0 to 4 and the blend mode of the "word height" text.
 #pragma once
 
+#include "boxes/ZEB_BoxNeeds.h"
 #include "boxes/ZEB_BoxSprite.h"
 #include "boxes/ZEB_FX_Generator.h"
 
@@ -19,6 +20,7 @@ public:
     struct Point {
         float x, y;
     };
+    static constexpr ZEB_BoxNeeds Needs{1, 3, ZEB_SurfaceNeed::Screen(), {ZEB_SurfaceNeed::Screen()}};
 
     // Output and input 0 must both be at least 512 x 256; smaller or missing
     // surfaces draw nothing and do not start the explosion.
@@ -68,6 +70,17 @@ private:
 
 class ZEB_BoxAnimator : public ZEB_FX_Generator {
 public:
+    // The sprite's needs, with parameter 5 (the frame) and a frame height after the
+    // mode word; the wobble's sizes are those of the whole strip.
+    static constexpr ZEB_BoxNeeds Needs{1, 6, ZEB_BoxSprite::Needs.output, {ZEB_BoxSprite::Needs.input[0]},
+                                        ZEB_BoxSprite::ModeWords, 5, true};
+    static constexpr ZEB_BoxNeeds WobbleNeeds{1, 6, ZEB_BoxSprite::WobbleNeeds.output, {ZEB_BoxSprite::WobbleSource},
+                                              ZEB_BoxSprite::ModeWords, 5, true};
+    static const ZEB_BoxNeeds& NeedsFor(const char* text)
+    {
+        return ZEB_BoxSprite::ModeOf(text) == ZEB_BoxSprite::ModeVague ? WobbleNeeds : Needs;
+    }
+
     // Draws nothing without a frame height, or when frame k is not wholly inside
     // input 0 (negative k included).
     void Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs) override;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "boxes/ZEB_FDGrid.h"
+#include "boxes/ZEB_BoxNeeds.h"
 #include "boxes/ZEB_FX_Generator.h"
 
 #include <cstdint>
@@ -31,6 +32,7 @@ struct ZEB_FDPlanScene {
 // Parameter 1 gates; T = parameter 0 x 8. Signed light, grid shared by all tunnels.
 class ZEB_BoxFDTunnel : public ZEB_FX_Generator {
 public:
+    static constexpr ZEB_BoxNeeds Needs{1, 2, ZEB_SurfaceNeed::Screen(), {ZEB_SurfaceNeed::Square(256)}};
     void Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs) override;
     // Casts the whole grid for time value T.
     static void FillGrid(float T, ZEB_FDGrid& grid);
@@ -42,6 +44,7 @@ public:
 // Parameters 1 then 2 gate; t = parameter 0. Casts every pixel.
 class ZEB_BoxFDPlan : public ZEB_FX_Generator {
 public:
+    static constexpr ZEB_BoxNeeds Needs{1, 3, ZEB_SurfaceNeed::Screen(), {ZEB_SurfaceNeed::Square(256)}};
     void Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs) override;
     // Texel index (row * 256 + column) a floor hit shows; 0 for a ray parallel to the
     // floor or a degenerate refinement.
@@ -51,6 +54,7 @@ public:
 // Parameters 1 then 2 gate; t = parameter 0. The inside of a sphere, additive light.
 class ZEB_BoxFDBoule : public ZEB_FX_Generator {
 public:
+    static constexpr ZEB_BoxNeeds Needs{1, 3, ZEB_SurfaceNeed::Screen(), {ZEB_SurfaceNeed::Square(256)}};
     void Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs) override;
     // One ray R (unit) from camera position C against the sphere of radius 5000.
     static void CastRay(const float C[3], const float R[3], int32_t& U, int32_t& V, int32_t& S);
@@ -63,6 +67,7 @@ private:
 // grid, whitening with distance.
 class ZEB_BoxFDVoxel : public ZEB_FX_Generator {
 public:
+    static constexpr ZEB_BoxNeeds Needs{1, 3, ZEB_SurfaceNeed::Screen(), {ZEB_SurfaceNeed::Square(256)}};
     void Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs) override;
     // Grid values for one floor hit seen from camera position C.
     static void Sample(const ZEB_FDFloorHit& hit, const float C[3], int32_t& U, int32_t& V, int32_t& S);

@@ -4,6 +4,7 @@
 // parameter 0; shifts the output's rows sideways by a wave. Neither reads an input.
 #pragma once
 
+#include "boxes/ZEB_BoxNeeds.h"
 #include "boxes/ZEB_FX_Generator.h"
 
 #include <array>
@@ -14,6 +15,7 @@ class ZEB_BoxGrelle : public ZEB_FX_Generator {
 public:
     // Radii given to DrawStone must stay below this; the box's own stones are under 6.
     static constexpr int ShadeCapacity = 64;
+    static constexpr ZEB_BoxNeeds Needs{0, 1, ZEB_SurfaceNeed::Screen(), {}};
 
     void Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs) override;
     // "%d %c": the stone count (none when absent or negative), then 'c' for coloured
@@ -47,5 +49,6 @@ private:
 
 class ZEB_BoxParasitize : public ZEB_FX_Generator {
 public:
+    static constexpr ZEB_BoxNeeds Needs{0, 3, ZEB_SurfaceNeed::AnySize(), {}};
     void Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs) override;
 };

@@ -4,10 +4,12 @@
 // by the blue channel of the map in input 1 (both as large as the output).
 #pragma once
 
+#include "boxes/ZEB_BoxNeeds.h"
 #include "boxes/ZEB_FX_Generator.h"
 
 class ZEB_BoxEclair : public ZEB_FX_Generator {
 public:
+    static constexpr ZEB_BoxNeeds Needs{0, 3, ZEB_SurfaceNeed::Screen(), {}};
     void Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs) override;
 
     // One bolt from (x, y), falling about one pixel per step, and its forks; the output
@@ -23,5 +25,7 @@ private:
 
 class ZEB_BoxDispersion : public ZEB_FX_Generator {
 public:
+    static constexpr ZEB_BoxNeeds Needs{
+        2, 2, ZEB_SurfaceNeed::AnySize(), {ZEB_SurfaceNeed::Covering(), ZEB_SurfaceNeed::Covering()}};
     void Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs) override;
 };

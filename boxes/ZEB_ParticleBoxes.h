@@ -6,12 +6,15 @@
 // The parameter text of both is the particle count.
 #pragma once
 
+#include "boxes/ZEB_BoxNeeds.h"
 #include "boxes/ZEB_FX_Generator.h"
 
 #include <vector>
 
 class ZEB_BoxParticules : public ZEB_FX_Generator {
 public:
+    static constexpr ZEB_BoxNeeds Needs{1, 4, ZEB_SurfaceNeed::AnySize(), {ZEB_SurfaceNeed::AnySize()}};
+
     ZEB_BoxParticules() = default;
     // Text: the count ("%d"); none or a negative one gives no particles.
     int ReadParameters(const char* text) override;
@@ -30,6 +33,7 @@ public:
     struct Vector3 {
         float x, y, z;
     };
+    static constexpr ZEB_BoxNeeds Needs{1, 4, ZEB_SurfaceNeed::AnySize(), {ZEB_SurfaceNeed::AnySize()}};
 
     ZEB_BoxParticules3D() = default;
     // Text: the count ("%d"); none or a negative one gives no particles. Builds the

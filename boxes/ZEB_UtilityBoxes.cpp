@@ -29,9 +29,12 @@ int ZEB_BoxFader::ReadParameters(const char* text)
 {
     char word[256] = "";
     if (text != nullptr && std::sscanf(text, "%255s", word) == 1) {
-        if (std::strcmp(word, "sub") == 0) { mode = ModeSub; return 0; }
-        if (std::strcmp(word, "add") == 0) { mode = ModeAdd; return 0; }
-        if (std::strcmp(word, "mul") == 0) { mode = ModeMul; return 0; }
+        for (int m = ModeSub; m <= ModeMul; ++m) {
+            if (std::strcmp(word, ModeWords[m]) == 0) {
+                mode = m;
+                return 0;
+            }
+        }
     }
     std::printf("unvalid ZEB_BoxFader MODE !! Error!!!!\n");
     return 1;

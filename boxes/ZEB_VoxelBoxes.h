@@ -6,6 +6,7 @@
 // texture). All three draw into a 512 x 256 output and read their file at set-up.
 #pragma once
 
+#include "boxes/ZEB_BoxNeeds.h"
 #include "boxes/ZEB_FX_Generator.h"
 
 #include <cstdint>
@@ -20,6 +21,8 @@ public:
         int32_t eye[3];
         float step;
     };
+
+    static constexpr ZEB_BoxNeeds Needs{0, 2, ZEB_SurfaceNeed::Screen(), {}};
 
     ZEB_BoxVoxelEffect() = default;
     // Text: the palette file name (768 bytes: 256 x red, green, blue). A file that
@@ -44,6 +47,7 @@ private:
 class ZEB_BoxVoxelTunnel : public ZEB_FX_Generator {
 public:
     static constexpr int HeightSide = 512;
+    static constexpr ZEB_BoxNeeds Needs{1, 3, ZEB_SurfaceNeed::Screen(), {ZEB_SurfaceNeed::Square(512)}};
 
     ZEB_BoxVoxelTunnel() = default;
     // Text: the height picture file name (BMP or JPEG; its blue channel is the height).
@@ -76,6 +80,7 @@ class ZEB_BoxVoxelTwist : public ZEB_FX_Generator {
 public:
     static constexpr int HeightSide = 256;
     static constexpr int TableSize = 65536;
+    static constexpr ZEB_BoxNeeds Needs{1, 3, ZEB_SurfaceNeed::Screen(), {ZEB_SurfaceNeed::Square(256)}};
 
     // One point of a slice's outline: screen column, light, texture column (not
     // yet wrapped) and the offset of the texture row.

@@ -1,6 +1,4 @@
-// The keyword table of the effect boxes, in the order keywords are compared. The
-// rows of box types still being built stay commented out until their family lands;
-// until then their keywords end the program as unknown box types.
+// The keyword table of the effect boxes, in the order keywords are compared.
 #include "engine/ZEB_BoxTypes.h"
 
 #include "boxes/ZEB_BlurBoxes.h"
@@ -21,41 +19,59 @@
 namespace {
 
 const ZEB_BoxType BoxTypes[] = {
-    {"ZEB_BoxVoxelTunnel", Create<ZEB_BoxVoxelTunnel>},
-    {"ZEB_BoxFDTunnel", Create<ZEB_BoxFDTunnel>},
-    {"ZEB_BoxRadialBlur", Create<ZEB_BoxRadialBlur>},
-    {"ZEB_BoxYBlur", Create<ZEB_BoxYBlur>},
-    {"ZEB_BoxXBlur", Create<ZEB_BoxXBlur>},
-    {"ZEB_BoxSprite", Create<ZEB_BoxSprite>},
-    {"ZEB_BoxFDBoule", Create<ZEB_BoxFDBoule>},
-    {"ZEB_BoxFDVoxel", Create<ZEB_BoxFDVoxel>},
-    {"ZEB_BoxParticules", Create<ZEB_BoxParticules>},
-    {"ZEB_BoxInverseVideo", Create<ZEB_BoxInverseVideo>},
-    {"ZEB_BoxDeformation", Create<ZEB_BoxDeformation>},
-    {"ZEB_BoxClearSurface", Create<ZEB_BoxClearSurface>},
-    {"ZEB_BoxObjet3D", Create<ZEB_BoxObjet3D>},
-    {"ZEB_BoxFader", Create<ZEB_BoxFader>},
-    {"ZEB_BoxZoomer", Create<ZEB_BoxZoomer>},
-    {"ZEB_BoxCopier", Create<ZEB_BoxCopier>},
-    {"ZEB_BoxAnimator", Create<ZEB_BoxAnimator>},
-    {"ZEB_BouleDeforme", Create<ZEB_BouleDeforme>},
-    {"ZEB_BoxParasitize", Create<ZEB_BoxParasitize>},
-    {"ZEB_BoxDispersion", Create<ZEB_BoxDispersion>},
-    {"ZEB_BoxParticules3D", Create<ZEB_BoxParticules3D>},
-    {"ZEB_BoxVoxelEffect", Create<ZEB_BoxVoxelEffect>},
-    {"ZEB_BoxEclair", Create<ZEB_BoxEclair>},
-    {"ZEB_BoxVoxelTwist", Create<ZEB_BoxVoxelTwist>},
-    {"ZEB_Box_Explosion", Create<ZEB_Box_Explosion>},
-    {"ZEB_BoxFDPlan", Create<ZEB_BoxFDPlan>},
-    {"ZEB_BoxGrelle", Create<ZEB_BoxGrelle>},
-    {"ZEB_BoxBlur", Create<ZEB_BoxBlur>},
+    {"ZEB_BoxVoxelTunnel", Create<ZEB_BoxVoxelTunnel>, NeedsOf<ZEB_BoxVoxelTunnel>},
+    {"ZEB_BoxFDTunnel", Create<ZEB_BoxFDTunnel>, NeedsOf<ZEB_BoxFDTunnel>},
+    {"ZEB_BoxRadialBlur", Create<ZEB_BoxRadialBlur>, NeedsOf<ZEB_BoxRadialBlur>},
+    {"ZEB_BoxYBlur", Create<ZEB_BoxYBlur>, NeedsOf<ZEB_BoxYBlur>},
+    {"ZEB_BoxXBlur", Create<ZEB_BoxXBlur>, NeedsOf<ZEB_BoxXBlur>},
+    {"ZEB_BoxSprite", Create<ZEB_BoxSprite>, NeedsOf<ZEB_BoxSprite>},
+    {"ZEB_BoxFDBoule", Create<ZEB_BoxFDBoule>, NeedsOf<ZEB_BoxFDBoule>},
+    {"ZEB_BoxFDVoxel", Create<ZEB_BoxFDVoxel>, NeedsOf<ZEB_BoxFDVoxel>},
+    {"ZEB_BoxParticules", Create<ZEB_BoxParticules>, NeedsOf<ZEB_BoxParticules>},
+    {"ZEB_BoxInverseVideo", Create<ZEB_BoxInverseVideo>, NeedsOf<ZEB_BoxInverseVideo>},
+    {"ZEB_BoxDeformation", Create<ZEB_BoxDeformation>, NeedsOf<ZEB_BoxDeformation>},
+    {"ZEB_BoxClearSurface", Create<ZEB_BoxClearSurface>, NeedsOf<ZEB_BoxClearSurface>},
+    {"ZEB_BoxObjet3D", Create<ZEB_BoxObjet3D>, NeedsOf<ZEB_BoxObjet3D>},
+    {"ZEB_BoxFader", Create<ZEB_BoxFader>, NeedsOf<ZEB_BoxFader>},
+    {"ZEB_BoxZoomer", Create<ZEB_BoxZoomer>, NeedsOf<ZEB_BoxZoomer>},
+    {"ZEB_BoxCopier", Create<ZEB_BoxCopier>, NeedsOf<ZEB_BoxCopier>},
+    {"ZEB_BoxAnimator", Create<ZEB_BoxAnimator>, NeedsOf<ZEB_BoxAnimator>},
+    {"ZEB_BouleDeforme", Create<ZEB_BouleDeforme>, NeedsOf<ZEB_BouleDeforme>},
+    {"ZEB_BoxParasitize", Create<ZEB_BoxParasitize>, NeedsOf<ZEB_BoxParasitize>},
+    {"ZEB_BoxDispersion", Create<ZEB_BoxDispersion>, NeedsOf<ZEB_BoxDispersion>},
+    {"ZEB_BoxParticules3D", Create<ZEB_BoxParticules3D>, NeedsOf<ZEB_BoxParticules3D>},
+    {"ZEB_BoxVoxelEffect", Create<ZEB_BoxVoxelEffect>, NeedsOf<ZEB_BoxVoxelEffect>},
+    {"ZEB_BoxEclair", Create<ZEB_BoxEclair>, NeedsOf<ZEB_BoxEclair>},
+    {"ZEB_BoxVoxelTwist", Create<ZEB_BoxVoxelTwist>, NeedsOf<ZEB_BoxVoxelTwist>},
+    {"ZEB_Box_Explosion", Create<ZEB_Box_Explosion>, NeedsOf<ZEB_Box_Explosion>},
+    {"ZEB_BoxFDPlan", Create<ZEB_BoxFDPlan>, NeedsOf<ZEB_BoxFDPlan>},
+    {"ZEB_BoxGrelle", Create<ZEB_BoxGrelle>, NeedsOf<ZEB_BoxGrelle>},
+    {"ZEB_BoxBlur", Create<ZEB_BoxBlur>, NeedsOf<ZEB_BoxBlur>},
 };
+
+const ZEB_BoxType* FindType(const char* keyword)
+{
+    for (const ZEB_BoxType& type : BoxTypes)
+        if (std::strcmp(keyword, type.keyword) == 0) return &type;
+    return nullptr;
+}
 
 } // namespace
 
+const ZEB_BoxType* BoxTypeTable(int* count)
+{
+    *count = static_cast<int>(sizeof BoxTypes / sizeof BoxTypes[0]);
+    return BoxTypes;
+}
+
 ZEB_BoxCreator FindBoxType(const char* keyword)
 {
-    for (const ZEB_BoxType& type : BoxTypes)
-        if (std::strcmp(keyword, type.keyword) == 0) return type.create;
-    return nullptr;
+    const ZEB_BoxType* type = FindType(keyword);
+    return type != nullptr ? type->create : nullptr;
+}
+
+const ZEB_BoxNeeds* FindBoxNeeds(const char* keyword, const char* parameterText)
+{
+    const ZEB_BoxType* type = FindType(keyword);
+    return type != nullptr ? &type->needs(parameterText != nullptr ? parameterText : "") : nullptr;
 }

@@ -6,29 +6,14 @@
 #include "base/ZEB_FatalError.h"
 #include "engine/ZEB_BoxTypes.h"
 #include "engine/ZEB_FunctionTypes.h"
+#include "engine/ZEB_LineProfile.h"
 #include "engine/ZEB_Soundtrack.h"
 
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <new>
-
-namespace {
-
-bool IsKeyword(const char* word)
-{
-    return std::strncmp(word, "ZEB_", 4) == 0;
-}
-
-int FindName(const std::vector<std::string>& names, const char* name)
-{
-    const int count = static_cast<int>(names.size());
-    for (int i = 0; i < count; ++i)
-        if (std::strcmp(names[i].c_str(), name) == 0) return i;
-    return -1;
-}
-
-} // namespace
 
 ZEB_DemoEngine::~ZEB_DemoEngine()
 {
@@ -36,18 +21,18 @@ ZEB_DemoEngine::~ZEB_DemoEngine()
         soundtrack->Stop();
     for (ZEB_Fonction* function : functions) delete function;
     functions.clear();
-    functionNames.clear();
+    functionNames.Clear();
     for (ZEB_Surface* surface : surfaces) delete surface;
     surfaces.clear();
-    surfaceNames.clear();
+    surfaceNames.Clear();
     for (ZEB_FX_Generator* box : boxes) delete box;
     boxes.clear();
-    boxNames.clear();
+    boxNames.Clear();
     delete script;
     delete[] scriptBytes;
 }
 
-int ZEB_DemoEngine::LoadScript(const char* fileName)
+int ZEB_DemoEngine::LoadScript(const char* fileName, ZEB_ScriptListener* scriptListener)
 {
     std::FILE* file = std::fopen(fileName, "rb");
     if (file == nullptr) return 1;
@@ -71,11 +56,87 @@ int ZEB_DemoEngine::LoadScript(const char* fileName)
     }
     scriptBytes = bytes;
     script = new ZEB_ScriptText(scriptBytes, static_cast<int>(size));
+    lineNumbers.Index(script->text, script->size);
 
     // Boxes first, then functions, then surfaces: each kind exists before the next.
-    if (ParseBoxSection() != 0 || ParseFunctionSection() != 0 || ParseSurfaceSection() != 0 || FindWiring() != 0)
-        return 2;
-    return 0;
+    struct Creator final : ZEB_DeclarationSink {
+        explicit Creator(ZEB_DemoEngine& engine) : engine(engine) {}
+        void Declare(ZEB_DeclarationKind kind, const ZEB_Declaration& declaration) override
+        {
+            engine.Declare(kind, declaration);
+        }
+        ZEB_DemoEngine& engine;
+    } creator(*this);
+    listener = scriptListener;
+    int result = 2;
+    if (ReadDeclarations(*script, ZEB_DeclarationKind::Box, creator) &&
+        ReadDeclarations(*script, ZEB_DeclarationKind::Function, creator) &&
+        ReadDeclarations(*script, ZEB_DeclarationKind::Surface, creator) && SeekScriptWord(*script, "[CABLAGE]")) {
+        wiringStart = script->position;
+        ResolveWiring();
+        result = 0;
+    }
+    listener = nullptr;
+    return result;
+}
+
+void ZEB_DemoEngine::Declare(ZEB_DeclarationKind kind, const ZEB_Declaration& declaration)
+{
+    if (listener != nullptr) listener->Declared(kind, declaration);
+    switch (kind) {
+    case ZEB_DeclarationKind::Box: {
+        const ZEB_BoxCreator create = FindBoxType(declaration.keyword);
+        if (create == nullptr) FatalError("[ZEB_FX_Generator] : Type de FXBOX inconnu!! : %s", declaration.keyword);
+        ZEB_FX_Generator* box = create();
+        box->ReadParameters(declaration.text);
+        boxes.push_back(box);
+        boxNames.Add(declaration.name);
+        break;
+    }
+    case ZEB_DeclarationKind::Function: {
+        const ZEB_FunctionCreator create = FindFunctionType(declaration.keyword);
+        if (create == nullptr) FatalError("[ZEB_Fonction] : Type de fonction inconnue!! : %s", declaration.keyword);
+        ZEB_Fonction* function = create();
+        function->ReadParameters(declaration.text);
+        functions.push_back(function);
+        functionNames.Add(declaration.name);
+        break;
+    }
+    case ZEB_DeclarationKind::Surface: {
+        ZEB_Surface* surface = new ZEB_Surface();
+        surface->InitFromText(declaration.text);
+        surfaces.push_back(surface);
+        surfaceNames.Add(declaration.name);
+        break;
+    }
+    }
+}
+
+// The names never change after loading, so each line resolves once to the same
+// result it would give every frame; what a line does wrong is kept for the moment a
+// frame reaches it.
+void ZEB_DemoEngine::ResolveWiring()
+{
+    ZEB_WiringReader reader(boxNames, functionNames, surfaceNames);
+    ZEB_WiringLine line;
+    script->position = wiringStart;
+    while (reader.Next(*script, &line)) {
+        if (listener != nullptr) listener->Wired(line);
+        if (line.remark) continue;
+        WiredLine kept{ScriptLineAt(line.offset), line.box, line.output, static_cast<int>(wired.size()), 0, 0,
+                       line.boxWord, line.outputWord};
+        for (int input : line.inputs) {
+            if (kept.inputCount == ZEB_FX_Generator::MaxWired) break;
+            wired.push_back(input);
+            ++kept.inputCount;
+        }
+        for (int function : line.functions) {
+            if (kept.functionCount == ZEB_FX_Generator::MaxWired) break;
+            wired.push_back(function);
+            ++kept.functionCount;
+        }
+        wiring.push_back(kept);
+    }
 }
 
 void ZEB_DemoEngine::Start()
@@ -109,105 +170,21 @@ void ZEB_DemoEngine::SetTimeTicks(int32_t ticks)
     chrono.startTick = static_cast<int32_t>(static_cast<uint32_t>(TickCount()) - static_cast<uint32_t>(ticks));
 }
 
-int ZEB_DemoEngine::SeekWord(const char* target)
-{
-    script->position = 0;
-    while (script->ReadWord(word, sizeof word) != 0)
-        if (std::strcmp(word, target) == 0) return 0;
-    return 1;
-}
-
-// In the declaration sections every word that does not begin with "ZEB_" is passed
-// over, so remarks may stand there. A box's parameter text is only peeked, so its
-// words are then read as section words too.
-int ZEB_DemoEngine::ParseBoxSection()
-{
-    if (SeekWord("[ZEB_FX_Generator]") != 0) return 1;
-    char name[MaxName + 1];
-    for (;;) {
-        if (script->ReadWord(word, sizeof word) == 0) return 1;
-        if (std::strcmp(word, "[/ZEB_FX_Generator]") == 0) return 0;
-        if (!IsKeyword(word)) continue;
-        script->ReadWord(name, sizeof name);
-        script->PeekRestOfLine(line, sizeof line);
-        const ZEB_BoxCreator create = FindBoxType(word);
-        if (create == nullptr) FatalError("[ZEB_FX_Generator] : Type de FXBOX inconnu!! : %s", word);
-        ZEB_FX_Generator* box = create();
-        box->ReadParameters(line);
-        boxes.push_back(box);
-        boxNames.emplace_back(name);
-    }
-}
-
-// Function and surface texts are read as lines: a name that ends its line takes the
-// next non-blank line as its text.
-int ZEB_DemoEngine::ParseFunctionSection()
-{
-    if (SeekWord("[ZEB_Fonction]") != 0) return 1;
-    char name[MaxName + 1];
-    for (;;) {
-        if (script->ReadWord(word, sizeof word) == 0) return 1;
-        if (std::strcmp(word, "[/ZEB_Fonction]") == 0) return 0;
-        if (!IsKeyword(word)) continue;
-        script->ReadWord(name, sizeof name);
-        script->ReadLine(line, sizeof line);
-        const ZEB_FunctionCreator create = FindFunctionType(word);
-        if (create == nullptr) FatalError("[ZEB_Fonction] : Type de fonction inconnue!! : %s", word);
-        ZEB_Fonction* function = create();
-        function->ReadParameters(line);
-        functions.push_back(function);
-        functionNames.emplace_back(name);
-    }
-}
-
-int ZEB_DemoEngine::ParseSurfaceSection()
-{
-    if (SeekWord("[ZEB_Surface]") != 0) return 1;
-    char name[MaxName + 1];
-    for (;;) {
-        if (script->ReadWord(word, sizeof word) == 0) return 1;
-        if (std::strcmp(word, "[/ZEB_Surface]") == 0) return 0;
-        if (!IsKeyword(word)) continue;
-        script->ReadWord(name, sizeof name);
-        script->ReadLine(line, sizeof line);
-        ZEB_Surface* surface = new ZEB_Surface();
-        surface->InitFromText(line);
-        surfaces.push_back(surface);
-        surfaceNames.emplace_back(name);
-    }
-}
-
-int ZEB_DemoEngine::FindWiring()
-{
-    if (SeekWord("[CABLAGE]") != 0) return 1;
-    wiringStart = script->position;
-    return 0;
-}
-
 int ZEB_DemoEngine::FindBox(const char* name) const
 {
-    return FindName(boxNames, name);
+    return boxNames.Find(name);
 }
 
 int ZEB_DemoEngine::FindFunction(const char* name) const
 {
-    return FindName(functionNames, name);
+    return functionNames.Find(name);
 }
 
 int ZEB_DemoEngine::FindSurface(const char* name) const
 {
-    return FindName(surfaceNames, name);
+    return surfaceNames.Find(name);
 }
 
-bool ZEB_DemoEngine::TakeWord(ZEB_ScriptText& lineText)
-{
-    wordFits = lineText.ReadWord(word, sizeof word) <= MaxName;
-    return wordFits;
-}
-
-// A wiring line: box, output ("OUT" is the screen), an optional "OUT" as input 0,
-// input surfaces, functions; the first word that fits neither list ends the line.
-// Beyond MaxWired, further surfaces and functions are passed over, not stored.
 void ZEB_DemoEngine::RenderFrame(ZEB_Surface* screen)
 {
     UpdateBeatClock();
@@ -215,40 +192,40 @@ void ZEB_DemoEngine::RenderFrame(ZEB_Surface* screen)
     for (ZEB_Fonction* function : functions) function->Update(time);
     if (script == nullptr || wiringStart < 0) return;
 
-    script->position = wiringStart;
-    for (;;) {
-        const int length = script->ReadLine(line, sizeof line);
-        if (length == 0 || std::strcmp(line, "[/CABLAGE]") == 0) return;
-        ZEB_ScriptText lineText(line, length);
+    ZEB_LineProfile* profile = InstalledLineProfile();
+    if (profile != nullptr && profile->lines.size() != wiring.size()) profile->lines.resize(wiring.size());
+    for (size_t i = 0; i < wiring.size(); ++i) {
+        const WiredLine& line = wiring[i];
+        const std::chrono::steady_clock::time_point start =
+            profile != nullptr ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point();
+        if (line.box < 0) {
+            CopyWord(*script, line.boxWord, word);
+            FatalError("variable de type FXBOX non définie : %s", word);
+        }
+        if (line.output == ZEB_NoSurface) {
+            CopyWord(*script, line.outputWord, word);
+            FatalError("[CABLAGE] : Surface de sortie non définie : %s", word);
+        }
+        ZEB_Surface* output = line.output == ZEB_ScreenSurface ? screen : surfaces[line.output];
         std::memset(wiredInputs, 0, sizeof wiredInputs);
         std::memset(wiredFunctions, 0, sizeof wiredFunctions);
+        const int* entry = wired.data() + line.firstWired;
+        for (int k = 0; k < line.inputCount; ++k, ++entry)
+            wiredInputs[k] = *entry == ZEB_ScreenSurface ? screen : surfaces[*entry];
+        for (int k = 0; k < line.functionCount; ++k, ++entry) wiredFunctions[k] = functions[*entry];
 
-        TakeWord(lineText);
-        if (word[0] == ';') continue;
-        const int box = wordFits ? FindBox(word) : -1;
-        if (box < 0) FatalError("variable de type FXBOX non définie : %s", word);
+        boxes[line.box]->Trace(output, wiredFunctions, wiredInputs);
 
-        TakeWord(lineText);
-        ZEB_Surface* output = screen;
-        if (std::strcmp(word, "OUT") != 0) {
-            const int index = wordFits ? FindSurface(word) : -1;
-            if (index < 0) FatalError("[CABLAGE] : Surface de sortie non définie : %s", word);
-            output = surfaces[index];
+        if (profile != nullptr) {
+            const int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                   std::chrono::steady_clock::now() - start).count();
+            ZEB_LineCost& cost = profile->lines[i];
+            cost.scriptLine = line.scriptLine;
+            cost.box = line.box;
+            cost.lastNs = ns;
+            cost.totalNs += ns;
+            if (ns > cost.worstNs) cost.worstNs = ns;
         }
-
-        int inputCount = 0;
-        TakeWord(lineText);
-        if (std::strcmp(word, "OUT") == 0) {
-            wiredInputs[inputCount++] = screen;
-            TakeWord(lineText);
-        }
-        for (int index; wordFits && (index = FindSurface(word)) >= 0; TakeWord(lineText))
-            if (inputCount < ZEB_FX_Generator::MaxWired) wiredInputs[inputCount++] = surfaces[index];
-
-        int functionCount = 0;
-        for (int index; wordFits && (index = FindFunction(word)) >= 0; TakeWord(lineText))
-            if (functionCount < ZEB_FX_Generator::MaxWired) wiredFunctions[functionCount++] = functions[index];
-
-        boxes[box]->Trace(output, wiredFunctions, wiredInputs);
     }
+    if (profile != nullptr) ++profile->frames;
 }

@@ -1,10 +1,12 @@
 // ZEB_DemoEngine: the script engine. LoadScript reads the script file, creates the
-// boxes, functions and surfaces it declares and finds the wiring; RenderFrame
-// interprets the wiring anew every frame. The engine owns everything it creates.
+// boxes, functions and surfaces it declares and resolves the names of every wiring
+// line once; RenderFrame runs the lines in order every frame. The engine owns
+// everything it creates.
 #pragma once
 
 #include "base/ZEB_Chrono.h"
 #include "boxes/ZEB_FX_Generator.h"
+#include "engine/ZEB_ScriptReader.h"
 #include "engine/ZEB_ScriptText.h"
 #include "functions/ZEB_Fonction.h"
 #include "surface/ZEB_Surface.h"
@@ -16,7 +18,7 @@
 class ZEB_DemoEngine {
 public:
     // Longest stored name, in characters; longer declared names are cut to it.
-    static constexpr int MaxName = 255;
+    static constexpr int MaxName = ZEB_MaxName;
 
     ZEB_DemoEngine() = default;
     // Stops the soundtrack if this engine started it (or took it over), then deletes
@@ -28,8 +30,9 @@ public:
 
     // Call once. 0 loaded; 1 the file cannot be opened, sized, held or read in full;
     // 2 a section's opening or closing word, or "[CABLAGE]", is missing. Errors inside
-    // declarations end the program.
-    int LoadScript(const char* fileName);
+    // declarations end the program. A listener, when given, is told of every
+    // declaration and every resolved wiring line, in the order they are read.
+    int LoadScript(const char* fileName, ZEB_ScriptListener* listener = nullptr);
 
     // Starts the soundtrack, then sets the engine time to 0.
     void Start();
@@ -45,9 +48,11 @@ public:
     // Moves the engine time to ticks now; the next frame's functions read it.
     void SetTimeTicks(int32_t ticks);
 
-    // One frame: beat clock, function updates, then every wiring line in order.
-    // screen is the surface the wiring calls "OUT". Allocates nothing. After a load
-    // that failed, only the clocks and functions move.
+    // One frame: beat clock, function updates, then every wiring line in order; a
+    // line naming an undeclared box or output ends the program when it is reached.
+    // screen is the surface the wiring calls "OUT". Allocates nothing (but for the
+    // first frame an installed line profile sees). After a load that failed, only
+    // the clocks and functions move.
     void RenderFrame(ZEB_Surface* screen);
 
     // Index of the first declared entry of the kind named exactly name, or -1.
@@ -62,36 +67,46 @@ public:
     ZEB_FX_Generator* Box(int index) const { return boxes[index]; }
     ZEB_Fonction* Function(int index) const { return functions[index]; }
     ZEB_Surface* Surface(int index) const { return surfaces[index]; }
-    const char* BoxName(int index) const { return boxNames[index].c_str(); }
-    const char* FunctionName(int index) const { return functionNames[index].c_str(); }
-    const char* SurfaceName(int index) const { return surfaceNames[index].c_str(); }
+    const char* BoxName(int index) const { return boxNames.Name(index); }
+    const char* FunctionName(int index) const { return functionNames.Name(index); }
+    const char* SurfaceName(int index) const { return surfaceNames.Name(index); }
+
+    // The script text (null before a file is read) and the file's line (from 1)
+    // holding the character at offset.
+    const ZEB_ScriptText* Script() const { return script; }
+    int ScriptLineAt(int offset) const { return lineNumbers.LineAt(offset); }
 
 private:
-    int ParseBoxSection();
-    int ParseFunctionSection();
-    int ParseSurfaceSection();
-    int FindWiring();
-    // Moves the reading position just past the next word equal to target, searching
-    // from the start of the text; non-zero when there is none.
-    int SeekWord(const char* target);
-    // Takes the next word of the current wiring line into word; false when it is
-    // longer than a name can be (it then matches nothing).
-    bool TakeWord(ZEB_ScriptText& line);
+    // A wiring line as RenderFrame runs it. Remarks are not kept.
+    struct WiredLine {
+        int scriptLine;
+        int box;                   // -1: the line ends the program, naming boxWord
+        int output;                // a surface index, ZEB_ScreenSurface or ZEB_NoSurface
+        int firstWired;            // inputs, then functions, from wired[firstWired]
+        int inputCount, functionCount;
+        ZEB_WordSpan boxWord, outputWord;
+    };
+
+    // Creates and sets up the object a declaration names and adds it to the tables.
+    void Declare(ZEB_DeclarationKind kind, const ZEB_Declaration& declaration);
+    void ResolveWiring();
 
     ZEB_Chrono chrono;                  // engine time of the functions
     bool stopsSoundtrack = false;       // started it or took it over
     char* scriptBytes = nullptr;        // the file followed by four NUL bytes
     ZEB_ScriptText* script = nullptr;   // reading state over scriptBytes
+    ZEB_ScriptListener* listener = nullptr; // while loading
     std::vector<ZEB_FX_Generator*> boxes;
     std::vector<ZEB_Fonction*> functions;
     std::vector<ZEB_Surface*> surfaces;
-    std::vector<std::string> boxNames, functionNames, surfaceNames; // same index as their object
+    ZEB_NameIndex boxNames, functionNames, surfaceNames; // same index as their object
+    ZEB_LineNumbers lineNumbers;
     int wiringStart = -1;               // just after the word "[CABLAGE]"; -1 until found
+    std::vector<WiredLine> wiring;      // in line order
+    std::vector<int> wired;             // the lines' input surfaces and functions
 
-    // Working storage of the loader and of RenderFrame, reused for every line.
-    char line[ZEB_ScriptText::MaxLine + 1] = {};
+    // Working storage of RenderFrame, reused for every line.
     char word[MaxName + 1] = {};
-    bool wordFits = true;
     ZEB_Surface* wiredInputs[ZEB_FX_Generator::MaxWired] = {};
     ZEB_Fonction* wiredFunctions[ZEB_FX_Generator::MaxWired] = {};
 };

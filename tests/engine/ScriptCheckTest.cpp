@@ -6,6 +6,8 @@
 #include "engine/ZEB_BoxTypes.h"
 #include "engine/ZEB_ScriptCheck.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <sys/wait.h>
@@ -339,4 +341,35 @@ TEST_F(ScriptCheck, ZebrenderReportsOnStandardOutput)
                                     "demo.txt:8: function 'zero' (ZEB_FnctConstante) is never wired\n");
     }
     std::system(("rm -rf " + dir).c_str());
+}
+
+// The check reads each declaration and line once: a script eight times larger takes
+// about eight times as long, where comparing lines or names with one another would
+// take sixty-four times.
+TEST_F(ScriptCheck, TimeGrowsLinearlyWithTheScript)
+{
+    const auto scriptOf = [](int count) {
+        std::string boxes, functions, surfaces, wiring;
+        for (int i = 0; i < count; ++i) {
+            const std::string n = std::to_string(i);
+            boxes += "ZEB_BoxZoomer z" + n + "\n";
+            functions += "ZEB_FnctConstante f" + n + " -\n";
+            surfaces += "ZEB_Surface s" + n + " 1 1\n";
+            // One line in ten is missing, so a tenth of each kind is reported unused.
+            if (i % 10 != 0) wiring += "z" + n + " s" + n + " s" + n + " f" + n + " f" + n + "\n";
+        }
+        return ScriptOf(boxes, functions, surfaces, wiring);
+    };
+    const auto bestSeconds = [&](const std::string& script, int count) {
+        double best = 1e9;
+        for (int run = 0; run < 3; ++run) {
+            const auto start = std::chrono::steady_clock::now();
+            EXPECT_EQ(Check(script), 3 * ((count + 9) / 10));
+            best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+        return best;
+    };
+    const double small = bestSeconds(scriptOf(2500), 2500);
+    const double large = bestSeconds(scriptOf(20000), 20000);
+    EXPECT_LT(large, 24.0 * small) << "2,500 boxes: " << small << " s, 20,000 boxes: " << large << " s";
 }
