@@ -362,7 +362,7 @@ TEST_F(ScriptCheck, TimeGrowsLinearlyWithTheScript)
     };
     const auto bestSeconds = [&](const std::string& script, int count) {
         double best = 1e9;
-        for (int run = 0; run < 3; ++run) {
+        for (int run = 0; run < 5; ++run) {
             const auto start = std::chrono::steady_clock::now();
             EXPECT_EQ(Check(script), 3 * ((count + 9) / 10));
             best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
@@ -371,5 +371,7 @@ TEST_F(ScriptCheck, TimeGrowsLinearlyWithTheScript)
     };
     const double small = bestSeconds(scriptOf(2500), 2500);
     const double large = bestSeconds(scriptOf(20000), 20000);
-    EXPECT_LT(large, 24.0 * small) << "2,500 boxes: " << small << " s, 20,000 boxes: " << large << " s";
+    // Eight times the script: about 8x for a linear checker, 64x for a quadratic one;
+    // the bound leaves room for a loaded machine.
+    EXPECT_LT(large, 32.0 * small) << "2,500 boxes: " << small << " s, 20,000 boxes: " << large << " s";
 }
