@@ -2,6 +2,7 @@
 // media) full screen with its soundtrack. Installs the wall clock and the SDL
 // display and audio, then runs the player.
 #include "base/ZEB_Clock.h"
+#include "base/ZEB_FatalError.h"
 #include "player/ZEB_Player.h"
 #include "display/ZEB_DisplaySDL.h"
 #include "music/ZEB_AudioOutputSDL.h"
@@ -19,6 +20,7 @@ ZEB_WallClock WallClock;
 
 int main(int argc, char** argv)
 {
+    InstallAllocationFailureHandler();
     if (argc > 1) {
         if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
             std::printf("%s\n\n"

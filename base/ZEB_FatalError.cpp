@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 void FatalError(const char* format, ...)
 {
@@ -16,4 +17,20 @@ void FatalError(const char* format, ...)
     std::fflush(stdout);
     // Status 1, not 0: a fatal error is a failed run.
     std::exit(1);
+}
+
+namespace {
+void AllocationFailed()
+{
+    // Uninstalled first, so that a failure inside the exit handlers cannot loop back here.
+    std::set_new_handler(nullptr);
+    std::fputs("out of memory: an allocation failed; the limits in docs/scripting.md keep a demo well below this\n",
+               stderr);
+    FatalError("plus assez de mémoire (out of memory)");
+}
+} // namespace
+
+void InstallAllocationFailureHandler()
+{
+    std::set_new_handler(AllocationFailed);
 }

@@ -4,3 +4,8 @@
 #pragma once
 
 [[noreturn]] void FatalError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The last guard against hostile input: an allocation that fails anywhere (new,
+// the standard containers) ends the program through FatalError instead of an
+// uncaught std::bad_alloc and SIGABRT. Both programs install it first thing.
+void InstallAllocationFailureHandler();
