@@ -137,6 +137,7 @@ int ZEB_DemoEngine::ParseSurfaceSection()
 {
     if (SeekWord("[ZEB_Surface]") != 0) return 1;
     char name[MaxName + 1];
+    long long pixelTotal = 0;
     for (;;) {
         if (script->ReadWord(word, sizeof word) == 0) return 1;
         if (std::strcmp(word, "[/ZEB_Surface]") == 0) return 0;
@@ -146,6 +147,10 @@ int ZEB_DemoEngine::ParseSurfaceSection()
         ZEB_Surface* surface = new ZEB_Surface();
         surface->InitFromText(line);
         surfaces.push_back(surface);
+        pixelTotal += static_cast<long long>(surface->width) * surface->height;
+        if (pixelTotal > MaxSurfacePixels)
+            FatalError("[ZEB_Surface] : surface %s: the surfaces hold more than %lld pixels in all, the limit", name,
+                       MaxSurfacePixels);
         surfaceNames.emplace_back(name);
     }
 }

@@ -16,6 +16,8 @@ class ZEB_DemoEngine {
 public:
     // Longest stored name, in characters; longer declared names are cut to it.
     static constexpr int MaxName = 255;
+    // All declared surfaces together, pictures included: 256 MB of pixels.
+    static constexpr long long MaxSurfacePixels = 64LL << 20;
 
     ZEB_DemoEngine() = default;
     // Stops the soundtrack, then deletes the functions, the surfaces and the boxes
