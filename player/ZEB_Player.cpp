@@ -70,6 +70,7 @@ int PlayerMain()
     (void)registered;
 
     Configuration = new QN_INI("Engine.ini");
+    ReportSoundtrackSettingProblems("zebplayer");
     SetSoundtrack(Mp3Soundtrack());
 
     Display = DisplayOpen(ScreenWidth, ScreenHeight);
