@@ -14,9 +14,24 @@ void FatalError(const char* format, ...)
     std::vsnprintf(message, sizeof message, format, args);
     va_end(args);
     std::printf("Error:%s\n", message);
-    std::fflush(stdout);
     // Status 1, not 0: a fatal error is a failed run.
-    std::exit(1);
+    EndProgram(1);
+}
+
+namespace {
+ZEB_EndHook endHook = nullptr;
+} // namespace
+
+void SetEndHook(ZEB_EndHook hook)
+{
+    endHook = hook;
+}
+
+void EndProgram(int status)
+{
+    std::fflush(stdout);
+    if (endHook != nullptr) endHook(status);
+    std::exit(status);
 }
 
 namespace {

@@ -24,8 +24,7 @@ ZEB_BoxObjet3D::Vec3 sharedLastDirection{1.0f, 0.0f, 0.0f};
 [[noreturn]] void RejectObject(const char* fileName, const char* reason)
 {
     std::fprintf(stderr, "%s: not an object this program reads: %s\n", fileName, reason);
-    std::fflush(stdout);
-    std::exit(1);
+    EndProgram(1);
 }
 
 // The messages of a file that cannot be loaded, on standard output, then the exit status.
@@ -33,8 +32,7 @@ ZEB_BoxObjet3D::Vec3 sharedLastDirection{1.0f, 0.0f, 0.0f};
 {
     std::fprintf(stderr, "%s: %s\n", fileName, reason);
     std::printf(message, fileName);
-    std::fflush(stdout);
-    std::exit(status);
+    EndProgram(status);
 }
 
 // Only triangles are read: each polygon is a count of 3 and three two-byte indices.

@@ -2,6 +2,8 @@
 // Lines are read 511 characters at a time; a longer line is read as several lines.
 #include "config/QN_INI.h"
 
+#include "base/ZEB_FatalError.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -122,7 +124,7 @@ QN_INI::QN_INI(const char* fileName)
     FILE* file = std::fopen(fileName, "r");
     if (!file) {
         std::printf("Fichier %s introuvable!!\n", fileName);
-        std::exit(1);
+        EndProgram(1);
     }
     CopyField(this->fileName, fileName, std::strlen(fileName));
 
@@ -136,7 +138,7 @@ QN_INI::QN_INI(const char* fileName)
         if (!close) {
             std::fclose(file);
             std::printf("Fichier %s non valide!! vérifier les noms de section\n", fileName);
-            std::exit(1);
+            EndProgram(1);
         }
         char name[256];
         CopyField(name, open, static_cast<size_t>(close - open) + 1);
