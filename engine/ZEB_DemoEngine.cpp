@@ -177,9 +177,12 @@ int ZEB_DemoEngine::FindSurface(const char* name) const
     return FindName(surfaceNames, name);
 }
 
+// The empty word at the end of a line is no name, not even that of a declaration
+// whose name was empty: the lists would never end.
 bool ZEB_DemoEngine::TakeWord(ZEB_ScriptText& lineText)
 {
-    wordFits = lineText.ReadWord(word, sizeof word) <= MaxName;
+    const int length = lineText.ReadWord(word, sizeof word);
+    wordFits = length > 0 && length <= MaxName;
     return wordFits;
 }
 

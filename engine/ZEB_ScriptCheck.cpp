@@ -246,10 +246,12 @@ void Checker::Add(int at, const char* format, ...)
     problems.push_back({at, text});
 }
 
-// As the interpreter: a word longer than a name can be matches nothing.
+// As the interpreter: a word longer than a name can be matches nothing, nor does
+// the empty word at the end of the line.
 bool Checker::TakeWord(ZEB_ScriptText& lineText)
 {
-    wordFits = lineText.ReadWord(word, sizeof word) <= ZEB_DemoEngine::MaxName;
+    const int length = lineText.ReadWord(word, sizeof word);
+    wordFits = length > 0 && length <= ZEB_DemoEngine::MaxName;
     return wordFits;
 }
 

@@ -10,6 +10,9 @@ endif()
 target_sources(zebtests PRIVATE ${CMAKE_SOURCE_DIR}/tools/assets/ZEB_SceneMerger.cpp
                                 ${CMAKE_SOURCE_DIR}/tools/assets/ZEB_Soundtrack.cpp)
 
+# The fuzz findings are replayed in process over the fuzz targets' media (tests/fuzz/).
+target_sources(zebtests PRIVATE ${CMAKE_SOURCE_DIR}/fuzz/FuzzMedia.cpp ${CMAKE_SOURCE_DIR}/tools/assets/ZEB_MediaWriter.cpp)
+
 # The example demo end to end (tests/e2e/render_demo.cmake).
 if(TARGET zebassets AND TARGET zebrender)
   add_test(NAME render_example_demo
