@@ -119,6 +119,17 @@ const char* QN_INISection::FindValue(const char* key)
     return nullptr;
 }
 
+namespace {
+void DeleteSections(QN_INISection*& sections)
+{
+    while (sections) {
+        QN_INISection* following = sections->next;
+        delete sections;
+        sections = following;
+    }
+}
+} // namespace
+
 QN_INI::QN_INI(const char* fileName)
 {
     FILE* file = std::fopen(fileName, "r");
@@ -138,6 +149,8 @@ QN_INI::QN_INI(const char* fileName)
         if (!close) {
             std::fclose(file);
             std::printf("Fichier %s non valide!! vérifier les noms de section\n", fileName);
+            // The destructor does not run when the end is unwound (the fuzzing harness).
+            DeleteSections(sections);
             EndProgram(1);
         }
         char name[256];
@@ -149,11 +162,7 @@ QN_INI::QN_INI(const char* fileName)
 
 QN_INI::~QN_INI()
 {
-    while (sections) {
-        QN_INISection* following = sections->next;
-        delete sections;
-        sections = following;
-    }
+    DeleteSections(sections);
 }
 
 void QN_INI::AddSection(const char* name, FILE* file)

@@ -105,10 +105,11 @@ int ZEB_DemoEngine::ParseBoxSection()
         script->PeekRestOfLine(line, sizeof line);
         const ZEB_BoxCreator create = FindBoxType(word);
         if (create == nullptr) FatalError("[ZEB_FX_Generator] : Type de FXBOX inconnu!! : %s", word);
-        ZEB_FX_Generator* box = create();
-        box->ReadParameters(line);
-        boxes.push_back(box);
+        // In the table before its set-up, which may end the program: the engine
+        // releases it then like the rest.
+        boxes.push_back(create());
         boxNames.emplace_back(name);
+        boxes.back()->ReadParameters(line);
     }
 }
 
@@ -145,8 +146,8 @@ int ZEB_DemoEngine::ParseSurfaceSection()
         script->ReadWord(name, sizeof name);
         script->ReadLine(line, sizeof line);
         ZEB_Surface* surface = new ZEB_Surface();
-        surface->InitFromText(line);
         surfaces.push_back(surface);
+        surface->InitFromText(line);
         pixelTotal += static_cast<long long>(surface->width) * surface->height;
         if (pixelTotal > MaxSurfacePixels)
             FatalError("[ZEB_Surface] : surface %s: the surfaces hold more than %lld pixels in all, the limit", name,
