@@ -3,6 +3,7 @@
 
 #include "base/ZEB_BeatClock.h"
 #include "base/ZEB_FatalError.h"
+#include "base/ZEB_Files.h"
 #include "engine/ZEB_BoxTypes.h"
 #include "engine/ZEB_FunctionTypes.h"
 #include "engine/ZEB_Soundtrack.h"
@@ -49,10 +50,13 @@ int ZEB_DemoEngine::LoadScript(const char* fileName)
 {
     std::FILE* file = std::fopen(fileName, "rb");
     if (file == nullptr) return 1;
-    long size = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
-    // The text's size and the four NULs after it must fit an int.
-    if (size < 0 || size > INT_MAX - 4 || std::fseek(file, 0, SEEK_SET) != 0) {
+    // A directory opens too; its size is none, not LONG_MAX.
+    const long long size = RegularFileSize(file);
+    if (size < 0)
+        std::fprintf(stderr, "%s: cannot read: not a regular file\n", fileName);
+    else if (size > MaxScriptBytes)
+        std::fprintf(stderr, "%s: a script of %lld bytes is over the limit of %lld\n", fileName, size, MaxScriptBytes);
+    if (size < 0 || size > MaxScriptBytes) {
         std::fclose(file);
         return 1;
     }

@@ -16,6 +16,8 @@ class ZEB_DemoEngine {
 public:
     // Longest stored name, in characters; longer declared names are cut to it.
     static constexpr int MaxName = 255;
+    // The script is read whole and stays in memory for the whole run.
+    static constexpr long long MaxScriptBytes = 16LL << 20;
     // All declared surfaces together, pictures included: 256 MB of pixels.
     static constexpr long long MaxSurfacePixels = 64LL << 20;
 

@@ -183,6 +183,21 @@ TEST_F(HostileInput, ObjectsPastTheirLimitsEndWithTheLimit)
     }
 }
 
+TEST_F(HostileInput, ScriptsThatCannotBeReadWholeAreNotFound)
+{
+    const std::string huge = Place("huge.txt", "");
+    std::filesystem::resize_file(huge, ZEB_DemoEngine::MaxScriptBytes + 1); // sparse: no disk taken
+    const struct { std::string path, diagnostic; } cases[] = {
+        {testing::TempDir(), ": cannot read: not a regular file\n"},
+        {huge, ": a script of 16777217 bytes is over the limit of 16777216\n"},
+    };
+    for (const auto& c : cases) {
+        const ExitRecord run = RunToExit([&] { std::printf("%d\n", ZEB_DemoEngine().LoadScript(c.path.c_str())); });
+        EXPECT_EQ(run.out, "1\n") << c.path; // "Script non trouvé!!" in the programs
+        EXPECT_EQ(run.err, c.path + c.diagnostic);
+    }
+}
+
 TEST_F(HostileInput, StartPictureOfImpossibleSizeShowsBlack)
 {
     const std::string jpegPath = testing::TempDir() + "zeb-hostile-" + std::to_string(getpid()) + "-scratch.jpg";
