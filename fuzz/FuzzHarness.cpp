@@ -8,6 +8,8 @@
 #include "fuzz/FuzzMedia.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -34,5 +36,7 @@ void FuzzSetUp()
     char diskFolder[] = "/tmp/zebfuzz-XXXXXX";
     char* folder = access("/dev/shm", W_OK) == 0 ? memoryFolder : diskFolder;
     if (mkdtemp(folder) == nullptr || chdir(folder) != 0) std::abort();
+    static const std::string made = folder;
+    std::atexit([] { std::filesystem::remove_all(made); });
     WriteFuzzMedia(".");
 }

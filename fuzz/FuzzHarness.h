@@ -10,7 +10,8 @@ struct ZEB_ProgramEnded {
 };
 
 // Once per process: installs the end hook and the virtual clock, makes the working
-// folder (with the seed media in it) and moves into it. Standard output is left
+// folder (with the seed media in it, removed at exit) and moves into it; corpus
+// folders must therefore be given by absolute paths. Standard output is left
 // alone; run with -close_fd_mask=1 to silence the program's messages.
 void FuzzSetUp();
 

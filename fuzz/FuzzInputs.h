@@ -13,7 +13,7 @@
 #include "config/QN_INI.h"
 #include "engine/ZEB_DemoEngine.h"
 #include "engine/ZEB_DemoStartup.h"
-#include "fuzz/FuzzFunctions.h"
+#include "tests/support/FixedFunction.h"
 #include "surface/ZEB_Surface.h"
 
 #include <cstdint>
@@ -113,7 +113,7 @@ inline void RunObjectInput(const uint8_t* data, size_t size)
     static ZEB_Surface output(512, 256);
     static ZEB_Surface texture(256, 256);
     ZEB_Surface* inputs[ZEB_FX_Generator::MaxWired] = {&fuzzinputs::Blank(texture)};
-    FuzzFunctions functions({camera[0], camera[1], camera[2], camera[3], camera[4], camera[5], 1.0f, 1.0f});
+    WiredFunctions functions({camera[0], camera[1], camera[2], camera[3], camera[4], camera[5], 1.0f, 1.0f});
     ZEB_BoxObjet3D box;
     box.ReadParameters((name + " " + std::to_string(mode & 3) + " " + std::to_string(mode >> 2 & 1)).c_str());
     box.Trace(&fuzzinputs::Blank(output), functions.get(), inputs);

@@ -25,5 +25,7 @@ endif()
 # (tests/e2e/player_e2e.sh; skipped when a tool it needs is missing).
 if(TARGET zebplayer)
   add_test(NAME player_e2e COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/player_e2e.sh $<TARGET_FILE:zebplayer>)
-  set_tests_properties(player_e2e PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
+  # Under the sanitizers, no leak report for the player: what it leaves at exit is held
+  # inside SDL, X11 and D-Bus, which it cannot release; the in-process tests check ours.
+  set_tests_properties(player_e2e PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
 endif()
