@@ -2,6 +2,7 @@
 // media) full screen with its soundtrack, or in the author mode. Installs the wall
 // clock and the SDL display and audio, then runs the player.
 #include "base/ZEB_Clock.h"
+#include "base/ZEB_FatalError.h"
 #include "player/ZEB_Player.h"
 #include "display/ZEB_DisplaySDL.h"
 #include "music/ZEB_AudioOutputSDL.h"
@@ -17,6 +18,7 @@ ZEB_WallClock WallClock;
 
 int main(int argc, char** argv)
 {
+    InstallAllocationFailureHandler();
     ZEB_PlayerOptions options;
     if (ParsePlayerArguments(argc, argv, &options) != 0) return 2;
     if (options.help) {

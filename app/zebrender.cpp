@@ -1,11 +1,13 @@
 // zebrender: renders a demo folder offline, without a screen or a sound card, to
 // exact PNG frames or to a video. The work is done by app/ZEB_OfflineRenderer.
+#include "base/ZEB_FatalError.h"
 #include "render/ZEB_OfflineRenderer.h"
 
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
+    InstallAllocationFailureHandler();
     ZEB_RenderOptions options;
     if (ParseRenderArguments(argc, argv, &options) != 0) return 2;
     if (options.help) {

@@ -3,6 +3,8 @@
 // target, 6 and 7 gates; input 0 is the reflection picture of the textured mode.
 #include "boxes/ZEB_BoxObjet3D.h"
 
+#include "base/ZEB_FatalError.h"
+#include "base/ZEB_Files.h"
 #include "base/ZEB_Math.h"
 
 #include <algorithm>
@@ -17,11 +19,30 @@ namespace {
 
 ZEB_BoxObjet3D::Vec3 sharedLastDirection{1.0f, 0.0f, 0.0f};
 
-// Malformed object files end the process with status 1 and no message.
-[[noreturn]] void RejectObject()
+// Malformed object files end the process with status 1 and nothing on standard
+// output; standard error says which file and why.
+[[noreturn]] void RejectObject(const char* fileName, const char* reason)
 {
-    std::fflush(stdout);
-    std::exit(1);
+    std::fprintf(stderr, "%s: not an object this program reads: %s\n", fileName, reason);
+    EndProgram(1);
+}
+
+// The messages of a file that cannot be loaded, on standard output, then the exit status.
+[[noreturn]] void FailLoad(const char* fileName, const char* message, const char* reason, int status)
+{
+    std::fprintf(stderr, "%s: %s\n", fileName, reason);
+    std::printf(message, fileName);
+    EndProgram(status);
+}
+
+// Only triangles are read: each polygon is a count of 3 and three two-byte indices.
+// The top six bits of the count are LWO2's polygon flags.
+[[noreturn]] void RejectPolygon(const char* fileName, int polygon, unsigned countField)
+{
+    char reason[200];
+    std::snprintf(reason, sizeof reason, "polygon %d has %u vertices%s; only triangles are read: triangulate the object",
+                  polygon, countField & 0x3FFu, countField >> 10 != 0 ? " and flag bits" : "");
+    RejectObject(fileName, reason);
 }
 
 uint32_t ReadU32BE(const unsigned char* bytes)
@@ -90,32 +111,20 @@ ZEB_BoxObjet3D::FileBlock ZEB_BoxObjet3D::LoadFile(const char* fileName)
 {
     FileBlock block;
     std::FILE* file = std::fopen(fileName, "rb");
-    if (file == nullptr) {
-        std::printf("ca chie! -> impossible d'ouvrir le fichier: %s \n", fileName);
-        std::fflush(stdout);
-        std::exit(2);
-    }
-    std::fseek(file, 0, SEEK_END);
-    const long length = std::ftell(file);
-    std::fseek(file, 0, SEEK_SET);
-    if (length < 0) {
-        // A file whose length cannot be told cannot be read whole either.
-        std::printf("read error: ca chie a la lecture de :%s", fileName);
-        std::fflush(stdout);
-        std::exit(3);
-    }
+    if (file == nullptr)
+        FailLoad(fileName, "ca chie! -> impossible d'ouvrir le fichier: %s \n", "cannot open the object file", 2);
+    // A directory opens too, and seeking to its end answers LONG_MAX: its size says
+    // it cannot be read, not that memory is short.
+    const long long length = RegularFileSize(file);
+    if (length < 0) FailLoad(fileName, "read error: ca chie a la lecture de :%s", "cannot read: not a regular file", 3);
+    if (length > MaxFileBytes)
+        FatalError("ZEB_BoxObjet3D: %s: %lld bytes, over the limit of %lld for an object file", fileName, length,
+                   MaxFileBytes);
     block.length = static_cast<size_t>(length);
     block.bytes.reset(new (std::nothrow) unsigned char[block.length + 1]);
-    if (!block.bytes) {
-        std::printf("no enough memory!! for loading: %s", fileName);
-        std::fflush(stdout);
-        std::exit(1);
-    }
-    if (std::fread(block.bytes.get(), 1, block.length, file) < block.length) {
-        std::printf("read error: ca chie a la lecture de :%s", fileName);
-        std::fflush(stdout);
-        std::exit(3);
-    }
+    if (!block.bytes) FailLoad(fileName, "no enough memory!! for loading: %s", "no memory for the whole file", 1);
+    if (std::fread(block.bytes.get(), 1, block.length, file) < block.length)
+        FailLoad(fileName, "read error: ca chie a la lecture de :%s", "cannot read the whole file", 3);
     std::fclose(file);
     return block;
 }
@@ -125,7 +134,8 @@ void ZEB_BoxObjet3D::LoadObject(const char* fileName)
     FileBlock block = LoadFile(fileName);
     const unsigned char* bytes = block.bytes.get();
     const uint64_t length = block.length;
-    if (length < 12 || !HasId(bytes, "FORM") || !HasId(bytes + 8, "LWO2")) RejectObject();
+    if (length < 12 || !HasId(bytes, "FORM") || !HasId(bytes + 8, "LWO2"))
+        RejectObject(fileName, "no \"FORM\" ... \"LWO2\" header (only LightWave LWO2 objects are read)");
 
     const uint64_t formSize = ReadU32BE(bytes + 4);
     uint64_t byteCount = 4; // the "LWO2" identifier
@@ -133,9 +143,9 @@ void ZEB_BoxObjet3D::LoadObject(const char* fileName)
 
     // A chunk header and its data must lie inside the file; returns the data size.
     auto chunkSize = [&](uint64_t at) -> uint64_t {
-        if (at + 8 > length) RejectObject();
+        if (at + 8 > length) RejectObject(fileName, "a chunk header runs past the end of the file");
         const uint64_t size = ReadU32BE(bytes + at + 4);
-        if (at + 8 + size > length) RejectObject();
+        if (at + 8 + size > length) RejectObject(fileName, "a chunk runs past the end of the file");
         return size;
     };
     auto chunkIs = [&](uint64_t at, const char* id) { return at + 8 <= length && HasId(bytes + at, id); };
@@ -143,7 +153,10 @@ void ZEB_BoxObjet3D::LoadObject(const char* fileName)
     for (;;) {
         if (chunkIs(position, "PNTS")) {
             const uint64_t size = chunkSize(position);
-            if (size % 12 != 0) RejectObject();
+            if (size % 12 != 0) RejectObject(fileName, "a \"PNTS\" chunk that is not a whole number of points");
+            if (size / 12 > MaxPoints)
+                FatalError("ZEB_BoxObjet3D: %s: %llu points, over the limit of %d", fileName,
+                           static_cast<unsigned long long>(size / 12), MaxPoints);
             vertexCount = static_cast<int>(size / 12);
             vertices.resize(vertexCount);
             const unsigned char* point = bytes + position + 8;
@@ -157,15 +170,19 @@ void ZEB_BoxObjet3D::LoadObject(const char* fileName)
             const uint64_t size = chunkSize(position);
             const uint64_t count = size / 8;
             // The polygons start after the 4-byte polygon type.
-            if (position + 12 + count * 8 > length) RejectObject();
+            if (position + 12 + count * 8 > length) RejectObject(fileName, "the polygons run past the end of the file");
+            if (count > MaxFaces)
+                FatalError("ZEB_BoxObjet3D: %s: %llu triangles, over the limit of %d", fileName,
+                           static_cast<unsigned long long>(count), MaxFaces);
             faceCount = static_cast<int>(count);
             faces.resize(static_cast<size_t>(faceCount) * 3);
             const unsigned char* polygon = bytes + position + 12;
             for (int i = 0; i < faceCount; ++i, polygon += 8) {
-                if (ReadU16BE(polygon) != 3) RejectObject();
+                if (ReadU16BE(polygon) != 3) RejectPolygon(fileName, i, ReadU16BE(polygon));
                 for (int k = 0; k < 3; ++k) {
                     const uint16_t index = ReadU16BE(polygon + 2 + 2 * k);
-                    if (index >= LongIndexMark) RejectObject();
+                    if (index >= LongIndexMark)
+                        RejectObject(fileName, "four-byte vertex indices (objects of more than 65280 points)");
                     faces[3 * i + k] = index;
                 }
             }
@@ -181,7 +198,7 @@ void ZEB_BoxObjet3D::LoadObject(const char* fileName)
     }
 
     for (int index : faces)
-        if (index >= vertexCount) RejectObject();
+        if (index >= vertexCount) RejectObject(fileName, "a triangle names a point that the point list lacks");
 
     cameraVertices.assign(vertexCount, Vec3{});
     screenX.assign(vertexCount, 0.0f);

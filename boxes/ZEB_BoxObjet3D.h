@@ -27,6 +27,12 @@ public:
     static constexpr ZEB_BoxNeeds Needs{0, 8, ZEB_SurfaceNeed::Screen(), {}};
     static constexpr ZEB_BoxNeeds MappedNeeds{1, 8, ZEB_SurfaceNeed::Screen(), {ZEB_SurfaceNeed::Square(256)}};
     static const ZEB_BoxNeeds& NeedsFor(const char* text);
+    // Limits on an object file, so that one box's frame stays well under a second:
+    // the file is read whole, each point is transformed and each face sorted and
+    // drawn every frame. Above them the program ends with a message naming the limit.
+    static constexpr long long MaxFileBytes = 64LL << 20;
+    static constexpr int MaxPoints = 250000;
+    static constexpr int MaxFaces = 65536;
 
     ZEB_BoxObjet3D() = default;
     ~ZEB_BoxObjet3D() override = default;
@@ -41,11 +47,15 @@ public:
         size_t length = 0;
     };
     // Whole file into memory. Ends the process with status 2 (cannot open), 1 (no
-    // memory) or 3 (short read), after the message on standard output.
+    // memory) or 3 (not a regular file, short read), after the message on standard
+    // output and the reason on standard error; a file above MaxFileBytes ends it
+    // through FatalError.
     static FileBlock LoadFile(const char* fileName);
     // Reads points and triangles; ends the process with status 1 on a file that is not
     // FORM/LWO2, a non-triangle, a chunk running past the end of the file, a point list
-    // that is not whole points, or a vertex index outside the point list.
+    // that is not whole points, or a vertex index outside the point list, with the
+    // reason on standard error only. Counts above MaxPoints or MaxFaces end it
+    // through FatalError.
     void LoadObject(const char* fileName);
     void ComputeFaceNormals();
     void ComputeVertexNormals();

@@ -9,6 +9,8 @@
 // they are handed and never release them.
 #pragma once
 
+#include "base/ZEB_FatalError.h"
+#include "base/ZEB_Numbers.h"
 #include "functions/ZEB_Fonction.h"
 #include "surface/ZEB_Surface.h"
 
@@ -34,6 +36,20 @@ protected:
     {
         if (inputs == nullptr || k < 0 || k >= MaxWired) return nullptr;
         return inputs[k];
+    }
+
+    // The count that starts a parameter text, read without wrapping: none or a
+    // negative one gives 0, one above limit ends the program naming the box and the
+    // limit. rest, when given, gets the text after the number (null for none).
+    static int ReadCount(const char* text, int limit, const char* box, const char* things,
+                         const char** rest = nullptr)
+    {
+        long long value = 0;
+        const char* after = ScanWholeNumber(text, &value);
+        if (rest != nullptr) *rest = after;
+        if (after == nullptr || value < 0) return 0;
+        if (value > limit) FatalError("%s: %lld %s, over the limit of %d", box, value, things, limit);
+        return static_cast<int>(value);
     }
 
     // True when the surface exists, has pixels and is at least width x height.

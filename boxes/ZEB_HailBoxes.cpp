@@ -21,10 +21,10 @@ constexpr uint32_t StoneColours[7] = {0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0x
 
 int ZEB_BoxGrelle::ReadParameters(const char* text)
 {
-    int scanned = 0;
+    const char* rest = nullptr;
+    count = ReadCount(text, MaxCount, "ZEB_BoxGrelle", "hailstones", &rest);
     char kind = 0;
-    std::sscanf(text, "%d %c", &scanned, &kind);
-    count = std::max(scanned, 0);
+    if (rest != nullptr) std::sscanf(rest, " %c", &kind);
     x.assign(count, 0.0);
     y.assign(count, 0.0);
     vx.assign(count, 0.0);

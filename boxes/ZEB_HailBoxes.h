@@ -16,9 +16,12 @@ public:
     // Radii given to DrawStone must stay below this; the box's own stones are under 6.
     static constexpr int ShadeCapacity = 64;
     static constexpr ZEB_BoxNeeds Needs{0, 1, ZEB_SurfaceNeed::Screen(), {}};
+    // Each stone touches up to 12 x 12 pixels a frame.
+    static constexpr int MaxCount = 100000;
 
     void Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs) override;
-    // "%d %c": the stone count (none when absent or negative), then 'c' for coloured
+    // "%d %c": the stone count (none when absent or negative, above MaxCount ends the
+    // program), then 'c' for coloured
     // stones, anything else or nothing for white ones. Draws the stones' start places.
     int ReadParameters(const char* text) override;
 

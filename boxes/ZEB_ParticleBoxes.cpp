@@ -15,14 +15,6 @@ namespace {
 
 constexpr float TwoToMinus31 = 1.0f / 2147483648.0f;
 
-// The particle count of a parameter text; no number or a negative one gives 0.
-int ParseCount(const char* text)
-{
-    int value = 0;
-    if (text == nullptr || std::sscanf(text, "%d", &value) != 1 || value < 0) return 0;
-    return value;
-}
-
 // A force or velocity length that can be divided by: not zero, not infinite.
 bool Usable(double length)
 {
@@ -36,7 +28,7 @@ bool Usable(double length)
 
 int ZEB_BoxParticules::ReadParameters(const char* text)
 {
-    count = ParseCount(text);
+    count = ReadCount(text, MaxCount, "ZEB_BoxParticules", "particles");
     x.assign(count, 0.0f);
     y.assign(count, 0.0f);
     vx.assign(count, 0.0f);
@@ -148,7 +140,7 @@ void ZEB_BoxParticules3D::MakeParticles(int particleCount)
 
 int ZEB_BoxParticules3D::ReadParameters(const char* text)
 {
-    const int particleCount = ParseCount(text);
+    const int particleCount = ReadCount(text, MaxCount, "ZEB_BoxParticules3D", "particles");
     MakeAttractors();
     MakeParticles(particleCount);
 

@@ -14,9 +14,12 @@
 class ZEB_BoxParticules : public ZEB_FX_Generator {
 public:
     static constexpr ZEB_BoxNeeds Needs{1, 4, ZEB_SurfaceNeed::AnySize(), {ZEB_SurfaceNeed::AnySize()}};
+    // Every particle pushes every other: MaxCount^2 force terms a frame.
+    static constexpr int MaxCount = 5000;
 
     ZEB_BoxParticules() = default;
-    // Text: the count ("%d"); none or a negative one gives no particles.
+    // Text: the count ("%d"); none or a negative one gives no particles, one above
+    // MaxCount ends the program.
     int ReadParameters(const char* text) override;
     void Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs) override;
 
@@ -35,8 +38,12 @@ public:
     };
     static constexpr ZEB_BoxNeeds Needs{1, 4, ZEB_SurfaceNeed::AnySize(), {ZEB_SurfaceNeed::AnySize()}};
 
+    // 200 attractor terms per particle a frame, and 20 trial frames at set-up.
+    static constexpr int MaxCount = 20000;
+
     ZEB_BoxParticules3D() = default;
-    // Text: the count ("%d"); none or a negative one gives no particles. Builds the
+    // Text: the count ("%d"); none or a negative one gives no particles, one above
+    // MaxCount ends the program. Builds the
     // attractors and the swarm, then runs 20 trial frames, which move the swarm.
     int ReadParameters(const char* text) override;
     void Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs) override;

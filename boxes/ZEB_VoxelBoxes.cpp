@@ -65,20 +65,24 @@ void FillSampleRow(uint32_t* row)
 // ---------------------------------------------------------------------------
 // Fog
 
-int ZEB_BoxVoxelEffect::ReadParameters(const char* text)
+int ZEB_BoxVoxelEffect::LoadPalette(const char* fileName, uint32_t* colours)
 {
-    const std::string fileName = FirstWord(text);
     unsigned char bytes[768];
-    FILE* file = std::fopen(fileName.c_str(), "rb");
-    if (file == nullptr) FatalError("FICHIER NON TROUVE");
+    FILE* file = std::fopen(fileName, "rb");
+    if (file == nullptr) return 1;
     const size_t got = std::fread(bytes, 1, sizeof bytes, file);
     std::fclose(file);
-    if (got != sizeof bytes) FatalError("FICHIER NON TROUVE");
-
-    palette.assign(256, 0);
+    if (got != sizeof bytes) return 1;
     for (int i = 0; i < 256; ++i)
-        palette[i] = static_cast<uint32_t>(bytes[3 * i]) << 16 | static_cast<uint32_t>(bytes[3 * i + 1]) << 8 |
+        colours[i] = static_cast<uint32_t>(bytes[3 * i]) << 16 | static_cast<uint32_t>(bytes[3 * i + 1]) << 8 |
                      bytes[3 * i + 2];
+    return 0;
+}
+
+int ZEB_BoxVoxelEffect::ReadParameters(const char* text)
+{
+    palette.assign(256, 0);
+    if (LoadPalette(FirstWord(text).c_str(), palette.data()) != 0) FatalError("FICHIER NON TROUVE");
 
     size = 64;
     grid.assign(static_cast<size_t>(size) * size * size, 0);

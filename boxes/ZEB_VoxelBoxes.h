@@ -29,6 +29,9 @@ public:
     // cannot be read whole ends the program with "FICHIER NON TROUVE".
     int ReadParameters(const char* text) override;
     void Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs) override;
+    // The 256 colours of a palette file into colours; 1 when the file cannot be
+    // opened or holds fewer than 768 bytes (colours then unchanged), else 0.
+    static int LoadPalette(const char* fileName, uint32_t* colours);
 
     // Camera for parameter 0 = time, over a grid of edge size voxels.
     static Camera MakeCamera(float time, int size);

@@ -2,6 +2,8 @@
 // Lines are read 511 characters at a time; a longer line is read as several lines.
 #include "config/QN_INI.h"
 
+#include "base/ZEB_FatalError.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -117,12 +119,23 @@ const char* QN_INISection::FindValue(const char* key)
     return nullptr;
 }
 
+namespace {
+void DeleteSections(QN_INISection*& sections)
+{
+    while (sections) {
+        QN_INISection* following = sections->next;
+        delete sections;
+        sections = following;
+    }
+}
+} // namespace
+
 QN_INI::QN_INI(const char* fileName)
 {
     FILE* file = std::fopen(fileName, "r");
     if (!file) {
         std::printf("Fichier %s introuvable!!\n", fileName);
-        std::exit(1);
+        EndProgram(1);
     }
     CopyField(this->fileName, fileName, std::strlen(fileName));
 
@@ -136,7 +149,9 @@ QN_INI::QN_INI(const char* fileName)
         if (!close) {
             std::fclose(file);
             std::printf("Fichier %s non valide!! vérifier les noms de section\n", fileName);
-            std::exit(1);
+            // The destructor does not run when the end is unwound (the fuzzing harness).
+            DeleteSections(sections);
+            EndProgram(1);
         }
         char name[256];
         CopyField(name, open, static_cast<size_t>(close - open) + 1);
@@ -147,11 +162,7 @@ QN_INI::QN_INI(const char* fileName)
 
 QN_INI::~QN_INI()
 {
-    while (sections) {
-        QN_INISection* following = sections->next;
-        delete sections;
-        sections = following;
-    }
+    DeleteSections(sections);
 }
 
 void QN_INI::AddSection(const char* name, FILE* file)

@@ -4,6 +4,7 @@
 #include "base/ZEB_BeatClock.h"
 #include "base/ZEB_Clock.h"
 #include "base/ZEB_FatalError.h"
+#include "base/ZEB_Files.h"
 #include "engine/ZEB_BoxTypes.h"
 #include "engine/ZEB_FunctionTypes.h"
 #include "engine/ZEB_LineProfile.h"
@@ -36,10 +37,13 @@ int ZEB_DemoEngine::LoadScript(const char* fileName, ZEB_ScriptListener* scriptL
 {
     std::FILE* file = std::fopen(fileName, "rb");
     if (file == nullptr) return 1;
-    long size = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
-    // The text's size and the four NULs after it must fit an int.
-    if (size < 0 || size > INT_MAX - 4 || std::fseek(file, 0, SEEK_SET) != 0) {
+    // A directory opens too; its size is none, not LONG_MAX.
+    const long long size = RegularFileSize(file);
+    if (size < 0)
+        std::fprintf(stderr, "%s: cannot read: not a regular file\n", fileName);
+    else if (size > MaxScriptBytes)
+        std::fprintf(stderr, "%s: a script of %lld bytes is over the limit of %lld\n", fileName, size, MaxScriptBytes);
+    if (size < 0 || size > MaxScriptBytes) {
         std::fclose(file);
         return 1;
     }
@@ -87,10 +91,11 @@ void ZEB_DemoEngine::Declare(ZEB_DeclarationKind kind, const ZEB_Declaration& de
     case ZEB_DeclarationKind::Box: {
         const ZEB_BoxCreator create = FindBoxType(declaration.keyword);
         if (create == nullptr) FatalError("[ZEB_FX_Generator] : Type de FXBOX inconnu!! : %s", declaration.keyword);
-        ZEB_FX_Generator* box = create();
-        box->ReadParameters(declaration.text);
-        boxes.push_back(box);
+        // In the table before its set-up, which may end the program: the engine
+        // releases it then like the rest.
+        boxes.push_back(create());
         boxNames.Add(declaration.name);
+        boxes.back()->ReadParameters(declaration.text);
         break;
     }
     case ZEB_DeclarationKind::Function: {
@@ -104,9 +109,13 @@ void ZEB_DemoEngine::Declare(ZEB_DeclarationKind kind, const ZEB_Declaration& de
     }
     case ZEB_DeclarationKind::Surface: {
         ZEB_Surface* surface = new ZEB_Surface();
-        surface->InitFromText(declaration.text);
         surfaces.push_back(surface);
         surfaceNames.Add(declaration.name);
+        surface->InitFromText(declaration.text);
+        surfacePixels += static_cast<long long>(surface->width) * surface->height;
+        if (surfacePixels > MaxSurfacePixels)
+            FatalError("[ZEB_Surface] : surface %s: the surfaces hold more than %lld pixels in all, the limit",
+                       declaration.name, MaxSurfacePixels);
         break;
     }
     }

@@ -19,6 +19,10 @@ class ZEB_DemoEngine {
 public:
     // Longest stored name, in characters; longer declared names are cut to it.
     static constexpr int MaxName = ZEB_MaxName;
+    // The script is read whole and stays in memory for the whole run.
+    static constexpr long long MaxScriptBytes = 16LL << 20;
+    // All declared surfaces together, pictures included: 256 MB of pixels.
+    static constexpr long long MaxSurfacePixels = 64LL << 20;
 
     ZEB_DemoEngine() = default;
     // Stops the soundtrack if this engine started it (or took it over), then deletes
@@ -102,6 +106,7 @@ private:
     ZEB_NameIndex boxNames, functionNames, surfaceNames; // same index as their object
     ZEB_LineNumbers lineNumbers;
     int wiringStart = -1;               // just after the word "[CABLAGE]"; -1 until found
+    long long surfacePixels = 0;        // all declared surfaces so far, against MaxSurfacePixels
     std::vector<WiredLine> wiring;      // in line order
     std::vector<int> wired;             // the lines' input surfaces and functions
 

@@ -8,6 +8,9 @@
 #include "engine/ZEB_Soundtrack.h"
 #include "surface/ZEB_Surface.h"
 
+#include <cerrno>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -90,4 +93,45 @@ void ReleaseDemo()
     DemoEngine = nullptr;
     delete ScreenSurface;
     ScreenSurface = nullptr;
+}
+
+std::vector<std::string> SoundtrackSettingProblems(QN_INI* configuration)
+{
+    std::vector<std::string> problems;
+    if (configuration == nullptr) return problems;
+    char text[256] = "";
+    const auto value = [&](const char* key) {
+        text[0] = '\0';
+        return configuration->GetString("[ZEB_ZIK]", key, text) == 0;
+    };
+    if (value("BPM")) {
+        char* end = nullptr;
+        const double bpm = std::strtod(text, &end);
+        if (end == text)
+            problems.push_back(std::string("[ZEB_ZIK] BPM = \"") + text + "\" is not a number");
+        else if (!std::isfinite(bpm) || bpm <= 0.0)
+            problems.push_back(std::string("[ZEB_ZIK] BPM = ") + text +
+                               ": the tempo must be a positive finite number of beats per minute; "
+                               "the tracker functions cannot follow it");
+    }
+    int type = 0;
+    if (value("Type")) {
+        char* end = nullptr;
+        errno = 0;
+        const long number = std::strtol(text, &end, 10);
+        if (end == text || errno == ERANGE || number < INT_MIN || number > INT_MAX)
+            problems.push_back(std::string("[ZEB_ZIK] Type = \"") + text +
+                               "\" is not a whole number; no soundtrack plays");
+        else
+            type = static_cast<int>(number);
+    }
+    if (type == 1 && (!value("FileName") || text[0] == '\0'))
+        problems.push_back("[ZEB_ZIK] Type = 1 but no FileName names the MP3 file");
+    return problems;
+}
+
+void ReportSoundtrackSettingProblems(const char* program)
+{
+    for (const std::string& problem : SoundtrackSettingProblems(Configuration))
+        std::fprintf(stderr, "%s: Engine.ini: %s\n", program, problem.c_str());
 }

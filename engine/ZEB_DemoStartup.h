@@ -3,6 +3,10 @@
 // of it all at the end of a run.
 #pragma once
 
+#include <string>
+#include <vector>
+
+class QN_INI;
 class ZEB_DemoEngine;
 class ZEB_Surface;
 
@@ -37,3 +41,12 @@ ZEB_Surface* LoadStartPicture(const char* fileName);
 // Releases, each if it exists, the engine (which stops the soundtrack) and the
 // screen surface. Safe to call again.
 void ReleaseDemo();
+
+// What cannot work in the "[ZEB_ZIK]" settings of a configuration, one sentence
+// each (empty when all is well): a BPM that is not a positive finite number (the
+// tracker functions would freeze or run wild), a Type that is not a whole number,
+// Type 1 without a FileName. The run goes on with such settings; the programs
+// report them at start and the checker lists them.
+std::vector<std::string> SoundtrackSettingProblems(QN_INI* configuration);
+// Each problem of the installed Configuration on standard error, after "<program>: Engine.ini: ".
+void ReportSoundtrackSettingProblems(const char* program);

@@ -89,7 +89,9 @@ bool ZEB_WiringReader::TakeWord(ZEB_ScriptText& lineText, int lineOffset, ZEB_Wo
 {
     const int length = lineText.ReadWord(word, sizeof word);
     *span = {lineOffset + lineText.position - length, length};
-    wordFits = length <= ZEB_MaxName;
+    // The empty word at the end of a line is no name, not even that of a declaration
+    // whose name was empty: the lists would never end.
+    wordFits = length > 0 && length <= ZEB_MaxName;
     return wordFits;
 }
 

@@ -229,6 +229,8 @@ ZEB_Soundtrack* Mp3Soundtrack()
             return type == 1 ? MusicLengthSeconds(fileName) : -1.0;
         }
     };
-    static Mp3 soundtrack;
-    return &soundtrack;
+    // Never destroyed: the programs' exit handlers delete the engine, which stops
+    // the soundtrack, after static objects made later than their registration are gone.
+    static Mp3* const soundtrack = new Mp3;
+    return soundtrack;
 }

@@ -377,6 +377,7 @@ int PlayerMain(const ZEB_PlayerOptions& options)
         return 1;
     }
     Configuration = new QN_INI("Engine.ini");
+    ReportSoundtrackSettingProblems("zebplayer");
     SetSoundtrack(Mp3Soundtrack());
     double duration = RunLimitSeconds;
     char durationError[512];

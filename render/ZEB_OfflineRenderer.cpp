@@ -411,6 +411,7 @@ int RunOfflineRender(const ZEB_RenderOptions& options)
 
     // The player's start-up, without display, start picture or fade.
     Configuration = new QN_INI("Engine.ini");
+    ReportSoundtrackSettingProblems("zebrender");
     SetSoundtrack(Mp3Soundtrack());
     if (options.check) {
         char scriptName[256] = "";

@@ -4,6 +4,7 @@
 #include "surface/ZEB_Surface.h"
 
 #include "base/ZEB_FatalError.h"
+#include "base/ZEB_Files.h"
 
 #include <csetjmp>
 #include <cstdint>
@@ -36,6 +37,44 @@ int ZEB_Surface::LoadPicture(const char* fileName)
 
 namespace {
 
+// The fewest pixels per file byte that a complete picture can hold. A 24-bit BMP
+// stores 3 bytes per pixel. A Huffman-coded JPEG spends at least one bit on every
+// 8 x 8 block of its first component, so 512 pixels per byte; arithmetic coding
+// can go lower, and is granted 64 times more.
+constexpr long long HuffmanJpegPixelsPerByte = 512;
+constexpr long long ArithmeticJpegPixelsPerByte = 64 * HuffmanJpegPixelsPerByte;
+
+// Whether a picture of the declared size may be loaded from a file of fileBytes
+// bytes holding at most pixelsPerByte pixels per byte; says why not on standard error.
+bool PictureSizeAllowed(const char* fileName, long long width, long long height, long long fileBytes,
+                        long long pixelsPerByte)
+{
+    if (width > ZEB_Surface::MaxPictureSide || height > ZEB_Surface::MaxPictureSide ||
+        width * height > ZEB_Surface::MaxPicturePixels) {
+        std::fprintf(stderr,
+                     "%s: a picture of %lld x %lld pixels is over the limit (sides up to %d, %lld pixels in all)\n",
+                     fileName, width, height, ZEB_Surface::MaxPictureSide, ZEB_Surface::MaxPicturePixels);
+        return false;
+    }
+    if (width * height > fileBytes * pixelsPerByte) {
+        std::fprintf(stderr, "%s: claims %lld x %lld pixels, which a file of %lld bytes cannot hold\n", fileName,
+                     width, height, fileBytes);
+        return false;
+    }
+    return true;
+}
+
+// The picture file open for reading, or null with a line on standard error when
+// it cannot be read (missing, unreadable, a directory).
+std::FILE* OpenRegularFile(const char* fileName)
+{
+    std::FILE* file = std::fopen(fileName, "rb");
+    if (file != nullptr && RegularFileSize(file) >= 0) return file;
+    if (file != nullptr) std::fclose(file);
+    std::fprintf(stderr, "%s: cannot read: %s\n", fileName, file != nullptr ? "not a regular file" : "no such readable file");
+    return nullptr;
+}
+
 enum BmpResult {
     kBmpOk = 0,
     kBmpCannotOpen = 1,
@@ -48,10 +87,14 @@ enum BmpResult {
 
 constexpr size_t kBmpHeaderBytes = 14 + 40;
 
-int ReadBmpFile(std::FILE* file, int32_t* outWidth, int32_t* outHeight, unsigned char** outBytes)
+int ReadBmpFile(const char* fileName, std::FILE* file, int32_t* outWidth, int32_t* outHeight,
+                unsigned char** outBytes)
 {
     unsigned char header[kBmpHeaderBytes];
-    if (std::fread(header, 1, kBmpHeaderBytes, file) != kBmpHeaderBytes) return kBmpTruncatedOrInvalid;
+    if (std::fread(header, 1, kBmpHeaderBytes, file) != kBmpHeaderBytes) {
+        std::fprintf(stderr, "%s: shorter than the %zu bytes of a BMP's headers\n", fileName, kBmpHeaderBytes);
+        return kBmpTruncatedOrInvalid;
+    }
     if (ReadU16LE(header) != 0x4D42) return kBmpNoSignature;
     if (ReadU16LE(header + 28) != 24) return kBmpNot24Bits;
     const int32_t width = static_cast<int32_t>(ReadU32LE(header + 18));
@@ -59,17 +102,22 @@ int ReadBmpFile(std::FILE* file, int32_t* outWidth, int32_t* outHeight, unsigned
     const int64_t heightField = static_cast<int32_t>(ReadU32LE(header + 22));
     const int64_t height = heightField < 0 ? -heightField : heightField;
     if (ReadU32LE(header + 30) != 0) return kBmpCompressed;
-    if (width < 0 || height > INT32_MAX) return kBmpTruncatedOrInvalid;
+    if (width < 0 || height > INT32_MAX) {
+        std::fprintf(stderr, "%s: impossible size %d x %lld\n", fileName, width, static_cast<long long>(heightField));
+        return kBmpTruncatedOrInvalid;
+    }
 
     // The pixel rows must lie wholly inside the file.
     const uint32_t offset = ReadU32LE(header + 10);
-    if (std::fseek(file, 0, SEEK_END) != 0) return kBmpTruncatedOrInvalid;
-    const long fileSize = std::ftell(file);
-    if (fileSize < 0) return kBmpTruncatedOrInvalid;
+    const long long fileSize = RegularFileSize(file);
+    if (!PictureSizeAllowed(fileName, width, height, fileSize, 1)) return kBmpTruncatedOrInvalid;
     const uint64_t rowBytes = static_cast<uint64_t>(width) * 3;
-    const uint64_t dataBytes = rowBytes * static_cast<uint64_t>(height); // < 2^31 * 2^31 * 3: no overflow
-    if (offset > static_cast<uint64_t>(fileSize) || dataBytes > static_cast<uint64_t>(fileSize) - offset)
+    const uint64_t dataBytes = rowBytes * static_cast<uint64_t>(height); // within the picture limit
+    if (offset > static_cast<uint64_t>(fileSize) || dataBytes > static_cast<uint64_t>(fileSize) - offset) {
+        std::fprintf(stderr, "%s: its %lld x %lld pixels do not fit in the file after offset %u\n", fileName,
+                     static_cast<long long>(width), static_cast<long long>(height), offset);
         return kBmpTruncatedOrInvalid;
+    }
     if (std::fseek(file, static_cast<long>(offset), SEEK_SET) != 0) return kBmpTruncatedOrInvalid;
 
     unsigned char* bytes = new unsigned char[dataBytes];
@@ -96,12 +144,16 @@ int ReadBmpFile(std::FILE* file, int32_t* outWidth, int32_t* outHeight, unsigned
 // its pixel array.
 int ZEB_Surface::LoadBmp(const char* fileName)
 {
-    std::FILE* file = std::fopen(fileName, "rb");
+    std::FILE* file = OpenRegularFile(fileName);
     if (file == nullptr) return kBmpCannotOpen;
     int32_t w = 0, h = 0;
     unsigned char* bytes = nullptr;
-    const int result = ReadBmpFile(file, &w, &h, &bytes);
+    const int result = ReadBmpFile(fileName, file, &w, &h, &bytes);
     std::fclose(file);
+    static const char* const reasons[] = {nullptr, nullptr, "no \"BM\" signature", "not 24 bits per pixel",
+                                          "width not a multiple of 4", "compressed"};
+    if (result >= kBmpNoSignature && result <= kBmpCompressed)
+        std::fprintf(stderr, "%s: not a picture this program reads: %s\n", fileName, reasons[result]);
     if (result != kBmpOk) return result;
 
     const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
@@ -165,7 +217,7 @@ unsigned char* DecodeJpegFile(const char* fileName, int* width, int* height)
 {
     *width = 0;
     *height = 0;
-    std::FILE* file = std::fopen(fileName, "rb");
+    std::FILE* file = OpenRegularFile(fileName);
     if (file == nullptr) return nullptr;
 
     jpeg_decompress_struct info;
@@ -184,6 +236,14 @@ unsigned char* DecodeJpegFile(const char* fileName, int* width, int* height)
     jpeg_create_decompress(&info);
     jpeg_stdio_src(&info, file);
     jpeg_read_header(&info, TRUE);
+    // Checked before the decompressor allocates anything of the picture's size.
+    const long long fileBytes = RegularFileSize(file);
+    if (!PictureSizeAllowed(fileName, info.image_width, info.image_height, fileBytes,
+                            info.arith_code ? ArithmeticJpegPixelsPerByte : HuffmanJpegPixelsPerByte)) {
+        jpeg_destroy_decompress(&info);
+        std::fclose(file);
+        return nullptr;
+    }
     jpeg_start_decompress(&info);
     const int components = info.output_components;
     if (components != 1 && components != 3) {

@@ -4,6 +4,7 @@
 #include "surface/ZEB_Surface.h"
 
 #include "base/ZEB_FatalError.h"
+#include "base/ZEB_Numbers.h"
 
 #include <cstdio>
 #include <cstring>
@@ -54,12 +55,18 @@ void ZEB_Surface::InitFromText(char* text)
         LoadPicture(p + 1);
         return;
     }
-    int w = 0, h = 0;
-    if (std::sscanf(p, "%d %d", &w, &h) != 2 || w > 2048 || h > 2048 || h < 1 || w < 1)
+    // Read without wrapping: "4294967808 256" is refused, not taken for 512 x 256.
+    long long w = 0, h = 0;
+    const char* rest = ScanWholeNumber(p, &w);
+    if (rest != nullptr) rest = ScanWholeNumber(rest, &h);
+    if (rest == nullptr || w > MaxSide || h > MaxSide || h < 1 || w < 1) {
+        std::fprintf(stderr, "surface \"%.64s\": width and height must be whole numbers from 1 to %d\n", p,
+                     MaxSide);
         FatalError("TAILLE DE LA SURFACE NON VALIDE");
+    }
     delete[] pixels;
-    width = w;
-    height = h;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
     pixels = new uint32_t[static_cast<size_t>(w) * static_cast<size_t>(h)];
 }
 

@@ -11,6 +11,14 @@ public:
     int32_t height = 0;
     uint32_t* pixels = nullptr; // owned; null until set up
 
+    // Limits on what a script or a file can ask for. A declared surface has sides of
+    // 1 to MaxSide. A picture file may hold at most MaxPicturePixels (64 MB of
+    // pixels, about 112 MB at the peak of its load) with sides up to MaxPictureSide;
+    // a larger or impossible picture is refused before anything is allocated for it.
+    static constexpr int MaxSide = 2048;
+    static constexpr int MaxPictureSide = 8192;
+    static constexpr long long MaxPicturePixels = 4096LL * 4096;
+
     ZEB_Surface() = default;
     ZEB_Surface(int width, int height); // pixels not cleared
     virtual ~ZEB_Surface();

@@ -3,6 +3,7 @@
 // screen window, the radial smear and the viewing direction shared by all object boxes.
 #include "boxes/ZEB_BoxObjet3D.h"
 
+#include "support/ExpectFatal.h"
 #include "support/FixedFunction.h"
 #include "support/PixelCompare.h"
 #include "tools/assets/ZEB_Lwo2Writer.h"
@@ -243,34 +244,38 @@ TEST(Objet3DLoader, MalformedFilesEndWithStatus1)
         return f;
     };
     const auto good = Form({points3, tri});
-    const struct { const char* what; std::vector<unsigned char> file; } cases[] = {
-        {"empty file", {}},
-        {"shorter than the header", cut(good, 10)},
-        {"not FORM", renamed(good, 0, "RIFF")},
-        {"not LWO2", renamed(good, 8, "LWOB")},
+    // Nothing on standard output; the file and the reason on standard error.
+    const struct { const char* what; std::vector<unsigned char> file; const char* reason; } cases[] = {
+        {"empty file", {}, "no \"FORM\""},
+        {"shorter than the header", cut(good, 10), "no \"FORM\""},
+        {"not FORM", renamed(good, 0, "RIFF"), "no \"FORM\""},
+        {"not LWO2", renamed(good, 8, "LWOB"), "only LightWave LWO2 objects"},
         {"a quadrangle", Form({Points({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}), [] {
              std::vector<unsigned char> data{'F', 'A', 'C', 'E'};
              PutU16(data, 4);
              for (int i : {0, 1, 3, 2}) PutU16(data, i);
              return Chunk("POLS", data);
-         }()})},
-        {"flag bits in the vertex count", Form({points3, Polygons({{0, 1, 2}}, 0x8003)})},
-        {"vertex index past the points", Form({points3, Polygons({{0, 1, 3}})})},
-        {"polygons before any point", Form({tri, points3})},
-        {"four-byte vertex index", Form({points3, Polygons({{0, 1, 0xFF00}})})},
-        {"point list of 13 bytes", Form({Chunk("PNTS", std::vector<unsigned char>(13, 0)), tri})},
-        {"point chunk running past the end", Form({Chunk("PNTS", std::vector<unsigned char>(36, 0), 100), tri})},
-        {"polygon chunk running past the end", Form({points3, Chunk("POLS", {'F', 'A', 'C', 'E'}, 8)})},
-        {"polygon chunk too short for its polygons", Form({points3, Chunk("POLS", {0, 0, 0, 3, 0, 0, 0, 1})})},
-        {"other chunk running past the end", Form({Chunk("TAGS", {0, 0, 0, 0}, 100), points3, tri})},
-        {"form size beyond the file", Form({points3, tri}, 64)},
-        {"truncated inside the points", cut(good, 30)},
-        {"truncated inside a chunk header", cut(Form({points3, tri, Chunk("PTAG", {0, 0, 0, 0})}, 4), 12 + 44 + 20 + 4)},
+         }()}), "polygon 0 has 4 vertices; only triangles are read: triangulate the object"},
+        {"flag bits in the vertex count", Form({points3, Polygons({{0, 1, 2}}, 0x8003)}), "polygon 0 has 3 vertices and flag bits"},
+        {"vertex index past the points", Form({points3, Polygons({{0, 1, 3}})}), "names a point that the point list lacks"},
+        {"polygons before any point", Form({tri, points3}), "names a point that the point list lacks"},
+        {"four-byte vertex index", Form({points3, Polygons({{0, 1, 0xFF00}})}), "four-byte vertex indices"},
+        {"point list of 13 bytes", Form({Chunk("PNTS", std::vector<unsigned char>(13, 0)), tri}), "not a whole number of points"},
+        {"point chunk running past the end", Form({Chunk("PNTS", std::vector<unsigned char>(36, 0), 100), tri}), "a chunk runs past the end"},
+        {"polygon chunk running past the end", Form({points3, Chunk("POLS", {'F', 'A', 'C', 'E'}, 8)}), "a chunk runs past the end"},
+        {"polygon chunk too short for its polygons", Form({points3, Chunk("POLS", {0, 0, 0, 3, 0, 0, 0, 1})}), "the polygons run past the end"},
+        {"other chunk running past the end", Form({Chunk("TAGS", {0, 0, 0, 0}, 100), points3, tri}), "a chunk runs past the end"},
+        {"form size beyond the file", Form({points3, tri}, 64), "a chunk header runs past the end"},
+        {"truncated inside the points", cut(good, 30), "a chunk runs past the end"},
+        {"truncated inside a chunk header", cut(Form({points3, tri, Chunk("PTAG", {0, 0, 0, 0})}, 4), 12 + 44 + 20 + 4), "a chunk header runs past the end"},
     };
     for (const auto& c : cases) {
         const std::string path = WriteFile("bad.lwo", c.file);
         ZEB_BoxObjet3D box;
-        EXPECT_EXIT(box.LoadObject(path.c_str()), ::testing::ExitedWithCode(1), "") << c.what;
+        EXPECT_EXIT_DIAGNOSED(box.LoadObject(path.c_str()), 1,
+                              "^[^\n]*/bad.lwo: not an object this program reads: [^\n]*" + std::string(c.reason) +
+                                  "[^\n]*\n$")
+            << c.what;
     }
 }
 
@@ -284,13 +289,14 @@ TEST(Objet3DLoader, UnreadableFilesEndWithTheirMessageAndStatus)
             ZEB_BoxObjet3D::LoadFile("no-such-object.lwo");
         },
         ::testing::ExitedWithCode(2), "ca chie! -> impossible d'ouvrir le fichier: no-such-object.lwo \n");
-    // A folder opens but reports a length no memory can hold.
+    // A folder opens, and seeking to its end answers LONG_MAX: it cannot be read,
+    // whatever memory there is.
     EXPECT_EXIT(
         {
             dup2(2, 1);
             ZEB_BoxObjet3D::LoadFile(ZEB_BINARY_DIR);
         },
-        ::testing::ExitedWithCode(1), "no enough memory!! for loading: ");
+        ::testing::ExitedWithCode(3), ": cannot read: not a regular file\nread error: ca chie a la lecture de :");
     // A kernel attribute file reports a whole page but reads only a few bytes.
     const char* shortFile = "/sys/devices/system/cpu/online";
     if (std::FILE* probe = std::fopen(shortFile, "rb")) {

@@ -29,6 +29,17 @@ void* operator new[](std::size_t size)
 {
     return CountedAllocate(size);
 }
+// The non-throwing forms too (the script loader uses them), so that every block
+// the deletes below free came from malloc.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    if (CountingAllocations.load(std::memory_order_relaxed)) AllocationCount.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size == 0 ? 1 : size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept
+{
+    return operator new(size, tag);
+}
 void operator delete(void* p) noexcept
 {
     std::free(p);

@@ -234,7 +234,7 @@ TEST_F(ScriptLoading, AnEngineStoppedHalfWayIsReleasedCleanly)
             EngineAtExit = new ZEB_DemoEngine();
             std::atexit([] {
                 delete EngineAtExit;
-                std::fputs("released\n", stderr);
+                std::fputs("released\n", stdout);
             });
             EngineAtExit->LoadScript(halfWay.c_str());
         },

@@ -1,17 +1,30 @@
-// Death-test assertion for the program's fatal paths. gtest's death tests match
-// standard error only, so the statement runs with standard output sent there and
-// the "Error:<message>" line (or any other stdout message) can be matched.
+// Death-test assertions for the program's fatal paths. gtest's death tests match
+// standard error only, so the statement runs with its standard output sent there.
+//
+// EXPECT_FATAL matches standard output alone (the "Error:<message>" line and any
+// other message the program prints there, exactly): standard error, where our
+// own diagnostics go, is dropped. EXPECT_FATAL_DIAGNOSED matches both streams as
+// they interleave, for the diagnostic lines themselves.
 #pragma once
 
 #include <cstdio>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#define EXPECT_FATAL(statement, pattern)                                                                      \
+#define ZEB_EXPECT_EXIT_SHOWING_STDOUT(statement, status, pattern, keepStderr)                                 \
     EXPECT_EXIT(                                                                                               \
         {                                                                                                      \
             std::fflush(stdout);                                                                               \
-            dup2(2, 1);                                                                                        \
+            std::fflush(stderr);                                                                               \
+            const int captured = dup(2);                                                                       \
+            if (!(keepStderr)) dup2(open("/dev/null", O_WRONLY), 2);                                           \
+            dup2(captured, 1);                                                                                 \
             statement;                                                                                         \
         },                                                                                                     \
-        testing::ExitedWithCode(1), pattern)
+        testing::ExitedWithCode(status), pattern)
+
+#define EXPECT_FATAL(statement, pattern) ZEB_EXPECT_EXIT_SHOWING_STDOUT(statement, 1, pattern, false)
+#define EXPECT_FATAL_DIAGNOSED(statement, pattern) ZEB_EXPECT_EXIT_SHOWING_STDOUT(statement, 1, pattern, true)
+// Any exit status, both streams: the loaders that end the process with their own status.
+#define EXPECT_EXIT_DIAGNOSED(statement, status, pattern) ZEB_EXPECT_EXIT_SHOWING_STDOUT(statement, status, pattern, true)

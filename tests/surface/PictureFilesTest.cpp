@@ -2,6 +2,7 @@
 // byte by byte, JPEGs encoded with libjpeg), then read back through the loaders.
 #include "surface/ZEB_Surface.h"
 
+#include "support/ExpectFatal.h"
 #include "support/PixelCompare.h"
 #include "support/JpegFixture.h"
 
@@ -281,13 +282,12 @@ TEST(PictureFilesDeathTest, LoadPictureEndsTheProgramWithTheFileName)
     for (const Case& c : cases) {
         const std::string pattern = "^" + c.prefix + "Error:Impossible de charger le fichier .*" +
                                     c.path.substr(c.path.rfind('-') + 1) + "\n$";
-        EXPECT_EXIT(
+        EXPECT_FATAL(
             {
-                dup2(2, 1); // the messages go to standard output
                 ZEB_Surface s;
                 s.LoadPicture(c.path.c_str());
             },
-            testing::ExitedWithCode(1), pattern)
+            pattern)
             << c.path;
     }
     for (const Case& c : cases) std::remove(c.path.c_str());

@@ -1,6 +1,7 @@
 // Surface core: set-up from declaration texts and the whole-surface operations.
 #include "surface/ZEB_Surface.h"
 
+#include "support/ExpectFatal.h"
 #include "support/PixelCompare.h"
 
 #include <gtest/gtest.h>
@@ -38,17 +39,17 @@ TEST(SurfaceCore, InitFromTextAcceptsValidSizes)
 TEST(SurfaceCoreDeathTest, InitFromTextRejectsInvalidSizes)
 {
     // A tab before a quote is not skipped, so the text is read as numbers and fails.
-    const char* cases[] = {"2049 10", "10 0", "0 10", "-5 10", "10 2049", "12", "", "abc", "\t\"a.jpg\""};
+    // Sides that do not fit an int are refused, not wrapped (4294967808 is 2^32 + 512).
+    const char* cases[] = {"2049 10", "10 0", "0 10", "-5 10", "10 2049", "12", "", "abc", "\t\"a.jpg\"",
+                           "4294967808 256", "256 4294967808", "-4294967040 256", "99999999999999999999999 1"};
     for (const char* c : cases) {
-        EXPECT_EXIT(
+        EXPECT_FATAL(
             {
-                // The message goes to standard output; route it where the matcher looks.
-                dup2(2, 1);
                 std::string text = c;
                 ZEB_Surface s;
                 s.InitFromText(text.data());
             },
-            testing::ExitedWithCode(1), "^Error:TAILLE DE LA SURFACE NON VALIDE\n$")
+            "^Error:TAILLE DE LA SURFACE NON VALIDE\n$")
             << "text: '" << c << "'";
     }
 }
