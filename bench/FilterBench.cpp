@@ -1,7 +1,7 @@
 // The blurs and filters on one 512 x 256 surface per iteration; read against
 // BM_MemcpyBaseline in SurfaceBench.cpp.
-#include "boxes/ZEB_BlurBoxes.h"
-#include "boxes/ZEB_BoxBlur.h"
+#include "boxes/ZEB_NeighbourBlur.h"
+#include "boxes/ZEB_PostProcessBoxes.h"
 
 #include "../tests/support/FixedFunction.h"
 

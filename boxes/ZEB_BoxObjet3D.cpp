@@ -4,6 +4,7 @@
 #include "boxes/ZEB_BoxObjet3D.h"
 
 #include "base/ZEB_Math.h"
+#include "boxes/ZEB_TriangleFillers.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -403,9 +404,10 @@ void ZEB_BoxObjet3D::DrawFace(ZEB_Surface* output, int face, Vec3 eye)
     if (mode == 1) {
         // A fixed pseudo-random colour per face index.
         const uint32_t colour = (static_cast<uint32_t>(face) * 7000u) & 0xFFFFF8u;
-        FillFlat(output->pixels, colour, screenX[a], screenY[a], screenX[b], screenY[b], screenX[c], screenY[c]);
+        FillFlatTriangle(output->pixels, colour, screenX[a], screenY[a], screenX[b], screenY[b], screenX[c],
+                         screenY[c]);
     } else {
-        FillTextured(texture, output->pixels, screenX[a], screenY[a], screenX[b], screenY[b], screenX[c], screenY[c],
-                     envU[a], envV[a], envU[b], envV[b], envU[c], envV[c]);
+        FillTexturedTriangle(texture, output->pixels, screenX[a], screenY[a], screenX[b], screenY[b], screenX[c],
+                             screenY[c], envU[a], envV[a], envU[b], envV[b], envU[c], envV[c]);
     }
 }

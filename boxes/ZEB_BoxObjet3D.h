@@ -56,17 +56,6 @@ public:
     // eye, 148 for a depth sum of 1, 0 from a sum of about 12.25 on.
     static int EdgeIntensity(float za, float zb);
 
-    // Scan-line triangle fillers over a 512 x 256 destination (row stride 512), clipped
-    // per pixel. The textured one reads a 256 x 256 texture (stride 256), interpolating
-    // (u, v) linearly on screen; texels outside the square leave the pixel as it is.
-    static void FillFlat(uint32_t* destination, uint32_t colour, float x0, float y0, float x1, float y1, float x2,
-                         float y2);
-    static void FillTextured(const uint32_t* texture, uint32_t* destination, float x0, float y0, float x1, float y1,
-                             float x2, float y2, float u0, float v0, float u1, float v1, float u2, float v2);
-    // First or last row of a triangle for a corner at height y: y rounded to the
-    // nearest row, halves going down on both sides of zero (-0.5 gives 0, -0.6 gives -1).
-    static int64_t NearestRow(float y);
-
     // Read-only views for tests and tools.
     int VertexCount() const { return vertexCount; }
     int FaceCount() const { return faceCount; }

@@ -3,8 +3,6 @@
 // until then their keywords end the program as unknown box types.
 #include "engine/ZEB_BoxTypes.h"
 
-#include "boxes/ZEB_BlurBoxes.h"
-#include "boxes/ZEB_BoxBlur.h"
 #include "boxes/ZEB_BoxObjet3D.h"
 #include "boxes/ZEB_BoxSprite.h"
 #include "boxes/ZEB_DeformationBoxes.h"
@@ -12,7 +10,9 @@
 #include "boxes/ZEB_FDBoxes.h"
 #include "boxes/ZEB_HailBoxes.h"
 #include "boxes/ZEB_LightningBoxes.h"
+#include "boxes/ZEB_NeighbourBlur.h"
 #include "boxes/ZEB_ParticleBoxes.h"
+#include "boxes/ZEB_PostProcessBoxes.h"
 #include "boxes/ZEB_UtilityBoxes.h"
 #include "boxes/ZEB_VoxelBoxes.h"
 

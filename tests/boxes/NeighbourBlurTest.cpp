@@ -1,6 +1,6 @@
 // The four-neighbour blur: its averages, its untouched border, the in-place drift,
 // its trace line, its gates and the surfaces under which it draws nothing.
-#include "boxes/ZEB_BoxBlur.h"
+#include "boxes/ZEB_NeighbourBlur.h"
 
 #include "support/FixedFunction.h"
 #include "support/PixelCompare.h"

@@ -1,6 +1,6 @@
 // Four-neighbour average blur: per channel the sum of the pixels above, below, left
 // and right, divided by 4, formed on whole words with three masks.
-#include "boxes/ZEB_BoxBlur.h"
+#include "boxes/ZEB_NeighbourBlur.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 // Recursive horizontal and vertical smears with integer weights, radial streaks and
 // inverse video through the surface operations, and the empty zoomer.
-#include "boxes/ZEB_BlurBoxes.h"
+#include "boxes/ZEB_PostProcessBoxes.h"
 
 #include "base/ZEB_Math.h"
 
