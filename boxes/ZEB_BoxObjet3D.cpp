@@ -238,9 +238,8 @@ void ZEB_BoxObjet3D::ComputeVertexNormals()
 
 void ZEB_BoxObjet3D::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
 {
-    if (!(Param(functions, 6) > 0.0f)) return;
-    if (!(Param(functions, 7) > 0.0f)) return;
-    if (!HasSize(output, 512, 256)) return;
+    if (!GatesOpen(functions, 6, 7)) return;
+    if (!HasScreenSize(output)) return;
 
     const Vec3 eye{Param(functions, 0), Param(functions, 1), Param(functions, 2)};
     const Vec3 target{Param(functions, 3), Param(functions, 4), Param(functions, 5)};

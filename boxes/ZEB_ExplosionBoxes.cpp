@@ -14,10 +14,6 @@
 
 namespace {
 
-constexpr int Stride = 512; // both pictures of the triangle filler
-constexpr int ScreenWidth = 512;
-constexpr int ScreenHeight = 256;
-
 // The largest integer not above y + 0.5 (exact in double for every float y).
 int64_t Nearest(float y)
 {
@@ -39,9 +35,9 @@ bool SpanInside(uint32_t start, uint32_t step, int64_t steps, int size)
 
 void ZEB_Box_Explosion::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
 {
-    if (!(Param(functions, 1) > 0.0f) || !(Param(functions, 2) > 0.0f)) return;
+    if (!GatesOpen(functions, 1, 2)) return;
     const ZEB_Surface* input = Input(inputs, 0);
-    if (!HasSize(output, ScreenWidth, ScreenHeight) || !HasSize(input, ScreenWidth, ScreenHeight)) return;
+    if (!HasScreenSize(output) || !HasScreenSize(input)) return;
     if (!started) {
         started = true;
         t0 = Param(functions, 0);
@@ -243,10 +239,10 @@ void ZEB_Box_Explosion::DrawTexturedTriangle(const uint32_t* source, uint32_t* d
         const uint32_t skipped = static_cast<uint32_t>(xBegin - first);
         u += skipped * stepU;
         v += skipped * stepV;
-        uint32_t* row = destination + y * Stride;
+        uint32_t* row = destination + y * ScreenWidth;
         if (SpanInside(u, stepU, xEnd - xBegin, ScreenWidth) && SpanInside(v, stepV, xEnd - xBegin, ScreenHeight)) {
             for (int64_t x = xBegin; x <= xEnd; ++x) {
-                row[x] = source[(static_cast<int32_t>(v) >> 16) * Stride + (static_cast<int32_t>(u) >> 16)];
+                row[x] = source[(static_cast<int32_t>(v) >> 16) * ScreenWidth + (static_cast<int32_t>(u) >> 16)];
                 u += stepU;
                 v += stepV;
             }
@@ -255,7 +251,7 @@ void ZEB_Box_Explosion::DrawTexturedTriangle(const uint32_t* source, uint32_t* d
         for (int64_t x = xBegin; x <= xEnd; ++x) {
             const int32_t iu = static_cast<int32_t>(u) >> 16;
             const int32_t iv = static_cast<int32_t>(v) >> 16;
-            if (iu >= 0 && iu < ScreenWidth && iv >= 0 && iv < ScreenHeight) row[x] = source[iv * Stride + iu];
+            if (iu >= 0 && iu < ScreenWidth && iv >= 0 && iv < ScreenHeight) row[x] = source[iv * ScreenWidth + iu];
             u += stepU;
             v += stepV;
         }

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int Width = 512;
-constexpr int Height = 256;
 constexpr int TextureSize = 256;
 
 } // namespace
@@ -97,9 +95,9 @@ void ZEB_BoxFDTunnel::FillGrid(float T, ZEB_FDGrid& grid)
 
 void ZEB_BoxFDTunnel::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
 {
-    if (!(Param(functions, 1) > 0.0f)) return;
+    if (!GatesOpen(functions, 1)) return;
     ZEB_Surface* texture = Input(inputs, 0);
-    if (!HasSize(output, Width, Height) || !HasSize(texture, TextureSize, TextureSize)) return;
+    if (!HasScreenSize(output) || !HasSize(texture, TextureSize, TextureSize)) return;
     const float T = Param(functions, 0) * 8.0f;
     static ZEB_FDGrid grid; // shared by every tunnel box, rewritten before each use
     FillGrid(T, grid);
@@ -220,20 +218,20 @@ int ZEB_BoxFDPlan::TexelIndex(const ZEB_FDFloorHit& hit)
 
 void ZEB_BoxFDPlan::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
 {
-    if (!(Param(functions, 1) > 0.0f) || !(Param(functions, 2) > 0.0f)) return;
+    if (!GatesOpen(functions, 1, 2)) return;
     ZEB_Surface* texture = Input(inputs, 0);
-    if (!HasSize(output, Width, Height) || !HasSize(texture, TextureSize, TextureSize)) return;
+    if (!HasScreenSize(output) || !HasSize(texture, TextureSize, TextureSize)) return;
     const ZEB_FDPlanScene scene(Param(functions, 0));
     const ZEB_FDView view = FDPlanCamera().Look(scene.D, 0.0);
     const uint32_t* tex = texture->pixels;
     uint32_t* row = output->pixels;
-    static_assert(Width <= ZEB_FDPlanScene::MaxRays);
-    float R[Width][3];
-    ZEB_FDFloorHit hits[Width];
-    for (int y = 0; y < Height; ++y, row += Width) {
-        view.RayRow(-256, y - 128, Width, R);
-        scene.CastMany(R, hits, Width);
-        for (int x = 0; x < Width; ++x) row[x] = tex[TexelIndex(hits[x])];
+    static_assert(ScreenWidth <= ZEB_FDPlanScene::MaxRays);
+    float R[ScreenWidth][3];
+    ZEB_FDFloorHit hits[ScreenWidth];
+    for (int y = 0; y < ScreenHeight; ++y, row += ScreenWidth) {
+        view.RayRow(-256, y - 128, ScreenWidth, R);
+        scene.CastMany(R, hits, ScreenWidth);
+        for (int x = 0; x < ScreenWidth; ++x) row[x] = tex[TexelIndex(hits[x])];
     }
 }
 
@@ -259,9 +257,9 @@ void ZEB_BoxFDVoxel::Sample(const ZEB_FDFloorHit& hit, const float C[3], int32_t
 
 void ZEB_BoxFDVoxel::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
 {
-    if (!(Param(functions, 1) > 0.0f) || !(Param(functions, 2) > 0.0f)) return;
+    if (!GatesOpen(functions, 1, 2)) return;
     ZEB_Surface* texture = Input(inputs, 0);
-    if (!HasSize(output, Width, Height) || !HasSize(texture, TextureSize, TextureSize)) return;
+    if (!HasScreenSize(output) || !HasSize(texture, TextureSize, TextureSize)) return;
     const ZEB_FDPlanScene scene(Param(functions, 0));
     const ZEB_FDView view = FDVoxelCamera().Look(scene.D, 0.0);
     float R[ZEB_FDGrid::Rows][3];
@@ -310,9 +308,9 @@ void ZEB_BoxFDBoule::CastRay(const float C[3], const float R[3], int32_t& U, int
 
 void ZEB_BoxFDBoule::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
 {
-    if (!(Param(functions, 1) > 0.0f) || !(Param(functions, 2) > 0.0f)) return;
+    if (!GatesOpen(functions, 1, 2)) return;
     ZEB_Surface* texture = Input(inputs, 0);
-    if (!HasSize(output, Width, Height) || !HasSize(texture, TextureSize, TextureSize)) return;
+    if (!HasScreenSize(output) || !HasSize(texture, TextureSize, TextureSize)) return;
     const double t = Param(functions, 0);
     const float C[3] = {static_cast<float>(4950.0 * ZebCos(0.3 * t) * ZebCos(0.01 * t)),
                         static_cast<float>(4950.0 * ZebCos(0.01 * t) * ZebSin(0.3 * t)), 0.0f};

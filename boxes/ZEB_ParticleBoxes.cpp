@@ -42,7 +42,7 @@ int ZEB_BoxParticules::ReadParameters(const char* text)
     vx.assign(count, 0.0f);
     vy.assign(count, 0.0f);
     for (int i = 0; i < count; ++i) {
-        x[i] = static_cast<float>(RandomDraw() % 512);
+        x[i] = static_cast<float>(RandomDraw() % ScreenWidth);
         y[i] = static_cast<float>(RandomDraw() % 200);
         const float c = static_cast<float>(RandomDraw()) * TwoToMinus31 - 0.5f;
         const float d = static_cast<float>(RandomDraw()) * TwoToMinus31 - 0.5f;
@@ -102,8 +102,7 @@ void ZEB_BoxParticules::Step(ZEB_Surface* output, const ZEB_Surface* sprite, flo
 
 void ZEB_BoxParticules::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
 {
-    if (!(Param(functions, 2) > 0.0f)) return;
-    if (!(Param(functions, 3) > 0.0f)) return;
+    if (!GatesOpen(functions, 2, 3)) return;
     const ZEB_Surface* sprite = Input(inputs, 0);
     if (!HasSize(output, 1, 1) || !HasSize(sprite, 1, 1)) return;
     const float a = Param(functions, 0);
@@ -154,13 +153,9 @@ int ZEB_BoxParticules3D::ReadParameters(const char* text)
 
     // Trial frames into a work surface, with a dark blue ramp as the sprite. Their
     // drawing is thrown away; their motion is kept.
-    char spriteText[] = "32 32";
-    char workText[] = "512 256";
-    ZEB_Surface sprite;
-    sprite.InitFromText(spriteText);
+    ZEB_Surface sprite(32, 32);
     for (int k = 0; k < 1024; ++k) sprite.pixels[k] = static_cast<uint32_t>(k);
-    ZEB_Surface work;
-    work.InitFromText(workText);
+    ZEB_Surface work(ScreenWidth, ScreenHeight);
     stepFactor = 0.1f;
     ZEB_Chrono chrono;
     for (int frame = 0; frame < 20; ++frame) {
@@ -224,9 +219,9 @@ void ZEB_BoxParticules3D::Step(ZEB_Surface* destination, const ZEB_Surface* spri
         if (!(depth > 1.0f)) continue;
         const float m = 1.0f / depth;
         const int sx = TruncToInt((cb * p.x - sb * l) * m * 256.0f + 256.0f);
-        if (sx < 1 || sx > 510) continue;
+        if (sx < 1 || sx > ScreenWidth - 2) continue;
         const int sy = TruncToInt((ca * p.y - sa * p.z) * m * 256.0f + 128.0f);
-        if (sy < 1 || sy > 254) continue;
+        if (sy < 1 || sy > ScreenHeight - 2) continue;
         const int alpha = std::clamp(TruncToInt(m * 256.0f * 128.0f), 0, 255);
         destination->ZoomAddScaled(sprite, sx, sy, static_cast<unsigned>(alpha), m * 256.0f);
     }
@@ -234,7 +229,7 @@ void ZEB_BoxParticules3D::Step(ZEB_Surface* destination, const ZEB_Surface* spri
 
 void ZEB_BoxParticules3D::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
 {
-    if (!(Param(functions, 3) > 0.0f)) return;
+    if (!GatesOpen(functions, 3)) return;
     const ZEB_Surface* sprite = Input(inputs, 0);
     if (!HasSize(output, 1, 1) || !HasSize(sprite, 1, 1)) return;
     const float angle = Param(functions, 0);

@@ -2,6 +2,7 @@
 #include "boxes/ZEB_TriangleFillers.h"
 
 #include "base/ZEB_Math.h"
+#include "base/ZEB_Screen.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -9,8 +10,6 @@
 
 namespace {
 
-constexpr int TargetWidth = 512;
-constexpr int TargetHeight = 256;
 constexpr int TextureSize = 256;
 
 struct Corner {
@@ -47,7 +46,7 @@ void WalkTriangle(Corner c0, Corner c1, Corner c2, Fill fill)
     const bool longEdgeLeft = k <= mid.x;
 
     const int64_t firstRow = std::max<int64_t>(NearestTriangleRow(top.y), 0);
-    const int64_t lastRow = std::min<int64_t>(NearestTriangleRow(bottom.y), TargetHeight - 1);
+    const int64_t lastRow = std::min<int64_t>(NearestTriangleRow(bottom.y), ScreenHeight - 1);
     for (int64_t row = firstRow; row <= lastRow; ++row) {
         Span span;
         span.y = static_cast<int>(row);
@@ -91,9 +90,9 @@ void FillFlatTriangle(uint32_t* destination, uint32_t colour, float x0, float y0
     WalkTriangle({x0, y0, 0.0f, 0.0f}, {x1, y1, 0.0f, 0.0f}, {x2, y2, 0.0f, 0.0f},
                  [&](const Span& span, const Corner&, const Corner&) {
                      const int64_t first = std::max<int64_t>(span.first, 0);
-                     const int64_t last = std::min<int64_t>(span.last, TargetWidth - 1);
+                     const int64_t last = std::min<int64_t>(span.last, ScreenWidth - 1);
                      if (first > last) return;
-                     uint32_t* row = destination + span.y * TargetWidth;
+                     uint32_t* row = destination + span.y * ScreenWidth;
                      for (int64_t x = first; x <= last; ++x) row[x] = colour;
                  });
 }
@@ -118,13 +117,13 @@ void FillTexturedTriangle(const uint32_t* texture, uint32_t* destination, float 
                      const int32_t vStep = TruncToInt(dv * 65536.0f);
 
                      const int64_t first = std::max<int64_t>(span.first, 0);
-                     const int64_t last = std::min<int64_t>(span.last, TargetWidth - 1);
+                     const int64_t last = std::min<int64_t>(span.last, ScreenWidth - 1);
                      if (first > last) return;
                      // Columns clipped off the left still advance the coordinates.
                      const int32_t skipped = static_cast<int32_t>(first - span.first);
                      u = WrapAdd(u, WrapMul(skipped, uStep));
                      v = WrapAdd(v, WrapMul(skipped, vStep));
-                     uint32_t* row = destination + span.y * TargetWidth;
+                     uint32_t* row = destination + span.y * ScreenWidth;
                      for (int64_t x = first; x <= last; ++x) {
                          const int32_t tu = u >> 16, tv = v >> 16;
                          if (tu >= 0 && tu < TextureSize && tv >= 0 && tv < TextureSize)
