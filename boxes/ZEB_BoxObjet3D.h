@@ -4,6 +4,7 @@
 // (256 x 256), into a 512 x 256 output; optionally smears light radially afterwards.
 #pragma once
 
+#include "base/ZEB_Vector3.h"
 #include "boxes/ZEB_FX_Generator.h"
 
 #include <cstddef>
@@ -13,13 +14,10 @@
 
 class ZEB_BoxObjet3D : public ZEB_FX_Generator {
 public:
-    struct Vec3 {
-        float x, y, z;
-    };
     // Rows of a view matrix: r0 the screen's horizontal axis, r1 its vertical axis,
     // r2 the viewing direction.
     struct Matrix {
-        Vec3 r0, r1, r2;
+        ZEB_Vec3 r0, r1, r2;
     };
 
     ZEB_BoxObjet3D() = default;
@@ -46,12 +44,16 @@ public:
 
     // direction: unit vector; roll in radians. A direction along the z axis has no
     // matrix of its own: the previous one (the identity at first) is returned.
-    Matrix BuildViewMatrix(Vec3 direction, double roll);
-    void Draw(ZEB_Surface* output, const Matrix& matrix, Vec3 eye);
-    void TransformVertices(const Matrix& matrix, Vec3 eye);
+    // The same screen basis as ZEB_FDCamera::Look, kept apart on purpose: this one
+    // works in single precision throughout and, when the roll reference vanishes,
+    // takes atan2(direction.x, a.y) instead of the previous reference, and each
+    // box's pictures follow its own rounding.
+    Matrix BuildViewMatrix(ZEB_Vec3 direction, double roll);
+    void Draw(ZEB_Surface* output, const Matrix& matrix, ZEB_Vec3 eye);
+    void TransformVertices(const Matrix& matrix, ZEB_Vec3 eye);
     void ComputeEnvCoords();
     void SortFaces();
-    void DrawFace(ZEB_Surface* output, int face, Vec3 eye);
+    void DrawFace(ZEB_Surface* output, int face, ZEB_Vec3 eye);
     // Glow of a wireframe edge whose ends lie at camera depths za and zb: 150 at the
     // eye, 148 for a depth sum of 1, 0 from a sum of about 12.25 on.
     static int EdgeIntensity(float za, float zb);
@@ -62,11 +64,11 @@ public:
     int EdgeCount() const { return static_cast<int>(edgeDrawn.size()); }
     int Mode() const { return mode; }
     int Radial() const { return radial; }
-    const std::vector<Vec3>& Vertices() const { return vertices; }
+    const std::vector<ZEB_Vec3>& Vertices() const { return vertices; }
     const std::vector<int>& Faces() const { return faces; }
-    const std::vector<Vec3>& FaceNormals() const { return faceNormals; }
-    const std::vector<Vec3>& VertexNormals() const { return vertexNormals; }
-    const std::vector<Vec3>& CameraVertices() const { return cameraVertices; }
+    const std::vector<ZEB_Vec3>& FaceNormals() const { return faceNormals; }
+    const std::vector<ZEB_Vec3>& VertexNormals() const { return vertexNormals; }
+    const std::vector<ZEB_Vec3>& CameraVertices() const { return cameraVertices; }
     const std::vector<float>& ScreenX() const { return screenX; }
     const std::vector<float>& ScreenY() const { return screenY; }
     const std::vector<float>& EnvU() const { return envU; }
@@ -77,11 +79,10 @@ public:
     int OriginY() const { return originY; }
 
     // The last unit viewing direction, shared by every object box; (1, 0, 0) at start.
-    static Vec3 LastDirection();
-    static void SetLastDirection(Vec3 direction);
+    static ZEB_Vec3 LastDirection();
+    static void SetLastDirection(ZEB_Vec3 direction);
 
 private:
-    void SortRange(int low, int high);
     void BuildEdges();
 
     int mode = 0;
@@ -89,14 +90,14 @@ private:
     int vertexCount = 0;
     int faceCount = 0;
 
-    std::vector<Vec3> vertices;
+    std::vector<ZEB_Vec3> vertices;
     std::vector<int> faces; // three vertex indices per face, in file order
-    std::vector<Vec3> faceNormals;
-    std::vector<Vec3> vertexNormals;
+    std::vector<ZEB_Vec3> faceNormals;
+    std::vector<ZEB_Vec3> vertexNormals;
 
-    std::vector<Vec3> cameraVertices;
+    std::vector<ZEB_Vec3> cameraVertices;
     std::vector<float> screenX, screenY;
-    std::vector<Vec3> rotatedNormals;
+    std::vector<ZEB_Vec3> rotatedNormals;
     std::vector<float> envU, envV;
     std::vector<int> faceOrder;
     std::vector<float> faceDepth;

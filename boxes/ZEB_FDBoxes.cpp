@@ -35,7 +35,7 @@ ZEB_FDCamera& FDVoxelCamera()
 // ---------------------------------------------------------------------------
 // Tunnel
 
-bool ZEB_BoxFDTunnel::CastRay(const float D[3], int32_t& U, int32_t& V, int32_t& S)
+bool ZEB_BoxFDTunnel::CastRay(const ZEB_Vec3& D, int32_t& U, int32_t& V, int32_t& S)
 {
     const float m0 = std::fabs(D[0]), m1 = std::fabs(D[1]), m2 = std::fabs(D[2]);
     int axis = 2;
@@ -67,10 +67,10 @@ void ZEB_BoxFDTunnel::FillGrid(float T, ZEB_FDGrid& grid)
     const double c1 = ZebCos(a1), s1 = ZebSin(a1);
     const double c2 = ZebCos(a2), s2 = ZebSin(a2);
     const double c3 = ZebCos(a3), s3 = ZebSin(a3);
-    const float P[3] = {static_cast<float>(c1 * c2), static_cast<float>(c1 * s2), static_cast<float>(s1)};
-    const float Q[3] = {static_cast<float>(-c2 * s1 * s3 - s2 * c3), static_cast<float>(c2 * c3 - s1 * s2 * s3),
-                        static_cast<float>(c1 * s3)};
-    const float W[3] = {P[1] * Q[2] - P[2] * Q[1], P[2] * Q[0] - P[0] * Q[2], P[0] * Q[1] - P[1] * Q[0]};
+    const ZEB_Vec3 P{static_cast<float>(c1 * c2), static_cast<float>(c1 * s2), static_cast<float>(s1)};
+    const ZEB_Vec3 Q{static_cast<float>(-c2 * s1 * s3 - s2 * c3), static_cast<float>(c2 * c3 - s1 * s2 * s3),
+                     static_cast<float>(c1 * s3)};
+    const ZEB_Vec3 W{P[1] * Q[2] - P[2] * Q[1], P[2] * Q[0] - P[0] * Q[2], P[0] * Q[1] - P[1] * Q[0]};
     const float z = static_cast<float>(0.75 + 0.6 * ZebSin(T * 0.1));
 
     // A ray along its tunnel's axis never meets the wall: it takes no light and the
@@ -80,7 +80,7 @@ void ZEB_BoxFDTunnel::FillGrid(float T, ZEB_FDGrid& grid)
         const float y = static_cast<float>(8 * j - 128);
         for (int i = 0; i < ZEB_FDGrid::Columns; ++i) {
             const float x = static_cast<float>(8 * i - 256);
-            float D[3];
+            ZEB_Vec3 D;
             for (int n = 0; n < 3; ++n) D[n] = (x * P[n] + y * Q[n]) / 256.0f + z * W[n];
             FDNormalise(D);
             const int at = ZEB_FDGrid::At(i, j);
@@ -128,7 +128,7 @@ inline double BumpArgument(float coordinate) { return coordinate * BumpScale + B
 inline double BumpHeight(double sinZ, double cosX) { return 100.0 * sinZ * cosX; }
 
 // Where ray R (R[1] != 0) meets the flat floor or ceiling.
-inline void FlatHit(const float C[3], const float R[3], float& hx, float& hz)
+inline void FlatHit(const ZEB_Vec3& C, const ZEB_Vec3& R, float& hx, float& hz)
 {
     const float e = R[1] > 0.0f ? 680.0f : -1320.0f;
     const float s = e / R[1];
@@ -137,7 +137,7 @@ inline void FlatHit(const float C[3], const float R[3], float& hx, float& hz)
 }
 
 // One step of refinement toward the bumped surface, from the bump height h1 at the flat hit.
-inline void RefinedPoint(const float C[3], float hx, float hz, float h1, float& sx, float& sz)
+inline void RefinedPoint(const ZEB_Vec3& C, float hx, float hz, float h1, float& sx, float& sz)
 {
     const float k1 = h1 / 320.0f;
     sz = k1 * (C[2] - hz) + hz;
@@ -145,7 +145,7 @@ inline void RefinedPoint(const float C[3], float hx, float hz, float h1, float& 
 }
 
 // The hit from both bump heights: h1 at the flat hit, h2 at the refined point.
-inline void FinishHit(const float C[3], float hx, float hz, float h1, double h2, ZEB_FDFloorHit& hit)
+inline void FinishHit(const ZEB_Vec3& C, float hx, float hz, float h1, double h2, ZEB_FDFloorHit& hit)
 {
     const float k1 = h1 / 320.0f;
     const float denominator = 2.0f * h1 - static_cast<float>(h2);
@@ -161,7 +161,7 @@ inline void FinishHit(const float C[3], float hx, float hz, float h1, double h2,
 
 } // namespace
 
-ZEB_FDFloorHit ZEB_FDPlanScene::Cast(const float R[3]) const
+ZEB_FDFloorHit ZEB_FDPlanScene::Cast(const ZEB_Vec3& R) const
 {
     ZEB_FDFloorHit hit;
     if (R[1] == 0.0f) {
@@ -178,7 +178,7 @@ ZEB_FDFloorHit ZEB_FDPlanScene::Cast(const float R[3]) const
 
 // Out of line: inlined into the Trace loops, it makes GCC 12 warn that the scratch
 // arrays may be read uninitialised.
-[[gnu::noinline]] void ZEB_FDPlanScene::CastMany(const float (*R)[3], ZEB_FDFloorHit* hits, int n) const
+[[gnu::noinline]] void ZEB_FDPlanScene::CastMany(const ZEB_Vec3* R, ZEB_FDFloorHit* hits, int n) const
 {
     if (n <= 0) return;
     // Parallel rays go through with hx = hz = 0; their results are not read.
@@ -226,7 +226,7 @@ void ZEB_BoxFDPlan::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Sur
     const uint32_t* tex = texture->pixels;
     uint32_t* row = output->pixels;
     static_assert(ScreenWidth <= ZEB_FDPlanScene::MaxRays);
-    float R[ScreenWidth][3];
+    ZEB_Vec3 R[ScreenWidth];
     ZEB_FDFloorHit hits[ScreenWidth];
     for (int y = 0; y < ScreenHeight; ++y, row += ScreenWidth) {
         view.RayRow(-256, y - 128, ScreenWidth, R);
@@ -235,7 +235,7 @@ void ZEB_BoxFDPlan::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Sur
     }
 }
 
-void ZEB_BoxFDVoxel::Sample(const ZEB_FDFloorHit& hit, const float C[3], int32_t& U, int32_t& V, int32_t& S)
+void ZEB_BoxFDVoxel::Sample(const ZEB_FDFloorHit& hit, const ZEB_Vec3& C, int32_t& U, int32_t& V, int32_t& S)
 {
     switch (hit.kind) {
     case ZEB_FDFloorHit::Parallel:
@@ -262,7 +262,7 @@ void ZEB_BoxFDVoxel::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Su
     if (!HasScreenSize(output) || !HasSize(texture, TextureSize, TextureSize)) return;
     const ZEB_FDPlanScene scene(Param(functions, 0));
     const ZEB_FDView view = FDVoxelCamera().Look(scene.D, 0.0);
-    float R[ZEB_FDGrid::Rows][3];
+    ZEB_Vec3 R[ZEB_FDGrid::Rows];
     ZEB_FDFloorHit hits[ZEB_FDGrid::Rows];
     for (int i = 0; i < ZEB_FDGrid::Columns; ++i) {
         for (int j = 0; j < ZEB_FDGrid::Rows; ++j) view.Ray(8 * i - 256, 8 * j - 128, R[j]);
@@ -278,7 +278,7 @@ void ZEB_BoxFDVoxel::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Su
 // ---------------------------------------------------------------------------
 // Ball: the camera flies inside a sphere of radius 5000 about the origin.
 
-void ZEB_BoxFDBoule::CastRay(const float C[3], const float R[3], int32_t& U, int32_t& V, int32_t& S)
+void ZEB_BoxFDBoule::CastRay(const ZEB_Vec3& C, const ZEB_Vec3& R, int32_t& U, int32_t& V, int32_t& S)
 {
     const float a = R[0] * R[0] + R[1] * R[1] + R[2] * R[2];
     const float b = 2.0f * (C[0] * R[0] + C[1] * R[1] + C[2] * R[2]);
@@ -312,17 +312,17 @@ void ZEB_BoxFDBoule::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Su
     ZEB_Surface* texture = Input(inputs, 0);
     if (!HasScreenSize(output) || !HasSize(texture, TextureSize, TextureSize)) return;
     const double t = Param(functions, 0);
-    const float C[3] = {static_cast<float>(4950.0 * ZebCos(0.3 * t) * ZebCos(0.01 * t)),
-                        static_cast<float>(4950.0 * ZebCos(0.01 * t) * ZebSin(0.3 * t)), 0.0f};
-    const float G[3] = {static_cast<float>(2000.0 * ZebCos(0.5 * t)), static_cast<float>(2000.0 * ZebSin(0.63 * t)),
-                        static_cast<float>(2000.0 * ZebSin(0.3 * t))};
-    float D[3] = {G[0] - C[0], G[1] - C[1], G[2] - C[2]};
+    const ZEB_Vec3 C{static_cast<float>(4950.0 * ZebCos(0.3 * t) * ZebCos(0.01 * t)),
+                     static_cast<float>(4950.0 * ZebCos(0.01 * t) * ZebSin(0.3 * t)), 0.0f};
+    const ZEB_Vec3 G{static_cast<float>(2000.0 * ZebCos(0.5 * t)), static_cast<float>(2000.0 * ZebSin(0.63 * t)),
+                     static_cast<float>(2000.0 * ZebSin(0.3 * t))};
+    ZEB_Vec3 D{G[0] - C[0], G[1] - C[1], G[2] - C[2]};
     FDNormalise(D);
     const float roll = static_cast<float>(6.28 * ZebSin(0.03 * t) * ZebCos(0.05 * t));
     const ZEB_FDView view = FDBouleCamera().Look(D, roll);
     for (int i = 0; i < ZEB_FDGrid::Columns; ++i) {
         for (int j = 0; j < ZEB_FDGrid::Rows; ++j) {
-            float R[3];
+            ZEB_Vec3 R;
             view.Ray(8 * i - 256, 8 * j - 128, R);
             const int at = ZEB_FDGrid::At(i, j);
             CastRay(C, R, grid.U[at], grid.V[at], grid.S[at]);

@@ -18,14 +18,14 @@ struct ZEB_FDFloorHit {
 
 // Camera position and look direction of the plan and voxel boxes at time t.
 struct ZEB_FDPlanScene {
-    float C[3];
-    float D[3]; // unit
+    ZEB_Vec3 C;
+    ZEB_Vec3 D; // unit
     explicit ZEB_FDPlanScene(float t);
-    ZEB_FDFloorHit Cast(const float R[3]) const;
+    ZEB_FDFloorHit Cast(const ZEB_Vec3& R) const;
     // Casts n rays at once (0 <= n <= MaxRays): hits[i] = Cast(R[i]) bit for bit,
     // the sines and cosines taken in batches.
     static constexpr int MaxRays = 512;
-    void CastMany(const float (*R)[3], ZEB_FDFloorHit* hits, int n) const;
+    void CastMany(const ZEB_Vec3* R, ZEB_FDFloorHit* hits, int n) const;
 };
 
 // Parameter 1 gates; T = parameter 0 x 8. Signed light, grid shared by all tunnels.
@@ -36,7 +36,7 @@ public:
     static void FillGrid(float T, ZEB_FDGrid& grid);
     // One ray (unit direction D) against the three tunnels. Returns false when it
     // runs parallel to its tunnel's axis; U, V and S are then left as they were.
-    static bool CastRay(const float D[3], int32_t& U, int32_t& V, int32_t& S);
+    static bool CastRay(const ZEB_Vec3& D, int32_t& U, int32_t& V, int32_t& S);
 };
 
 // Parameters 1 then 2 gate; t = parameter 0. Casts every pixel.
@@ -53,7 +53,7 @@ class ZEB_BoxFDBoule : public ZEB_FX_Generator {
 public:
     void Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs) override;
     // One ray R (unit) from camera position C against the sphere of radius 5000.
-    static void CastRay(const float C[3], const float R[3], int32_t& U, int32_t& V, int32_t& S);
+    static void CastRay(const ZEB_Vec3& C, const ZEB_Vec3& R, int32_t& U, int32_t& V, int32_t& S);
 
 private:
     ZEB_FDGrid grid;
@@ -65,7 +65,7 @@ class ZEB_BoxFDVoxel : public ZEB_FX_Generator {
 public:
     void Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs) override;
     // Grid values for one floor hit seen from camera position C.
-    static void Sample(const ZEB_FDFloorHit& hit, const float C[3], int32_t& U, int32_t& V, int32_t& S);
+    static void Sample(const ZEB_FDFloorHit& hit, const ZEB_Vec3& C, int32_t& U, int32_t& V, int32_t& S);
 
 private:
     ZEB_FDGrid grid;

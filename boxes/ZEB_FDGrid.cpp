@@ -122,36 +122,34 @@ inline void Normalise(float& x, float& y, float& z)
     z *= inverse;
 }
 
-inline void ViewRay(const ZEB_FDView& view, int x, int y, float R[3])
+inline void ViewRay(const ZEB_FDView& view, int x, int y, ZEB_Vec3& R)
 {
     const float fx = static_cast<float>(x), fy = static_cast<float>(y);
     float r0 = fx * view.A[0] + fy * view.B[0] + 256.0f * view.F[0];
     float r1 = fx * view.A[1] + fy * view.B[1] + 256.0f * view.F[1];
     float r2 = fx * view.A[2] + fy * view.B[2] + 256.0f * view.F[2];
     Normalise(r0, r1, r2);
-    R[0] = r0;
-    R[1] = r1;
-    R[2] = r2;
+    R = {r0, r1, r2};
 }
 
 } // namespace
 
-void FDNormalise(float v[3])
+void FDNormalise(ZEB_Vec3& v)
 {
-    Normalise(v[0], v[1], v[2]);
+    Normalise(v.x, v.y, v.z);
 }
 
-void ZEB_FDView::Ray(int x, int y, float R[3]) const
+void ZEB_FDView::Ray(int x, int y, ZEB_Vec3& R) const
 {
     ViewRay(*this, x, y, R);
 }
 
-void ZEB_FDView::RayRow(int x0, int y, int n, float (*R)[3]) const
+void ZEB_FDView::RayRow(int x0, int y, int n, ZEB_Vec3* R) const
 {
     for (int i = 0; i < n; ++i) ViewRay(*this, x0 + i, y, R[i]);
 }
 
-ZEB_FDView ZEB_FDCamera::Look(const float D[3], double roll)
+ZEB_FDView ZEB_FDCamera::Look(const ZEB_Vec3& D, double roll)
 {
     const double h = std::sqrt(static_cast<double>(D[0] * D[0] + D[1] * D[1]));
     if (h != 0.0) {

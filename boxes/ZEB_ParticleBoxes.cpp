@@ -119,17 +119,17 @@ void ZEB_BoxParticules3D::MakeAttractors()
     attractors.resize(attractorCount);
     for (int i = 0; i < attractorCount; ++i) {
         const float theta = static_cast<float>(i * 6.28 * (1.0 / 200.0));
-        attractors[i] = Vector3{static_cast<float>(ZebSin(5.0f * theta) * 200.0),
-                                static_cast<float>(ZebSin(2.0f * theta) * 200.0),
-                                static_cast<float>(ZebSin(3.0f * theta) * 200.0)};
+        attractors[i] = ZEB_Vec3{static_cast<float>(ZebSin(5.0f * theta) * 200.0),
+                                 static_cast<float>(ZebSin(2.0f * theta) * 200.0),
+                                 static_cast<float>(ZebSin(3.0f * theta) * 200.0)};
     }
 }
 
 void ZEB_BoxParticules3D::MakeParticles(int particleCount)
 {
     count = particleCount;
-    positions.assign(count, Vector3{0.0f, 0.0f, 0.0f});
-    velocities.assign(count, Vector3{0.0f, 0.0f, 0.0f});
+    positions.assign(count, ZEB_Vec3{0.0f, 0.0f, 0.0f});
+    velocities.assign(count, ZEB_Vec3{0.0f, 0.0f, 0.0f});
     const auto coordinate = [] { return static_cast<float>(RandomDraw() % 256 - 128); };
     const float share = 1.0f / static_cast<float>(count);
     const auto drift = [share] {
@@ -176,11 +176,11 @@ void ZEB_BoxParticules3D::Step(ZEB_Surface* destination, const ZEB_Surface* spri
     const float sa = static_cast<float>(ZebSin(angle));
     const float cb = static_cast<float>(ZebCos(1.3 * angle));
     const float sb = static_cast<float>(ZebSin(1.3 * angle));
-    const Vector3* pull = attractors.data();
+    const ZEB_Vec3* pull = attractors.data();
 
     for (int i = 0; i < count; ++i) {
-        Vector3& p = positions[i];
-        Vector3& v = velocities[i];
+        ZEB_Vec3& p = positions[i];
+        ZEB_Vec3& v = velocities[i];
 
         float fx = 0.0f, fy = 0.0f, fz = 0.0f;
         for (int k = 0; k < attractorCount; ++k) {

@@ -6,6 +6,7 @@
 // The parameter text of both is the particle count.
 #pragma once
 
+#include "base/ZEB_Vector3.h"
 #include "boxes/ZEB_FX_Generator.h"
 
 #include <vector>
@@ -27,10 +28,6 @@ public:
 
 class ZEB_BoxParticules3D : public ZEB_FX_Generator {
 public:
-    struct Vector3 {
-        float x, y, z;
-    };
-
     ZEB_BoxParticules3D() = default;
     // Text: the count ("%d"); none or a negative one gives no particles. Builds the
     // attractors and the swarm, then runs 20 trial frames, which move the swarm.
@@ -42,9 +39,9 @@ public:
     // Moves every particle by stepFactor x its velocity, then projects and draws it.
     void Step(ZEB_Surface* destination, const ZEB_Surface* sprite, float angle, float gain, float speed);
 
-    std::vector<Vector3> positions;
-    std::vector<Vector3> velocities;
-    std::vector<Vector3> attractors;
+    std::vector<ZEB_Vec3> positions;
+    std::vector<ZEB_Vec3> velocities;
+    std::vector<ZEB_Vec3> attractors;
     int attractorCount = 0;
     int count = 0;
     // Multiplies the velocity when positions advance: 0.1 in the trial frames, then

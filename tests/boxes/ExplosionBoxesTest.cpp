@@ -298,7 +298,7 @@ TEST(ExplosionBoxes, ProjectionFailsAtDepthTenOrLess)
         {0, 0, -50, false, 0, 0},          {0, 0, NaN, false, 0, 0},
     };
     for (const Case& c : cases) {
-        const float corner[3] = {c.x, c.y, c.z};
+        const ZEB_Vec3 corner{c.x, c.y, c.z};
         Point p{-1, -1};
         EXPECT_EQ(ZEB_Box_Explosion::Project(corner, &p), c.ok) << "z " << c.z;
         if (c.ok) {

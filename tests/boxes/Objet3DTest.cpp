@@ -25,7 +25,7 @@
 
 namespace {
 
-using Vec3 = ZEB_BoxObjet3D::Vec3;
+using Vec3 = ZEB_Vec3;
 using Face = std::array<int, 3>;
 constexpr int W = 512, H = 256;
 constexpr float NaN = std::numeric_limits<float>::quiet_NaN();

@@ -265,7 +265,7 @@ TEST_F(Particules3D, SwarmStartsFromTheStateAfterTwentyTrialFrames)
     replay.MakeParticles(6);
     std::minstd_rand draws(1);
     for (int i = 0; i < 6; ++i) {
-        const ZEB_BoxParticules3D::Vector3 p = replay.positions[i], v = replay.velocities[i];
+        const ZEB_Vec3 p = replay.positions[i], v = replay.velocities[i];
         for (float coordinate : {p.x, p.y, p.z}) EXPECT_EQ(coordinate, static_cast<float>(static_cast<int>(draws() % 256) - 128)) << i;
         for (float coordinate : {v.x, v.y, v.z}) {
             const double want = (draws() / 2147483648.0 - 0.5) / 6.0 * 30.0;
@@ -303,14 +303,14 @@ TEST_F(Particules3D, StepFactorFollowsTheFramePeriodSoTheSwarmMoves)
     SetFramePeriodSeconds(1.0 / 60.0);
     ZEB_BoxParticules3D box;
     box.ReadParameters("3");
-    const ZEB_BoxParticules3D::Vector3 before = box.positions[2];
+    const ZEB_Vec3 before = box.positions[2];
     ZEB_Surface sprite(4, 4);
     FillWith(sprite, 0x404040);
     ZEB_Surface* inputs[10] = {&sprite};
     ZEB_Surface out(512, 256);
     WiredFunctions f{0.3f, 0.5f, 1.0f, 1.0f};
     box.Trace(&out, f.get(), inputs);
-    const ZEB_BoxParticules3D::Vector3 after = box.positions[2];
+    const ZEB_Vec3 after = box.positions[2];
     const double moved = std::sqrt(std::pow(after.x - before.x, 2) + std::pow(after.y - before.y, 2) +
                                    std::pow(after.z - before.z, 2));
     EXPECT_NEAR(moved, 0.02 * 1.5, 1e-4); // 1.5 x speed per unit of step factor
