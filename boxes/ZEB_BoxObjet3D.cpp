@@ -17,7 +17,7 @@
 
 namespace {
 
-ZEB_Vec3 sharedLastDirection{1.0f, 0.0f, 0.0f};
+ZEB_Vec3 sharedLastDirection = ZEB_BoxObjet3D::FirstDirection;
 
 // Malformed object files end the process with status 1 and no message.
 [[noreturn]] void RejectObject()

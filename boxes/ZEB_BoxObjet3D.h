@@ -78,7 +78,9 @@ public:
     int OriginX() const { return originX; }
     int OriginY() const { return originY; }
 
-    // The last unit viewing direction, shared by every object box; (1, 0, 0) at start.
+    // The last unit viewing direction, shared by every object box; FirstDirection at
+    // start and after ResetSharedBoxState.
+    static constexpr ZEB_Vec3 FirstDirection{1.0f, 0.0f, 0.0f};
     static ZEB_Vec3 LastDirection();
     static void SetLastDirection(ZEB_Vec3 direction);
 

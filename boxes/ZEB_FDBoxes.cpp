@@ -99,7 +99,6 @@ void ZEB_BoxFDTunnel::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_S
     ZEB_Surface* texture = Input(inputs, 0);
     if (!HasScreenSize(output) || !HasSize(texture, TextureSize, TextureSize)) return;
     const float T = Param(functions, 0) * 8.0f;
-    static ZEB_FDGrid grid; // shared by every tunnel box, rewritten before each use
     FillGrid(T, grid);
     grid.DrawSigned(output->pixels, texture->pixels);
 }

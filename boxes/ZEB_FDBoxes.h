@@ -28,7 +28,7 @@ struct ZEB_FDPlanScene {
     void CastMany(const ZEB_Vec3* R, ZEB_FDFloorHit* hits, int n) const;
 };
 
-// Parameter 1 gates; T = parameter 0 x 8. Signed light, grid shared by all tunnels.
+// Parameter 1 gates; T = parameter 0 x 8. Signed light.
 class ZEB_BoxFDTunnel : public ZEB_FX_Generator {
 public:
     void Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs) override;
@@ -37,6 +37,9 @@ public:
     // One ray (unit direction D) against the three tunnels. Returns false when it
     // runs parallel to its tunnel's axis; U, V and S are then left as they were.
     static bool CastRay(const ZEB_Vec3& D, int32_t& U, int32_t& V, int32_t& S);
+
+private:
+    ZEB_FDGrid grid; // cast anew on every Trace; kept here rather than on the stack
 };
 
 // Parameters 1 then 2 gate; t = parameter 0. Casts every pixel.
@@ -72,7 +75,7 @@ private:
 };
 
 // The camera records of the plan, ball and voxel boxes (shared by all boxes of a
-// type). Tests reset them to start from the program's initial state.
+// type); ResetSharedBoxState puts them back to zero.
 ZEB_FDCamera& FDPlanCamera();
 ZEB_FDCamera& FDBouleCamera();
 ZEB_FDCamera& FDVoxelCamera();

@@ -3,6 +3,7 @@
 
 #include "base/ZEB_BeatClock.h"
 #include "base/ZEB_FatalError.h"
+#include "boxes/ZEB_SharedBoxState.h"
 #include "engine/ZEB_BoxTypes.h"
 #include "engine/ZEB_FunctionTypes.h"
 #include "engine/ZEB_Soundtrack.h"
@@ -47,6 +48,7 @@ ZEB_DemoEngine::~ZEB_DemoEngine()
 
 int ZEB_DemoEngine::LoadScript(const char* fileName)
 {
+    ResetSharedBoxState(); // before the first box is made: a second run repeats the first
     std::FILE* file = std::fopen(fileName, "rb");
     if (file == nullptr) return 1;
     long size = -1;
