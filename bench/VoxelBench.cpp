@@ -5,6 +5,7 @@
 #include "base/ZEB_Random.h"
 #include "functions/ZEB_Fonction.h"
 #include "support/FixedFunction.h"
+#include "support/SurfacePixels.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -65,11 +66,6 @@ std::string WriteHeights(int side)
     return path;
 }
 
-void FillTexture(ZEB_Surface& s)
-{
-    for (int i = 0; i < s.width * s.height; ++i) s.pixels[i] = (static_cast<uint32_t>(i) * 2654435761u) & 0xFFFFFFu;
-}
-
 template <typename Box>
 void RunBox(benchmark::State& state, Box& box, ZEB_Surface* texture)
 {
@@ -103,7 +99,7 @@ void BM_VoxelTunnel(benchmark::State& state)
     box.ReadParameters(heights.c_str());
     std::remove(heights.c_str());
     ZEB_Surface texture(512, 512);
-    FillTexture(texture);
+    PaintNoise(texture);
     RunBox(state, box, &texture);
 }
 BENCHMARK(BM_VoxelTunnel);
@@ -115,7 +111,7 @@ void BM_VoxelTwist(benchmark::State& state)
     box.ReadParameters(heights.c_str());
     std::remove(heights.c_str());
     ZEB_Surface texture(256, 256);
-    FillTexture(texture);
+    PaintNoise(texture);
     RunBox(state, box, &texture);
 }
 BENCHMARK(BM_VoxelTwist);

@@ -8,6 +8,7 @@
 
 #include "support/FixedFunction.h"
 #include "support/PixelCompare.h"
+#include "support/SurfacePixels.h"
 
 #include <cmath>
 #include <cstdint>
@@ -210,11 +211,6 @@ bool SameHit(const ZEB_FDFloorHit& a, const ZEB_FDFloorHit& b)
     if (a.kind != b.kind) return false;
     if (a.kind != ZEB_FDFloorHit::Hit) return true;
     return std::memcmp(&a.px, &b.px, sizeof a.px) == 0 && std::memcmp(&a.pz, &b.pz, sizeof a.pz) == 0;
-}
-
-void PaintNoise(ZEB_Surface& s)
-{
-    for (int i = 0; i < s.width * s.height; ++i) s.pixels[i] = (static_cast<uint32_t>(i) * 2654435761u) & 0xFFFFFFu;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "support/FixedFunction.h"
 #include "support/PixelCompare.h"
+#include "support/SurfacePixels.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -14,20 +15,6 @@
 namespace {
 
 constexpr int W = 512, H = 256;
-
-// Texel (column, row) = row << 8 | column: the picture tells where it was sampled.
-void PaintAddresses(ZEB_Surface& texture)
-{
-    for (int r = 0; r < 256; ++r)
-        for (int c = 0; c < 256; ++c) texture.pixels[r * 256 + c] = static_cast<uint32_t>(r << 8 | c);
-}
-
-void Fill(ZEB_Surface& s, uint32_t colour)
-{
-    for (int i = 0; i < s.width * s.height; ++i) s.pixels[i] = colour;
-}
-
-std::vector<uint32_t> PixelsOf(const ZEB_Surface& s) { return {s.pixels, s.pixels + s.width * s.height}; }
 
 void SetAll(ZEB_FDGrid& grid, int32_t U, int32_t V, int32_t S)
 {

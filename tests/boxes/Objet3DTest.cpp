@@ -5,6 +5,7 @@
 
 #include "support/FixedFunction.h"
 #include "support/PixelCompare.h"
+#include "support/SurfacePixels.h"
 #include "tools/assets/ZEB_Lwo2Writer.h"
 
 #include <algorithm>
@@ -28,7 +29,6 @@ namespace {
 using Vec3 = ZEB_Vec3;
 using Face = std::array<int, 3>;
 constexpr int W = 512, H = 256;
-constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 
 // ---- LWO2 files written byte by byte ----
 
@@ -150,10 +150,6 @@ std::unique_ptr<ZEB_BoxObjet3D> LoadBox(const std::string& name, const std::vect
     box->ReadParameters(text.c_str());
     return box;
 }
-
-void Fill(ZEB_Surface& s, uint32_t colour) { std::fill(s.pixels, s.pixels + s.width * s.height, colour); }
-std::vector<uint32_t> PixelsOf(const ZEB_Surface& s) { return {s.pixels, s.pixels + s.width * s.height}; }
-uint32_t At(const ZEB_Surface& s, int x, int y) { return s.pixels[y * s.width + x]; }
 
 // Camera functions: eye, target, then the two gates.
 WiredFunctions Camera(Vec3 eye, Vec3 target, float gate6 = 1.0f, float gate7 = 1.0f)

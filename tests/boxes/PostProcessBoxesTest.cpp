@@ -4,6 +4,7 @@
 
 #include "support/FixedFunction.h"
 #include "support/PixelCompare.h"
+#include "support/SurfacePixels.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -14,7 +15,6 @@
 namespace {
 
 constexpr int W = 512, H = 256;
-constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 
 // A picture whose three channels vary independently and include 0 and 255.
 void Paint(ZEB_Surface& s)
@@ -25,13 +25,6 @@ void Paint(ZEB_Surface& s)
             s.pixels[y * s.width + x] = r << 16 | g << 8 | b;
         }
 }
-
-void Fill(ZEB_Surface& s, uint32_t colour)
-{
-    for (int i = 0; i < s.width * s.height; ++i) s.pixels[i] = colour;
-}
-
-std::vector<uint32_t> PixelsOf(const ZEB_Surface& s) { return {s.pixels, s.pixels + s.width * s.height}; }
 
 // Every channel c >= 1 lowered to c - 1.
 uint32_t LowerByOne(uint32_t p)

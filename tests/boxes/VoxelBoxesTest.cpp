@@ -7,6 +7,7 @@
 #include "engine/EngineFixture.h"
 #include "support/FixedFunction.h"
 #include "support/PixelCompare.h"
+#include "support/SurfacePixels.h"
 
 #include <cmath>
 #include <cstdio>
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 constexpr uint32_t Marker = 0x123456;
 
 std::string TestFile(const std::string& name)
@@ -83,11 +83,6 @@ std::string WriteBmp(const std::string& name, int width, int height, Pixel pixel
 std::string UniformHeights(const std::string& name, int side, uint8_t height)
 {
     return WriteBmp(name, side, side, [height](int) { return static_cast<uint32_t>(height); });
-}
-
-void Fill(ZEB_Surface& s, uint32_t pixel)
-{
-    for (int i = 0; i < s.width * s.height; ++i) s.pixels[i] = pixel;
 }
 
 } // namespace

@@ -2,8 +2,9 @@
 // byte by byte, JPEGs encoded with libjpeg), then read back through the loaders.
 #include "surface/ZEB_Surface.h"
 
-#include "support/PixelCompare.h"
 #include "support/JpegFixture.h"
+#include "support/PixelCompare.h"
+#include "support/SurfacePixels.h"
 
 #include <cstdio>
 #include <cstring>
@@ -14,8 +15,6 @@
 #include <vector>
 
 namespace {
-
-uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b) { return r << 16 | g << 8 | b; }
 
 std::string TempPath(const std::string& name)
 {
