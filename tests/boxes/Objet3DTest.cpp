@@ -6,6 +6,7 @@
 #include "support/FixedFunction.h"
 #include "support/PixelCompare.h"
 #include "support/SurfacePixels.h"
+#include "support/TestFiles.h"
 #include "tools/assets/ZEB_Lwo2Writer.h"
 
 #include <algorithm>
@@ -98,9 +99,7 @@ std::string WriteFile(const std::string& name, const std::vector<unsigned char>&
     const std::string folder = std::string(ZEB_BINARY_DIR) + "/objet3d-test";
     std::filesystem::create_directories(folder);
     const std::string path = folder + "/" + name;
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
+    EXPECT_TRUE(WriteBytes(path, bytes)) << path;
     return path;
 }
 

@@ -4,6 +4,7 @@
 // The seed is fixed, so a failure repeats; run the sanitizer build to catch reads
 // and writes outside a surface.
 #include "EngineFixture.h"
+#include "support/TestFiles.h"
 
 #include <cstdint>
 #include <cstring>
@@ -58,21 +59,15 @@ protected:
         palette = dir + ".pal";
         heights = dir + ".bmp";
         object = dir + ".lwo";
-        WriteBytes(palette, std::vector<unsigned char>(768, 0x55));
-        WriteBytes(heights, Bitmap(32, 32));
-        WriteBytes(object, Tetrahedron());
+        ASSERT_TRUE(WriteBytes(palette, std::vector<unsigned char>(768, 0x55)));
+        ASSERT_TRUE(WriteBytes(heights, Bitmap(32, 32)));
+        ASSERT_TRUE(WriteBytes(object, Tetrahedron()));
     }
 
     void TearDown() override
     {
         EngineTest::TearDown();
         for (const std::string* file : {&palette, &heights, &object}) std::remove(file->c_str());
-    }
-
-    void WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes)
-    {
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
     }
 
     static void PutLE(std::vector<unsigned char>& out, uint32_t v, int bytes)
