@@ -9,6 +9,6 @@
 // Next draw, an integer from 1 to 2^31 - 2.
 int RandomDraw();
 
-// Puts the sequence back to its start. For tests and the offline renderer's
-// repeated runs only; the player never reseeds.
+// Puts the sequence back to its start: before each script load (the boxes'
+// shared state is reset then), and in tests.
 void RandomReset();

@@ -1,18 +1,11 @@
 // Blits (sprites at zoom 1 and 2, a full-screen stretch) and the five drawing
 // operations on 512 x 256 surfaces; read them against BM_MemcpyBaseline.
+#include "support/SurfacePixels.h"
 #include "surface/ZEB_Surface.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
-
-void FillNoise(ZEB_Surface& s, uint32_t seed)
-{
-    for (int i = 0; i < s.width * s.height; ++i) {
-        seed = seed * 1664525u + 1013904223u;
-        s.pixels[i] = (seed >> 8) & 0xFFFFFFu;
-    }
-}
 
 // A 64 x 64 sprite: a bright disc on black, so the transparency test matters.
 void FillSprite(ZEB_Surface& s)

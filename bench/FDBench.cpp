@@ -6,23 +6,19 @@
 #include "boxes/ZEB_FDBoxes.h"
 
 #include "../tests/support/FixedFunction.h"
+#include "support/SurfacePixels.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
-
-void Paint(ZEB_Surface& s)
-{
-    for (int i = 0; i < s.width * s.height; ++i) s.pixels[i] = (static_cast<uint32_t>(i) * 2654435761u) & 0xFFFFFFu;
-}
 
 // Runs box at time values stepping by 1/50 s, as in a played demo.
 template <class Box>
 void RunBox(benchmark::State& state, int textureWidth, int textureHeight, std::initializer_list<float> others)
 {
     ZEB_Surface texture(textureWidth, textureHeight), out(512, 256);
-    Paint(texture);
-    Paint(out);
+    PaintNoise(texture);
+    PaintNoise(out);
     WiredFunctions wired(others);
     ZEB_Surface* inputs[10] = {&texture};
     Box box;
@@ -88,8 +84,8 @@ BENCHMARK(BM_Deformation);
 void BM_BouleDeforme(benchmark::State& state)
 {
     ZEB_Surface picture(512, 256), out(512, 256);
-    Paint(picture);
-    Paint(out);
+    PaintNoise(picture);
+    PaintNoise(out);
     WiredFunctions wired{256.0f, 128.0f, 100.0f, 1.0f};
     ZEB_Surface* inputs[10] = {&picture};
     ZEB_BouleDeforme box;

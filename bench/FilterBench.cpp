@@ -1,9 +1,10 @@
 // The blurs and filters on one 512 x 256 surface per iteration; read against
 // BM_MemcpyBaseline in SurfaceBench.cpp.
-#include "boxes/ZEB_BlurBoxes.h"
-#include "boxes/ZEB_BoxBlur.h"
+#include "boxes/ZEB_NeighbourBlur.h"
+#include "boxes/ZEB_PostProcessBoxes.h"
 
 #include "../tests/support/FixedFunction.h"
+#include "support/SurfacePixels.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -12,16 +13,11 @@
 
 namespace {
 
-void Paint(ZEB_Surface& s)
-{
-    for (int i = 0; i < s.width * s.height; ++i) s.pixels[i] = (static_cast<uint32_t>(i) * 2654435761u) & 0xFFFFFFu;
-}
-
 template <class Box>
 void RunInPlace(benchmark::State& state, std::initializer_list<float> parameters, const char* text = "")
 {
     ZEB_Surface out(512, 256);
-    Paint(out);
+    PaintNoise(out);
     WiredFunctions wired(parameters);
     Box box;
     box.ReadParameters(text);
@@ -36,7 +32,7 @@ void RunInPlace(benchmark::State& state, std::initializer_list<float> parameters
 void BM_BoxBlur(benchmark::State& state)
 {
     ZEB_Surface in(512, 256), out(512, 256);
-    Paint(in);
+    PaintNoise(in);
     WiredFunctions wired{1.0f, 1.0f};
     ZEB_Surface* inputs[10] = {&in};
     ZEB_BoxBlur box;

@@ -6,6 +6,7 @@
 #include "boxes/ZEB_ExplosionBoxes.h"
 #include "functions/ZEB_Fonction.h"
 #include "support/FixedFunction.h"
+#include "support/SurfacePixels.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -15,17 +16,12 @@ namespace {
 constexpr int kWidth = 512;
 constexpr int kHeight = 256;
 
-void FillPattern(ZEB_Surface& s)
-{
-    for (int i = 0; i < s.width * s.height; ++i) s.pixels[i] = (static_cast<uint32_t>(i) * 2654435761u) & 0xFFFFFFu;
-}
-
 void RunSprite(benchmark::State& state, const char* mode, int sourceWidth, int sourceHeight, float zoom,
                float intensity)
 {
     ZEB_Surface source(sourceWidth, sourceHeight), out(kWidth, kHeight);
-    FillPattern(source);
-    FillPattern(out);
+    PaintNoise(source);
+    PaintNoise(out);
     ZEB_BoxSprite sprite;
     sprite.ReadParameters(mode);
     FixedFunction x(256.0f), y(128.0f), z(zoom), a(intensity), gate(1.0f);
@@ -45,7 +41,7 @@ BENCHMARK(BM_SpritePutFullScreen);
 void BM_AnimatorFrame(benchmark::State& state)
 {
     ZEB_Surface strip(kWidth, kHeight * 4), out(kWidth, kHeight);
-    FillPattern(strip);
+    PaintNoise(strip);
     ZEB_BoxAnimator animator;
     animator.ReadParameters("put 256");
     FixedFunction x(256.0f), y(128.0f), one(1.0f), frame(0.2f);
@@ -64,7 +60,7 @@ void BM_ExplosionFrame(benchmark::State& state)
 {
     RandomReset();
     ZEB_Surface picture(kWidth, kHeight), out(kWidth, kHeight);
-    FillPattern(picture);
+    PaintNoise(picture);
     auto explosion = std::make_unique<ZEB_Box_Explosion>();
     FixedFunction t(10.0f), one(1.0f);
     ZEB_Fonction* functions[10] = {&t, &one, &one};

@@ -5,21 +5,17 @@
 #include "boxes/ZEB_LightningBoxes.h"
 
 #include "../tests/support/FixedFunction.h"
+#include "support/SurfacePixels.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
-void Paint(ZEB_Surface& s)
-{
-    for (int i = 0; i < s.width * s.height; ++i) s.pixels[i] = (static_cast<uint32_t>(i) * 2654435761u) & 0xFFFFFFu;
-}
-
 void BM_EclairFlashEveryFrame(benchmark::State& state)
 {
     ZEB_BoxEclair box;
     ZEB_Surface out(512, 256);
-    Paint(out);
+    PaintNoise(out);
     WiredFunctions wired{0.0f, 1.0f, 1.0f};
     float time = 0.0f;
     for (auto _ : state) {
@@ -36,8 +32,8 @@ void BM_Dispersion(benchmark::State& state)
 {
     ZEB_BoxDispersion box;
     ZEB_Surface out(512, 256), picture(512, 256), map(512, 256);
-    Paint(picture);
-    Paint(map);
+    PaintNoise(picture);
+    PaintNoise(map);
     ZEB_Surface* inputs[10] = {&picture, &map};
     WiredFunctions wired{0.7f, 1.0f};
     for (auto _ : state) {
@@ -52,7 +48,7 @@ void BM_Grelle300Coloured(benchmark::State& state)
     ZEB_BoxGrelle box;
     box.ReadParameters("300 c");
     ZEB_Surface out(512, 256);
-    Paint(out);
+    PaintNoise(out);
     WiredFunctions wired{1.0f};
     for (auto _ : state) {
         box.Trace(&out, wired.get(), nullptr);
@@ -65,7 +61,7 @@ void BM_Parasitize(benchmark::State& state)
 {
     ZEB_BoxParasitize box;
     ZEB_Surface out(512, 256);
-    Paint(out);
+    PaintNoise(out);
     WiredFunctions wired{0.3f, 1.0f, 1.0f};
     for (auto _ : state) {
         box.Trace(&out, wired.get(), nullptr);

@@ -1,5 +1,6 @@
 // Whole-surface operations on 512 x 256 surfaces, and the memcpy baseline of one
 // such surface that every other benchmark of the player is read against.
+#include "support/SurfacePixels.h"
 #include "surface/ZEB_Surface.h"
 
 #include <benchmark/benchmark.h>
@@ -10,15 +11,10 @@ namespace {
 constexpr int kWidth = 512;
 constexpr int kHeight = 256;
 
-void FillPattern(ZEB_Surface& s)
-{
-    for (int i = 0; i < s.width * s.height; ++i) s.pixels[i] = (static_cast<uint32_t>(i) * 2654435761u) & 0xFFFFFFu;
-}
-
 void BM_MemcpyBaseline(benchmark::State& state)
 {
     ZEB_Surface src(kWidth, kHeight), dst(kWidth, kHeight);
-    FillPattern(src);
+    PaintNoise(src);
     for (auto _ : state) {
         std::memcpy(dst.pixels, src.pixels, sizeof(uint32_t) * kWidth * kHeight);
         benchmark::ClobberMemory();
@@ -39,7 +35,7 @@ BENCHMARK(BM_SurfaceClear);
 void BM_SurfaceCopyFrom(benchmark::State& state)
 {
     ZEB_Surface src(kWidth, kHeight), dst(kWidth, kHeight);
-    FillPattern(src);
+    PaintNoise(src);
     for (auto _ : state) {
         dst.CopyFrom(&src);
         benchmark::ClobberMemory();
@@ -53,7 +49,7 @@ template <typename Op>
 void RunInPlace(benchmark::State& state, Op op)
 {
     ZEB_Surface s(kWidth, kHeight);
-    FillPattern(s);
+    PaintNoise(s);
     for (auto _ : state) {
         op(s);
         benchmark::ClobberMemory();

@@ -5,6 +5,8 @@
 #include "base/ZEB_Random.h"
 #include "functions/ZEB_Fonction.h"
 #include "support/FixedFunction.h"
+#include "support/SurfacePixels.h"
+#include "support/TestFiles.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -30,9 +32,7 @@ std::string WritePalette()
         bytes.push_back(static_cast<unsigned char>(255 - i));
         bytes.push_back(static_cast<unsigned char>(i * 3));
     }
-    FILE* file = std::fopen(path.c_str(), "wb");
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
+    WriteBytes(path, bytes);
     return path;
 }
 
@@ -40,34 +40,11 @@ std::string WritePalette()
 std::string WriteHeights(int side)
 {
     const std::string path = BenchFile(side == 512 ? "tunnel.bmp" : "twist.bmp");
-    std::vector<unsigned char> bytes(54, 0);
-    const auto put32 = [&bytes](size_t at, uint32_t v) {
-        for (int k = 0; k < 4; ++k) bytes[at + k] = static_cast<unsigned char>(v >> (8 * k));
-    };
-    bytes[0] = 'B';
-    bytes[1] = 'M';
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, static_cast<uint32_t>(side));
-    put32(22, static_cast<uint32_t>(-side));
-    bytes[26] = 1;
-    bytes[28] = 24;
-    for (int y = 0; y < side; ++y) {
-        for (int x = 0; x < side; ++x) {
-            bytes.push_back(static_cast<unsigned char>((x * 5 + y * 3) ^ (x * y >> 4)));
-            bytes.push_back(0);
-            bytes.push_back(0);
-        }
-    }
-    FILE* file = std::fopen(path.c_str(), "wb");
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
+    WriteBytes(path, TopDownBmp(side, side, [side](int i) {
+                   const int x = i % side, y = i / side;
+                   return static_cast<uint32_t>(static_cast<uint8_t>((x * 5 + y * 3) ^ (x * y >> 4)));
+               }));
     return path;
-}
-
-void FillTexture(ZEB_Surface& s)
-{
-    for (int i = 0; i < s.width * s.height; ++i) s.pixels[i] = (static_cast<uint32_t>(i) * 2654435761u) & 0xFFFFFFu;
 }
 
 template <typename Box>
@@ -103,7 +80,7 @@ void BM_VoxelTunnel(benchmark::State& state)
     box.ReadParameters(heights.c_str());
     std::remove(heights.c_str());
     ZEB_Surface texture(512, 512);
-    FillTexture(texture);
+    PaintNoise(texture);
     RunBox(state, box, &texture);
 }
 BENCHMARK(BM_VoxelTunnel);
@@ -115,7 +92,7 @@ void BM_VoxelTwist(benchmark::State& state)
     box.ReadParameters(heights.c_str());
     std::remove(heights.c_str());
     ZEB_Surface texture(256, 256);
-    FillTexture(texture);
+    PaintNoise(texture);
     RunBox(state, box, &texture);
 }
 BENCHMARK(BM_VoxelTwist);

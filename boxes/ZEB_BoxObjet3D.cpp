@@ -6,6 +6,8 @@
 #include "base/ZEB_FatalError.h"
 #include "base/ZEB_Files.h"
 #include "base/ZEB_Math.h"
+#include "boxes/ZEB_DepthSort.h"
+#include "boxes/ZEB_TriangleFillers.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -17,7 +19,7 @@
 
 namespace {
 
-ZEB_BoxObjet3D::Vec3 sharedLastDirection{1.0f, 0.0f, 0.0f};
+ZEB_Vec3 sharedLastDirection = ZEB_BoxObjet3D::FirstDirection;
 
 // Malformed object files end the process with status 1 and nothing on standard
 // output; standard error says which file and why.
@@ -68,22 +70,17 @@ bool HasId(const unsigned char* bytes, const char* id)
     return std::memcmp(bytes, id, 4) == 0;
 }
 
-float Dot(const ZEB_BoxObjet3D::Vec3& a, const ZEB_BoxObjet3D::Vec3& b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
 // Vertex indices from 0xFF00 up announce LWO2's four-byte index form.
 constexpr uint16_t LongIndexMark = 0xFF00;
 
 } // namespace
 
-ZEB_BoxObjet3D::Vec3 ZEB_BoxObjet3D::LastDirection()
+ZEB_Vec3 ZEB_BoxObjet3D::LastDirection()
 {
     return sharedLastDirection;
 }
 
-void ZEB_BoxObjet3D::SetLastDirection(Vec3 direction)
+void ZEB_BoxObjet3D::SetLastDirection(ZEB_Vec3 direction)
 {
     sharedLastDirection = direction;
 }
@@ -200,16 +197,16 @@ void ZEB_BoxObjet3D::LoadObject(const char* fileName)
     for (int index : faces)
         if (index >= vertexCount) RejectObject(fileName, "a triangle names a point that the point list lacks");
 
-    cameraVertices.assign(vertexCount, Vec3{});
+    cameraVertices.assign(vertexCount, ZEB_Vec3{});
     screenX.assign(vertexCount, 0.0f);
     screenY.assign(vertexCount, 0.0f);
     envU.assign(vertexCount, 0.0f);
     envV.assign(vertexCount, 0.0f);
-    rotatedNormals.assign(vertexCount, Vec3{});
-    vertexNormals.assign(vertexCount, Vec3{});
+    rotatedNormals.assign(vertexCount, ZEB_Vec3{});
+    vertexNormals.assign(vertexCount, ZEB_Vec3{});
     faceOrder.assign(faceCount, 0);
     faceDepth.assign(faceCount, 0.0f);
-    faceNormals.assign(faceCount, Vec3{});
+    faceNormals.assign(faceCount, ZEB_Vec3{});
     BuildEdges();
 }
 
@@ -233,45 +230,45 @@ void ZEB_BoxObjet3D::BuildEdges()
 void ZEB_BoxObjet3D::ComputeFaceNormals()
 {
     for (int i = 0; i < faceCount; ++i) {
-        const Vec3& p0 = vertices[faces[3 * i]];
-        const Vec3& p1 = vertices[faces[3 * i + 1]];
-        const Vec3& p2 = vertices[faces[3 * i + 2]];
-        const Vec3 e1{p1.x - p0.x, p1.y - p0.y, p1.z - p0.z};
-        const Vec3 e2{p2.x - p0.x, p2.y - p0.y, p2.z - p0.z};
-        const Vec3 c{e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x};
+        const ZEB_Vec3& p0 = vertices[faces[3 * i]];
+        const ZEB_Vec3& p1 = vertices[faces[3 * i + 1]];
+        const ZEB_Vec3& p2 = vertices[faces[3 * i + 2]];
+        const ZEB_Vec3 e1{p1.x - p0.x, p1.y - p0.y, p1.z - p0.z};
+        const ZEB_Vec3 e2{p2.x - p0.x, p2.y - p0.y, p2.z - p0.z};
+        const ZEB_Vec3 c{e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x};
         const float length = std::sqrt(c.x * c.x + c.y * c.y + c.z * c.z);
-        faceNormals[i] = length != 0.0f ? Vec3{c.x / length, c.y / length, c.z / length} : Vec3{0.0f, 0.0f, 0.0f};
+        faceNormals[i] = length != 0.0f ? ZEB_Vec3{c.x / length, c.y / length, c.z / length}
+                                        : ZEB_Vec3{0.0f, 0.0f, 0.0f};
     }
 }
 
 void ZEB_BoxObjet3D::ComputeVertexNormals()
 {
-    std::fill(vertexNormals.begin(), vertexNormals.end(), Vec3{0.0f, 0.0f, 0.0f});
+    std::fill(vertexNormals.begin(), vertexNormals.end(), ZEB_Vec3{0.0f, 0.0f, 0.0f});
     for (int i = 0; i < faceCount; ++i) {
         for (int k = 0; k < 3; ++k) {
-            Vec3& sum = vertexNormals[faces[3 * i + k]];
+            ZEB_Vec3& sum = vertexNormals[faces[3 * i + k]];
             sum.x += faceNormals[i].x;
             sum.y += faceNormals[i].y;
             sum.z += faceNormals[i].z;
         }
     }
-    for (Vec3& n : vertexNormals) {
+    for (ZEB_Vec3& n : vertexNormals) {
         const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
-        n = length != 0.0f ? Vec3{n.x / length, n.y / length, n.z / length} : Vec3{0.0f, 0.0f, 0.0f};
+        n = length != 0.0f ? ZEB_Vec3{n.x / length, n.y / length, n.z / length} : ZEB_Vec3{0.0f, 0.0f, 0.0f};
     }
 }
 
 void ZEB_BoxObjet3D::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
 {
-    if (!(Param(functions, 6) > 0.0f)) return;
-    if (!(Param(functions, 7) > 0.0f)) return;
-    if (!HasSize(output, 512, 256)) return;
+    if (!GatesOpen(functions, 6, 7)) return;
+    if (!HasScreenSize(output)) return;
 
-    const Vec3 eye{Param(functions, 0), Param(functions, 1), Param(functions, 2)};
-    const Vec3 target{Param(functions, 3), Param(functions, 4), Param(functions, 5)};
-    const Vec3 d{target.x - eye.x, target.y - eye.y, target.z - eye.z};
+    const ZEB_Vec3 eye{Param(functions, 0), Param(functions, 1), Param(functions, 2)};
+    const ZEB_Vec3 target{Param(functions, 3), Param(functions, 4), Param(functions, 5)};
+    const ZEB_Vec3 d{target.x - eye.x, target.y - eye.y, target.z - eye.z};
     const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-    Vec3 direction;
+    ZEB_Vec3 direction;
     if (length != 0.0f) {
         direction = {d.x / length, d.y / length, d.z / length};
         sharedLastDirection = direction;
@@ -288,12 +285,12 @@ void ZEB_BoxObjet3D::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Su
     Draw(output, matrix, eye);
 }
 
-ZEB_BoxObjet3D::Matrix ZEB_BoxObjet3D::BuildViewMatrix(Vec3 d, double roll)
+ZEB_BoxObjet3D::Matrix ZEB_BoxObjet3D::BuildViewMatrix(ZEB_Vec3 d, double roll)
 {
     const float h = std::sqrt(d.x * d.x + d.y * d.y);
     if (h == 0.0f) return lastMatrix;
-    const Vec3 a{d.x * d.z / h, d.y * d.z / h, -h};
-    const Vec3 b{-d.y / h, d.x / h, 0.0f};
+    const ZEB_Vec3 a{d.x * d.z / h, d.y * d.z / h, -h};
+    const ZEB_Vec3 b{-d.y / h, d.x / h, 0.0f};
     const float s = std::sqrt(a.y * a.y + b.y * b.y);
     const double phi = s != 0.0f ? ZebAtan2(a.y, b.y / s) : ZebAtan2(d.x, a.y);
     const double c = ZebCos(phi + roll);
@@ -308,7 +305,7 @@ ZEB_BoxObjet3D::Matrix ZEB_BoxObjet3D::BuildViewMatrix(Vec3 d, double roll)
     return m;
 }
 
-void ZEB_BoxObjet3D::Draw(ZEB_Surface* output, const Matrix& matrix, Vec3 eye)
+void ZEB_BoxObjet3D::Draw(ZEB_Surface* output, const Matrix& matrix, ZEB_Vec3 eye)
 {
     TransformVertices(matrix, eye);
     ComputeEnvCoords();
@@ -318,9 +315,9 @@ void ZEB_BoxObjet3D::Draw(ZEB_Surface* output, const Matrix& matrix, Vec3 eye)
     if (radial == 1) output->RadialSmear(originX, originY);
 }
 
-void ZEB_BoxObjet3D::TransformVertices(const Matrix& m, Vec3 eye)
+void ZEB_BoxObjet3D::TransformVertices(const Matrix& m, ZEB_Vec3 eye)
 {
-    const Vec3 q{-eye.x, -eye.y, -eye.z};
+    const ZEB_Vec3 q{-eye.x, -eye.y, -eye.z};
     const float x = Dot(m.r0, q), y = Dot(m.r1, q), z = Dot(m.r2, q);
     if (z == 0.0f) {
         originX = 256;
@@ -330,8 +327,8 @@ void ZEB_BoxObjet3D::TransformVertices(const Matrix& m, Vec3 eye)
         originY = TruncToInt(y * -256.0f * (1.0f / z) + 128.0f);
     }
     for (int i = 0; i < vertexCount; ++i) {
-        const Vec3 p{vertices[i].x - eye.x, vertices[i].y - eye.y, vertices[i].z - eye.z};
-        const Vec3 c{Dot(m.r0, p), Dot(m.r1, p), Dot(m.r2, p)};
+        const ZEB_Vec3 p{vertices[i].x - eye.x, vertices[i].y - eye.y, vertices[i].z - eye.z};
+        const ZEB_Vec3 c{Dot(m.r0, p), Dot(m.r1, p), Dot(m.r2, p)};
         cameraVertices[i] = c;
         if (c.z != 0.0f) {
             screenX[i] = c.x * 256.0f * (1.0f / c.z) + 256.0f;
@@ -340,7 +337,7 @@ void ZEB_BoxObjet3D::TransformVertices(const Matrix& m, Vec3 eye)
             screenX[i] = 256.0f;
             screenY[i] = -128.0f;
         }
-        const Vec3& n = vertexNormals[i];
+        const ZEB_Vec3& n = vertexNormals[i];
         rotatedNormals[i] = {Dot(m.r0, n), Dot(m.r1, n), Dot(m.r2, n)};
     }
 }
@@ -361,35 +358,7 @@ void ZEB_BoxObjet3D::SortFaces()
                         cameraVertices[faces[3 * i + 2]].z) *
                        0.33333334f;
     }
-    if (faceCount > 1) SortRange(0, faceCount - 1);
-}
-
-// Hoare quicksort, middle element as pivot. The smaller part is sorted by recursion
-// and the larger one by the loop, so the stack stays shallow; the parts are disjoint,
-// so the result is the same as recursing into both.
-void ZEB_BoxObjet3D::SortRange(int low, int high)
-{
-    while (low < high) {
-        int i = low, j = high;
-        const float pivot = faceDepth[low + (high - low) / 2];
-        do {
-            while (faceDepth[i] < pivot) ++i;
-            while (faceDepth[j] > pivot) --j;
-            if (i <= j) {
-                std::swap(faceDepth[i], faceDepth[j]);
-                std::swap(faceOrder[i], faceOrder[j]);
-                ++i;
-                --j;
-            }
-        } while (i <= j);
-        if (j - low < high - i) {
-            if (low < j) SortRange(low, j);
-            low = i;
-        } else {
-            if (i < high) SortRange(i, high);
-            high = j;
-        }
-    }
+    SortByDepth(faceDepth.data(), faceOrder.data(), faceCount);
 }
 
 int ZEB_BoxObjet3D::EdgeIntensity(float za, float zb)
@@ -398,7 +367,7 @@ int ZEB_BoxObjet3D::EdgeIntensity(float za, float zb)
     return TruncToInt(150.0f / (depthSum * depthSum + 0.01f));
 }
 
-void ZEB_BoxObjet3D::DrawFace(ZEB_Surface* output, int face, Vec3 eye)
+void ZEB_BoxObjet3D::DrawFace(ZEB_Surface* output, int face, ZEB_Vec3 eye)
 {
     const int corner[3] = {faces[3 * face], faces[3 * face + 1], faces[3 * face + 2]};
     for (int v : corner) {
@@ -419,19 +388,20 @@ void ZEB_BoxObjet3D::DrawFace(ZEB_Surface* output, int face, Vec3 eye)
         return;
     }
 
-    const Vec3& pa = vertices[a];
-    const Vec3& pb = vertices[b];
-    const Vec3& pc = vertices[c];
-    const Vec3 toFace{(pa.x + pb.x + pc.x) * 0.33333334f - eye.x, (pa.y + pb.y + pc.y) * 0.33333334f - eye.y,
-                      (pa.z + pb.z + pc.z) * 0.33333334f - eye.z};
+    const ZEB_Vec3& pa = vertices[a];
+    const ZEB_Vec3& pb = vertices[b];
+    const ZEB_Vec3& pc = vertices[c];
+    const ZEB_Vec3 toFace{(pa.x + pb.x + pc.x) * 0.33333334f - eye.x, (pa.y + pb.y + pc.y) * 0.33333334f - eye.y,
+                          (pa.z + pb.z + pc.z) * 0.33333334f - eye.z};
     if (!(Dot(toFace, faceNormals[face]) < 0.0f)) return;
 
     if (mode == 1) {
         // A fixed pseudo-random colour per face index.
         const uint32_t colour = (static_cast<uint32_t>(face) * 7000u) & 0xFFFFF8u;
-        FillFlat(output->pixels, colour, screenX[a], screenY[a], screenX[b], screenY[b], screenX[c], screenY[c]);
+        FillFlatTriangle(output->pixels, colour, screenX[a], screenY[a], screenX[b], screenY[b], screenX[c],
+                         screenY[c]);
     } else {
-        FillTextured(texture, output->pixels, screenX[a], screenY[a], screenX[b], screenY[b], screenX[c], screenY[c],
-                     envU[a], envV[a], envU[b], envV[b], envU[c], envV[c]);
+        FillTexturedTriangle(texture, output->pixels, screenX[a], screenY[a], screenX[b], screenY[b], screenX[c],
+                             screenY[c], envU[a], envV[a], envU[b], envV[b], envU[c], envV[c]);
     }
 }

@@ -4,6 +4,7 @@
 // (256 x 256), into a 512 x 256 output; optionally smears light radially afterwards.
 #pragma once
 
+#include "base/ZEB_Vector3.h"
 #include "boxes/ZEB_BoxNeeds.h"
 #include "boxes/ZEB_FX_Generator.h"
 
@@ -14,13 +15,10 @@
 
 class ZEB_BoxObjet3D : public ZEB_FX_Generator {
 public:
-    struct Vec3 {
-        float x, y, z;
-    };
     // Rows of a view matrix: r0 the screen's horizontal axis, r1 its vertical axis,
     // r2 the viewing direction.
     struct Matrix {
-        Vec3 r0, r1, r2;
+        ZEB_Vec3 r0, r1, r2;
     };
 
     // Only the environment-mapped modes read input 0.
@@ -62,26 +60,19 @@ public:
 
     // direction: unit vector; roll in radians. A direction along the z axis has no
     // matrix of its own: the previous one (the identity at first) is returned.
-    Matrix BuildViewMatrix(Vec3 direction, double roll);
-    void Draw(ZEB_Surface* output, const Matrix& matrix, Vec3 eye);
-    void TransformVertices(const Matrix& matrix, Vec3 eye);
+    // The same screen basis as ZEB_FDCamera::Look, kept apart on purpose: this one
+    // works in single precision throughout and, when the roll reference vanishes,
+    // takes atan2(direction.x, a.y) instead of the previous reference, and each
+    // box's pictures follow its own rounding.
+    Matrix BuildViewMatrix(ZEB_Vec3 direction, double roll);
+    void Draw(ZEB_Surface* output, const Matrix& matrix, ZEB_Vec3 eye);
+    void TransformVertices(const Matrix& matrix, ZEB_Vec3 eye);
     void ComputeEnvCoords();
     void SortFaces();
-    void DrawFace(ZEB_Surface* output, int face, Vec3 eye);
+    void DrawFace(ZEB_Surface* output, int face, ZEB_Vec3 eye);
     // Glow of a wireframe edge whose ends lie at camera depths za and zb: 150 at the
     // eye, 148 for a depth sum of 1, 0 from a sum of about 12.25 on.
     static int EdgeIntensity(float za, float zb);
-
-    // Scan-line triangle fillers over a 512 x 256 destination (row stride 512), clipped
-    // per pixel. The textured one reads a 256 x 256 texture (stride 256), interpolating
-    // (u, v) linearly on screen; texels outside the square leave the pixel as it is.
-    static void FillFlat(uint32_t* destination, uint32_t colour, float x0, float y0, float x1, float y1, float x2,
-                         float y2);
-    static void FillTextured(const uint32_t* texture, uint32_t* destination, float x0, float y0, float x1, float y1,
-                             float x2, float y2, float u0, float v0, float u1, float v1, float u2, float v2);
-    // First or last row of a triangle for a corner at height y: y rounded to the
-    // nearest row, halves going down on both sides of zero (-0.5 gives 0, -0.6 gives -1).
-    static int64_t NearestRow(float y);
 
     // Read-only views for tests and tools.
     int VertexCount() const { return vertexCount; }
@@ -89,11 +80,11 @@ public:
     int EdgeCount() const { return static_cast<int>(edgeDrawn.size()); }
     int Mode() const { return mode; }
     int Radial() const { return radial; }
-    const std::vector<Vec3>& Vertices() const { return vertices; }
+    const std::vector<ZEB_Vec3>& Vertices() const { return vertices; }
     const std::vector<int>& Faces() const { return faces; }
-    const std::vector<Vec3>& FaceNormals() const { return faceNormals; }
-    const std::vector<Vec3>& VertexNormals() const { return vertexNormals; }
-    const std::vector<Vec3>& CameraVertices() const { return cameraVertices; }
+    const std::vector<ZEB_Vec3>& FaceNormals() const { return faceNormals; }
+    const std::vector<ZEB_Vec3>& VertexNormals() const { return vertexNormals; }
+    const std::vector<ZEB_Vec3>& CameraVertices() const { return cameraVertices; }
     const std::vector<float>& ScreenX() const { return screenX; }
     const std::vector<float>& ScreenY() const { return screenY; }
     const std::vector<float>& EnvU() const { return envU; }
@@ -103,12 +94,13 @@ public:
     int OriginX() const { return originX; }
     int OriginY() const { return originY; }
 
-    // The last unit viewing direction, shared by every object box; (1, 0, 0) at start.
-    static Vec3 LastDirection();
-    static void SetLastDirection(Vec3 direction);
+    // The last unit viewing direction, shared by every object box; FirstDirection at
+    // start and after ResetSharedBoxState.
+    static constexpr ZEB_Vec3 FirstDirection{1.0f, 0.0f, 0.0f};
+    static ZEB_Vec3 LastDirection();
+    static void SetLastDirection(ZEB_Vec3 direction);
 
 private:
-    void SortRange(int low, int high);
     void BuildEdges();
 
     int mode = 0;
@@ -116,14 +108,14 @@ private:
     int vertexCount = 0;
     int faceCount = 0;
 
-    std::vector<Vec3> vertices;
+    std::vector<ZEB_Vec3> vertices;
     std::vector<int> faces; // three vertex indices per face, in file order
-    std::vector<Vec3> faceNormals;
-    std::vector<Vec3> vertexNormals;
+    std::vector<ZEB_Vec3> faceNormals;
+    std::vector<ZEB_Vec3> vertexNormals;
 
-    std::vector<Vec3> cameraVertices;
+    std::vector<ZEB_Vec3> cameraVertices;
     std::vector<float> screenX, screenY;
-    std::vector<Vec3> rotatedNormals;
+    std::vector<ZEB_Vec3> rotatedNormals;
     std::vector<float> envU, envV;
     std::vector<int> faceOrder;
     std::vector<float> faceDepth;

@@ -41,7 +41,7 @@ int AlphaOf(float intensity)
 
 void ZEB_BoxSprite::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
 {
-    if (!(Param(functions, 4) > 0.0f) || !(Param(functions, 3) > 0.0f)) return;
+    if (!GatesOpen(functions, 4, 3)) return;
     const ZEB_Surface* source = Input(inputs, 0);
     if (!HasSize(output, 1, 1) || !HasSize(source, 1, 1)) return;
 
@@ -96,7 +96,7 @@ void ZEB_BoxSprite::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Sur
         (void)Param(functions, 1);
         const float angle = Param(functions, 2);
         const float wobble = Param(functions, 3);
-        if (!HasSize(output, 512, 256) || !HasSize(source, 512, 256)) return;
+        if (!HasScreenSize(output) || !HasScreenSize(source)) return;
         output->RotoWobble(source, angle, wobble);
         break;
     }

@@ -7,13 +7,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-constexpr int Width = 512;
-constexpr int Height = 256;
-
-} // namespace
-
 // ---------------------------------------------------------------------------
 // Ripples
 
@@ -49,9 +42,9 @@ void ZEB_BoxDeformation::FillGrid(float a, float b, float c, ZEB_FDGrid& grid)
 
 void ZEB_BoxDeformation::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
 {
-    if (!(Param(functions, 3) > 0.0f) || !(Param(functions, 4) > 0.0f)) return;
+    if (!GatesOpen(functions, 3, 4)) return;
     ZEB_Surface* picture = Input(inputs, 0);
-    if (!HasSize(output, Width, Height) || !HasSize(picture, Width, Height)) return;
+    if (!HasScreenSize(output) || !HasScreenSize(picture)) return;
     const float a = Param(functions, 0);
     const float b = Param(functions, 1);
     const float c = Param(functions, 2);
@@ -98,13 +91,13 @@ struct Ball {
     int64_t base;
 };
 
-inline bool Inside(int64_t x, int64_t y) { return x >= 0 && x < Width && y >= 0 && y < Height; }
+inline bool Inside(int64_t x, int64_t y) { return x >= 0 && x < ScreenWidth && y >= 0 && y < ScreenHeight; }
 
 template <bool Clip>
 inline void Put(const Ball& ball, int64_t dx, int64_t dy, int64_t sx, int64_t sy)
 {
     if (Clip && !(Inside(dx, dy) && Inside(sx, sy))) return;
-    ball.out[dy * Width + dx] = ball.in[sy * Width + sx];
+    ball.out[dy * ScreenWidth + dx] = ball.in[sy * ScreenWidth + sx];
 }
 
 // Without Clip every offset is drawn and the whole square cx +- (R - 1),
@@ -146,9 +139,9 @@ void DrawBall(const Ball& b)
 
 void ZEB_BouleDeforme::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
 {
-    if (!(Param(functions, 3) > 0.0f)) return;
+    if (!GatesOpen(functions, 3)) return;
     ZEB_Surface* picture = Input(inputs, 0);
-    if (!HasSize(output, Width, Height) || !HasSize(picture, Width, Height)) return;
+    if (!HasScreenSize(output) || !HasScreenSize(picture)) return;
     Ball ball;
     ball.out = output->pixels;
     ball.in = picture->pixels;
@@ -158,11 +151,12 @@ void ZEB_BouleDeforme::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_
     const int64_t R = ball.R, cx = ball.cx, cy = ball.cy;
     if (R < 2) return;
 
-    const bool inside = cx - (R - 1) >= 0 && cx + (R - 1) < Width && cy - (R - 1) >= 0 && cy + (R - 1) < Height;
-    ball.axisColumn = cx >= 0 && cx < Width;
-    ball.centreRow = cy >= 0 && cy < Height;
-    const bool rows = VisibleOffsets(cy, Height - 1, R, ball.jlo, ball.jhi);
-    const bool columns = VisibleOffsets(cx, Width - 1, R, ball.klo, ball.khi);
+    const bool inside = cx - (R - 1) >= 0 && cx + (R - 1) < ScreenWidth && cy - (R - 1) >= 0 &&
+                        cy + (R - 1) < ScreenHeight;
+    ball.axisColumn = cx >= 0 && cx < ScreenWidth;
+    ball.centreRow = cy >= 0 && cy < ScreenHeight;
+    const bool rows = VisibleOffsets(cy, ScreenHeight - 1, R, ball.jlo, ball.jhi);
+    const bool columns = VisibleOffsets(cx, ScreenWidth - 1, R, ball.klo, ball.khi);
     if (!columns || (!rows && !ball.centreRow)) return;
     if (!rows) ball.jlo = 0, ball.jhi = -1; // only the centre row shows
 

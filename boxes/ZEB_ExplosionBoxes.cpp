@@ -6,6 +6,7 @@
 #include "base/ZEB_Math.h"
 #include "base/ZEB_Random.h"
 #include "base/ZEB_Screen.h"
+#include "boxes/ZEB_DepthSort.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,8 +15,6 @@
 #include <utility>
 
 namespace {
-
-constexpr int Stride = 512; // both pictures of the triangle filler
 
 // The largest integer not above y + 0.5 (exact in double for every float y).
 int64_t Nearest(float y)
@@ -38,9 +37,9 @@ bool SpanInside(uint32_t start, uint32_t step, int64_t steps, int size)
 
 void ZEB_Box_Explosion::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
 {
-    if (!(Param(functions, 1) > 0.0f) || !(Param(functions, 2) > 0.0f)) return;
+    if (!GatesOpen(functions, 1, 2)) return;
     const ZEB_Surface* input = Input(inputs, 0);
-    if (!HasSize(output, ScreenWidth, ScreenHeight) || !HasSize(input, ScreenWidth, ScreenHeight)) return;
+    if (!HasScreenSize(output) || !HasScreenSize(input)) return;
     if (!started) {
         started = true;
         t0 = Param(functions, 0);
@@ -76,11 +75,7 @@ void ZEB_Box_Explosion::SetUp(const ZEB_Surface* input)
         const std::array<float, 6>& tc = textureCorners[i];
         const float cx = (tc[0] + tc[2] + tc[4]) * 0.33333334f;
         const float cy = (tc[1] + tc[3] + tc[5]) * 0.33333334f;
-        for (int c = 0; c < 3; ++c) {
-            corners[i][3 * c] = tc[2 * c] - cx;
-            corners[i][3 * c + 1] = tc[2 * c + 1] - cy;
-            corners[i][3 * c + 2] = 0.0f;
-        }
+        for (int c = 0; c < 3; ++c) corners[i][c] = {tc[2 * c] - cx, tc[2 * c + 1] - cy, 0.0f};
         base[i] = {cx - 256.0f, cy - 128.0f, 256.0f};
     }
     // Shards near the centre (f near 1) spin and fly fastest; f falls to 0.37 at 128
@@ -108,7 +103,7 @@ void ZEB_Box_Explosion::MoveShard(int shard, float s)
 
 void ZEB_Box_Explosion::TransformShard(int shard)
 {
-    const std::array<float, 3>& a = angles[shard];
+    const ZEB_Vec3& a = angles[shard];
     const float cx = static_cast<float>(ZebCos(a[0])), sx = static_cast<float>(ZebSin(a[0]));
     const float cy = static_cast<float>(ZebCos(a[1])), sy = static_cast<float>(ZebSin(a[1]));
     const float cz = static_cast<float>(ZebCos(a[2])), sz = static_cast<float>(ZebSin(a[2]));
@@ -117,11 +112,11 @@ void ZEB_Box_Explosion::TransformShard(int shard)
         {cx * sz - sx * sy * cz, cx * cz + sx * sy * sz, -sx * cy},
         {sx * sz + cx * sy * cz, sx * cz - cx * sy * sz, cx * cy},
     };
-    const std::array<float, 3>& p = position[shard];
+    const ZEB_Vec3& p = position[shard];
     for (int k = 0; k < 3; ++k) {
-        const float* v = &corners[shard][3 * k];
+        const ZEB_Vec3& v = corners[shard][k];
         for (int r = 0; r < 3; ++r)
-            placedCorners[shard][3 * k + r] = m[r][0] * v[0] + m[r][1] * v[1] + m[r][2] * v[2] + p[r];
+            placedCorners[shard][k][r] = m[r][0] * v[0] + m[r][1] * v[1] + m[r][2] * v[2] + p[r];
     }
     depth[shard] = p[2];
     order[shard] = shard;
@@ -129,33 +124,10 @@ void ZEB_Box_Explosion::TransformShard(int shard)
 
 void ZEB_Box_Explosion::SortShards()
 {
-    QuickSort(0, columns * rows - 1);
+    SortByDepth(depth.data(), order.data(), columns * rows);
 }
 
-// Hoare partition around the middle element; recursion on the left part, a loop on
-// the right. The scans stop on the negation of their own tests, so even NaN depths
-// cannot carry them past the ends.
-void ZEB_Box_Explosion::QuickSort(int lo, int hi)
-{
-    while (lo < hi) {
-        const float pivot = depth[(lo + hi) / 2];
-        int i = lo, j = hi;
-        do {
-            while (depth[i] < pivot) ++i;
-            while (depth[j] > pivot) --j;
-            if (i <= j) {
-                std::swap(depth[i], depth[j]);
-                std::swap(order[i], order[j]);
-                ++i;
-                --j;
-            }
-        } while (i <= j);
-        if (lo < j) QuickSort(lo, j);
-        lo = i;
-    }
-}
-
-bool ZEB_Box_Explosion::Project(const float corner[3], Point* screen)
+bool ZEB_Box_Explosion::Project(const ZEB_Vec3& corner, Point* screen)
 {
     const float z = corner[2];
     if (!(z > 10.0f)) return false;
@@ -168,7 +140,7 @@ void ZEB_Box_Explosion::DrawShard(ZEB_Surface* output, const ZEB_Surface* input,
 {
     Point screen[3], texture[3];
     for (int k = 0; k < 3; ++k) {
-        if (!Project(&placedCorners[shard][3 * k], &screen[k])) return;
+        if (!Project(placedCorners[shard][k], &screen[k])) return;
         // Written so that NaN fails too.
         if (!(screen[k].x > -150.0f && screen[k].x < 662.0f && screen[k].y > -150.0f && screen[k].y < 406.0f))
             return;
@@ -242,10 +214,10 @@ void ZEB_Box_Explosion::DrawTexturedTriangle(const uint32_t* source, uint32_t* d
         const uint32_t skipped = static_cast<uint32_t>(xBegin - first);
         u += skipped * stepU;
         v += skipped * stepV;
-        uint32_t* row = destination + y * Stride;
+        uint32_t* row = destination + y * ScreenWidth;
         if (SpanInside(u, stepU, xEnd - xBegin, ScreenWidth) && SpanInside(v, stepV, xEnd - xBegin, ScreenHeight)) {
             for (int64_t x = xBegin; x <= xEnd; ++x) {
-                row[x] = source[(static_cast<int32_t>(v) >> 16) * Stride + (static_cast<int32_t>(u) >> 16)];
+                row[x] = source[(static_cast<int32_t>(v) >> 16) * ScreenWidth + (static_cast<int32_t>(u) >> 16)];
                 u += stepU;
                 v += stepV;
             }
@@ -254,7 +226,7 @@ void ZEB_Box_Explosion::DrawTexturedTriangle(const uint32_t* source, uint32_t* d
         for (int64_t x = xBegin; x <= xEnd; ++x) {
             const int32_t iu = static_cast<int32_t>(u) >> 16;
             const int32_t iv = static_cast<int32_t>(v) >> 16;
-            if (iu >= 0 && iu < ScreenWidth && iv >= 0 && iv < ScreenHeight) row[x] = source[iv * Stride + iu];
+            if (iu >= 0 && iu < ScreenWidth && iv >= 0 && iv < ScreenHeight) row[x] = source[iv * ScreenWidth + iu];
             u += stepU;
             v += stepV;
         }

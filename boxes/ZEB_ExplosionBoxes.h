@@ -5,6 +5,7 @@
 // which reads parameters 0 to 4 and the blend mode of the "word height" text.
 #pragma once
 
+#include "base/ZEB_Vector3.h"
 #include "boxes/ZEB_BoxNeeds.h"
 #include "boxes/ZEB_BoxSprite.h"
 #include "boxes/ZEB_FX_Generator.h"
@@ -36,10 +37,13 @@ public:
     // Both surfaces are read with a row stride of 512.
     void DrawShard(ZEB_Surface* output, const ZEB_Surface* input, int shard);
     // Scene point to screen point; false when the point is at depth 10 or less.
-    static bool Project(const float corner[3], Point* screen);
+    static bool Project(const ZEB_Vec3& corner, Point* screen);
     // Fills the triangle `screen` of destination (512 x 256) from the triangle
     // `texture` of source (512 x 256, columns and rows in pixels). Every pixel is
-    // clipped to both pictures.
+    // clipped to both pictures. Not the object box's filler (ZEB_TriangleFillers.h)
+    // on purpose: its rows start at floor(y + 0.5) in double, its texel steps divide
+    // by the span where that one multiplies by the reciprocal, and its source is
+    // 512 x 256; each box's pictures keep their own rounding.
     static void DrawTexturedTriangle(const uint32_t* source, uint32_t* destination, const Point screen[3],
                                      const Point texture[3]);
 
@@ -54,18 +58,15 @@ public:
 
     // Shard i's data; fixed storage, so no frame allocates.
     std::array<std::array<float, 6>, Count> textureCorners{}; // (column, row) x 3 in input 0
-    std::array<std::array<float, 3>, Count> position{};
-    std::array<std::array<float, 3>, Count> base{};
-    std::array<std::array<float, 3>, Count> velocity{};
-    std::array<std::array<float, 9>, Count> corners{};       // relative to the centroid
-    std::array<std::array<float, 9>, Count> placedCorners{}; // rotated and moved, this frame
-    std::array<std::array<float, 3>, Count> angles{};        // radians
-    std::array<std::array<float, 3>, Count> spin{};
+    std::array<ZEB_Vec3, Count> position{};
+    std::array<ZEB_Vec3, Count> base{};
+    std::array<ZEB_Vec3, Count> velocity{};
+    std::array<std::array<ZEB_Vec3, 3>, Count> corners{};       // relative to the centroid
+    std::array<std::array<ZEB_Vec3, 3>, Count> placedCorners{}; // rotated and moved, this frame
+    std::array<ZEB_Vec3, Count> angles{};                       // radians
+    std::array<ZEB_Vec3, Count> spin{};
     std::array<float, Count> depth{};
     std::array<int, Count> order{};
-
-private:
-    void QuickSort(int lo, int hi);
 };
 
 class ZEB_BoxAnimator : public ZEB_FX_Generator {

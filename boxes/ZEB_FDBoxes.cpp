@@ -1,6 +1,6 @@
-// Ray-cast texture deformations (tunnel, plan, ball, voxel) and the grid renderer
-// and camera they share. Where a value is rounded to single precision the code
-// says float(...); everything else in the casts is double.
+// Ray-cast texture deformations (tunnel, plan, ball, voxel), cast on the grid of
+// ZEB_FDGrid.h. Where a value is rounded to single precision the code says
+// float(...); everything else in the casts is double.
 #include "boxes/ZEB_FDBoxes.h"
 
 #include "base/ZEB_Math.h"
@@ -10,181 +10,9 @@
 
 namespace {
 
-constexpr int Width = 512;
-constexpr int Height = 256;
 constexpr int TextureSize = 256;
 
-// Difference of two 16.16 or 8.8 values, wrapping like the 32-bit registers it models.
-inline int32_t WrapSub(int32_t a, int32_t b)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-}
-
-struct SignedLight {
-    static uint32_t Apply(uint32_t texel, int32_t s)
-    {
-        const int32_t light = s >> 8;
-        int32_t r = static_cast<int32_t>((texel >> 16) & 255) + light;
-        int32_t g = static_cast<int32_t>((texel >> 8) & 255) + light;
-        int32_t b = static_cast<int32_t>(texel & 255) + light;
-        r = r < 0 ? 0 : (r > 255 ? 255 : r);
-        g = g < 0 ? 0 : (g > 255 ? 255 : g);
-        b = b < 0 ? 0 : (b > 255 ? 255 : b);
-        return static_cast<uint32_t>((r << 16) | (g << 8) | b);
-    }
-};
-
-struct AdditiveLight {
-    static uint32_t Apply(uint32_t texel, int32_t s)
-    {
-        const int32_t masked = (s >> 8) & 255;
-        int32_t r = static_cast<int32_t>((texel >> 16) & 255) + masked;
-        int32_t g = static_cast<int32_t>((texel >> 8) & 255) + masked;
-        int32_t b = static_cast<int32_t>(texel & 255) + (s >> 8);
-        if (r > 255) r = 255;
-        if (g > 255) g = 255;
-        b = b < 0 ? 0 : (b > 255 ? 255 : b);
-        return static_cast<uint32_t>((r << 16) | (g << 8) | b);
-    }
-};
-
-struct Texture256 {
-    static uint32_t Index(int32_t u, int32_t v) { return ((v >> 16) & 255) * 256 + ((u >> 16) & 255); }
-};
-
-struct Picture512 {
-    static uint32_t Index(int32_t u, int32_t v) { return ((v >> 16) & 255) * 512 + ((u >> 15) & 511); }
-};
-
-// Fills 64 x 32 blocks of 8 x 8 pixels by linear interpolation between grid points;
-// the divisions by 8 are arithmetic shifts, so negative steps round toward -infinity.
-template <class Address, class Light>
-void DrawBlocks(const ZEB_FDGrid& grid, uint32_t* output, const uint32_t* texture)
-{
-    for (int bj = 0; bj < ZEB_FDGrid::Rows - 1; ++bj) {
-        for (int bi = 0; bi < ZEB_FDGrid::Columns - 1; ++bi) {
-            const int tl = ZEB_FDGrid::At(bi, bj), tr = ZEB_FDGrid::At(bi + 1, bj);
-            const int bl = tl + 1, br = tr + 1;
-            int32_t uLeft = grid.U[tl], uRight = grid.U[tr];
-            int32_t vLeft = grid.V[tl], vRight = grid.V[tr];
-            int32_t sLeft = grid.S[tl], sRight = grid.S[tr];
-            const int32_t uLeftStep = WrapSub(grid.U[bl], grid.U[tl]) >> 3;
-            const int32_t uRightStep = WrapSub(grid.U[br], grid.U[tr]) >> 3;
-            const int32_t vLeftStep = WrapSub(grid.V[bl], grid.V[tl]) >> 3;
-            const int32_t vRightStep = WrapSub(grid.V[br], grid.V[tr]) >> 3;
-            const int32_t sLeftStep = WrapSub(grid.S[bl], grid.S[tl]) >> 3;
-            const int32_t sRightStep = WrapSub(grid.S[br], grid.S[tr]) >> 3;
-            uint32_t* row = output + (bj * 8) * Width + bi * 8;
-            for (int y = 0; y < 8; ++y, row += Width) {
-                const int32_t du = WrapSub(uRight, uLeft) >> 3;
-                const int32_t dv = WrapSub(vRight, vLeft) >> 3;
-                const int32_t ds = WrapSub(sRight, sLeft) >> 3;
-                int32_t u = uLeft, v = vLeft, s = sLeft;
-                for (int x = 0; x < 8; ++x) {
-                    row[x] = Light::Apply(texture[Address::Index(u, v)], s);
-                    u = WrapAdd(u, du);
-                    v = WrapAdd(v, dv);
-                    s = WrapAdd(s, ds);
-                }
-                uLeft = WrapAdd(uLeft, uLeftStep);
-                uRight = WrapAdd(uRight, uRightStep);
-                vLeft = WrapAdd(vLeft, vLeftStep);
-                vRight = WrapAdd(vRight, vRightStep);
-                sLeft = WrapAdd(sLeft, sLeftStep);
-                sRight = WrapAdd(sRight, sRightStep);
-            }
-        }
-    }
-}
-
 } // namespace
-
-void ZEB_FDGrid::DrawSigned(uint32_t* output, const uint32_t* texture) const
-{
-    DrawBlocks<Texture256, SignedLight>(*this, output, texture);
-}
-
-void ZEB_FDGrid::DrawAdditive(uint32_t* output, const uint32_t* texture) const
-{
-    DrawBlocks<Texture256, AdditiveLight>(*this, output, texture);
-}
-
-void ZEB_FDGrid::DrawAdditiveHalfColumns(uint32_t* output, const uint32_t* picture) const
-{
-    DrawBlocks<Picture512, AdditiveLight>(*this, output, picture);
-}
-
-namespace {
-
-// FDNormalise on three values that stay in registers: the per-pixel ray loops store
-// each component once instead of reading back what they just wrote.
-inline void Normalise(float& x, float& y, float& z)
-{
-    const float lengthSquared = x * x + y * y + z * z;
-    const float inverse = static_cast<float>(1.0 / std::sqrt(static_cast<double>(lengthSquared)));
-    x *= inverse;
-    y *= inverse;
-    z *= inverse;
-}
-
-inline void ViewRay(const ZEB_FDView& view, int x, int y, float R[3])
-{
-    const float fx = static_cast<float>(x), fy = static_cast<float>(y);
-    float r0 = fx * view.A[0] + fy * view.B[0] + 256.0f * view.F[0];
-    float r1 = fx * view.A[1] + fy * view.B[1] + 256.0f * view.F[1];
-    float r2 = fx * view.A[2] + fy * view.B[2] + 256.0f * view.F[2];
-    Normalise(r0, r1, r2);
-    R[0] = r0;
-    R[1] = r1;
-    R[2] = r2;
-}
-
-} // namespace
-
-void FDNormalise(float v[3])
-{
-    Normalise(v[0], v[1], v[2]);
-}
-
-void ZEB_FDView::Ray(int x, int y, float R[3]) const
-{
-    ViewRay(*this, x, y, R);
-}
-
-void ZEB_FDView::RayRow(int x0, int y, int n, float (*R)[3]) const
-{
-    for (int i = 0; i < n; ++i) ViewRay(*this, x0 + i, y, R[i]);
-}
-
-ZEB_FDView ZEB_FDCamera::Look(const float D[3], double roll)
-{
-    const double h = std::sqrt(static_cast<double>(D[0] * D[0] + D[1] * D[1]));
-    if (h != 0.0) {
-        F[0] = D[0];
-        F[1] = D[1];
-        F[2] = D[2];
-        A[0] = static_cast<float>((D[0] * D[2]) / h);
-        A[1] = static_cast<float>((D[1] * D[2]) / h);
-        A[2] = static_cast<float>(-h);
-        B[0] = static_cast<float>(-D[1] / h);
-        B[1] = static_cast<float>(D[0] / h);
-        B[2] = 0.0f;
-    }
-    const double k = std::sqrt(static_cast<double>(A[1] * A[1] + B[1] * B[1]));
-    if (k != 0.0) {
-        p = A[1];
-        q = B[1] / k;
-    }
-    const double theta = ZebAtan2(p, q) + roll;
-    const double c = ZebCos(theta), s = ZebSin(theta);
-    ZEB_FDView view;
-    for (int n = 0; n < 3; ++n) {
-        view.A[n] = static_cast<float>(c * A[n] - s * B[n]);
-        view.B[n] = static_cast<float>(s * A[n] + c * B[n]);
-        view.F[n] = F[n];
-    }
-    return view;
-}
 
 ZEB_FDCamera& FDPlanCamera()
 {
@@ -207,7 +35,7 @@ ZEB_FDCamera& FDVoxelCamera()
 // ---------------------------------------------------------------------------
 // Tunnel
 
-bool ZEB_BoxFDTunnel::CastRay(const float D[3], int32_t& U, int32_t& V, int32_t& S)
+bool ZEB_BoxFDTunnel::CastRay(const ZEB_Vec3& D, int32_t& U, int32_t& V, int32_t& S)
 {
     const float m0 = std::fabs(D[0]), m1 = std::fabs(D[1]), m2 = std::fabs(D[2]);
     int axis = 2;
@@ -239,10 +67,10 @@ void ZEB_BoxFDTunnel::FillGrid(float T, ZEB_FDGrid& grid)
     const double c1 = ZebCos(a1), s1 = ZebSin(a1);
     const double c2 = ZebCos(a2), s2 = ZebSin(a2);
     const double c3 = ZebCos(a3), s3 = ZebSin(a3);
-    const float P[3] = {static_cast<float>(c1 * c2), static_cast<float>(c1 * s2), static_cast<float>(s1)};
-    const float Q[3] = {static_cast<float>(-c2 * s1 * s3 - s2 * c3), static_cast<float>(c2 * c3 - s1 * s2 * s3),
-                        static_cast<float>(c1 * s3)};
-    const float W[3] = {P[1] * Q[2] - P[2] * Q[1], P[2] * Q[0] - P[0] * Q[2], P[0] * Q[1] - P[1] * Q[0]};
+    const ZEB_Vec3 P{static_cast<float>(c1 * c2), static_cast<float>(c1 * s2), static_cast<float>(s1)};
+    const ZEB_Vec3 Q{static_cast<float>(-c2 * s1 * s3 - s2 * c3), static_cast<float>(c2 * c3 - s1 * s2 * s3),
+                     static_cast<float>(c1 * s3)};
+    const ZEB_Vec3 W{P[1] * Q[2] - P[2] * Q[1], P[2] * Q[0] - P[0] * Q[2], P[0] * Q[1] - P[1] * Q[0]};
     const float z = static_cast<float>(0.75 + 0.6 * ZebSin(T * 0.1));
 
     // A ray along its tunnel's axis never meets the wall: it takes no light and the
@@ -252,7 +80,7 @@ void ZEB_BoxFDTunnel::FillGrid(float T, ZEB_FDGrid& grid)
         const float y = static_cast<float>(8 * j - 128);
         for (int i = 0; i < ZEB_FDGrid::Columns; ++i) {
             const float x = static_cast<float>(8 * i - 256);
-            float D[3];
+            ZEB_Vec3 D;
             for (int n = 0; n < 3; ++n) D[n] = (x * P[n] + y * Q[n]) / 256.0f + z * W[n];
             FDNormalise(D);
             const int at = ZEB_FDGrid::At(i, j);
@@ -267,11 +95,10 @@ void ZEB_BoxFDTunnel::FillGrid(float T, ZEB_FDGrid& grid)
 
 void ZEB_BoxFDTunnel::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
 {
-    if (!(Param(functions, 1) > 0.0f)) return;
+    if (!GatesOpen(functions, 1)) return;
     ZEB_Surface* texture = Input(inputs, 0);
-    if (!HasSize(output, Width, Height) || !HasSize(texture, TextureSize, TextureSize)) return;
+    if (!HasScreenSize(output) || !HasSize(texture, TextureSize, TextureSize)) return;
     const float T = Param(functions, 0) * 8.0f;
-    static ZEB_FDGrid grid; // shared by every tunnel box, rewritten before each use
     FillGrid(T, grid);
     grid.DrawSigned(output->pixels, texture->pixels);
 }
@@ -300,7 +127,7 @@ inline double BumpArgument(float coordinate) { return coordinate * BumpScale + B
 inline double BumpHeight(double sinZ, double cosX) { return 100.0 * sinZ * cosX; }
 
 // Where ray R (R[1] != 0) meets the flat floor or ceiling.
-inline void FlatHit(const float C[3], const float R[3], float& hx, float& hz)
+inline void FlatHit(const ZEB_Vec3& C, const ZEB_Vec3& R, float& hx, float& hz)
 {
     const float e = R[1] > 0.0f ? 680.0f : -1320.0f;
     const float s = e / R[1];
@@ -309,7 +136,7 @@ inline void FlatHit(const float C[3], const float R[3], float& hx, float& hz)
 }
 
 // One step of refinement toward the bumped surface, from the bump height h1 at the flat hit.
-inline void RefinedPoint(const float C[3], float hx, float hz, float h1, float& sx, float& sz)
+inline void RefinedPoint(const ZEB_Vec3& C, float hx, float hz, float h1, float& sx, float& sz)
 {
     const float k1 = h1 / 320.0f;
     sz = k1 * (C[2] - hz) + hz;
@@ -317,7 +144,7 @@ inline void RefinedPoint(const float C[3], float hx, float hz, float h1, float& 
 }
 
 // The hit from both bump heights: h1 at the flat hit, h2 at the refined point.
-inline void FinishHit(const float C[3], float hx, float hz, float h1, double h2, ZEB_FDFloorHit& hit)
+inline void FinishHit(const ZEB_Vec3& C, float hx, float hz, float h1, double h2, ZEB_FDFloorHit& hit)
 {
     const float k1 = h1 / 320.0f;
     const float denominator = 2.0f * h1 - static_cast<float>(h2);
@@ -333,7 +160,7 @@ inline void FinishHit(const float C[3], float hx, float hz, float h1, double h2,
 
 } // namespace
 
-ZEB_FDFloorHit ZEB_FDPlanScene::Cast(const float R[3]) const
+ZEB_FDFloorHit ZEB_FDPlanScene::Cast(const ZEB_Vec3& R) const
 {
     ZEB_FDFloorHit hit;
     if (R[1] == 0.0f) {
@@ -350,7 +177,7 @@ ZEB_FDFloorHit ZEB_FDPlanScene::Cast(const float R[3]) const
 
 // Out of line: inlined into the Trace loops, it makes GCC 12 warn that the scratch
 // arrays may be read uninitialised.
-[[gnu::noinline]] void ZEB_FDPlanScene::CastMany(const float (*R)[3], ZEB_FDFloorHit* hits, int n) const
+[[gnu::noinline]] void ZEB_FDPlanScene::CastMany(const ZEB_Vec3* R, ZEB_FDFloorHit* hits, int n) const
 {
     if (n <= 0) return;
     // Parallel rays go through with hx = hz = 0; their results are not read.
@@ -390,24 +217,24 @@ int ZEB_BoxFDPlan::TexelIndex(const ZEB_FDFloorHit& hit)
 
 void ZEB_BoxFDPlan::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
 {
-    if (!(Param(functions, 1) > 0.0f) || !(Param(functions, 2) > 0.0f)) return;
+    if (!GatesOpen(functions, 1, 2)) return;
     ZEB_Surface* texture = Input(inputs, 0);
-    if (!HasSize(output, Width, Height) || !HasSize(texture, TextureSize, TextureSize)) return;
+    if (!HasScreenSize(output) || !HasSize(texture, TextureSize, TextureSize)) return;
     const ZEB_FDPlanScene scene(Param(functions, 0));
     const ZEB_FDView view = FDPlanCamera().Look(scene.D, 0.0);
     const uint32_t* tex = texture->pixels;
     uint32_t* row = output->pixels;
-    static_assert(Width <= ZEB_FDPlanScene::MaxRays);
-    float R[Width][3];
-    ZEB_FDFloorHit hits[Width];
-    for (int y = 0; y < Height; ++y, row += Width) {
-        view.RayRow(-256, y - 128, Width, R);
-        scene.CastMany(R, hits, Width);
-        for (int x = 0; x < Width; ++x) row[x] = tex[TexelIndex(hits[x])];
+    static_assert(ScreenWidth <= ZEB_FDPlanScene::MaxRays);
+    ZEB_Vec3 R[ScreenWidth];
+    ZEB_FDFloorHit hits[ScreenWidth];
+    for (int y = 0; y < ScreenHeight; ++y, row += ScreenWidth) {
+        view.RayRow(-256, y - 128, ScreenWidth, R);
+        scene.CastMany(R, hits, ScreenWidth);
+        for (int x = 0; x < ScreenWidth; ++x) row[x] = tex[TexelIndex(hits[x])];
     }
 }
 
-void ZEB_BoxFDVoxel::Sample(const ZEB_FDFloorHit& hit, const float C[3], int32_t& U, int32_t& V, int32_t& S)
+void ZEB_BoxFDVoxel::Sample(const ZEB_FDFloorHit& hit, const ZEB_Vec3& C, int32_t& U, int32_t& V, int32_t& S)
 {
     switch (hit.kind) {
     case ZEB_FDFloorHit::Parallel:
@@ -429,12 +256,12 @@ void ZEB_BoxFDVoxel::Sample(const ZEB_FDFloorHit& hit, const float C[3], int32_t
 
 void ZEB_BoxFDVoxel::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
 {
-    if (!(Param(functions, 1) > 0.0f) || !(Param(functions, 2) > 0.0f)) return;
+    if (!GatesOpen(functions, 1, 2)) return;
     ZEB_Surface* texture = Input(inputs, 0);
-    if (!HasSize(output, Width, Height) || !HasSize(texture, TextureSize, TextureSize)) return;
+    if (!HasScreenSize(output) || !HasSize(texture, TextureSize, TextureSize)) return;
     const ZEB_FDPlanScene scene(Param(functions, 0));
     const ZEB_FDView view = FDVoxelCamera().Look(scene.D, 0.0);
-    float R[ZEB_FDGrid::Rows][3];
+    ZEB_Vec3 R[ZEB_FDGrid::Rows];
     ZEB_FDFloorHit hits[ZEB_FDGrid::Rows];
     for (int i = 0; i < ZEB_FDGrid::Columns; ++i) {
         for (int j = 0; j < ZEB_FDGrid::Rows; ++j) view.Ray(8 * i - 256, 8 * j - 128, R[j]);
@@ -450,7 +277,7 @@ void ZEB_BoxFDVoxel::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Su
 // ---------------------------------------------------------------------------
 // Ball: the camera flies inside a sphere of radius 5000 about the origin.
 
-void ZEB_BoxFDBoule::CastRay(const float C[3], const float R[3], int32_t& U, int32_t& V, int32_t& S)
+void ZEB_BoxFDBoule::CastRay(const ZEB_Vec3& C, const ZEB_Vec3& R, int32_t& U, int32_t& V, int32_t& S)
 {
     const float a = R[0] * R[0] + R[1] * R[1] + R[2] * R[2];
     const float b = 2.0f * (C[0] * R[0] + C[1] * R[1] + C[2] * R[2]);
@@ -480,21 +307,21 @@ void ZEB_BoxFDBoule::CastRay(const float C[3], const float R[3], int32_t& U, int
 
 void ZEB_BoxFDBoule::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
 {
-    if (!(Param(functions, 1) > 0.0f) || !(Param(functions, 2) > 0.0f)) return;
+    if (!GatesOpen(functions, 1, 2)) return;
     ZEB_Surface* texture = Input(inputs, 0);
-    if (!HasSize(output, Width, Height) || !HasSize(texture, TextureSize, TextureSize)) return;
+    if (!HasScreenSize(output) || !HasSize(texture, TextureSize, TextureSize)) return;
     const double t = Param(functions, 0);
-    const float C[3] = {static_cast<float>(4950.0 * ZebCos(0.3 * t) * ZebCos(0.01 * t)),
-                        static_cast<float>(4950.0 * ZebCos(0.01 * t) * ZebSin(0.3 * t)), 0.0f};
-    const float G[3] = {static_cast<float>(2000.0 * ZebCos(0.5 * t)), static_cast<float>(2000.0 * ZebSin(0.63 * t)),
-                        static_cast<float>(2000.0 * ZebSin(0.3 * t))};
-    float D[3] = {G[0] - C[0], G[1] - C[1], G[2] - C[2]};
+    const ZEB_Vec3 C{static_cast<float>(4950.0 * ZebCos(0.3 * t) * ZebCos(0.01 * t)),
+                     static_cast<float>(4950.0 * ZebCos(0.01 * t) * ZebSin(0.3 * t)), 0.0f};
+    const ZEB_Vec3 G{static_cast<float>(2000.0 * ZebCos(0.5 * t)), static_cast<float>(2000.0 * ZebSin(0.63 * t)),
+                     static_cast<float>(2000.0 * ZebSin(0.3 * t))};
+    ZEB_Vec3 D{G[0] - C[0], G[1] - C[1], G[2] - C[2]};
     FDNormalise(D);
     const float roll = static_cast<float>(6.28 * ZebSin(0.03 * t) * ZebCos(0.05 * t));
     const ZEB_FDView view = FDBouleCamera().Look(D, roll);
     for (int i = 0; i < ZEB_FDGrid::Columns; ++i) {
         for (int j = 0; j < ZEB_FDGrid::Rows; ++j) {
-            float R[3];
+            ZEB_Vec3 R;
             view.Ray(8 * i - 256, 8 * j - 128, R);
             const int at = ZEB_FDGrid::At(i, j);
             CastRay(C, R, grid.U[at], grid.V[at], grid.S[at]);

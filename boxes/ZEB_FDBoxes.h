@@ -19,17 +19,17 @@ struct ZEB_FDFloorHit {
 
 // Camera position and look direction of the plan and voxel boxes at time t.
 struct ZEB_FDPlanScene {
-    float C[3];
-    float D[3]; // unit
+    ZEB_Vec3 C;
+    ZEB_Vec3 D; // unit
     explicit ZEB_FDPlanScene(float t);
-    ZEB_FDFloorHit Cast(const float R[3]) const;
+    ZEB_FDFloorHit Cast(const ZEB_Vec3& R) const;
     // Casts n rays at once (0 <= n <= MaxRays): hits[i] = Cast(R[i]) bit for bit,
     // the sines and cosines taken in batches.
     static constexpr int MaxRays = 512;
-    void CastMany(const float (*R)[3], ZEB_FDFloorHit* hits, int n) const;
+    void CastMany(const ZEB_Vec3* R, ZEB_FDFloorHit* hits, int n) const;
 };
 
-// Parameter 1 gates; T = parameter 0 x 8. Signed light, grid shared by all tunnels.
+// Parameter 1 gates; T = parameter 0 x 8. Signed light.
 class ZEB_BoxFDTunnel : public ZEB_FX_Generator {
 public:
     static constexpr ZEB_BoxNeeds Needs{1, 2, ZEB_SurfaceNeed::Screen(), {ZEB_SurfaceNeed::Square(256)}};
@@ -38,7 +38,10 @@ public:
     static void FillGrid(float T, ZEB_FDGrid& grid);
     // One ray (unit direction D) against the three tunnels. Returns false when it
     // runs parallel to its tunnel's axis; U, V and S are then left as they were.
-    static bool CastRay(const float D[3], int32_t& U, int32_t& V, int32_t& S);
+    static bool CastRay(const ZEB_Vec3& D, int32_t& U, int32_t& V, int32_t& S);
+
+private:
+    ZEB_FDGrid grid; // cast anew on every Trace; kept here rather than on the stack
 };
 
 // Parameters 1 then 2 gate; t = parameter 0. Casts every pixel.
@@ -57,7 +60,7 @@ public:
     static constexpr ZEB_BoxNeeds Needs{1, 3, ZEB_SurfaceNeed::Screen(), {ZEB_SurfaceNeed::Square(256)}};
     void Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs) override;
     // One ray R (unit) from camera position C against the sphere of radius 5000.
-    static void CastRay(const float C[3], const float R[3], int32_t& U, int32_t& V, int32_t& S);
+    static void CastRay(const ZEB_Vec3& C, const ZEB_Vec3& R, int32_t& U, int32_t& V, int32_t& S);
 
 private:
     ZEB_FDGrid grid;
@@ -70,14 +73,14 @@ public:
     static constexpr ZEB_BoxNeeds Needs{1, 3, ZEB_SurfaceNeed::Screen(), {ZEB_SurfaceNeed::Square(256)}};
     void Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs) override;
     // Grid values for one floor hit seen from camera position C.
-    static void Sample(const ZEB_FDFloorHit& hit, const float C[3], int32_t& U, int32_t& V, int32_t& S);
+    static void Sample(const ZEB_FDFloorHit& hit, const ZEB_Vec3& C, int32_t& U, int32_t& V, int32_t& S);
 
 private:
     ZEB_FDGrid grid;
 };
 
 // The camera records of the plan, ball and voxel boxes (shared by all boxes of a
-// type). Tests reset them to start from the program's initial state.
+// type); ResetSharedBoxState puts them back to zero.
 ZEB_FDCamera& FDPlanCamera();
 ZEB_FDCamera& FDBouleCamera();
 ZEB_FDCamera& FDVoxelCamera();

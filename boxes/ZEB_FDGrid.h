@@ -4,6 +4,8 @@
 // pixel past the right and bottom edges of the 512 x 256 output.
 #pragma once
 
+#include "base/ZEB_Vector3.h"
+
 #include <cstdint>
 
 class ZEB_FDGrid {
@@ -34,31 +36,34 @@ public:
 // The screen basis a camera record yields for one frame: the ray through screen
 // point (x, y), relative to the screen centre (256, 128), is x*A + y*B + 256*F.
 struct ZEB_FDView {
-    float A[3];
-    float B[3];
-    float F[3];
+    ZEB_Vec3 A;
+    ZEB_Vec3 B;
+    ZEB_Vec3 F;
 
     // The normalised ray through (x, y); x = column - 256, y = row - 128.
-    void Ray(int x, int y, float R[3]) const;
+    void Ray(int x, int y, ZEB_Vec3& R) const;
     // R[i] = the ray through (x0 + i, y), 0 <= i < n, as Ray gives it.
-    void RayRow(int x0, int y, int n, float (*R)[3]) const;
+    void RayRow(int x0, int y, int n, ZEB_Vec3* R) const;
 };
 
 // Camera record: one per box type, kept from frame to frame, zero at start.
 class ZEB_FDCamera {
 public:
-    float F[3] = {};
-    float A[3] = {};
-    float B[3] = {};
+    ZEB_Vec3 F{};
+    ZEB_Vec3 A{};
+    ZEB_Vec3 B{};
     double p = 0.0; // roll reference pair
     double q = 0.0;
 
     // Aims along the unit direction D with roll angle roll (radians). A vertical D
     // keeps the previous forward and screen vectors, an undefined roll reference the
-    // previous (p, q).
-    ZEB_FDView Look(const float D[3], double roll);
+    // previous (p, q). ZEB_BoxObjet3D::BuildViewMatrix builds the same basis but
+    // stays apart on purpose: it divides in single precision where this divides by
+    // a double length, and falls back differently, so neither can serve the other
+    // without moving pixels.
+    ZEB_FDView Look(const ZEB_Vec3& D, double roll);
 };
 
 // Scales v to unit length: the squared length in single precision, the reciprocal
 // of its square root rounded to single precision.
-void FDNormalise(float v[3]);
+void FDNormalise(ZEB_Vec3& v);

@@ -11,6 +11,7 @@
 
 #include "base/ZEB_FatalError.h"
 #include "base/ZEB_Numbers.h"
+#include "base/ZEB_Screen.h"
 #include "functions/ZEB_Fonction.h"
 #include "surface/ZEB_Surface.h"
 
@@ -29,6 +30,16 @@ protected:
     {
         if (functions == nullptr || k < 0 || k >= MaxWired || functions[k] == nullptr) return 0.0f;
         return functions[k]->GetValue();
+    }
+
+    // True when parameters k... are all above 0: a gate is closed at 0, below it, at
+    // NaN and without a function. Read in the order given, each only when the gates
+    // before it are open.
+    template <class... K>
+    static bool GatesOpen(ZEB_Fonction** functions, K... k)
+    {
+        static_assert(sizeof...(K) > 0, "a gate test names at least one parameter");
+        return ((Param(functions, k) > 0.0f) && ...);
     }
 
     // Input k, or null when the line gave none.
@@ -59,6 +70,10 @@ protected:
         return surface != nullptr && surface->pixels != nullptr && surface->width >= width &&
                surface->height >= height;
     }
+
+    // True when the surface holds at least the screen's ScreenWidth x ScreenHeight
+    // pixels, the size the full-screen boxes draw into and read from.
+    static bool HasScreenSize(const ZEB_Surface* surface) { return HasSize(surface, ScreenWidth, ScreenHeight); }
 
     // True when source has target's width and at least its rows: the condition for
     // a box that walks target's pixels reading source at the same index.

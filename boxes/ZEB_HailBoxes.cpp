@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int StoneWidth = 512;
-constexpr int StoneHeight = 256;
 constexpr uint32_t White = 0xFFFFFF;
 constexpr uint32_t StoneColours[7] = {0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF};
 
@@ -51,8 +49,8 @@ void ZEB_BoxGrelle::StartMoving(int i)
 void ZEB_BoxGrelle::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
 {
     (void)inputs;
-    if (!(Param(functions, 0) > 0.0f)) return;
-    if (!HasSize(output, 512, 256)) return;
+    if (!GatesOpen(functions, 0)) return;
+    if (!HasScreenSize(output)) return;
     for (int i = 0; i < count; ++i) {
         if (x[i] < -50 || x[i] > 562 || y[i] < -10 || y[i] > 266) {
             x[i] = RandomDraw() % 612 - 50;
@@ -80,12 +78,12 @@ void ZEB_BoxGrelle::DrawStone(uint32_t* pixels, uint32_t stoneColour, double cx,
     const int entries = BuildShadeTable(r);
     const uint32_t channel[3] = {(stoneColour >> 16) & 255u, (stoneColour >> 8) & 255u, stoneColour & 255u};
 
-    const double rowEnd = std::min(cy + r, static_cast<double>(StoneHeight));
+    const double rowEnd = std::min(cy + r, static_cast<double>(ScreenHeight));
     for (int py = std::max(0, TruncToInt(cy - r)); py < rowEnd; ++py) {
         const double dy2 = (py - cy) * (py - cy);
         const double t = r * r - dy2 < 0 ? 0.0 : std::sqrt(r * r - dy2);
-        const double columnEnd = std::min(cx + t, static_cast<double>(StoneWidth));
-        uint32_t* row = pixels + py * StoneWidth;
+        const double columnEnd = std::min(cx + t, static_cast<double>(ScreenWidth));
+        uint32_t* row = pixels + py * ScreenWidth;
         for (int px = std::max(0, TruncToInt(cx - t)); px < columnEnd; ++px) {
             // Squared distance over the radius: 0 at the centre, r on the rim.
             const double b = ((px - cx) * (px - cx) + dy2) / r;
@@ -115,8 +113,7 @@ void ZEB_BoxGrelle::DrawStone(uint32_t* pixels, uint32_t stoneColour, double cx,
 void ZEB_BoxParasitize::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
 {
     (void)inputs;
-    if (!(Param(functions, 1) > 0.0f)) return;
-    if (!(Param(functions, 2) > 0.0f)) return;
+    if (!GatesOpen(functions, 1, 2)) return;
     if (!HasSize(output, 1, 1)) return;
     output->ShiftRowsWave(Param(functions, 0));
 }

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int BoltWidth = 512;
 constexpr int64_t RandomModulus = 2147483647; // 2^31 - 1
 constexpr float TwoToMinus31 = 1.0f / 2147483648.0f;
 
@@ -28,9 +27,8 @@ void Light(uint32_t& pixel, uint32_t amount)
 void ZEB_BoxEclair::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
 {
     (void)inputs;
-    if (!(Param(functions, 1) > 0.0f)) return;
-    if (!(Param(functions, 2) > 0.0f)) return;
-    if (!HasSize(output, 512, 256)) return;
+    if (!GatesOpen(functions, 1, 2)) return;
+    if (!HasScreenSize(output)) return;
 
     const float time = Param(functions, 0);
     if (time - lastFlashTime < flashInterval) return;
@@ -39,7 +37,7 @@ void ZEB_BoxEclair::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Sur
     flashInterval = static_cast<float>(RandomDraw() * (1.0 / 4294967296.0));
     lastFlashTime = Param(functions, 0);
     output->Brighten(50);
-    const int column = static_cast<int>(static_cast<int64_t>(RandomDraw()) * 512 / RandomModulus);
+    const int column = static_cast<int>(static_cast<int64_t>(RandomDraw()) * ScreenWidth / RandomModulus);
     DrawBolt(output, 0, 0, static_cast<float>(column), 1.0f);
 }
 
@@ -61,14 +59,14 @@ void ZEB_BoxEclair::DrawBolt(ZEB_Surface* output, int depth, int count, float x,
         x += dx;
         y += dy;
         const int ix = TruncToInt(x), iy = TruncToInt(y);
-        if (ix < 1 || ix > 510 || iy < 1 || iy > 254) return;
+        if (ix < 1 || ix > ScreenWidth - 2 || iy < 1 || iy > ScreenHeight - 2) return;
 
-        uint32_t* centre = pixels + iy * BoltWidth + ix;
+        uint32_t* centre = pixels + iy * ScreenWidth + ix;
         Light(centre[0], 100);
         Light(centre[1], 30);
         Light(centre[-1], 30);
-        Light(centre[-BoltWidth], 30);
-        Light(centre[BoltWidth], 30);
+        Light(centre[-ScreenWidth], 30);
+        Light(centre[ScreenWidth], 30);
 
         ++length;
         if (length > 300) return;
@@ -79,7 +77,7 @@ void ZEB_BoxEclair::DrawBolt(ZEB_Surface* output, int depth, int count, float x,
 
 void ZEB_BoxDispersion::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
 {
-    if (!(Param(functions, 1) > 0.0f)) return;
+    if (!GatesOpen(functions, 1)) return;
     const ZEB_Surface* picture = Input(inputs, 0);
     const ZEB_Surface* map = Input(inputs, 1);
     if (!Covers(picture, output) || !Covers(map, output)) return;

@@ -34,7 +34,7 @@ int ZEB_BoxParticules::ReadParameters(const char* text)
     vx.assign(count, 0.0f);
     vy.assign(count, 0.0f);
     for (int i = 0; i < count; ++i) {
-        x[i] = static_cast<float>(RandomDraw() % 512);
+        x[i] = static_cast<float>(RandomDraw() % ScreenWidth);
         y[i] = static_cast<float>(RandomDraw() % 200);
         const float c = static_cast<float>(RandomDraw()) * TwoToMinus31 - 0.5f;
         const float d = static_cast<float>(RandomDraw()) * TwoToMinus31 - 0.5f;
@@ -94,8 +94,7 @@ void ZEB_BoxParticules::Step(ZEB_Surface* output, const ZEB_Surface* sprite, flo
 
 void ZEB_BoxParticules::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
 {
-    if (!(Param(functions, 2) > 0.0f)) return;
-    if (!(Param(functions, 3) > 0.0f)) return;
+    if (!GatesOpen(functions, 2, 3)) return;
     const ZEB_Surface* sprite = Input(inputs, 0);
     if (!HasSize(output, 1, 1) || !HasSize(sprite, 1, 1)) return;
     const float a = Param(functions, 0);
@@ -112,17 +111,17 @@ void ZEB_BoxParticules3D::MakeAttractors()
     attractors.resize(attractorCount);
     for (int i = 0; i < attractorCount; ++i) {
         const float theta = static_cast<float>(i * 6.28 * (1.0 / 200.0));
-        attractors[i] = Vector3{static_cast<float>(ZebSin(5.0f * theta) * 200.0),
-                                static_cast<float>(ZebSin(2.0f * theta) * 200.0),
-                                static_cast<float>(ZebSin(3.0f * theta) * 200.0)};
+        attractors[i] = ZEB_Vec3{static_cast<float>(ZebSin(5.0f * theta) * 200.0),
+                                 static_cast<float>(ZebSin(2.0f * theta) * 200.0),
+                                 static_cast<float>(ZebSin(3.0f * theta) * 200.0)};
     }
 }
 
 void ZEB_BoxParticules3D::MakeParticles(int particleCount)
 {
     count = particleCount;
-    positions.assign(count, Vector3{0.0f, 0.0f, 0.0f});
-    velocities.assign(count, Vector3{0.0f, 0.0f, 0.0f});
+    positions.assign(count, ZEB_Vec3{0.0f, 0.0f, 0.0f});
+    velocities.assign(count, ZEB_Vec3{0.0f, 0.0f, 0.0f});
     const auto coordinate = [] { return static_cast<float>(RandomDraw() % 256 - 128); };
     const float share = 1.0f / static_cast<float>(count);
     const auto drift = [share] {
@@ -146,13 +145,9 @@ int ZEB_BoxParticules3D::ReadParameters(const char* text)
 
     // Trial frames into a work surface, with a dark blue ramp as the sprite. Their
     // drawing is thrown away; their motion is kept.
-    char spriteText[] = "32 32";
-    char workText[] = "512 256";
-    ZEB_Surface sprite;
-    sprite.InitFromText(spriteText);
+    ZEB_Surface sprite(32, 32);
     for (int k = 0; k < 1024; ++k) sprite.pixels[k] = static_cast<uint32_t>(k);
-    ZEB_Surface work;
-    work.InitFromText(workText);
+    ZEB_Surface work(ScreenWidth, ScreenHeight);
     stepFactor = 0.1f;
     ZEB_Chrono chrono;
     for (int frame = 0; frame < 20; ++frame) {
@@ -173,11 +168,11 @@ void ZEB_BoxParticules3D::Step(ZEB_Surface* destination, const ZEB_Surface* spri
     const float sa = static_cast<float>(ZebSin(angle));
     const float cb = static_cast<float>(ZebCos(1.3 * angle));
     const float sb = static_cast<float>(ZebSin(1.3 * angle));
-    const Vector3* pull = attractors.data();
+    const ZEB_Vec3* pull = attractors.data();
 
     for (int i = 0; i < count; ++i) {
-        Vector3& p = positions[i];
-        Vector3& v = velocities[i];
+        ZEB_Vec3& p = positions[i];
+        ZEB_Vec3& v = velocities[i];
 
         float fx = 0.0f, fy = 0.0f, fz = 0.0f;
         for (int k = 0; k < attractorCount; ++k) {
@@ -216,9 +211,9 @@ void ZEB_BoxParticules3D::Step(ZEB_Surface* destination, const ZEB_Surface* spri
         if (!(depth > 1.0f)) continue;
         const float m = 1.0f / depth;
         const int sx = TruncToInt((cb * p.x - sb * l) * m * 256.0f + 256.0f);
-        if (sx < 1 || sx > 510) continue;
+        if (sx < 1 || sx > ScreenWidth - 2) continue;
         const int sy = TruncToInt((ca * p.y - sa * p.z) * m * 256.0f + 128.0f);
-        if (sy < 1 || sy > 254) continue;
+        if (sy < 1 || sy > ScreenHeight - 2) continue;
         const int alpha = std::clamp(TruncToInt(m * 256.0f * 128.0f), 0, 255);
         destination->ZoomAddScaled(sprite, sx, sy, static_cast<unsigned>(alpha), m * 256.0f);
     }
@@ -226,7 +221,7 @@ void ZEB_BoxParticules3D::Step(ZEB_Surface* destination, const ZEB_Surface* spri
 
 void ZEB_BoxParticules3D::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
 {
-    if (!(Param(functions, 3) > 0.0f)) return;
+    if (!GatesOpen(functions, 3)) return;
     const ZEB_Surface* sprite = Input(inputs, 0);
     if (!HasSize(output, 1, 1) || !HasSize(sprite, 1, 1)) return;
     const float angle = Param(functions, 0);

@@ -6,6 +6,7 @@
 // The parameter text of both is the particle count.
 #pragma once
 
+#include "base/ZEB_Vector3.h"
 #include "boxes/ZEB_BoxNeeds.h"
 #include "boxes/ZEB_FX_Generator.h"
 
@@ -33,9 +34,6 @@ public:
 
 class ZEB_BoxParticules3D : public ZEB_FX_Generator {
 public:
-    struct Vector3 {
-        float x, y, z;
-    };
     static constexpr ZEB_BoxNeeds Needs{1, 4, ZEB_SurfaceNeed::AnySize(), {ZEB_SurfaceNeed::AnySize()}};
 
     // 200 attractor terms per particle a frame, and 20 trial frames at set-up.
@@ -53,9 +51,9 @@ public:
     // Moves every particle by stepFactor x its velocity, then projects and draws it.
     void Step(ZEB_Surface* destination, const ZEB_Surface* sprite, float angle, float gain, float speed);
 
-    std::vector<Vector3> positions;
-    std::vector<Vector3> velocities;
-    std::vector<Vector3> attractors;
+    std::vector<ZEB_Vec3> positions;
+    std::vector<ZEB_Vec3> velocities;
+    std::vector<ZEB_Vec3> attractors;
     int attractorCount = 0;
     int count = 0;
     // Multiplies the velocity when positions advance: 0.1 in the trial frames, then

@@ -1,9 +1,8 @@
-// The two scan-line triangle fillers of ZEB_BoxObjet3D: one colour, or a 256 x 256
-// texture interpolated linearly on screen. Both share one edge walk, so a flat and a
-// textured triangle with the same corners cover the same pixels of the 512 x 256 target.
-#include "boxes/ZEB_BoxObjet3D.h"
+// The edge walk that both triangle fillers share, and the two fills along its rows.
+#include "boxes/ZEB_TriangleFillers.h"
 
 #include "base/ZEB_Math.h"
+#include "base/ZEB_Screen.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -11,8 +10,6 @@
 
 namespace {
 
-constexpr int TargetWidth = 512;
-constexpr int TargetHeight = 256;
 constexpr int TextureSize = 256;
 
 struct Corner {
@@ -48,8 +45,8 @@ void WalkTriangle(Corner c0, Corner c1, Corner c2, Fill fill)
     const float k = top.x + (bottom.x - top.x) * (mid.y - top.y) / (bottom.y - top.y);
     const bool longEdgeLeft = k <= mid.x;
 
-    const int64_t firstRow = std::max<int64_t>(ZEB_BoxObjet3D::NearestRow(top.y), 0);
-    const int64_t lastRow = std::min<int64_t>(ZEB_BoxObjet3D::NearestRow(bottom.y), TargetHeight - 1);
+    const int64_t firstRow = std::max<int64_t>(NearestTriangleRow(top.y), 0);
+    const int64_t lastRow = std::min<int64_t>(NearestTriangleRow(bottom.y), ScreenHeight - 1);
     for (int64_t row = firstRow; row <= lastRow; ++row) {
         Span span;
         span.y = static_cast<int>(row);
@@ -81,28 +78,27 @@ void WalkTriangle(Corner c0, Corner c1, Corner c2, Fill fill)
 
 } // namespace
 
-int64_t ZEB_BoxObjet3D::NearestRow(float y)
+int64_t NearestTriangleRow(float y)
 {
     const int64_t row = TruncToInt(y + 0.5f);
     return y < -0.5f ? row - 1 : row;
 }
 
-void ZEB_BoxObjet3D::FillFlat(uint32_t* destination, uint32_t colour, float x0, float y0, float x1, float y1,
-                              float x2, float y2)
+void FillFlatTriangle(uint32_t* destination, uint32_t colour, float x0, float y0, float x1, float y1, float x2,
+                      float y2)
 {
     WalkTriangle({x0, y0, 0.0f, 0.0f}, {x1, y1, 0.0f, 0.0f}, {x2, y2, 0.0f, 0.0f},
                  [&](const Span& span, const Corner&, const Corner&) {
                      const int64_t first = std::max<int64_t>(span.first, 0);
-                     const int64_t last = std::min<int64_t>(span.last, TargetWidth - 1);
+                     const int64_t last = std::min<int64_t>(span.last, ScreenWidth - 1);
                      if (first > last) return;
-                     uint32_t* row = destination + span.y * TargetWidth;
+                     uint32_t* row = destination + span.y * ScreenWidth;
                      for (int64_t x = first; x <= last; ++x) row[x] = colour;
                  });
 }
 
-void ZEB_BoxObjet3D::FillTextured(const uint32_t* texture, uint32_t* destination, float x0, float y0, float x1,
-                                  float y1, float x2, float y2, float u0, float v0, float u1, float v1, float u2,
-                                  float v2)
+void FillTexturedTriangle(const uint32_t* texture, uint32_t* destination, float x0, float y0, float x1, float y1,
+                          float x2, float y2, float u0, float v0, float u1, float v1, float u2, float v2)
 {
     WalkTriangle({x0, y0, u0, v0}, {x1, y1, u1, v1}, {x2, y2, u2, v2},
                  [&](const Span& span, const Corner& top, const Corner& bottom) {
@@ -121,13 +117,13 @@ void ZEB_BoxObjet3D::FillTextured(const uint32_t* texture, uint32_t* destination
                      const int32_t vStep = TruncToInt(dv * 65536.0f);
 
                      const int64_t first = std::max<int64_t>(span.first, 0);
-                     const int64_t last = std::min<int64_t>(span.last, TargetWidth - 1);
+                     const int64_t last = std::min<int64_t>(span.last, ScreenWidth - 1);
                      if (first > last) return;
                      // Columns clipped off the left still advance the coordinates.
                      const int32_t skipped = static_cast<int32_t>(first - span.first);
                      u = WrapAdd(u, WrapMul(skipped, uStep));
                      v = WrapAdd(v, WrapMul(skipped, vStep));
-                     uint32_t* row = destination + span.y * TargetWidth;
+                     uint32_t* row = destination + span.y * ScreenWidth;
                      for (int64_t x = first; x <= last; ++x) {
                          const int32_t tu = u >> 16, tv = v >> 16;
                          if (tu >= 0 && tu < TextureSize && tv >= 0 && tv < TextureSize)

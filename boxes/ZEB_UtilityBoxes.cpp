@@ -1,5 +1,5 @@
-// The clear, copy and fader boxes. Gates are open only for values above 0 (NaN
-// keeps them closed); each gate is read only when the one before it passed.
+// The clear, copy and fader boxes: each a gate test, a size check and one surface
+// operation.
 #include "boxes/ZEB_UtilityBoxes.h"
 
 #include "base/ZEB_Math.h"
@@ -10,14 +10,14 @@
 void ZEB_BoxClearSurface::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
 {
     (void)inputs;
-    if (!(Param(functions, 0) > 0.0f) || !(Param(functions, 1) > 0.0f)) return;
+    if (!GatesOpen(functions, 0, 1)) return;
     if (!HasSize(output, 1, 1)) return;
     output->Clear();
 }
 
 void ZEB_BoxCopier::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
 {
-    if (!(Param(functions, 0) > 0.0f) || !(Param(functions, 1) > 0.0f)) return;
+    if (!GatesOpen(functions, 0, 1)) return;
     const ZEB_Surface* source = Input(inputs, 0);
     // A surface copied onto itself is already its own copy; the block copy must not
     // be handed overlapping memory.
@@ -43,7 +43,7 @@ int ZEB_BoxFader::ReadParameters(const char* text)
 void ZEB_BoxFader::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
 {
     (void)inputs;
-    if (!(Param(functions, 1) > 0.0f) || !(Param(functions, 2) > 0.0f)) return;
+    if (!GatesOpen(functions, 1, 2)) return;
     if (!HasSize(output, 1, 1)) return;
     // Single-precision product, truncated toward zero, then clamped to 0..255.
     int level = TruncToInt(Param(functions, 0) * 255.0f);

@@ -14,9 +14,6 @@
 
 namespace {
 
-constexpr int OutWidth = 512;
-constexpr int OutHeight = 256;
-
 // The first blank-separated word of a parameter text (as "%s" reads it).
 std::string FirstWord(const char* text)
 {
@@ -57,7 +54,7 @@ void FillSampleRow(uint32_t* row)
         row[4 * i + 2] = m;
         row[4 * i + 3] = Average(q, m);
     }
-    std::fill(row + 508, row + 512, 0u);
+    std::fill(row + ScreenWidth - 4, row + ScreenWidth, 0u);
 }
 
 } // namespace
@@ -123,26 +120,26 @@ void ZEB_BoxVoxelEffect::FillBetweenSamples(uint32_t* pixels)
 {
     FillSampleRow(pixels);
     for (int n = 1; n < 64; ++n) {
-        uint32_t* row = pixels + 4 * n * OutWidth;
+        uint32_t* row = pixels + 4 * n * ScreenWidth;
         FillSampleRow(row);
-        const uint32_t* above = row - 4 * OutWidth;
-        for (int x = 0; x < OutWidth; ++x) {
+        const uint32_t* above = row - 4 * ScreenWidth;
+        for (int x = 0; x < ScreenWidth; ++x) {
             const uint32_t p = above[x];
             const uint32_t q = row[x];
             const uint32_t m = Average(p, q);
-            row[x - 3 * OutWidth] = Average(p, m);
-            row[x - 2 * OutWidth] = m;
-            row[x - OutWidth] = Average(q, m);
+            row[x - 3 * ScreenWidth] = Average(p, m);
+            row[x - 2 * ScreenWidth] = m;
+            row[x - ScreenWidth] = Average(q, m);
         }
     }
-    std::fill(pixels + 253 * OutWidth, pixels + 256 * OutWidth, 0u);
+    std::fill(pixels + (ScreenHeight - 3) * ScreenWidth, pixels + ScreenHeight * ScreenWidth, 0u);
 }
 
 void ZEB_BoxVoxelEffect::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
 {
     (void)inputs;
-    if (!(Param(functions, 1) > 0.0f)) return;
-    if (size != 64 || !HasSize(output, OutWidth, OutHeight)) return;
+    if (!GatesOpen(functions, 1)) return;
+    if (size != 64 || !HasScreenSize(output)) return;
 
     const Camera cam = MakeCamera(Param(functions, 0), size);
     const double s = size / 115.0;
@@ -151,12 +148,12 @@ void ZEB_BoxVoxelEffect::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZE
     const uint32_t* voxels = grid.data();
     uint32_t* pixels = output->pixels;
 
-    for (int r = 0; r < OutHeight; r += 4) {
+    for (int r = 0; r < ScreenHeight; r += 4) {
         const double yy = (r - 128) / 256.0;
         float p[3];
         for (int k = 0; k < 3; ++k)
             p[k] = static_cast<float>((cam.centre[k] + s * (yy * cam.v[k] - cam.u[k])) * 65536.0);
-        uint32_t* row = pixels + r * OutWidth;
+        uint32_t* row = pixels + r * ScreenWidth;
         for (int i = 0; i < 128; ++i) {
             int32_t q[3], d[3], step[3];
             for (int k = 0; k < 3; ++k) {
@@ -198,9 +195,9 @@ int ZEB_BoxVoxelTunnel::ReadParameters(const char* text)
     heights.assign(static_cast<size_t>(HeightSide) * HeightSide, 0);
     if (LoadHeightMap(FirstWord(text).c_str(), heights.data()) != 0) FatalError("FICHIER NON TROUVE");
 
-    remap.assign(OutWidth * OutHeight, 0);
-    for (int y = 0; y < OutHeight; ++y) {
-        for (int x = 0; x < OutWidth; ++x) {
+    remap.assign(ScreenWidth * ScreenHeight, 0);
+    for (int y = 0; y < ScreenHeight; ++y) {
+        for (int x = 0; x < ScreenWidth; ++x) {
             const int dy = y - 128;
             const int dx = x - 255;
             int radius = TruncToInt(std::sqrt(static_cast<double>(dx * dx + dy * dy)) * 0.7);
@@ -208,7 +205,7 @@ int ZEB_BoxVoxelTunnel::ReadParameters(const char* text)
             // 256 / pi, with pi in single precision.
             int angle = TruncToInt(ZebAtan2(dx, dy) * 81.4873285954589 + 256.0);
             angle = std::clamp(angle, 0, 511);
-            remap[y * OutWidth + x] = static_cast<uint32_t>(radius * 512 + angle);
+            remap[y * ScreenWidth + x] = static_cast<uint32_t>(radius * 512 + angle);
         }
     }
 
@@ -269,15 +266,14 @@ void ZEB_BoxVoxelTunnel::RenderPolar(uint32_t* polarBuffer, const uint32_t* text
 void ZEB_BoxVoxelTunnel::RemapToScreen(const uint32_t* polarBuffer, uint32_t* output) const
 {
     const uint32_t* table = remap.data();
-    for (int i = 0; i < OutWidth * OutHeight; ++i) output[i] = polarBuffer[table[i]];
+    for (int i = 0; i < ScreenWidth * ScreenHeight; ++i) output[i] = polarBuffer[table[i]];
 }
 
 void ZEB_BoxVoxelTunnel::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
 {
-    if (!(Param(functions, 1) > 0.0f)) return;
-    if (!(Param(functions, 2) > 0.0f)) return;
+    if (!GatesOpen(functions, 1, 2)) return;
     const ZEB_Surface* texture = Input(inputs, 0);
-    if (polar.empty() || !HasSize(output, OutWidth, OutHeight) || !HasSize(texture, 512, 512)) return;
+    if (polar.empty() || !HasScreenSize(output) || !HasSize(texture, 512, 512)) return;
 
     const float t = Param(functions, 0);
     const float k = static_cast<float>(0.05 * ZebSin(t) + 0.06);
@@ -360,7 +356,7 @@ ZEB_BoxVoxelTwist::Sample ZEB_BoxVoxelTwist::ProjectSample(int x, int v, float t
 
     const int iA = TruncToInt(static_cast<double>(theta * 65536.0f) * 0.15666614444618518);
     const float radial = cosTable[iA & 65535] * rho;
-    const int column = std::clamp(TruncToInt(radial * (heights[idx] * 0.25 + 64.0) + 255.0), 0, 511);
+    const int column = std::clamp(TruncToInt(radial * (heights[idx] * 0.25 + 64.0) + 255.0), 0, ScreenWidth - 1);
 
     const float quarter = static_cast<float>(theta - 1.57075);
     const int iB = TruncToInt(static_cast<double>(quarter * 65536.0f) * 0.15666614444618518);
@@ -388,7 +384,7 @@ void ZEB_BoxVoxelTwist::DrawSpan(uint32_t* output, const uint32_t* texture, int 
     int light = lo.light * 256;
     int w = lo.u * 256;
     const int base = previous.base;
-    uint32_t* row = output + x * OutWidth + lo.column;
+    uint32_t* row = output + x * ScreenWidth + lo.column;
     for (int k = 0; k < n; ++k) {
         const uint32_t texel = texture[(base + ((w >> 8) & 255)) & 65535];
         const uint32_t red = std::min<uint32_t>((static_cast<uint32_t>(light) * ((texel >> 16) & 255)) >> 16, 255);
@@ -405,7 +401,7 @@ void ZEB_BoxVoxelTwist::Render(uint32_t* output, const uint32_t* texture, float 
     const int c = TruncToInt(t * 200.0f) & 255;
     const float r = static_cast<float>(0.6 * ZebSin(t) + 1.0);
     const float ir = 1.0f / r;
-    for (int x = 0; x < 256; ++x) {
+    for (int x = 0; x < ScreenHeight; ++x) { // x: the output row
         const int v = TruncToInt(static_cast<float>(x) * ir - 128.0f * ir + t * 200.0f);
         const float rho = static_cast<float>(r * (1.0 + 0.3 * ZebSin((0.3 * x + t * 80.0) * 0.05)));
 
@@ -431,10 +427,10 @@ void ZEB_BoxVoxelTwist::Render(uint32_t* output, const uint32_t* texture, float 
 
 void ZEB_BoxVoxelTwist::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
 {
-    if (!(Param(functions, 2) > 0.0f)) return;
+    if (!GatesOpen(functions, 2)) return;
     const float t = Param(functions, 0);
     (void)Param(functions, 1); // read, not used
     const ZEB_Surface* texture = Input(inputs, 0);
-    if (cosTable.empty() || !HasSize(output, OutWidth, OutHeight) || !HasSize(texture, 256, 256)) return;
+    if (cosTable.empty() || !HasScreenSize(output) || !HasSize(texture, 256, 256)) return;
     Render(output->pixels, texture->pixels, t);
 }

@@ -1,8 +1,6 @@
 // The keyword table of the effect boxes, in the order keywords are compared.
 #include "engine/ZEB_BoxTypes.h"
 
-#include "boxes/ZEB_BlurBoxes.h"
-#include "boxes/ZEB_BoxBlur.h"
 #include "boxes/ZEB_BoxObjet3D.h"
 #include "boxes/ZEB_BoxSprite.h"
 #include "boxes/ZEB_DeformationBoxes.h"
@@ -10,7 +8,9 @@
 #include "boxes/ZEB_FDBoxes.h"
 #include "boxes/ZEB_HailBoxes.h"
 #include "boxes/ZEB_LightningBoxes.h"
+#include "boxes/ZEB_NeighbourBlur.h"
 #include "boxes/ZEB_ParticleBoxes.h"
+#include "boxes/ZEB_PostProcessBoxes.h"
 #include "boxes/ZEB_UtilityBoxes.h"
 #include "boxes/ZEB_VoxelBoxes.h"
 

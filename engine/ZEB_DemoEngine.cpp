@@ -5,6 +5,7 @@
 #include "base/ZEB_Clock.h"
 #include "base/ZEB_FatalError.h"
 #include "base/ZEB_Files.h"
+#include "boxes/ZEB_SharedBoxState.h"
 #include "engine/ZEB_BoxTypes.h"
 #include "engine/ZEB_FunctionTypes.h"
 #include "engine/ZEB_LineProfile.h"
@@ -35,6 +36,7 @@ ZEB_DemoEngine::~ZEB_DemoEngine()
 
 int ZEB_DemoEngine::LoadScript(const char* fileName, ZEB_ScriptListener* scriptListener)
 {
+    ResetSharedBoxState(); // before the first box is made: a second run repeats the first
     std::FILE* file = std::fopen(fileName, "rb");
     if (file == nullptr) return 1;
     // A directory opens too; its size is none, not LONG_MAX.

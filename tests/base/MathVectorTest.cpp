@@ -8,6 +8,7 @@
 
 #include "support/FixedFunction.h"
 #include "support/PixelCompare.h"
+#include "support/SurfacePixels.h"
 
 #include <cmath>
 #include <cstdint>
@@ -212,11 +213,6 @@ bool SameHit(const ZEB_FDFloorHit& a, const ZEB_FDFloorHit& b)
     return std::memcmp(&a.px, &b.px, sizeof a.px) == 0 && std::memcmp(&a.pz, &b.pz, sizeof a.pz) == 0;
 }
 
-void PaintNoise(ZEB_Surface& s)
-{
-    for (int i = 0; i < s.width * s.height; ++i) s.pixels[i] = (static_cast<uint32_t>(i) * 2654435761u) & 0xFFFFFFu;
-}
-
 } // namespace
 
 TEST_F(MathVector, BatchedRaysAndFloorCastsMatchTheirRayByRayForms)
@@ -235,14 +231,14 @@ TEST_F(MathVector, BatchedRaysAndFloorCastsMatchTheirRayByRayForms)
             const ZEB_FDPlanScene scene(v.t);
             ZEB_FDCamera camera;
             const ZEB_FDView view = camera.Look(scene.D, 0.0);
-            static float R[ZEB_FDPlanScene::MaxRays][3];
+            static ZEB_Vec3 R[ZEB_FDPlanScene::MaxRays];
             static ZEB_FDFloorHit hits[ZEB_FDPlanScene::MaxRays];
             for (int y : {-128, -1, 0, 127}) {
                 view.RayRow(-256, y, 512, R);
                 for (int x = 0; x < 512; ++x) {
-                    float one[3];
+                    ZEB_Vec3 one;
                     view.Ray(x - 256, y, one);
-                    ASSERT_EQ(std::memcmp(one, R[x], sizeof one), 0) << "ray " << x << " " << y;
+                    ASSERT_EQ(std::memcmp(&one, &R[x], sizeof one), 0) << "ray " << x << " " << y;
                 }
                 scene.CastMany(R, hits, 512);
                 for (int x = 0; x < 512; ++x)
@@ -262,7 +258,7 @@ TEST_F(MathVector, BatchedRaysAndFloorCastsMatchTheirRayByRayForms)
         }
     }
     const ZEB_FDPlanScene start(0.0f);
-    const float down[1][3] = {{0.0f, -1.0f, 0.0f}};
+    const ZEB_Vec3 down[1] = {{0.0f, -1.0f, 0.0f}};
     ZEB_FDFloorHit hit;
     start.CastMany(down, &hit, 1);
     EXPECT_EQ(hit.kind, ZEB_FDFloorHit::Degenerate);
@@ -289,7 +285,7 @@ TEST_F(MathVector, PlanAndVoxelBoxesShowTheirRayByRayPictures)
             const ZEB_FDView planView = camera.Look(scene.D, 0.0);
             for (int y = 0; y < 256; ++y) {
                 for (int x = 0; x < 512; ++x) {
-                    float R[3];
+                    ZEB_Vec3 R;
                     planView.Ray(x - 256, y - 128, R);
                     want[y * 512 + x] = texture.pixels[ZEB_BoxFDPlan::TexelIndex(scene.Cast(R))];
                 }
@@ -302,7 +298,7 @@ TEST_F(MathVector, PlanAndVoxelBoxesShowTheirRayByRayPictures)
             static ZEB_FDGrid grid;
             for (int i = 0; i < ZEB_FDGrid::Columns; ++i) {
                 for (int j = 0; j < ZEB_FDGrid::Rows; ++j) {
-                    float R[3];
+                    ZEB_Vec3 R;
                     voxelView.Ray(8 * i - 256, 8 * j - 128, R);
                     const int at = ZEB_FDGrid::At(i, j);
                     ZEB_BoxFDVoxel::Sample(scene.Cast(R), scene.C, grid.U[at], grid.V[at], grid.S[at]);

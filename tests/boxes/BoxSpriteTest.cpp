@@ -5,6 +5,7 @@
 
 #include "support/FixedFunction.h"
 #include "support/PixelCompare.h"
+#include "support/SurfacePixels.h"
 
 #include <cmath>
 #include <functional>
@@ -14,24 +15,6 @@
 #include <vector>
 
 namespace {
-
-constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float Inf = std::numeric_limits<float>::infinity();
-
-void Paint(ZEB_Surface& s, uint32_t seed)
-{
-    for (int i = 0; i < s.width * s.height; ++i) s.pixels[i] = (seed + static_cast<uint32_t>(i) * 0x0B0705u) & 0xFFFFFFu;
-}
-
-void Fill(ZEB_Surface& s, uint32_t pixel)
-{
-    for (int i = 0; i < s.width * s.height; ++i) s.pixels[i] = pixel;
-}
-
-std::vector<uint32_t> PixelsOf(const ZEB_Surface& s)
-{
-    return std::vector<uint32_t>(s.pixels, s.pixels + s.width * s.height);
-}
 
 // A sprite of the given mode, its message (if any) swallowed.
 ZEB_BoxSprite SpriteOf(const char* mode)
@@ -139,12 +122,12 @@ TEST(BoxSprite, ModeIntensityAndZoomChooseTheBlit)
         {"inc", 2.0f, 0.5f, [](ZEB_Surface& d, const ZEB_Surface* s) { d.ZoomMaxScaled(s, 7, 6, 127, 2.0f); }},
     };
     ZEB_Surface source(5, 5);
-    Paint(source, 0x60A0E0);
+    PaintSequence(source, 0x60A0E0, 0x0B0705u);
     source.pixels[7] = 0; // a transparent pixel
     for (const Case& c : cases) {
         ZEB_Surface got(16, 12), want(16, 12);
-        Paint(got, 0x203040);
-        Paint(want, 0x203040);
+        PaintSequence(got, 0x203040, 0x0B0705u);
+        PaintSequence(want, 0x203040, 0x0B0705u);
         c.blit(want, &source);
         ZEB_BoxSprite sprite = SpriteOf(c.mode);
         TraceSprite(sprite, got, &source, {7.9f, 6.2f, c.zoom, c.intensity, 1.0f});
@@ -156,9 +139,9 @@ TEST(BoxSprite, ModeIntensityAndZoomChooseTheBlit)
 TEST(BoxSprite, VagueWobblesTheWholeOutput)
 {
     ZEB_Surface source(512, 256), got(512, 256), want(512, 256);
-    Paint(source, 0x102030);
-    Paint(got, 0x405060);
-    Paint(want, 0x405060);
+    PaintSequence(source, 0x102030, 0x0B0705u);
+    PaintSequence(got, 0x405060, 0x0B0705u);
+    PaintSequence(want, 0x405060, 0x0B0705u);
     want.RotoWobble(&source, 0.7f, 0.25f);
     ASSERT_NE(PixelsOf(want), PixelsOf(source)) << "the wobble must move something";
     ZEB_BoxSprite sprite = SpriteOf("vague");
@@ -167,8 +150,8 @@ TEST(BoxSprite, VagueWobblesTheWholeOutput)
 
     // The wobble needs 512 x 256 on both sides.
     ZEB_Surface small(512, 255), narrow(511, 256);
-    Paint(small, 1);
-    Paint(narrow, 2);
+    PaintSequence(small, 1, 0x0B0705u);
+    PaintSequence(narrow, 2, 0x0B0705u);
     const std::vector<uint32_t> smallBefore = PixelsOf(small), gotBefore = PixelsOf(got);
     TraceSprite(sprite, small, &source, {0.0f, 0.0f, 0.7f, 0.25f, 1.0f});
     TraceSprite(sprite, got, &narrow, {0.0f, 0.0f, 0.7f, 0.25f, 1.0f});
@@ -220,10 +203,10 @@ TEST(BoxSprite, IntensityBecomesAnUnclampedTruncatedAlpha)
 TEST(BoxSprite, PutCentresAPictureAndKeepsTheOutputUnderBlack)
 {
     ZEB_Surface picture(64, 64), out(512, 256);
-    Paint(picture, 0x010101);
+    PaintSequence(picture, 0x010101, 0x0B0705u);
     for (int y = 20; y < 30; ++y)
         for (int x = 10; x < 40; ++x) picture.pixels[y * 64 + x] = 0;
-    Paint(out, 0x808000);
+    PaintSequence(out, 0x808000, 0x0B0705u);
     std::vector<uint32_t> want = PixelsOf(out);
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x)
@@ -272,7 +255,7 @@ TEST(BoxSprite, ReadsItsParametersInEachModesOrder)
         {"inc", 2.0f, 0.5f, {4, 3, 2, 0, 1, 3}},
     };
     ZEB_Surface source(512, 256);
-    Paint(source, 7);
+    PaintSequence(source, 7, 0x0B0705u);
     for (const Case& c : cases) {
         std::vector<int> reads;
         const float values[5] = {100.0f, 50.0f, c.zoom, c.intensity, 1.0f};
@@ -303,7 +286,7 @@ TEST(BoxSprite, DrawsNothingWithAGateClosedOrNoSource)
     Fill(source, 0x123456);
     for (const Case& c : cases) {
         ZEB_Surface out(8, 8);
-        Paint(out, 0x405060);
+        PaintSequence(out, 0x405060, 0x0B0705u);
         const std::vector<uint32_t> before = PixelsOf(out);
         ZEB_BoxSprite sprite = c.mode ? SpriteOf(c.mode) : ZEB_BoxSprite();
         TraceSprite(sprite, out, &source, c.p);
@@ -313,7 +296,7 @@ TEST(BoxSprite, DrawsNothingWithAGateClosedOrNoSource)
     // No functions, no inputs, an input never set up.
     for (const char* mode : {"put", "add", "sub", "inc", "vague"}) {
         ZEB_Surface out(512, 256), empty;
-        Paint(out, 0x405060);
+        PaintSequence(out, 0x405060, 0x0B0705u);
         const std::vector<uint32_t> before = PixelsOf(out);
         ZEB_BoxSprite sprite = SpriteOf(mode);
         WiredFunctions on({256, 128, 1, 1, 1});
@@ -339,14 +322,14 @@ TEST(BoxSprite, SpritesOffTheScreenStayInsideTheSurfaces)
                             {-1e9f, -1e9f},   {1e9f, 1e9f},     {-3e38f, 3e38f},  {NaN, -Inf}};
     const float zooms[] = {1.0f, 0.5f, 1.25f};
     ZEB_Surface source(64, 64);
-    Paint(source, 0x010203);
+    PaintSequence(source, 0x010203, 0x0B0705u);
     for (const char* mode : {"put", "add", "sub", "inc"}) {
         ZEB_BoxSprite sprite = SpriteOf(mode);
         for (const auto& at : far) {
             for (float zoom : zooms) {
                 for (float intensity : {1.0f, 0.5f}) {
                     ZEB_Surface out(512, 256);
-                    Paint(out, 0x445566);
+                    PaintSequence(out, 0x445566, 0x0B0705u);
                     const std::vector<uint32_t> before = PixelsOf(out);
                     TraceSprite(sprite, out, &source, {at[0], at[1], zoom, intensity, 1.0f});
                     EXPECT_TRUE(SurfaceEquals("sprite-off", out, before))
@@ -368,7 +351,7 @@ TEST(BoxSprite, SpritesOffTheScreenStayInsideTheSurfaces)
                 for (float intensity : intensities)
                     for (const auto& at : centres) {
                         ZEB_Surface out(512, 256);
-                        Paint(out, 0x445566);
+                        PaintSequence(out, 0x445566, 0x0B0705u);
                         TraceSprite(sprite, out, src, {at[0], at[1], zoom, intensity, 1.0f});
                     }
         }

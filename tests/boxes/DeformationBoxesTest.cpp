@@ -5,6 +5,7 @@
 #include "base/ZEB_Math.h"
 #include "support/FixedFunction.h"
 #include "support/PixelCompare.h"
+#include "support/SurfacePixels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,20 +16,6 @@ namespace {
 
 constexpr int W = 512, H = 256;
 constexpr uint32_t Untouched = 0xFFFFFF; // no address below collides with it
-
-// Pixel (x, y) = y << 9 | x: a drawn pixel tells which input pixel it came from.
-void PaintAddresses(ZEB_Surface& s)
-{
-    for (int y = 0; y < s.height; ++y)
-        for (int x = 0; x < s.width; ++x) s.pixels[y * s.width + x] = static_cast<uint32_t>(y << 9 | x);
-}
-
-void Fill(ZEB_Surface& s, uint32_t colour)
-{
-    for (int i = 0; i < s.width * s.height; ++i) s.pixels[i] = colour;
-}
-
-std::vector<uint32_t> PixelsOf(const ZEB_Surface& s) { return {s.pixels, s.pixels + s.width * s.height}; }
 
 // Draws a ball of radius R at (cx, cy) from an address picture onto an untouched output.
 void DrawBall(ZEB_Surface& out, float cx, float cy, float R)

@@ -6,6 +6,7 @@
 #include "base/ZEB_Random.h"
 #include "support/FixedFunction.h"
 #include "support/PixelCompare.h"
+#include "support/SurfacePixels.h"
 
 #include <algorithm>
 #include <array>
@@ -19,27 +20,11 @@
 
 namespace {
 
-constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float Inf = std::numeric_limits<float>::infinity();
 using Point = ZEB_Box_Explosion::Point;
 
-std::vector<uint32_t> PixelsOf(const ZEB_Surface& s)
-{
-    return std::vector<uint32_t>(s.pixels, s.pixels + s.width * s.height);
-}
-
-void Fill(ZEB_Surface& s, uint32_t pixel)
-{
-    for (int i = 0; i < s.width * s.height; ++i) s.pixels[i] = pixel;
-}
-
-// Every pixel distinct and non-black: 1 + its index.
-void PaintIndex(ZEB_Surface& s)
-{
-    for (int i = 0; i < s.width * s.height; ++i) s.pixels[i] = static_cast<uint32_t>(i) + 1;
-}
-
-constexpr uint32_t Marker = 0xFF00FF; // never a pixel of PaintIndex on 512 x 256
+// Pictures are PaintSequence(s, 1, 1): every pixel distinct and non-black, 1 + its
+// index, and never Marker on 512 x 256.
+constexpr uint32_t Marker = 0xFF00FF;
 
 // One explosion frame with parameter 0 = t and both gates given.
 void Explode(ZEB_Box_Explosion& box, ZEB_Surface& out, ZEB_Surface* picture, float t, float gate1 = 1.0f,
@@ -92,7 +77,7 @@ TEST(ExplosionBoxes, FirstGatedFrameReproducesThePicture)
 {
     RandomReset();
     ZEB_Surface picture(512, 256), out(512, 256);
-    PaintIndex(picture);
+    PaintSequence(picture, 1, 1);
     Fill(out, Marker);
     auto box = std::make_unique<ZEB_Box_Explosion>();
     Explode(*box, out, &picture, 12.5f);
@@ -124,7 +109,7 @@ TEST(ExplosionBoxes, EachBoxStartsOnItsFirstGatedFrame)
 {
     RandomReset();
     ZEB_Surface picture(512, 256), small(512, 255);
-    PaintIndex(picture);
+    PaintSequence(picture, 1, 1);
     Fill(small, 1);
     auto first = std::make_unique<ZEB_Box_Explosion>();
     auto second = std::make_unique<ZEB_Box_Explosion>();
@@ -176,7 +161,7 @@ TEST(ExplosionBoxes, SetUpDrawsSpinsAndSpeedsFromTheSharedSequence)
     RandomReset();
     std::minstd_rand reference(1);
     ZEB_Surface picture(512, 256);
-    PaintIndex(picture);
+    PaintSequence(picture, 1, 1);
     auto box = std::make_unique<ZEB_Box_Explosion>();
     box->SetUp(&picture);
     ASSERT_EQ(box->columns * box->rows, 400);
@@ -298,7 +283,7 @@ TEST(ExplosionBoxes, ProjectionFailsAtDepthTenOrLess)
         {0, 0, -50, false, 0, 0},          {0, 0, NaN, false, 0, 0},
     };
     for (const Case& c : cases) {
-        const float corner[3] = {c.x, c.y, c.z};
+        const ZEB_Vec3 corner{c.x, c.y, c.z};
         Point p{-1, -1};
         EXPECT_EQ(ZEB_Box_Explosion::Project(corner, &p), c.ok) << "z " << c.z;
         if (c.ok) {
@@ -320,7 +305,7 @@ TEST(ExplosionBoxes, TriangleFillerDrawsThePixelsRightOfTheLeftEdge)
         {{{10, 20}, {20, 10}, {10, 10}}, {{20, 40}, {40, 20}, {20, 20}}, 2},
     };
     ZEB_Surface source(512, 256);
-    PaintIndex(source);
+    PaintSequence(source, 1, 1);
     for (const Case& c : cases) {
         ZEB_Surface out(512, 256);
         Fill(out, Marker);
@@ -345,7 +330,7 @@ TEST(ExplosionBoxes, TriangleFillerDrawsThePixelsRightOfTheLeftEdge)
 TEST(ExplosionBoxes, TriangleOnItsOwnTextureCornersCopiesEveryPixelInPlace)
 {
     ZEB_Surface picture(512, 256), out(512, 256);
-    PaintIndex(picture);
+    PaintSequence(picture, 1, 1);
     Fill(out, Marker);
     auto box = std::make_unique<ZEB_Box_Explosion>();
     RandomReset();
@@ -379,7 +364,7 @@ TEST(ExplosionBoxes, TriangleFillerClipsToBothPictures)
         {{{1e9f, -1e9f}, {-1e9f, 1e9f}, {3, 3}}, {{0, 0}, {511, 255}, {100, 100}}, true},
     };
     ZEB_Surface source(512, 256);
-    PaintIndex(source);
+    PaintSequence(source, 1, 1);
     for (const Case& c : cases) {
         ZEB_Surface out(512, 256);
         Fill(out, Marker);
@@ -401,7 +386,7 @@ TEST(ExplosionBoxes, FarFlungShardsStayInsideTheSurfaces)
 {
     RandomReset();
     ZEB_Surface picture(512, 256);
-    PaintIndex(picture);
+    PaintSequence(picture, 1, 1);
     auto box = std::make_unique<ZEB_Box_Explosion>();
     const float times[] = {0.0f, 0.3f, 1.0f, -2.0f, 5.0f, 40.0f, 1e6f, -1e20f, 3e38f, Inf, -Inf, NaN, 0.0f};
     for (float t : times) {

@@ -5,6 +5,7 @@
 
 #include "support/FixedFunction.h"
 #include "support/PixelCompare.h"
+#include "support/SurfacePixels.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -15,28 +16,14 @@ namespace {
 
 constexpr int W = 512, H = 256;
 
-// Texel (column, row) = row << 8 | column: the picture tells where it was sampled.
-void PaintAddresses(ZEB_Surface& texture)
-{
-    for (int r = 0; r < 256; ++r)
-        for (int c = 0; c < 256; ++c) texture.pixels[r * 256 + c] = static_cast<uint32_t>(r << 8 | c);
-}
-
-void Fill(ZEB_Surface& s, uint32_t colour)
-{
-    for (int i = 0; i < s.width * s.height; ++i) s.pixels[i] = colour;
-}
-
-std::vector<uint32_t> PixelsOf(const ZEB_Surface& s) { return {s.pixels, s.pixels + s.width * s.height}; }
-
 void SetAll(ZEB_FDGrid& grid, int32_t U, int32_t V, int32_t S)
 {
     for (int n = 0; n < ZEB_FDGrid::Points; ++n) grid.U[n] = U, grid.V[n] = V, grid.S[n] = S;
 }
 
-void Unit(float x, float y, float z, float D[3])
+void Unit(float x, float y, float z, ZEB_Vec3& D)
 {
-    D[0] = x, D[1] = y, D[2] = z;
+    D = {x, y, z};
     FDNormalise(D);
 }
 
@@ -115,7 +102,7 @@ TEST(FDBoxes, BlockRendererTexelAddressesAndLights)
 TEST(FDBoxes, CameraBuildsItsScreenBasisAndKeepsItForAVerticalLook)
 {
     ZEB_FDCamera camera;
-    const float along[3] = {1.0f, 0.0f, 0.0f};
+    const ZEB_Vec3 along{1.0f, 0.0f, 0.0f};
     const ZEB_FDView view = camera.Look(along, 0.0);
     const float wantA[3] = {0.0f, 0.0f, -1.0f}, wantB[3] = {0.0f, 1.0f, 0.0f};
     for (int n = 0; n < 3; ++n) {
@@ -123,7 +110,7 @@ TEST(FDBoxes, CameraBuildsItsScreenBasisAndKeepsItForAVerticalLook)
         EXPECT_EQ(view.B[n], wantB[n]) << n;
         EXPECT_EQ(view.F[n], along[n]) << n;
     }
-    float R[3];
+    ZEB_Vec3 R;
     view.Ray(0, 0, R);
     EXPECT_EQ(R[0], 1.0f);
     view.Ray(256, 0, R); // 45 degrees to the right of the look direction
@@ -138,7 +125,7 @@ TEST(FDBoxes, CameraBuildsItsScreenBasisAndKeepsItForAVerticalLook)
     // Only the second roll reference is divided by k: looking along (1, 1, 1) the
     // screen's right does not come out level.
     ZEB_FDCamera diagonal;
-    float D[3];
+    ZEB_Vec3 D;
     Unit(1.0f, 1.0f, 1.0f, D);
     const ZEB_FDView tilted = diagonal.Look(D, 0.0);
     const double wantRight[3] = {0.670786, 0.067763, -0.738549}, wantDown[3] = {-0.465524, 0.813680, -0.348155};
@@ -148,7 +135,7 @@ TEST(FDBoxes, CameraBuildsItsScreenBasisAndKeepsItForAVerticalLook)
     }
 
     // Straight up: the previous frame's vectors stay.
-    const float up[3] = {0.0f, 0.0f, 1.0f};
+    const ZEB_Vec3 up{0.0f, 0.0f, 1.0f};
     const ZEB_FDView kept = camera.Look(up, 0.0);
     for (int n = 0; n < 3; ++n) {
         EXPECT_EQ(kept.A[n], view.A[n]) << n;
@@ -171,7 +158,7 @@ TEST(FDBoxes, TunnelLightBandsFollowTheDistanceAlongTheAxis)
         {1400.0f, 0.0f, -40010.0f, -700},
     };
     for (const auto& c : cases) {
-        float D[3];
+        ZEB_Vec3 D;
         Unit(c.x, c.y, c.z, D);
         int32_t U = 0, V = 0, S = 0;
         ASSERT_TRUE(ZEB_BoxFDTunnel::CastRay(D, U, V, S));
@@ -184,7 +171,7 @@ TEST(FDBoxes, TunnelTextureCoordinatesTruncateTowardZero)
     // Wall point (3005, 1337.45, 413.73): U = int(300.5 + 41.37), V = int(133.74 + 41.37).
     const struct { float sign; int32_t u, v; } cases[] = {{1.0f, 341, 175}, {-1.0f, -341, -175}};
     for (const auto& c : cases) {
-        float D[3];
+        ZEB_Vec3 D;
         Unit(c.sign * 3005.0f, c.sign * 1400.0f * std::cos(0.3f), c.sign * 1400.0f * std::sin(0.3f), D);
         int32_t U = 0, V = 0, S = 0;
         ASSERT_TRUE(ZEB_BoxFDTunnel::CastRay(D, U, V, S));
@@ -200,7 +187,7 @@ TEST(FDBoxes, TunnelAtTimeZeroLooksAlongTheThirdAxis)
     // P, Q, W are the three axes and z = 0.75: point (i, j) casts (x/256, y/256, 0.75).
     for (const int i : {0, 20, 40, 64})
         for (const int j : {0, 9, 32}) {
-            float D[3];
+            ZEB_Vec3 D;
             Unit((8 * i - 256) / 256.0f, (8 * j - 128) / 256.0f, 0.75f, D);
             int32_t U = 0, V = 0, S = 0;
             ZEB_BoxFDTunnel::CastRay(D, U, V, S);
@@ -211,7 +198,7 @@ TEST(FDBoxes, TunnelAtTimeZeroLooksAlongTheThirdAxis)
         }
     // The centre point runs along the axis: no light, and the coordinates of the
     // point cast before it (the one to its left).
-    float D[3] = {0.0f, 0.0f, 1.0f};
+    ZEB_Vec3 D{0.0f, 0.0f, 1.0f};
     int32_t U = 11, V = 22, S = 33;
     EXPECT_FALSE(ZEB_BoxFDTunnel::CastRay(D, U, V, S));
     EXPECT_EQ(U, 11);
@@ -239,18 +226,18 @@ TEST(FDBoxes, FloorCastParallelRayAndTheTexelsItShows)
     const ZEB_FDPlanScene scene(0.0f);
     EXPECT_EQ(scene.C[0], 1000.0f);
     EXPECT_EQ(scene.C[1], 320.0f);
-    const float level[3] = {0.6f, 0.0f, 0.8f};
+    const ZEB_Vec3 level{0.6f, 0.0f, 0.8f};
     EXPECT_EQ(scene.Cast(level).kind, ZEB_FDFloorHit::Parallel);
 
     // At t = 0 the camera stands where the bumps have height 0: looking straight
     // down, the refinement divides 0 by 0.
-    const float down[3] = {0.0f, -1.0f, 0.0f};
+    const ZEB_Vec3 down{0.0f, -1.0f, 0.0f};
     EXPECT_EQ(scene.Cast(down).kind, ZEB_FDFloorHit::Degenerate);
 
     // Elsewhere, straight down or up the refinement stays on the camera's vertical.
     const ZEB_FDPlanScene later(1.0f);
     for (const float dy : {-1.0f, 1.0f}) {
-        const float R[3] = {0.0f, dy, 0.0f};
+        const ZEB_Vec3 R{0.0f, dy, 0.0f};
         const ZEB_FDFloorHit hit = later.Cast(R);
         EXPECT_EQ(hit.kind, ZEB_FDFloorHit::Hit);
         EXPECT_EQ(hit.px, later.C[0]);
@@ -274,7 +261,7 @@ TEST(FDBoxes, FloorCastParallelRayAndTheTexelsItShows)
 
 TEST(FDBoxes, VoxelSamplesWhitenWithDistance)
 {
-    const float C[3] = {100.0f, 320.0f, 200.0f};
+    const ZEB_Vec3 C{100.0f, 320.0f, 200.0f};
     const struct {
         const char* what;
         ZEB_FDFloorHit::Kind kind;
@@ -304,7 +291,7 @@ TEST(FDBoxes, SphereCastMapsAngleAndHeight)
     constexpr int32_t None = 0x7F000000;
     const struct {
         const char* what;
-        float C[3], R[3];
+        ZEB_Vec3 C, R;
         int32_t U, V, S;
     } cases[] = {
         {"first axis", {0, 0, 0}, {1, 0, 0}, 0, 0, 0},

@@ -5,6 +5,7 @@
 #include "base/ZEB_Random.h"
 #include "support/FixedFunction.h"
 #include "support/PixelCompare.h"
+#include "support/SurfacePixels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,10 +18,6 @@
 namespace {
 
 constexpr int W = 512, H = 256;
-constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
-
-void Fill(ZEB_Surface& s, uint32_t colour) { std::fill(s.pixels, s.pixels + s.width * s.height, colour); }
-std::vector<uint32_t> PixelsOf(const ZEB_Surface& s) { return {s.pixels, s.pixels + s.width * s.height}; }
 
 // How many draws the shared sequence has given since its reset (up to a limit).
 int DrawsTaken(int limit = 5000)
@@ -192,7 +189,8 @@ TEST(HailBoxes, ColouredStoneKeepsItsHue)
     box.DrawStone(out.pixels, 0x0000FF, 200.0, 50.0, 5.0);
     EXPECT_EQ(out.pixels[50 * W + 200], 0x0000FEu);
     int lit = 0;
-    for (uint32_t p : PixelsOf(out)) {
+    const std::vector<uint32_t> pixels = PixelsOf(out);
+    for (uint32_t p : pixels) {
         ASSERT_EQ(p & 0xFFFF00u, 0u);
         if (p) ++lit;
     }

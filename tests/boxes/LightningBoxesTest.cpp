@@ -5,6 +5,7 @@
 #include "base/ZEB_Random.h"
 #include "support/FixedFunction.h"
 #include "support/PixelCompare.h"
+#include "support/SurfacePixels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,11 +16,9 @@
 namespace {
 
 constexpr int W = 512, H = 256;
-constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 // The shared sequence's first draw after a reset.
 constexpr int FirstDraw = 48271;
 
-void Fill(ZEB_Surface& s, uint32_t colour) { std::fill(s.pixels, s.pixels + s.width * s.height, colour); }
 bool IsGrey(uint32_t p) { return (p >> 16) == ((p >> 8) & 255) && (p >> 16) == (p & 255); }
 
 // Lightning functions: time, then the two gates.

@@ -6,6 +6,8 @@
 #include "support/ExpectFatal.h"
 #include "support/FixedFunction.h"
 #include "support/PixelCompare.h"
+#include "support/SurfacePixels.h"
+#include "support/TestFiles.h"
 #include "tools/assets/ZEB_Lwo2Writer.h"
 
 #include <algorithm>
@@ -26,10 +28,9 @@
 
 namespace {
 
-using Vec3 = ZEB_BoxObjet3D::Vec3;
+using Vec3 = ZEB_Vec3;
 using Face = std::array<int, 3>;
 constexpr int W = 512, H = 256;
-constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 
 // ---- LWO2 files written byte by byte ----
 
@@ -99,9 +100,7 @@ std::string WriteFile(const std::string& name, const std::vector<unsigned char>&
     const std::string folder = std::string(ZEB_BINARY_DIR) + "/objet3d-test";
     std::filesystem::create_directories(folder);
     const std::string path = folder + "/" + name;
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
+    EXPECT_TRUE(WriteBytes(path, bytes)) << path;
     return path;
 }
 
@@ -151,10 +150,6 @@ std::unique_ptr<ZEB_BoxObjet3D> LoadBox(const std::string& name, const std::vect
     box->ReadParameters(text.c_str());
     return box;
 }
-
-void Fill(ZEB_Surface& s, uint32_t colour) { std::fill(s.pixels, s.pixels + s.width * s.height, colour); }
-std::vector<uint32_t> PixelsOf(const ZEB_Surface& s) { return {s.pixels, s.pixels + s.width * s.height}; }
-uint32_t At(const ZEB_Surface& s, int x, int y) { return s.pixels[y * s.width + x]; }
 
 // Camera functions: eye, target, then the two gates.
 WiredFunctions Camera(Vec3 eye, Vec3 target, float gate6 = 1.0f, float gate7 = 1.0f)

@@ -3,11 +3,12 @@
 // and missing surfaces, and a script that runs both boxes.
 #include "boxes/ZEB_ParticleBoxes.h"
 
-#include "base/ZEB_Random.h"
 #include "base/ZEB_FramePeriod.h"
+#include "base/ZEB_Random.h"
 #include "engine/EngineFixture.h"
 #include "support/FixedFunction.h"
 #include "support/PixelCompare.h"
+#include "support/SurfacePixels.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -17,18 +18,7 @@
 
 namespace {
 
-constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 constexpr uint32_t Marker = 0x123456;
-
-void FillWith(ZEB_Surface& s, uint32_t pixel)
-{
-    for (int i = 0; i < s.width * s.height; ++i) s.pixels[i] = pixel;
-}
-
-std::vector<uint32_t> Pixels(const ZEB_Surface& s)
-{
-    return std::vector<uint32_t>(s.pixels, s.pixels + s.width * s.height);
-}
 
 // A 2D swarm of the given particles, set by hand.
 struct Particle2D { float x, y, vx, vy; };
@@ -126,7 +116,7 @@ TEST(Particules, LeavesTheOutputWholeBeforeComingBackOnTheOtherSide)
         {"bottom, not yet", {50.0f, 257.5f, 0.0f, 1.0f}, 50.0f, 257.5f + step},
     };
     ZEB_Surface sprite(8, 8);
-    FillWith(sprite, 0x101010);
+    Fill(sprite, 0x101010);
     ZEB_Surface out(512, 256);
     for (const Case& c : cases) {
         ZEB_BoxParticules box;
@@ -142,7 +132,7 @@ TEST(Particules, LoneParticleKeepsItsHeadingAtOneOverPointSevenPixels)
     ZEB_BoxParticules box;
     SetSwarm(box, {{100.0f, 50.0f, 0.3f, 0.4f}, });
     ZEB_Surface sprite(4, 4);
-    FillWith(sprite, 0x101010);
+    Fill(sprite, 0x101010);
     ZEB_Surface out(512, 256);
     for (int frame = 0; frame < 10; ++frame) box.Step(&out, &sprite, 0.0f, 1.0f);
     EXPECT_NEAR(box.vx[0], 0.6f / 0.7f, 1e-5f);
@@ -167,7 +157,7 @@ TEST(Particules, ParticlesOnOneSpotSpreadWithoutNaN)
                    {100.0f, 100.0f, 0.0f, 0.0f},
                    {300.0f, 40.0f, 0.5f, 0.5f}});
     ZEB_Surface sprite(4, 4);
-    FillWith(sprite, 0x101010);
+    Fill(sprite, 0x101010);
     ZEB_Surface out(512, 256);
     out.Clear();
     for (int frame = 0; frame < 30; ++frame) {
@@ -177,43 +167,43 @@ TEST(Particules, ParticlesOnOneSpotSpreadWithoutNaN)
     for (int i = 0; i < box.count; ++i)
         for (int j = i + 1; j < box.count; ++j)
             EXPECT_TRUE(box.x[i] != box.x[j] || box.y[i] != box.y[j]) << i << " and " << j;
-    EXPECT_NE(Pixels(out), std::vector<uint32_t>(512 * 256, 0));
+    EXPECT_NE(PixelsOf(out), std::vector<uint32_t>(512 * 256, 0));
 }
 
 TEST(Particules, DrawsAZoomedCopyAtTheTruncatedPosition)
 {
     ZEB_Surface sprite(8, 8);
-    FillWith(sprite, 0x203040);
+    Fill(sprite, 0x203040);
     struct Case { float a, b, zoom; };
     // zoom = (sin(a + i) + 1.1) x b; b = 0 draws every copy at zoom 0, that is not at all.
     for (const Case c : {Case{0.0f, 1.0f, 1.1f}, Case{-1.5707964f, 4.0f, 0.4f}, Case{0.7f, 0.0f, 0.0f}}) {
         ZEB_BoxParticules box;
         SetSwarm(box, {{100.0f, 50.5f, 0.7f, 0.0f}});
         ZEB_Surface out(512, 256);
-        FillWith(out, 0x0A0A0A);
+        Fill(out, 0x0A0A0A);
         WiredFunctions f{c.a, c.b, 1.0f, 1.0f};
         ZEB_Surface* inputs[10] = {&sprite};
         box.Trace(&out, f.get(), inputs);
         EXPECT_NEAR(box.x[0], 100.0f + 1.0f / 0.7f, 1e-5f); // moved in every case
 
         ZEB_Surface want(512, 256);
-        FillWith(want, 0x0A0A0A);
+        Fill(want, 0x0A0A0A);
         want.ZoomAdd(&sprite, 101, 50, c.zoom);
-        EXPECT_TRUE(SurfaceEquals("particules-draw", out, Pixels(want))) << "a " << c.a << " b " << c.b;
+        EXPECT_TRUE(SurfaceEquals("particules-draw", out, PixelsOf(want))) << "a " << c.a << " b " << c.b;
     }
 }
 
 TEST(Particules, ClosedGatesOrMissingSurfacesNeitherMoveNorDraw)
 {
     ZEB_Surface sprite(8, 8);
-    FillWith(sprite, 0x203040);
+    Fill(sprite, 0x203040);
     ZEB_Surface* inputs[10] = {&sprite};
     struct Gates { float p2, p3; };
     for (const Gates g : {Gates{0, 1}, Gates{1, 0}, Gates{-1, 1}, Gates{1, -5}, Gates{NaN, 1}, Gates{1, NaN}}) {
         ZEB_BoxParticules box;
         SetSwarm(box, {{100.0f, 50.0f, 1.0f, 0.0f}});
         ZEB_Surface out(512, 256);
-        FillWith(out, Marker);
+        Fill(out, Marker);
         WiredFunctions f{0.0f, 1.0f, g.p2, g.p3};
         box.Trace(&out, f.get(), inputs);
         EXPECT_EQ(box.x[0], 100.0f) << "gates " << g.p2 << ", " << g.p3;
@@ -265,7 +255,7 @@ TEST_F(Particules3D, SwarmStartsFromTheStateAfterTwentyTrialFrames)
     replay.MakeParticles(6);
     std::minstd_rand draws(1);
     for (int i = 0; i < 6; ++i) {
-        const ZEB_BoxParticules3D::Vector3 p = replay.positions[i], v = replay.velocities[i];
+        const ZEB_Vec3 p = replay.positions[i], v = replay.velocities[i];
         for (float coordinate : {p.x, p.y, p.z}) EXPECT_EQ(coordinate, static_cast<float>(static_cast<int>(draws() % 256) - 128)) << i;
         for (float coordinate : {v.x, v.y, v.z}) {
             const double want = (draws() / 2147483648.0 - 0.5) / 6.0 * 30.0;
@@ -303,14 +293,14 @@ TEST_F(Particules3D, StepFactorFollowsTheFramePeriodSoTheSwarmMoves)
     SetFramePeriodSeconds(1.0 / 60.0);
     ZEB_BoxParticules3D box;
     box.ReadParameters("3");
-    const ZEB_BoxParticules3D::Vector3 before = box.positions[2];
+    const ZEB_Vec3 before = box.positions[2];
     ZEB_Surface sprite(4, 4);
-    FillWith(sprite, 0x404040);
+    Fill(sprite, 0x404040);
     ZEB_Surface* inputs[10] = {&sprite};
     ZEB_Surface out(512, 256);
     WiredFunctions f{0.3f, 0.5f, 1.0f, 1.0f};
     box.Trace(&out, f.get(), inputs);
-    const ZEB_BoxParticules3D::Vector3 after = box.positions[2];
+    const ZEB_Vec3 after = box.positions[2];
     const double moved = std::sqrt(std::pow(after.x - before.x, 2) + std::pow(after.y - before.y, 2) +
                                    std::pow(after.z - before.z, 2));
     EXPECT_NEAR(moved, 0.02 * 1.5, 1e-4); // 1.5 x speed per unit of step factor
@@ -336,7 +326,7 @@ TEST_F(Particules3D, ProjectionZoomsAndFadesWithDepth)
         {"row 255", 0, 199, 0, false, 0, 0, 0, 0},
     };
     ZEB_Surface sprite(10, 10);
-    FillWith(sprite, 0x808080);
+    Fill(sprite, 0x808080);
     ZEB_Surface* inputs[10] = {&sprite};
     for (const Case& c : cases) {
         ZEB_BoxParticules3D box;
@@ -352,14 +342,14 @@ TEST_F(Particules3D, ProjectionZoomsAndFadesWithDepth)
         ZEB_Surface want(512, 256);
         want.Clear();
         if (c.drawn) want.ZoomAddScaled(&sprite, c.sx, c.sy, c.alpha, c.zoom);
-        EXPECT_TRUE(SurfaceEquals("particules3d-projection", out, Pixels(want))) << c.what;
+        EXPECT_TRUE(SurfaceEquals("particules3d-projection", out, PixelsOf(want))) << c.what;
     }
 }
 
 TEST_F(Particules3D, OnlyParameterThreeGates)
 {
     ZEB_Surface sprite(6, 6);
-    FillWith(sprite, 0x808080);
+    Fill(sprite, 0x808080);
     ZEB_Surface* inputs[10] = {&sprite};
     struct Case { float p0, p1, p2, p3; bool runs; };
     const Case cases[] = {
@@ -371,10 +361,10 @@ TEST_F(Particules3D, OnlyParameterThreeGates)
         box.ReadParameters("1");
         box.positions[0] = {5.0f, 6.0f, 7.0f};
         ZEB_Surface out(512, 256);
-        FillWith(out, Marker);
+        Fill(out, Marker);
         WiredFunctions f{c.p0, c.p1, c.p2, c.p3};
         box.Trace(&out, f.get(), inputs);
-        const bool drew = Pixels(out) != std::vector<uint32_t>(512 * 256, Marker);
+        const bool drew = PixelsOf(out) != std::vector<uint32_t>(512 * 256, Marker);
         EXPECT_EQ(drew, c.runs) << c.p0 << " " << c.p1 << " " << c.p2 << " " << c.p3;
         const bool moved = box.positions[0].x != 5.0f || box.positions[0].y != 6.0f || box.positions[0].z != 7.0f;
         EXPECT_EQ(moved, c.runs && c.p2 != 0.0f) << c.p0 << " " << c.p1 << " " << c.p2 << " " << c.p3;
@@ -395,7 +385,7 @@ TEST_F(Particules3D, ParticleOnAnAttractorStaysFinite)
     box.positions[1] = box.attractors[77];
     box.velocities[1] = {0.0f, 0.0f, 0.0f};
     ZEB_Surface sprite(4, 4);
-    FillWith(sprite, 0x404040);
+    Fill(sprite, 0x404040);
     ZEB_Surface out(512, 256);
     for (int frame = 0; frame < 50; ++frame) {
         box.Step(&out, &sprite, frame * 0.1f, 0.5f, 1.0f);
@@ -419,7 +409,7 @@ TEST_F(ParticleScript, OneParticleAndEmptySwarmsRun)
                             "deep screen dot on on on on\nswarm screen dot on on on on\n"
                             "nothing screen dot on on on on")),
               0);
-    FillWith(Named("dot"), 0x102030);
+    Fill(Named("dot"), 0x102030);
     Named("screen").Clear();
     ZEB_Surface out(512, 256);
     for (int frame = 0; frame < 5; ++frame) {

@@ -1,6 +1,6 @@
 // The object box's triangle fillers: which rows and columns an edge walk covers, the
 // per-pixel clipping to 512 x 256, and the textured filler's affine texel walk.
-#include "boxes/ZEB_BoxObjet3D.h"
+#include "boxes/ZEB_TriangleFillers.h"
 
 #include "support/PixelCompare.h"
 
@@ -43,7 +43,7 @@ struct Target {
 
 void Flat(Target& t, const Triangle& c)
 {
-    ZEB_BoxObjet3D::FillFlat(t.pixels(), Paint, c.x0, c.y0, c.x1, c.y1, c.x2, c.y2);
+    FillFlatTriangle(t.pixels(), Paint, c.x0, c.y0, c.x1, c.y1, c.x2, c.y2);
 }
 
 std::vector<int> Range(int first, int last)
@@ -105,7 +105,7 @@ TEST(TriangleFillers, NearestRowRoundsHalvesDownOnBothSidesOfZero)
         {-0.5f, 0}, {-0.6f, -1}, {-0.4f, 0}, {0.49f, 0}, {0.5f, 1}, {10.4f, 10}, {10.5f, 11},
         {-1.4f, -1}, {-1.6f, -2}, {-3e9f, -2147483649LL}, {3e9f, 2147483647LL},
     };
-    for (const auto& c : cases) EXPECT_EQ(ZEB_BoxObjet3D::NearestRow(c.y), c.row) << c.y;
+    for (const auto& c : cases) EXPECT_EQ(NearestTriangleRow(c.y), c.row) << c.y;
 
     // A top corner at -0.6 starts at row -1, which is skipped: rows 0 on are drawn
     // as for a top at -0.5, and nothing lands outside the target.
@@ -155,8 +155,8 @@ TEST(TriangleFillers, TexturedAndFlatCoverTheSamePixels)
     for (const Triangle& c : cases) {
         Target flat, textured;
         Flat(flat, c);
-        ZEB_BoxObjet3D::FillTextured(white.data(), textured.pixels(), c.x0, c.y0, c.x1, c.y1, c.x2, c.y2, 100, 100,
-                                     101, 100, 100, 101);
+        FillTexturedTriangle(white.data(), textured.pixels(), c.x0, c.y0, c.x1, c.y1, c.x2, c.y2, 100, 100, 101, 100,
+                             100, 101);
         EXPECT_EQ(flat.words, textured.words) << c.x0 << "," << c.y0;
     }
 }
@@ -167,8 +167,7 @@ TEST(TriangleFillers, TexturedWalksTexelsLinearlyAndLeavesOutsideTexelsUndrawn)
     {
         // Texture coordinates equal to the pixel's centre: every pixel its own texel.
         Target t;
-        ZEB_BoxObjet3D::FillTextured(texture.data(), t.pixels(), 0, 0, 256, 0, 0, 256, 0.5f, 0.5f, 256.5f, 0.5f, 0.5f,
-                                     256.5f);
+        FillTexturedTriangle(texture.data(), t.pixels(), 0, 0, 256, 0, 0, 256, 0.5f, 0.5f, 256.5f, 0.5f, 0.5f, 256.5f);
         int checked = 0;
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; ++x)
@@ -181,16 +180,15 @@ TEST(TriangleFillers, TexturedWalksTexelsLinearlyAndLeavesOutsideTexelsUndrawn)
     {
         // One texel for the whole triangle.
         Target t;
-        ZEB_BoxObjet3D::FillTextured(texture.data(), t.pixels(), 20, 20, 200, 40, 90, 180, 127, 127, 127, 127, 127,
-                                     127);
+        FillTexturedTriangle(texture.data(), t.pixels(), 20, 20, 200, 40, 90, 180, 127, 127, 127, 127, 127, 127);
         EXPECT_GT(t.painted(), 1000);
         for (uint32_t p : t.words) ASSERT_TRUE(p == Background || p == (127u << 8 | 127u));
     }
     {
         // u runs from 200 to 300 across the row: columns past texel 255 keep their content.
         Target t;
-        ZEB_BoxObjet3D::FillTextured(texture.data(), t.pixels(), 0, 0, 100, 0, 0, 100, 200.5f, 10.5f, 300.5f, 10.5f,
-                                     200.5f, 110.5f);
+        FillTexturedTriangle(texture.data(), t.pixels(), 0, 0, 100, 0, 0, 100, 200.5f, 10.5f, 300.5f, 10.5f, 200.5f,
+                             110.5f);
         const std::vector<int> row = t.row(5);
         ASSERT_FALSE(row.empty());
         EXPECT_EQ(row.front(), 1);
@@ -199,8 +197,8 @@ TEST(TriangleFillers, TexturedWalksTexelsLinearlyAndLeavesOutsideTexelsUndrawn)
         EXPECT_EQ(t.at(56, 5), Background);
         // Negative texels likewise.
         Target n;
-        ZEB_BoxObjet3D::FillTextured(texture.data(), n.pixels(), 0, 0, 100, 0, 0, 100, -50.5f, 10.5f, 49.5f, 10.5f,
-                                     -50.5f, 110.5f);
+        FillTexturedTriangle(texture.data(), n.pixels(), 0, 0, 100, 0, 0, 100, -50.5f, 10.5f, 49.5f, 10.5f, -50.5f,
+                             110.5f);
         EXPECT_EQ(n.row(5).front(), 51);
     }
 }
@@ -211,8 +209,8 @@ TEST(TriangleFillers, TexturedColumnsClippedOnTheLeftStillAdvanceTheTexel)
     // visible pixels sample the same texels as the unclipped triangle would.
     const std::vector<uint32_t> texture = CoordinateTexture();
     Target t;
-    ZEB_BoxObjet3D::FillTextured(texture.data(), t.pixels(), -100, 0, 156, 0, -100, 256, 0.5f, 0.5f, 256.5f, 0.5f,
-                                 0.5f, 256.5f);
+    FillTexturedTriangle(texture.data(), t.pixels(), -100, 0, 156, 0, -100, 256, 0.5f, 0.5f, 256.5f, 0.5f, 0.5f,
+                         256.5f);
     for (int y = 0; y < 100; ++y)
         for (int x = 0; x < 50; ++x)
             if (t.at(x, y) != Background) {

@@ -4,6 +4,7 @@
 
 #include "support/FixedFunction.h"
 #include "support/PixelCompare.h"
+#include "support/SurfacePixels.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -12,19 +13,6 @@
 #include <vector>
 
 namespace {
-
-constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
-
-// A small picture with distinct channels, so a change to any channel shows.
-void Paint(ZEB_Surface& s, uint32_t seed)
-{
-    for (int i = 0; i < s.width * s.height; ++i) s.pixels[i] = (seed + static_cast<uint32_t>(i) * 0x010203u) & 0xFFFFFFu;
-}
-
-std::vector<uint32_t> PixelsOf(const ZEB_Surface& s)
-{
-    return std::vector<uint32_t>(s.pixels, s.pixels + s.width * s.height);
-}
 
 struct Gates {
     std::vector<float> values; // the wired functions, in order; fewer than needed leaves the rest null
@@ -50,7 +38,7 @@ TEST(UtilityBoxes, ClearOpensOnlyWhenBothGatesAboveZero)
 {
     for (const Gates& g : TwoGates) {
         ZEB_Surface out(8, 4);
-        Paint(out, 0x123456);
+        PaintSequence(out, 0x123456, 0x010203u);
         const std::vector<uint32_t> before = PixelsOf(out);
         WiredFunctions wired = Wire(g.values);
         ZEB_BoxClearSurface box;
@@ -64,8 +52,8 @@ TEST(UtilityBoxes, CopierOpensOnlyWhenBothGatesAboveZero)
 {
     for (const Gates& g : TwoGates) {
         ZEB_Surface out(8, 4), in(8, 4);
-        Paint(out, 0x123456);
-        Paint(in, 0x405060);
+        PaintSequence(out, 0x123456, 0x010203u);
+        PaintSequence(in, 0x405060, 0x010203u);
         const std::vector<uint32_t> want = g.open ? PixelsOf(in) : PixelsOf(out);
         WiredFunctions wired = Wire(g.values);
         ZEB_Surface* inputs[10] = {&in};
@@ -82,8 +70,8 @@ TEST(UtilityBoxes, CopierCopiesOnlyFromAnInputThatCoversTheOutput)
     const Case cases[] = {{16, 8, true}, {16, 12, true}, {16, 7, false}, {8, 16, false}, {32, 8, false}, {10, 10, false}};
     for (const Case& c : cases) {
         ZEB_Surface out(16, 8), in(c.inWidth, c.inHeight);
-        Paint(out, 0x111111);
-        Paint(in, 0x800000);
+        PaintSequence(out, 0x111111, 0x010203u);
+        PaintSequence(in, 0x800000, 0x010203u);
         const std::vector<uint32_t> want =
             c.copies ? std::vector<uint32_t>(in.pixels, in.pixels + 16 * 8) : PixelsOf(out);
         WiredFunctions on({1.0f, 1.0f});
@@ -97,7 +85,7 @@ TEST(UtilityBoxes, CopierCopiesOnlyFromAnInputThatCoversTheOutput)
 TEST(UtilityBoxes, CopierWithoutInputOrOntoItselfLeavesTheOutput)
 {
     ZEB_Surface out(16, 8), empty;
-    Paint(out, 0x0A0B0C);
+    PaintSequence(out, 0x0A0B0C, 0x010203u);
     const std::vector<uint32_t> before = PixelsOf(out);
     WiredFunctions on({1.0f, 1.0f});
     ZEB_BoxCopier box;
@@ -192,7 +180,7 @@ TEST(UtilityBoxes, FaderDrawsNothingWithAGateClosedOrNoMode)
             testing::internal::GetCapturedStdout();
         }
         ZEB_Surface out(4, 2);
-        Paint(out, 0x406080);
+        PaintSequence(out, 0x406080, 0x010203u);
         const std::vector<uint32_t> before = PixelsOf(out);
         WiredFunctions wired = Wire(c.values);
         fader.Trace(&out, wired.get(), nullptr);

@@ -7,6 +7,8 @@
 #include "engine/EngineFixture.h"
 #include "support/FixedFunction.h"
 #include "support/PixelCompare.h"
+#include "support/SurfacePixels.h"
+#include "support/TestFiles.h"
 
 #include <cmath>
 #include <cstdio>
@@ -19,20 +21,11 @@
 
 namespace {
 
-constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 constexpr uint32_t Marker = 0x123456;
 
 std::string TestFile(const std::string& name)
 {
     return testing::TempDir() + "zeb-voxel-" + std::to_string(getpid()) + "-" + name;
-}
-
-void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr) << path;
-    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
 }
 
 // A palette of 256 colours colour(i), as 768 bytes red, green, blue.
@@ -48,7 +41,7 @@ std::string WritePalette(const std::string& name, Colour colour, size_t keep = 7
     }
     bytes.resize(keep);
     const std::string path = TestFile(name);
-    WriteBytes(path, bytes);
+    EXPECT_TRUE(WriteBytes(path, bytes)) << path;
     return path;
 }
 
@@ -56,38 +49,14 @@ std::string WritePalette(const std::string& name, Colour colour, size_t keep = 7
 template <typename Pixel>
 std::string WriteBmp(const std::string& name, int width, int height, Pixel pixel)
 {
-    std::vector<uint8_t> bytes(54, 0);
-    const auto put32 = [&bytes](size_t at, uint32_t v) {
-        for (int k = 0; k < 4; ++k) bytes[at + k] = static_cast<uint8_t>(v >> (8 * k));
-    };
-    bytes[0] = 'B';
-    bytes[1] = 'M';
-    put32(2, 54 + width * height * 3);
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, static_cast<uint32_t>(width));
-    put32(22, static_cast<uint32_t>(-height));
-    bytes[26] = 1;
-    bytes[28] = 24;
-    for (int i = 0; i < width * height; ++i) {
-        const uint32_t c = pixel(i);
-        bytes.push_back(static_cast<uint8_t>(c));
-        bytes.push_back(static_cast<uint8_t>(c >> 8));
-        bytes.push_back(static_cast<uint8_t>(c >> 16));
-    }
     const std::string path = TestFile(name);
-    WriteBytes(path, bytes);
+    EXPECT_TRUE(WriteBytes(path, TopDownBmp(width, height, pixel))) << path;
     return path;
 }
 
 std::string UniformHeights(const std::string& name, int side, uint8_t height)
 {
     return WriteBmp(name, side, side, [height](int) { return static_cast<uint32_t>(height); });
-}
-
-void Fill(ZEB_Surface& s, uint32_t pixel)
-{
-    for (int i = 0; i < s.width * s.height; ++i) s.pixels[i] = pixel;
 }
 
 } // namespace

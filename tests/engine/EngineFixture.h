@@ -7,6 +7,7 @@
 #include "base/ZEB_Clock.h"
 #include "engine/ZEB_DemoEngine.h"
 #include "support/ExpectFatal.h"
+#include "support/SurfacePixels.h"
 
 #include <cstdio>
 #include <fstream>
@@ -65,16 +66,6 @@ protected:
     }
 
     ZEB_Surface& Named(const char* name) { return *engine->Surface(engine->FindSurface(name)); }
-
-    static void Fill(ZEB_Surface& s, uint32_t pixel)
-    {
-        for (int i = 0; i < s.width * s.height; ++i) s.pixels[i] = pixel;
-    }
-
-    static std::vector<uint32_t> PixelsOf(const ZEB_Surface& s)
-    {
-        return std::vector<uint32_t>(s.pixels, s.pixels + s.width * s.height);
-    }
 
     ZEB_VirtualClock clock;
     std::unique_ptr<ZEB_DemoEngine> engine;

@@ -4,7 +4,6 @@
 // The seed is fixed, so a failure repeats; run the sanitizer build to catch reads
 // and writes outside a surface.
 #include "EngineFixture.h"
-
 #include "support/BoxFiles.h"
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 // how a thumbnail averages the screen, and the label font.
 #include "render/ZEB_ContactSheet.h"
 
+#include "support/SurfacePixels.h"
 #include "surface/ZEB_Surface.h"
 
 #include <cstdio>
@@ -12,11 +13,6 @@
 #include <vector>
 
 namespace {
-
-void Fill(ZEB_Surface& s, uint32_t pixel)
-{
-    for (int i = 0; i < s.width * s.height; ++i) s.pixels[i] = pixel;
-}
 
 // The pixels of a w x h rectangle of the sheet.
 std::vector<uint32_t> Region(const std::vector<uint32_t>& sheet, int sheetWidth, int x, int y, int w, int h)

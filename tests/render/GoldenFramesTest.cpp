@@ -3,6 +3,7 @@
 // frame's RGB bytes must hash (64-bit FNV-1a) to the checked-in value.
 // scripts/update-golden.sh chooses the frames and rewrites the list.
 #include "support/PixelCompare.h"
+#include "support/PngRead.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <png.h>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -94,23 +94,6 @@ std::string SceneAt(const std::string& script, double second)
     return "";
 }
 
-// RGB bytes of an 8-bit PNG, row by row; empty when it cannot be read.
-std::vector<uint8_t> ReadPngRgb(const std::string& fileName, int* width, int* height)
-{
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, fileName.c_str())) return {};
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
-        png_image_free(&image);
-        return {};
-    }
-    *width = static_cast<int>(image.width);
-    *height = static_cast<int>(image.height);
-    return rgb;
-}
-
 // Runs argv in folder with standard output and error into logName; the exit status.
 int RunLogged(const std::string& folder, const std::vector<std::string>& args, const std::string& logName)
 {
@@ -130,16 +113,6 @@ int RunLogged(const std::string& folder, const std::vector<std::string>& args, c
     int status = 0;
     waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// 0x00RRGGBB pixels from RGB bytes.
-std::vector<uint32_t> Pixels(const std::vector<uint8_t>& rgb)
-{
-    std::vector<uint32_t> pixels(rgb.size() / 3);
-    for (size_t i = 0; i < pixels.size(); ++i)
-        pixels[i] = static_cast<uint32_t>(rgb[i * 3]) << 16 | static_cast<uint32_t>(rgb[i * 3 + 1]) << 8 |
-                    rgb[i * 3 + 2];
-    return pixels;
 }
 
 std::string ReadText(const std::string& fileName)
@@ -219,7 +192,7 @@ TEST(GoldenFrames, ExampleDemoShowsTheCheckedInFrames)
             reference = ReadPngRgb(work + "/reference/" + name, &referenceWidth, &referenceHeight);
         if (referenceWidth == 512 && referenceHeight == 256 && Hex(Fnv1a64(reference)) == golden.hash) {
             const std::string label = "golden-" + std::to_string(golden.frame);
-            EXPECT_TRUE(PixelsEqual(label.c_str(), Pixels(rgb).data(), Pixels(reference).data(), 512, 256));
+            EXPECT_TRUE(PixelsEqual(label.c_str(), PixelsOfRgb(rgb).data(), PixelsOfRgb(reference).data(), 512, 256));
         }
         char line[160];
         std::snprintf(line, sizeof line, "%lld %.2f %s %s\n", static_cast<long long>(golden.frame),

@@ -3,6 +3,8 @@
 // utility boxes, a BMP picture), its PNG frames decoded with libpng.
 #include "render/ZEB_OfflineRenderer.h"
 
+#include "support/PngRead.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <png.h>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -261,27 +262,6 @@ uint32_t PictureColour(int x, int y)
     return static_cast<uint32_t>(x / 2) << 16 | static_cast<uint32_t>(y) << 8 | 0xFF;
 }
 
-// Decodes an 8-bit RGB PNG into 0x00RRGGBB words; empty when the file is missing
-// or holds anything but 8-bit RGB.
-std::vector<uint32_t> ReadPng(const std::string& name, int* width, int* height)
-{
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, name.c_str())) return {};
-    if (image.format != PNG_FORMAT_RGB) {
-        png_image_free(&image);
-        return {};
-    }
-    std::vector<png_byte> bytes(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr)) return {};
-    *width = static_cast<int>(image.width);
-    *height = static_cast<int>(image.height);
-    std::vector<uint32_t> pixels(static_cast<size_t>(*width) * *height);
-    for (size_t i = 0; i < pixels.size(); ++i)
-        pixels[i] = static_cast<uint32_t>(bytes[i * 3]) << 16 | bytes[i * 3 + 1] << 8 | bytes[i * 3 + 2];
-    return pixels;
-}
-
 // Level the test script's fader subtracts at a tick: engine time as the engine
 // hands it to the functions (the stopwatch reading as float), times 5 (the ramp's
 // speed), times 255, truncated and clamped.
@@ -372,7 +352,7 @@ protected:
         char name[32];
         std::snprintf(name, sizeof name, "/%06d.png", k);
         int width = 0, height = 0;
-        std::vector<uint32_t> pixels = ReadPng(frames + name, &width, &height);
+        std::vector<uint32_t> pixels = ReadPngPixels(frames + name, &width, &height);
         EXPECT_EQ(width, 512) << name;
         EXPECT_EQ(height, 256) << name;
         return pixels;

@@ -2,6 +2,8 @@
 // picture and an LWO2 tetrahedron.
 #pragma once
 
+#include "support/TestFiles.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -17,12 +19,6 @@ inline void PutLE(std::vector<unsigned char>& out, uint32_t v, int bytes)
 inline void PutBE(std::vector<unsigned char>& out, uint32_t v, int bytes)
 {
     for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
-}
-
-inline void WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes)
-{
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
 }
 
 // A 24-bit bottom-up BMP with a ramp of heights.

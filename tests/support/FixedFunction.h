@@ -5,6 +5,11 @@
 
 #include <array>
 #include <initializer_list>
+#include <limits>
+
+// Parameter values for the edge cases: NaN keeps every gate closed.
+constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float Inf = std::numeric_limits<float>::infinity();
 
 class FixedFunction : public ZEB_Fonction {
 public:

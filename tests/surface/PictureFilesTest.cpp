@@ -3,8 +3,10 @@
 #include "surface/ZEB_Surface.h"
 
 #include "support/ExpectFatal.h"
-#include "support/PixelCompare.h"
 #include "support/JpegFixture.h"
+#include "support/PixelCompare.h"
+#include "support/SurfacePixels.h"
+#include "support/TestFiles.h"
 
 #include <cstdio>
 #include <cstring>
@@ -16,19 +18,9 @@
 
 namespace {
 
-uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b) { return r << 16 | g << 8 | b; }
-
 std::string TempPath(const std::string& name)
 {
     return testing::TempDir() + "zeb-picture-" + std::to_string(getpid()) + "-" + name;
-}
-
-void WriteFile(const std::string& path, const std::vector<unsigned char>& bytes)
-{
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr) << path;
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
 }
 
 void Put16(std::vector<unsigned char>& b, size_t at, uint32_t v)
@@ -89,10 +81,10 @@ std::vector<unsigned char> Uniform(int count, std::vector<unsigned char> pixel)
 TEST(PictureBmp, BottomUpAndTopDownRowOrder)
 {
     const std::string up = TempPath("up.bmp"), down = TempPath("down.bmp");
-    WriteFile(up, MakeBmp({}, kStoredRows));
+    EXPECT_TRUE(WriteBytes(up, MakeBmp({}, kStoredRows))) << up;
     BmpFields topDown;
     topDown.height = -2;
-    WriteFile(down, MakeBmp(topDown, kStoredRows));
+    EXPECT_TRUE(WriteBytes(down, MakeBmp(topDown, kStoredRows))) << down;
 
     ZEB_Surface s;
     ASSERT_EQ(s.LoadBmp(up.c_str()), 0);
@@ -107,7 +99,7 @@ TEST(PictureBmp, BottomUpAndTopDownRowOrder)
     shifted.offset = 70;
     shifted.height = -1;
     const std::string off = TempPath("offset.bmp");
-    WriteFile(off, MakeBmp(shifted, {Rgb(1, 2, 3), Rgb(200, 128, 255), 0, Rgb(9, 8, 7)}));
+    EXPECT_TRUE(WriteBytes(off, MakeBmp(shifted, {Rgb(1, 2, 3), Rgb(200, 128, 255), 0, Rgb(9, 8, 7)}))) << off;
     ASSERT_EQ(s.LoadBmp(off.c_str()), 0);
     EXPECT_TRUE(SurfaceEquals("bmpOffset", s, {Rgb(1, 2, 3), Rgb(200, 128, 255), 0, Rgb(9, 8, 7)}));
     std::remove(up.c_str());
@@ -148,7 +140,7 @@ TEST(PictureBmp, RejectedFilesReturnTheirCodeAndLeaveTheSurfaceAsItWas)
     };
     for (const Case& c : cases) {
         const std::string path = TempPath(c.name);
-        WriteFile(path, c.bytes);
+        EXPECT_TRUE(WriteBytes(path, c.bytes)) << path;
         ZEB_Surface s(2, 1);
         s.pixels[0] = 7;
         s.pixels[1] = 8;
@@ -240,7 +232,7 @@ TEST(PictureJpeg, FourComponentPictureFailsAndLeavesNoPixels)
 TEST(PictureJpeg, NotAJpegPrintsFatalErrorAndFails)
 {
     const std::string path = TempPath("really-bmp.jpg");
-    WriteFile(path, MakeBmp({}, kStoredRows));
+    EXPECT_TRUE(WriteBytes(path, MakeBmp({}, kStoredRows))) << path;
     ZEB_Surface s(2, 2);
     testing::internal::CaptureStdout();
     const int result = s.LoadJpeg(path.c_str());
@@ -258,11 +250,11 @@ TEST(PictureFilesDeathTest, LoadPictureEndsTheProgramWithTheFileName)
     const std::string jpegAsBmp = TempPath("jpeg.bmp"), bmpAsJpg = TempPath("bmp.jpg"),
                       sixWide = TempPath("six.bmp"), upperP = TempPath("upper.BMP");
     WriteJpeg(jpegAsBmp, 8, 8, rgb, Uniform(64, {1, 2, 3}));
-    WriteFile(bmpAsJpg, MakeBmp({}, kStoredRows));
+    EXPECT_TRUE(WriteBytes(bmpAsJpg, MakeBmp({}, kStoredRows))) << bmpAsJpg;
     BmpFields six;
     six.width = 6;
-    WriteFile(sixWide, MakeBmp(six, std::vector<uint32_t>(12, kRed)));
-    WriteFile(upperP, MakeBmp({}, kStoredRows)); // upper-case P: handed to libjpeg
+    EXPECT_TRUE(WriteBytes(sixWide, MakeBmp(six, std::vector<uint32_t>(12, kRed)))) << sixWide;
+    EXPECT_TRUE(WriteBytes(upperP, MakeBmp({}, kStoredRows))) << upperP; // upper-case P: handed to libjpeg
     JpegOptions cmyk;
     cmyk.input = JCS_CMYK;
     cmyk.components = 4;
@@ -296,7 +288,7 @@ TEST(PictureFilesDeathTest, LoadPictureEndsTheProgramWithTheFileName)
 TEST(PictureFiles, QuotedDeclarationLoadsThePicture)
 {
     const std::string path = TempPath("declared.bmp");
-    WriteFile(path, MakeBmp({}, kStoredRows));
+    EXPECT_TRUE(WriteBytes(path, MakeBmp({}, kStoredRows))) << path;
     std::string text = "  \"" + path + "\"";
     ZEB_Surface s;
     s.InitFromText(text.data());

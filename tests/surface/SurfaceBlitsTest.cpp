@@ -3,6 +3,7 @@
 #include "surface/ZEB_Surface.h"
 
 #include "support/PixelCompare.h"
+#include "support/SurfacePixels.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -11,18 +12,11 @@
 
 namespace {
 
-uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b) { return r << 16 | g << 8 | b; }
-
 // A source whose pixel (x, y) names its own position: red = x + 1, green = y + 1.
 void FillPositions(ZEB_Surface& s)
 {
     for (int y = 0; y < s.height; ++y)
         for (int x = 0; x < s.width; ++x) s.pixels[y * s.width + x] = Rgb(x + 1, y + 1, 0);
-}
-
-void FillWith(ZEB_Surface& s, uint32_t value)
-{
-    for (int i = 0; i < s.width * s.height; ++i) s.pixels[i] = value;
 }
 
 // The expected picture when destination (x, y) shows source (cols[x - x0], rows[y - y0])
@@ -49,13 +43,13 @@ TEST(SurfaceBlits, ZoomSamplesAdvanceBeforeUse)
     FillPositions(src);
     {
         ZEB_Surface dst(6, 6);
-        FillWith(dst, kBackground);
+        Fill(dst, kBackground);
         dst.ZoomPut(&src, 2, 2, 1.0f); // steps of 0.75: samples 0, 1, 2, 3
         EXPECT_TRUE(SurfaceEquals("zoom1", dst, Sampled(6, 6, kBackground, 0, 0, {0, 1, 2, 3}, {0, 1, 2, 3})));
     }
     {
         ZEB_Surface dst(10, 10);
-        FillWith(dst, kBackground);
+        Fill(dst, kBackground);
         dst.ZoomPut(&src, 4, 4, 2.0f); // steps of 3/8
         const std::vector<int> s = {0, 0, 1, 1, 1, 2, 2, 3};
         EXPECT_TRUE(SurfaceEquals("zoom2", dst, Sampled(10, 10, kBackground, 0, 0, s, s)));
@@ -69,7 +63,7 @@ TEST(SurfaceBlits, StretchSamplingShrinkAndClippedStart)
     {
         // (7 << 16) / 4 = 1.75 pixels a step: columns 1, 3, 5, 7; rows step 1 / 2: 0, 1.
         ZEB_Surface dst(6, 3);
-        FillWith(dst, kBackground);
+        Fill(dst, kBackground);
         dst.StretchPut(&src, 0, 0, 7, 1, 1, 0, 5, 2);
         EXPECT_TRUE(SurfaceEquals("shrink", dst, Sampled(6, 3, kBackground, 1, 0, {1, 3, 5, 7}, {0, 1})));
     }
@@ -77,7 +71,7 @@ TEST(SurfaceBlits, StretchSamplingShrinkAndClippedStart)
         // Columns clipped on the left still advance the walk: the visible part
         // is what the unclipped blit would show there.
         ZEB_Surface dst(4, 4);
-        FillWith(dst, kBackground);
+        Fill(dst, kBackground);
         dst.StretchPut(&src, 0, 0, 7, 1, -4, -1, 4, 3); // 8 columns, 4 rows: steps 7/8 and 1/4
         EXPECT_TRUE(SurfaceEquals("clippedStart", dst,
                                   Sampled(4, 4, kBackground, -4, -1, {0, 1, 2, 3, 4, 5, 6, 7}, {0, 0, 0, 1})));
@@ -85,7 +79,7 @@ TEST(SurfaceBlits, StretchSamplingShrinkAndClippedStart)
     {
         // An empty or reversed destination rectangle draws nothing.
         ZEB_Surface dst(4, 4);
-        FillWith(dst, kBackground);
+        Fill(dst, kBackground);
         dst.StretchPut(&src, 0, 0, 7, 1, 2, 0, 2, 4);
         dst.StretchPut(&src, 0, 0, 7, 1, 3, 0, 1, 4);
         dst.StretchAdd(&src, 0, 0, 7, 1, 0, 3, 4, 3);
@@ -132,8 +126,8 @@ TEST(SurfaceBlits, BlendValues)
     };
     for (const Case& c : cases) {
         ZEB_Surface src(2, 2), dst(2, 2);
-        FillWith(src, c.s);
-        FillWith(dst, c.d);
+        Fill(src, c.s);
+        Fill(dst, c.d);
         c.op(dst, &src);
         EXPECT_TRUE(SurfaceEquals(c.name, dst, std::vector<uint32_t>(4, c.want)));
     }
@@ -174,8 +168,8 @@ TEST(SurfaceBlits, TransparencyTests)
     for (const Case& c : cases) {
         for (const uint32_t value : {0u, 0x80102030u}) {
             ZEB_Surface src(4, 4), dst(4, 4);
-            FillWith(src, value);
-            FillWith(dst, dest);
+            Fill(src, value);
+            Fill(dst, dest);
             c.op(dst, &src);
             const bool drawn = value != 0 && c.drawsNegative;
             int changed = 0;
@@ -207,7 +201,7 @@ TEST(SurfaceBlits, SpritesPartlyOrWhollyOutside)
     };
     for (const Case& c : cases) {
         ZEB_Surface dst(6, 6);
-        FillWith(dst, kBackground);
+        Fill(dst, kBackground);
         c.op(dst);
         EXPECT_TRUE(SurfaceEquals(c.name, dst, Sampled(6, 6, kBackground, c.x0, c.y0, c.cols, c.rows)));
     }
@@ -218,7 +212,7 @@ TEST(SurfaceBlits, CenterTruncatesTowardZero)
     // A 3-wide sprite centred on 1: 1 - 1.5 = -0.5 truncates to 0, not -1.
     ZEB_Surface src(3, 3), dst(5, 5);
     FillPositions(src);
-    FillWith(dst, kBackground);
+    Fill(dst, kBackground);
     dst.CenterPut(&src, 1, 4); // rows: trunc(4 - 1.5) = 2
     EXPECT_TRUE(SurfaceEquals("centerTrunc", dst, Sampled(5, 5, kBackground, 0, 2, {0, 1, 2}, {0, 1, 2})));
 }
@@ -259,7 +253,7 @@ TEST(SurfaceBlits, SamplesOutsideTheSourceAreSkipped)
     };
     for (const Case& c : cases) {
         ZEB_Surface dst(8, 1);
-        FillWith(dst, B);
+        Fill(dst, B);
         c.op(dst);
         EXPECT_TRUE(SurfaceEquals(c.name, dst, c.want));
     }
@@ -269,7 +263,7 @@ TEST(SurfaceBlits, MissingSurfacesDrawNothing)
 {
     ZEB_Surface src(4, 4), empty, dst(4, 4);
     FillPositions(src);
-    FillWith(dst, kBackground);
+    Fill(dst, kBackground);
     dst.BlitPut(nullptr, 0, 0);
     dst.BlitPut(&empty, 0, 0);
     dst.StretchPut(&empty, 0, 0, 3, 3, 0, 0, 4, 4);

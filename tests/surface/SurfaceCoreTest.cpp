@@ -3,6 +3,7 @@
 
 #include "support/ExpectFatal.h"
 #include "support/PixelCompare.h"
+#include "support/SurfacePixels.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -11,9 +12,8 @@
 
 namespace {
 
-uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b) { return r << 16 | g << 8 | b; }
-
-void Fill(ZEB_Surface& s, const std::vector<uint32_t>& values)
+// The values over the pixels in turn, starting again after the last.
+void FillRepeating(ZEB_Surface& s, const std::vector<uint32_t>& values)
 {
     for (int i = 0; i < s.width * s.height; ++i) s.pixels[i] = values[i % values.size()];
 }
@@ -99,7 +99,7 @@ TEST(SurfaceCore, ChannelOperations)
     for (const Case& c : cases) {
         // 5 x 3 = 15 pixels: not a multiple of eight, so the tail loop runs too.
         ZEB_Surface s(5, 3);
-        Fill(s, {c.in});
+        Fill(s, c.in);
         c.op(s);
         EXPECT_TRUE(SurfaceEquals(c.name, s, std::vector<uint32_t>(15, c.want)));
     }
@@ -109,7 +109,7 @@ TEST(SurfaceCore, ChannelOperationsKeepChannelsApart)
 {
     // A mixed picture: each channel saturates or clamps on its own.
     ZEB_Surface s(3, 1);
-    Fill(s, {Rgb(250, 3, 128), Rgb(0, 255, 7), Rgb(9, 9, 246)});
+    FillRepeating(s, {Rgb(250, 3, 128), Rgb(0, 255, 7), Rgb(9, 9, 246)});
     s.Brighten(8);
     EXPECT_TRUE(SurfaceEquals("brightenMixed", s, {Rgb(255, 11, 136), Rgb(8, 255, 15), Rgb(17, 17, 254)}));
     s.Darken(12);
@@ -120,7 +120,7 @@ TEST(SurfaceCore, ClearAndCopy)
 {
     ZEB_Surface src(4, 3), dst(4, 3);
     for (int i = 0; i < 12; ++i) src.pixels[i] = Rgb(i, 2 * i, 3 * i);
-    Fill(dst, {0x123456});
+    Fill(dst, 0x123456);
     dst.CopyFrom(&src);
     EXPECT_TRUE(PixelsEqual("copy", dst.pixels, src.pixels, 4, 3));
     dst.Clear();
@@ -136,11 +136,11 @@ TEST(SurfaceCore, ClearAndCopy)
 TEST(SurfaceCore, CopyFromNeverReadsPastASmallerSource)
 {
     ZEB_Surface dst(4, 4);
-    Fill(dst, {0xABCDEF});
+    Fill(dst, 0xABCDEF);
     const std::vector<uint32_t> untouched(16, 0xABCDEF);
 
     ZEB_Surface small(4, 3), empty;
-    Fill(small, {0x111111});
+    Fill(small, 0x111111);
     dst.CopyFrom(&small);
     EXPECT_TRUE(SurfaceEquals("smaller", dst, untouched));
     dst.CopyFrom(&empty);

@@ -3,6 +3,7 @@
 #include "surface/ZEB_Surface.h"
 
 #include "support/PixelCompare.h"
+#include "support/SurfacePixels.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -11,13 +12,7 @@
 
 namespace {
 
-uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b) { return r << 16 | g << 8 | b; }
 uint32_t Grey(uint32_t g) { return Rgb(g, g, g); }
-
-void FillWith(ZEB_Surface& s, uint32_t value)
-{
-    for (int i = 0; i < s.width * s.height; ++i) s.pixels[i] = value;
-}
 
 // Each pixel names its position: red and green the column, blue the row.
 uint32_t PositionPixel(int x, int y) { return Rgb(x & 255, x >> 8, y & 255); }
@@ -25,20 +20,6 @@ void FillPositions(ZEB_Surface& s)
 {
     for (int y = 0; y < s.height; ++y)
         for (int x = 0; x < s.width; ++x) s.pixels[y * s.width + x] = PositionPixel(x, y);
-}
-
-// A fixed pseudo-random picture.
-void FillNoise(ZEB_Surface& s, uint32_t seed)
-{
-    for (int i = 0; i < s.width * s.height; ++i) {
-        seed = seed * 1664525u + 1013904223u;
-        s.pixels[i] = seed >> 8;
-    }
-}
-
-std::vector<uint32_t> Pixels(const ZEB_Surface& s)
-{
-    return std::vector<uint32_t>(s.pixels, s.pixels + s.width * s.height);
 }
 
 } // namespace
@@ -105,7 +86,7 @@ TEST(SurfaceDrawing, GlowLineEdgesAndWhatItReads)
     EXPECT_EQ(s.pixels[255 * 512 + 101], Grey(190));
 
     // Only blue is read; the result is grey, and overlapping lines saturate.
-    FillWith(s, Rgb(200, 0, 50));
+    Fill(s, Rgb(200, 0, 50));
     s.DrawGlowLine(255, 10, 100, 20, 100);
     EXPECT_EQ(s.pixels[100 * 512 + 15], Grey(240));
     EXPECT_EQ(s.pixels[99 * 512 + 15], Grey(112));
@@ -145,7 +126,7 @@ TEST(SurfaceDrawing, ShiftRowsWaveMovesRowsByTheWave)
     // Shifts of a whole row or more leave the row as it was: a 4-pixel-wide surface.
     ZEB_Surface narrow(4, 256);
     FillPositions(narrow);
-    const std::vector<uint32_t> before = Pixels(narrow);
+    const std::vector<uint32_t> before = PixelsOf(narrow);
     narrow.ShiftRowsWave(1.0f);
     EXPECT_EQ(narrow.pixels[255 * 4 + 0], before[255 * 4 + 0]); // shift -44 >= width
     EXPECT_EQ(narrow.pixels[10 * 4 + 3], before[10 * 4 + 3]);   // shift -10
@@ -173,8 +154,8 @@ TEST(SurfaceDrawing, DisplaceByMap)
     };
     for (const Case& c : cases) {
         ZEB_Surface out(W, H);
-        FillWith(out, 0xABCDEF);
-        FillWith(map, c.mapPixel);
+        Fill(out, 0xABCDEF);
+        Fill(map, c.mapPixel);
         out.DisplaceByMap(&source, &map, c.strength);
         EXPECT_TRUE(SurfaceEquals(c.name, out, displaced(c.d)));
     }
@@ -195,11 +176,11 @@ TEST(SurfaceDrawing, DisplaceByMapNeedsCoveringSurfaces)
 {
     ZEB_Surface out(8, 8), source(8, 8), map(8, 8), narrow(7, 8), shortMap(8, 7), empty;
     FillPositions(source);
-    FillWith(map, 0);
+    Fill(map, 0);
     const std::vector<std::pair<const ZEB_Surface*, const ZEB_Surface*>> cases = {
         {&narrow, &map}, {&source, &shortMap}, {nullptr, &map}, {&source, nullptr}, {&empty, &map}};
     for (const auto& [s, m] : cases) {
-        FillWith(out, 0x123456);
+        Fill(out, 0x123456);
         out.DisplaceByMap(s, m, 1.0f);
         EXPECT_TRUE(SurfaceEquals("displaceCovers", out, std::vector<uint32_t>(64, 0x123456)));
     }
@@ -216,7 +197,7 @@ TEST(SurfaceDrawing, RotoWobble)
     FillPositions(source);
     // No wobble: an unshifted copy whatever the angle.
     for (float angle : {0.0f, 1.3f, -4.0f}) {
-        FillWith(out, 0x010203);
+        Fill(out, 0x010203);
         out.RotoWobble(&source, angle, 0.0f);
         EXPECT_TRUE(PixelsEqual("wobbleZero", out.pixels, source.pixels, 512, 256)) << angle;
     }
@@ -234,11 +215,11 @@ TEST(SurfaceDrawing, RotoWobble)
     // Other sizes draw nothing.
     ZEB_Surface smallSource(256, 256), smallOut(256, 128);
     FillPositions(smallSource);
-    FillWith(out, 0x010203);
+    Fill(out, 0x010203);
     out.RotoWobble(&smallSource, 0.7f, 0.3f);
     out.RotoWobble(nullptr, 0.7f, 0.3f);
     EXPECT_TRUE(SurfaceEquals("wobbleSmallSource", out, std::vector<uint32_t>(512 * 256, 0x010203)));
-    FillWith(smallOut, 0x010203);
+    Fill(smallOut, 0x010203);
     smallOut.RotoWobble(&source, 0.7f, 0.3f);
     EXPECT_TRUE(SurfaceEquals("wobbleSmallOut", smallOut, std::vector<uint32_t>(256 * 128, 0x010203)));
 }
@@ -262,7 +243,7 @@ TEST(SurfaceDrawing, RadialSmearBlackAndCentreClamping)
     }
     // Other sizes are left alone.
     ZEB_Surface small(16, 16);
-    FillWith(small, 0x808080);
+    Fill(small, 0x808080);
     small.RadialSmear(8, 8);
     EXPECT_TRUE(SurfaceEquals("smearSmall", small, std::vector<uint32_t>(256, 0x808080)));
 }

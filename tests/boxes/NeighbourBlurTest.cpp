@@ -1,9 +1,10 @@
 // The four-neighbour blur: its averages, its untouched border, the in-place drift,
 // its trace line, its gates and the surfaces under which it draws nothing.
-#include "boxes/ZEB_BoxBlur.h"
+#include "boxes/ZEB_NeighbourBlur.h"
 
 #include "support/FixedFunction.h"
 #include "support/PixelCompare.h"
+#include "support/SurfacePixels.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -12,15 +13,6 @@
 namespace {
 
 constexpr int W = 512, H = 256;
-
-void Fill(ZEB_Surface& s, uint32_t colour)
-{
-    for (int i = 0; i < s.width * s.height; ++i) s.pixels[i] = colour;
-}
-
-std::vector<uint32_t> PixelsOf(const ZEB_Surface& s) { return {s.pixels, s.pixels + s.width * s.height}; }
-
-uint32_t At(const ZEB_Surface& s, int x, int y) { return s.pixels[y * s.width + x]; }
 
 // Runs one Trace and returns what it wrote on standard output.
 std::string TraceCapturingStdout(ZEB_BoxBlur& box, ZEB_Surface* out, WiredFunctions& wired, ZEB_Surface* in)

@@ -1,9 +1,10 @@
 // The directional smears (their weights, wrapping arithmetic and black first row or
 // column), the radial smear and inverse video wiring, and the zoomer.
-#include "boxes/ZEB_BlurBoxes.h"
+#include "boxes/ZEB_PostProcessBoxes.h"
 
 #include "support/FixedFunction.h"
 #include "support/PixelCompare.h"
+#include "support/SurfacePixels.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -14,7 +15,6 @@
 namespace {
 
 constexpr int W = 512, H = 256;
-constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 
 // A picture whose three channels vary independently and include 0 and 255.
 void Paint(ZEB_Surface& s)
@@ -25,13 +25,6 @@ void Paint(ZEB_Surface& s)
             s.pixels[y * s.width + x] = r << 16 | g << 8 | b;
         }
 }
-
-void Fill(ZEB_Surface& s, uint32_t colour)
-{
-    for (int i = 0; i < s.width * s.height; ++i) s.pixels[i] = colour;
-}
-
-std::vector<uint32_t> PixelsOf(const ZEB_Surface& s) { return {s.pixels, s.pixels + s.width * s.height}; }
 
 // Every channel c >= 1 lowered to c - 1.
 uint32_t LowerByOne(uint32_t p)
@@ -54,7 +47,7 @@ const GateCase GateCases[] = {
 
 } // namespace
 
-TEST(BlurBoxes, WeightsFollowTheirSinglePrecisionProductsModulo2To32)
+TEST(PostProcessBoxes, WeightsFollowTheirSinglePrecisionProductsModulo2To32)
 {
     const struct { const char* what; ZEB_SmearWeights got; uint32_t current, previous; } cases[] = {
         {"x s=1", ZEB_BoxXBlur::Weights(1.0f), 65535, 0},
@@ -78,7 +71,7 @@ TEST(BlurBoxes, WeightsFollowTheirSinglePrecisionProductsModulo2To32)
     EXPECT_EQ(SmearWeight(NaN), 0u);
 }
 
-TEST(BlurBoxes, HorizontalSmearAtOneLowersEveryChannelByOneAndAtZeroBlackens)
+TEST(PostProcessBoxes, HorizontalSmearAtOneLowersEveryChannelByOneAndAtZeroBlackens)
 {
     ZEB_Surface s(W, H);
     Paint(s);
@@ -95,7 +88,7 @@ TEST(BlurBoxes, HorizontalSmearAtOneLowersEveryChannelByOneAndAtZeroBlackens)
     EXPECT_TRUE(SurfaceEquals("xblur-s0", s, std::vector<uint32_t>(W * H, 0)));
 }
 
-TEST(BlurBoxes, HorizontalSmearAtOneAndAHalfWrapsItsProducts)
+TEST(PostProcessBoxes, HorizontalSmearAtOneAndAHalfWrapsItsProducts)
 {
     ZEB_Surface s(W, H);
     Fill(s, 0);
@@ -113,7 +106,7 @@ TEST(BlurBoxes, HorizontalSmearAtOneAndAHalfWrapsItsProducts)
     EXPECT_EQ(row[5], 0xFF00FFu);
 }
 
-TEST(BlurBoxes, UniformVerticalSmearClampsItsStrength)
+TEST(PostProcessBoxes, UniformVerticalSmearClampsItsStrength)
 {
     const struct { float s, same; } cases[] = {{-3.0f, 0.0f}, {7.0f, 1.0f}, {0.25f, 0.25f}};
     for (const auto& c : cases) {
@@ -132,7 +125,7 @@ TEST(BlurBoxes, UniformVerticalSmearClampsItsStrength)
     EXPECT_TRUE(SurfaceEquals("yblur-s0", s, want));
 }
 
-TEST(BlurBoxes, UniformVerticalSmearTrailsDownward)
+TEST(PostProcessBoxes, UniformVerticalSmearTrailsDownward)
 {
     ZEB_Surface s(W, H);
     Fill(s, 0);
@@ -144,7 +137,7 @@ TEST(BlurBoxes, UniformVerticalSmearTrailsDownward)
     EXPECT_EQ(s.pixels[1 * W + 8], 0u);
 }
 
-TEST(BlurBoxes, ShapedVerticalSmearKeepsOnlyTheCentralBand)
+TEST(PostProcessBoxes, ShapedVerticalSmearKeepsOnlyTheCentralBand)
 {
     // Columns whose current weight is above 0; every other column turns black.
     const struct { float s; int first, last; } cases[] = {{0.5f, 148, 364}, {1.0f, 249, 263}};
@@ -167,7 +160,7 @@ TEST(BlurBoxes, ShapedVerticalSmearKeepsOnlyTheCentralBand)
     }
 }
 
-TEST(BlurBoxes, ShapedVerticalSmearAtZeroGainsAboutThreePercentFromAbove)
+TEST(PostProcessBoxes, ShapedVerticalSmearAtZeroGainsAboutThreePercentFromAbove)
 {
     ZEB_Surface s(W, H);
     Fill(s, 0x0000C8);
@@ -179,7 +172,7 @@ TEST(BlurBoxes, ShapedVerticalSmearAtZeroGainsAboutThreePercentFromAbove)
     EXPECT_EQ(s.pixels[255 * W + 40], 206u);
 }
 
-TEST(BlurBoxes, VerticalSmearModeComesFromTheFirstInteger)
+TEST(PostProcessBoxes, VerticalSmearModeComesFromTheFirstInteger)
 {
     const struct { const char* text; int mode; } cases[] = {
         {"1", 1}, {"  -4 7", -4}, {"\t0", 0}, {"", 0}, {"shaped", 0},
@@ -209,7 +202,7 @@ TEST(BlurBoxes, VerticalSmearModeComesFromTheFirstInteger)
     }
 }
 
-TEST(BlurBoxes, GatesLeaveTheOutputUntouched)
+TEST(PostProcessBoxes, GatesLeaveTheOutputUntouched)
 {
     // Each box with its two gate positions and the parameters it reads besides.
     struct BoxCase {
@@ -239,7 +232,7 @@ TEST(BlurBoxes, GatesLeaveTheOutputUntouched)
     }
 }
 
-TEST(BlurBoxes, SmearsDrawNothingOnMissingOrSmallOutputs)
+TEST(PostProcessBoxes, SmearsDrawNothingOnMissingOrSmallOutputs)
 {
     for (int size : {0, 1}) {
         ZEB_Surface s(size ? W - 8 : W, size ? H : H - 1);
@@ -261,7 +254,7 @@ TEST(BlurBoxes, SmearsDrawNothingOnMissingOrSmallOutputs)
     inverse.Trace(nullptr, wired.get(), nullptr);
 }
 
-TEST(BlurBoxes, RadialSmearIsCentredOnTheTruncatedParameters)
+TEST(PostProcessBoxes, RadialSmearIsCentredOnTheTruncatedParameters)
 {
     ZEB_Surface got(W, H), want(W, H);
     Fill(got, 0);
@@ -274,7 +267,7 @@ TEST(BlurBoxes, RadialSmearIsCentredOnTheTruncatedParameters)
     EXPECT_TRUE(SurfaceEquals("radial-centre", got, PixelsOf(want)));
 }
 
-TEST(BlurBoxes, InverseVideoTwiceRestoresThePicture)
+TEST(PostProcessBoxes, InverseVideoTwiceRestoresThePicture)
 {
     ZEB_Surface s(W, H);
     Paint(s);
@@ -288,7 +281,7 @@ TEST(BlurBoxes, InverseVideoTwiceRestoresThePicture)
     EXPECT_TRUE(SurfaceEquals("inverse-twice", s, before));
 }
 
-TEST(BlurBoxes, ZoomerLeavesEverySurfaceUnchanged)
+TEST(PostProcessBoxes, ZoomerLeavesEverySurfaceUnchanged)
 {
     ZEB_Surface out(W, H), in(W, H);
     Paint(out);

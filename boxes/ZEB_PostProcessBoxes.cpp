@@ -1,6 +1,6 @@
 // Recursive horizontal and vertical smears with integer weights, radial streaks and
 // inverse video through the surface operations, and the empty zoomer.
-#include "boxes/ZEB_BlurBoxes.h"
+#include "boxes/ZEB_PostProcessBoxes.h"
 
 #include "base/ZEB_Math.h"
 
@@ -8,9 +8,6 @@
 #include <cstdio>
 
 namespace {
-
-constexpr int Width = 512;
-constexpr int Height = 256;
 
 // One smear step per channel: (previous x pw + current x cw) mod 2^32, >> 16, at most 255.
 inline uint32_t Smear(uint32_t previous, uint32_t current, uint32_t cw, uint32_t pw)
@@ -50,18 +47,18 @@ ZEB_SmearWeights ZEB_BoxXBlur::Weights(float s)
 void ZEB_BoxXBlur::BlurRows(uint32_t* pixels, float s)
 {
     const ZEB_SmearWeights w = Weights(s);
-    for (int y = 0; y < Height; ++y) {
-        uint32_t* row = pixels + y * Width;
+    for (int y = 0; y < ScreenHeight; ++y) {
+        uint32_t* row = pixels + y * ScreenWidth;
         row[0] = 0;
-        for (int x = 1; x < Width; ++x) row[x] = Smear(row[x - 1], row[x], w.current, w.previous);
+        for (int x = 1; x < ScreenWidth; ++x) row[x] = Smear(row[x - 1], row[x], w.current, w.previous);
     }
 }
 
 void ZEB_BoxXBlur::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
 {
     (void)inputs;
-    if (!(Param(functions, 1) > 0.0f) || !(Param(functions, 2) > 0.0f)) return;
-    if (!HasSize(output, Width, Height)) return;
+    if (!GatesOpen(functions, 1, 2)) return;
+    if (!HasScreenSize(output)) return;
     BlurRows(output->pixels, Param(functions, 0));
 }
 
@@ -99,31 +96,31 @@ ZEB_SmearWeights ZEB_BoxYBlur::ShapedWeights(float s, int x)
 void ZEB_BoxYBlur::BlurColumns(uint32_t* pixels, float s)
 {
     const ZEB_SmearWeights w = UniformWeights(s);
-    for (int x = 0; x < Width; ++x) pixels[x] = 0;
-    for (int y = 1; y < Height; ++y) {
-        const uint32_t* above = pixels + (y - 1) * Width;
-        uint32_t* row = pixels + y * Width;
-        for (int x = 0; x < Width; ++x) row[x] = Smear(above[x], row[x], w.current, w.previous);
+    for (int x = 0; x < ScreenWidth; ++x) pixels[x] = 0;
+    for (int y = 1; y < ScreenHeight; ++y) {
+        const uint32_t* above = pixels + (y - 1) * ScreenWidth;
+        uint32_t* row = pixels + y * ScreenWidth;
+        for (int x = 0; x < ScreenWidth; ++x) row[x] = Smear(above[x], row[x], w.current, w.previous);
     }
 }
 
 void ZEB_BoxYBlur::BlurColumnsShaped(uint32_t* pixels, float s)
 {
-    ZEB_SmearWeights w[Width]; // on the stack: rebuilt on every call
-    for (int x = 0; x < Width; ++x) w[x] = ShapedWeights(s, x);
-    for (int x = 0; x < Width; ++x) pixels[x] = 0;
-    for (int y = 1; y < Height; ++y) {
-        const uint32_t* above = pixels + (y - 1) * Width;
-        uint32_t* row = pixels + y * Width;
-        for (int x = 0; x < Width; ++x) row[x] = Smear(above[x], row[x], w[x].current, w[x].previous);
+    ZEB_SmearWeights w[ScreenWidth]; // on the stack: rebuilt on every call
+    for (int x = 0; x < ScreenWidth; ++x) w[x] = ShapedWeights(s, x);
+    for (int x = 0; x < ScreenWidth; ++x) pixels[x] = 0;
+    for (int y = 1; y < ScreenHeight; ++y) {
+        const uint32_t* above = pixels + (y - 1) * ScreenWidth;
+        uint32_t* row = pixels + y * ScreenWidth;
+        for (int x = 0; x < ScreenWidth; ++x) row[x] = Smear(above[x], row[x], w[x].current, w[x].previous);
     }
 }
 
 void ZEB_BoxYBlur::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
 {
     (void)inputs;
-    if (!(Param(functions, 1) > 0.0f) || !(Param(functions, 2) > 0.0f)) return;
-    if (!HasSize(output, Width, Height)) return;
+    if (!GatesOpen(functions, 1, 2)) return;
+    if (!HasScreenSize(output)) return;
     const float s = Param(functions, 0);
     if (mode == 0) BlurColumns(output->pixels, s);
     else BlurColumnsShaped(output->pixels, s);
@@ -134,7 +131,7 @@ void ZEB_BoxYBlur::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surf
 void ZEB_BoxRadialBlur::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
 {
     (void)inputs;
-    if (!(Param(functions, 2) > 0.0f) || !(Param(functions, 3) > 0.0f)) return;
+    if (!GatesOpen(functions, 2, 3)) return;
     if (!HasSize(output, 1, 1)) return; // RadialSmear itself skips sizes other than 512 x 256
     const int cx = TruncToInt(Param(functions, 0));
     const int cy = TruncToInt(Param(functions, 1));
@@ -144,7 +141,7 @@ void ZEB_BoxRadialBlur::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB
 void ZEB_BoxInverseVideo::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
 {
     (void)inputs;
-    if (!(Param(functions, 0) > 0.0f) || !(Param(functions, 1) > 0.0f)) return;
+    if (!GatesOpen(functions, 0, 1)) return;
     if (!HasSize(output, 1, 1)) return;
     output->Invert();
 }
