@@ -24,3 +24,9 @@ if(TARGET zebplayer)
   add_test(NAME player_e2e COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/player_e2e.sh $<TARGET_FILE:zebplayer>)
   set_tests_properties(player_e2e PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
 endif()
+
+# The web build: the golden frames through its node renderer and the page in
+# headless Chromium (tests/web/run.sh). Skipped unless emscripten, chromium and a
+# web build (scripts/web.sh) are there.
+add_test(NAME web_e2e COMMAND ${CMAKE_SOURCE_DIR}/tests/web/run.sh ${CMAKE_BINARY_DIR})
+set_tests_properties(web_e2e PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77 LABELS web)
