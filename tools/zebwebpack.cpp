@@ -2,7 +2,10 @@
 // is copied as it is but the JPEG pictures, which are decoded here by the player's
 // own decoder and written, under their own names, as binary PPM files: the web
 // module has no JPEG decoder, and its surfaces then equal the player's bit for
-// bit. files.txt lists what the page fetches, one "size name" line per file.
+// bit. files.txt lists the files, one "size name" line each, for the page to fetch
+// one by one; the same files also go, gzip-compressed, into one file beside the
+// folder (OUT_DIR.pack), which the page fetches instead when it is there: a web
+// site needs only one of the two.
 #include "surface/ZEB_Surface.h"
 
 #include <algorithm>
@@ -12,9 +15,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <system_error>
 #include <vector>
+#include <zlib.h> // through libpng, which the tools link
 
 namespace fs = std::filesystem;
 
@@ -57,6 +62,28 @@ int Fail(const std::string& why)
 {
     std::fprintf(stderr, "zebwebpack: %s\n", why.c_str());
     return 1;
+}
+
+// The pack: "ZEBPACK 1\n", then per file a "size name\n" line and its bytes,
+// compressed as one gzip stream.
+bool WritePack(const fs::path& folder, const std::vector<std::string>& listing, const fs::path& pack)
+{
+    gzFile output = gzopen(pack.string().c_str(), "wb9");
+    if (output == nullptr) return false;
+    bool written = gzputs(output, "ZEBPACK 1\n") > 0;
+    std::vector<char> bytes;
+    for (size_t i = 0; written && i < listing.size(); ++i) {
+        const std::string& line = listing[i];
+        const size_t space = line.find(' ');
+        std::ifstream input(folder / line.substr(space + 1), std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>());
+        const std::string header = line + "\n";
+        written = !input.bad() && std::to_string(bytes.size()) == line.substr(0, space) &&
+                  gzwrite(output, header.data(), static_cast<unsigned>(header.size())) == static_cast<int>(header.size());
+        if (written && !bytes.empty())
+            written = gzwrite(output, bytes.data(), static_cast<unsigned>(bytes.size())) == static_cast<int>(bytes.size());
+    }
+    return gzclose(output) == Z_OK && written;
 }
 
 bool Hidden(const fs::path& relative)
@@ -127,9 +154,20 @@ int main(int argc, char** argv)
     if (!list.flush()) return Fail("cannot write " + (partial / "files.txt").string());
     list.close();
 
+    fs::path pack = out;
+    pack += ".pack";
+    fs::path partialPack = pack;
+    partialPack += ".partial";
+    if (!WritePack(partial, listing, partialPack)) {
+        fs::remove(partialPack, error);
+        return Fail("cannot write " + partialPack.string());
+    }
+
     fs::remove_all(out, error);
     fs::rename(partial, out, error);
-    if (error) return Fail("cannot move " + partial.string() + " to " + out.string() + ": " + error.message());
-    std::printf("zebwebpack: %zu files, %ju bytes in %s\n", listing.size(), total, out.string().c_str());
+    if (!error) fs::rename(partialPack, pack, error);
+    if (error) return Fail("cannot move the packed demo to " + out.string() + ": " + error.message());
+    std::printf("zebwebpack: %zu files, %ju bytes in %s; %ju bytes in %s\n", listing.size(), total,
+                out.string().c_str(), static_cast<uintmax_t>(fs::file_size(pack, error)), pack.string().c_str());
     return 0;
 }

@@ -1,5 +1,5 @@
-// The page's side of the web player: fetches the packed demo into the module's
-// files, then runs it as the native player does (start picture while the script
+// The page's side of the web player: fetches the packed demo (DEMO.pack, or the
+// DEMO/ folder) into the module's files, then runs it as the native player does (start picture while the script
 // loads, the fade, then the frames) on the audio clock, with the soundtrack
 // decoded and played by the browser. index.html?frame=N renders frames 0 to N at
 // 50 frames a second instead, as zebrender does, and shows frame N.
@@ -23,7 +23,7 @@
   // ticks the fade and the engine (with the sound) started at.
   const status = window.zebStatus = { phase: 'loading', tick: 0, audioSeconds: 0, fadeStartTick: null,
                                       beatZeroTick: null, soundSeconds: null, frames: 0, framesPerSecond: 0,
-                                      error: null };
+                                      loadedFrom: null, error: null };
 
   function say(text) { message.textContent = text; }
 
@@ -73,8 +73,42 @@
                                        Width, Height), 0, 0);
   }
 
-  // Every file of the packed demo into /demo, then into it.
-  async function fetchDemo() {
+  function writeFile(name, bytes) {
+    const target = `/demo/${name}`;
+    zeb.FS.mkdirTree(target.slice(0, target.lastIndexOf('/')));
+    zeb.FS.writeFile(target, bytes);
+  }
+
+  // The packed demo in one file (DEMO.pack, zebwebpack): "ZEBPACK 1", then per
+  // file a "size name" line and its bytes, gzip-compressed. False when the site
+  // has none (or the browser cannot decompress it), for the folder to be used.
+  async function fetchPack() {
+    if (typeof DecompressionStream !== 'function') return false;
+    const response = await fetch(`${demoFolder}.pack`);
+    if (!response.ok) return false;
+    say('Loading the demo…');
+    const bytes = new Uint8Array(await new Response(response.body.pipeThrough(new DecompressionStream('gzip')))
+      .arrayBuffer());
+    const line = (from) => {
+      const end = bytes.indexOf(10, from);
+      if (end < 0) throw new Error(`${demoFolder}.pack is cut short`);
+      return { text: new TextDecoder().decode(bytes.subarray(from, end)), next: end + 1 };
+    };
+    let { text, next } = line(0);
+    if (text !== 'ZEBPACK 1') throw new Error(`${demoFolder}.pack is not a packed demo`);
+    while (next < bytes.length) {
+      ({ text, next } = line(next));
+      const size = Number(text.slice(0, text.indexOf(' ')));
+      if (!Number.isInteger(size) || size < 0 || next + size > bytes.length)
+        throw new Error(`${demoFolder}.pack: bad entry "${text}"`);
+      writeFile(text.slice(text.indexOf(' ') + 1), bytes.subarray(next, next + size));
+      next += size;
+    }
+    return true;
+  }
+
+  // Every file of the packed demo folder, as files.txt lists them.
+  async function fetchFolder() {
     const listing = await fetch(`${demoFolder}/files.txt`);
     if (!listing.ok) throw new Error(`${demoFolder}/files.txt: ${listing.status} ${listing.statusText}`);
     const files = (await listing.text()).split('\n').filter(Boolean)
@@ -83,12 +117,19 @@
     await Promise.all(files.map(async (name) => {
       const response = await fetch(`${demoFolder}/${name.split('/').map(encodeURIComponent).join('/')}`);
       if (!response.ok) throw new Error(`${demoFolder}/${name}: ${response.status} ${response.statusText}`);
-      const bytes = new Uint8Array(await response.arrayBuffer());
-      const target = `/demo/${name}`;
-      zeb.FS.mkdirTree(target.slice(0, target.lastIndexOf('/')));
-      zeb.FS.writeFile(target, bytes);
+      writeFile(name, new Uint8Array(await response.arrayBuffer()));
       say(`Loading ${++done} / ${files.length}`);
     }));
+  }
+
+  // The demo's files into /demo, then into it.
+  async function fetchDemo() {
+    if (await fetchPack()) {
+      status.loadedFrom = `${demoFolder}.pack`;
+    } else {
+      await fetchFolder();
+      status.loadedFrom = `${demoFolder}/`;
+    }
     zeb.FS.chdir('/demo');
   }
 

@@ -8,7 +8,9 @@
 // then plays the demo as a visitor would (a click starts it) and checks that the
 // fade lasts the player's 459 ticks, that the demo's tick is the audio clock's and
 // that frames come at the display's rate.
-//   node tests/web/page.js [build-web [DEMO]]   (DEMO: a packed demo inside build-web/)
+//   node tests/web/page.js [build-web [DEMO [FOLDER]]]
+// DEMO: a packed demo inside build-web/ (DEMO.pack is loaded when there); FOLDER:
+// the same demo as a folder with no pack beside it, for the live run.
 // Chromium is the one on PATH (or $CHROMIUM); playwright-core comes from
 // build-web/test/node_modules (scripts/web.sh installs it).
 'use strict';
@@ -18,7 +20,8 @@ const path = require('path');
 
 const source = path.resolve(__dirname, '..', '..');
 const web = path.resolve(process.argv[2] || path.join(source, 'build-web'));
-const demo = process.argv[3] || 'demo'; // the packed demo, in build-web/
+const demo = process.argv[3] || 'demo';
+const folder = process.argv[4] || demo;
 const { chromium } = require(path.join(web, 'test', 'node_modules', 'playwright-core'));
 const { fnv1a64, decodePng, rgbOf } = require('./images');
 
@@ -51,7 +54,7 @@ function scalingMisses(shot, frame) {
 // The live run: returns 1 on a failure, after a line saying what was seen.
 async function checkLiveRun(browser, address) {
   const page = await browser.newPage({ viewport: Viewport });
-  await page.goto(`${address}/index.html?demo=${demo}`);
+  await page.goto(`${address}/index.html?demo=${folder}`);
   await page.waitForFunction(() => window.zebStatus.phase === 'ready', null, { timeout: 120000, polling: 200 });
   await page.mouse.click(Viewport.width / 2, Viewport.height / 2);
   await page.waitForFunction(() => window.zebStatus.phase === 'demo' &&
@@ -69,9 +72,9 @@ async function checkLiveRun(browser, address) {
   // taken a moment later, so the clock may be up to a frame ahead of it.
   const drift = Math.max(...samples.map((s) => s.audioSeconds - s.tick / 50));
   const behind = Math.min(...samples.map((s) => s.audioSeconds - s.tick / 50));
-  const good = last.phase === 'demo' && fadeTicks >= 459 && fadeTicks <= 462 && behind >= 0 && drift < 0.06 &&
+  const good = last.phase === 'demo' && last.loadedFrom === `${folder}/` && fadeTicks >= 459 && fadeTicks <= 462 && behind >= 0 && drift < 0.06 &&
                last.framesPerSecond >= 50 && last.tick > samples[0].tick;
-  console.log(`${good ? 'ok  ' : 'FAIL'} live run: fade ${fadeTicks} ticks (459 expected), demo tick behind the ` +
+  console.log(`${good ? 'ok  ' : 'FAIL'} live run from ${last.loadedFrom}: fade ${fadeTicks} ticks (459 expected), demo tick behind the ` +
     `audio clock by ${behind.toFixed(3)} to ${drift.toFixed(3)} s, ${last.framesPerSecond.toFixed(1)} frames/s`);
   return good ? 0 : 1;
 }
@@ -129,9 +132,10 @@ async function main() {
       const shot = decodePng(await page.screenshot());
       const misses = scalingMisses(shot, rgba);
       const filled = Math.round(result.box.width) === Viewport.width && Math.round(result.box.height) === Viewport.height;
-      const good = result.status.phase === 'still' && canvasHash === hash && misses === 0 && filled && errors.length === 0;
+      const good = result.status.phase === 'still' && canvasHash === hash && misses === 0 && filled &&
+                   errors.length === 0 && result.status.loadedFrom === `${demo}.pack`;
       if (!good) ++failures;
-      console.log(`${good ? 'ok  ' : 'FAIL'} frame ${frame} (${second} s, ${scene}): canvas ${canvasHash}` +
+      console.log(`${good ? 'ok  ' : 'FAIL'} frame ${frame} (${second} s, ${scene}) from ${result.status.loadedFrom}: canvas ${canvasHash}` +
         `${canvasHash === hash ? '' : `, expected ${hash}`}; screenshot ${shot.width} x ${shot.height}, ` +
         `${misses} pixels off the scaled frame; canvas ${result.box.width} x ${result.box.height}; ` +
         `${seconds.toFixed(1)} s, ${result.status.framesPerSecond.toFixed(0)} frames/s` +

@@ -19,7 +19,10 @@ command -v "${CHROMIUM:-chromium}" >/dev/null || skip "no chromium (scripts/web.
   skip "the native build (zebwebpack, the example demo) is missing in ${1:-build/}"
 
 "$native/bin/zebwebpack" "$native/demo" "$web/test/example" >/dev/null
+# The same demo as a folder alone, with no pack beside it: the page's other way in.
+rm -rf "$web/test/example-folder"
+cp -r "$web/test/example" "$web/test/example-folder"
 status=0
 node "$source_dir/tests/web/golden.js" "$web" "$native" "$web/test/example" || status=1
-node "$source_dir/tests/web/page.js" "$web" "test/example" || status=1
+node "$source_dir/tests/web/page.js" "$web" test/example test/example-folder || status=1
 exit $status
