@@ -8,7 +8,7 @@
 # Nothing here looks up host libraries: no SDL, mpg123, libpng or process spawning.
 
 include_directories(SYSTEM ${CMAKE_SOURCE_DIR}/web/standin)
-add_library(zeb_web_standins STATIC ${CMAKE_SOURCE_DIR}/web/ZEB_PackedJpeg.cpp)
+add_library(zeb_web_standins STATIC ${CMAKE_SOURCE_DIR}/web/ZEB_PackedJpeg.cpp ${CMAKE_SOURCE_DIR}/web/ZEB_MathLog.cpp)
 
 zeb_layer(base EXCLUDE "ZEB_MathVectorAvx\\.cpp$")
 zeb_layer(config SEES base LINKS zeb_base)

@@ -14,8 +14,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sleef.h>
 #include <string>
 #include <sys/stat.h>
+#include <tuple>
+#include <unordered_set>
 #include <unistd.h>
 #include <vector>
 
@@ -23,7 +26,7 @@ namespace {
 
 const char* const Usage =
     "usage: node zebrender.js [--demo DIR] [--frames N] [--from S] [--pick K,K...]\n"
-    "                         [--out DIR/] [--ppm] [--help]\n"
+    "                         [--out DIR/] [--ppm] [--math-log FILE] [--help]\n"
     "\n"
     "Renders a demo packed for the web (scripts/web.sh --demo DIR packs one) with the\n"
     "WebAssembly engine, frame k at demo tick k (50 frames a second), as zebrender does.\n"
@@ -34,6 +37,9 @@ const char* const Usage =
     "  --pick K,K... write only frames K; every frame up to the last of them is rendered\n"
     "  --out DIR/    write frame k as DIR/NNNNNN.png (512 x 256, k with six digits)\n"
     "  --ppm         write DIR/NNNNNN.ppm (binary PPM) instead of PNG\n"
+    "  --math-log FILE  write the distinct calls of sin, cos, atan2, acos and exp made\n"
+    "                while the demo is set up (frame -1) and while the written frames\n"
+    "                render, with their results, for build/bin/zebmathcheck\n"
     "Without --out the demo is rendered and nothing is written.\n"
     "Exit status: 0 done, 2 bad arguments, 1 an output that cannot be written; the\n"
     "demo's own errors print the player's messages on standard output.\n";
@@ -45,6 +51,7 @@ struct Options {
     std::vector<int64_t> picks;
     std::string out;
     bool ppm = false;
+    std::string mathLog;
 };
 
 int BadArgument(const std::string& why)
@@ -73,13 +80,16 @@ int ParseArguments(int argc, char** argv, Options* options)
             options->ppm = true;
             continue;
         }
-        if (arg != "--demo" && arg != "--frames" && arg != "--from" && arg != "--pick" && arg != "--out")
+        if (arg != "--demo" && arg != "--frames" && arg != "--from" && arg != "--pick" && arg != "--out" &&
+            arg != "--math-log")
             return BadArgument("unknown argument " + arg);
         if (i + 1 >= argc) return BadArgument(arg + " needs a value");
         const char* value = argv[++i];
         int64_t number = 0;
         if (arg == "--demo") {
             options->demo = value;
+        } else if (arg == "--math-log") {
+            options->mathLog = value;
         } else if (arg == "--frames") {
             if (!ParseCount(value, &number)) return BadArgument("--frames takes a whole number, not " + std::string(value));
             options->frames = number;
@@ -108,6 +118,60 @@ int ParseArguments(int argc, char** argv, Options* options)
     }
     if (options->demo.empty()) return BadArgument("--demo needs a folder");
     return 0;
+}
+
+// The math calls of the frames being written, each distinct call once: function,
+// arguments and result, with the first frame that made it.
+struct MathCall {
+    uint64_t function, x, y; // the call
+    uint64_t result;
+    int64_t frame;
+    bool operator==(const MathCall& other) const
+    {
+        return function == other.function && x == other.x && y == other.y;
+    }
+};
+struct MathCallHash {
+    size_t operator()(const MathCall& call) const
+    {
+        return std::hash<uint64_t>()(call.x * 0x9E3779B97F4A7C15ull ^ call.y * 0xC2B2AE3D27D4EB4Full ^ call.function);
+    }
+};
+constexpr size_t MaxMathCalls = 20000000; // about a gigabyte; the log stops growing there
+std::unordered_set<MathCall, MathCallHash>* MathCalls = nullptr;
+int64_t MathFrame = 0;
+
+uint64_t Bits(double value)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+void LogMathCall(ZebMathFunction function, double x, double y, double result)
+{
+    if (MathCalls->size() < MaxMathCalls)
+        MathCalls->insert(MathCall{static_cast<uint64_t>(function), Bits(x), Bits(y), Bits(result), MathFrame});
+}
+
+// One line per call, "frame function x y result", the numbers as the hexadecimal
+// bits of the doubles; sorted by frame.
+bool WriteMathLog(const std::string& name)
+{
+    static const char* const Names[] = {"sin", "cos", "atan2", "acos", "exp"};
+    std::vector<MathCall> calls;
+    calls.reserve(MathCalls->size());
+    calls.assign(MathCalls->begin(), MathCalls->end());
+    std::sort(calls.begin(), calls.end(), [](const MathCall& a, const MathCall& b) {
+        return std::tie(a.frame, a.function, a.x, a.y) < std::tie(b.frame, b.function, b.x, b.y);
+    });
+    std::FILE* file = std::fopen(name.c_str(), "w");
+    if (file == nullptr) return false;
+    for (const MathCall& call : calls)
+        std::fprintf(file, "%lld %s %016llx %016llx %016llx\n", static_cast<long long>(call.frame), Names[call.function],
+                     static_cast<unsigned long long>(call.x), static_cast<unsigned long long>(call.y),
+                     static_cast<unsigned long long>(call.result));
+    return std::fclose(file) == 0;
 }
 
 bool MakeFolders(const std::string& path)
@@ -231,6 +295,11 @@ int main(int argc, char** argv)
         if (getcwd(here, sizeof here) == nullptr) return BadArgument("cannot read the current folder");
         options.out = std::string(here) + "/" + options.out;
     }
+    if (!options.mathLog.empty() && options.mathLog[0] != '/') {
+        char here[4096];
+        if (getcwd(here, sizeof here) == nullptr) return BadArgument("cannot read the current folder");
+        options.mathLog = std::string(here) + "/" + options.mathLog;
+    }
     if (!options.out.empty() && !MakeFolders(options.out)) {
         std::fprintf(stderr, "zebrender.js: cannot create the folder %s\n", options.out.c_str());
         return 1;
@@ -240,19 +309,27 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    std::unordered_set<MathCall, MathCallHash> mathCalls;
+    if (!options.mathLog.empty()) MathCalls = &mathCalls;
+    MathFrame = -1;
+    ZebMathLog = MathCalls != nullptr ? LogMathCall : nullptr;
     WebOpenDemo(1.0 / 50);
     WebLoadScript();
     WebStartDemo();
+    ZebMathLog = nullptr;
     std::vector<uint8_t> rgb(static_cast<size_t>(ScreenWidth) * ScreenHeight * 3);
     int64_t written = 0;
     const int64_t lastPick = options.picks.empty() ? -1 : options.picks.back();
     for (int64_t k = 0; options.frames < 0 || written < options.frames; ++k) {
         if (lastPick >= 0 && k > lastPick) break;
         WebClock.Set(static_cast<int32_t>(k));
+        const bool picked = k >= options.fromTicks &&
+                            (options.picks.empty() || std::binary_search(options.picks.begin(), options.picks.end(), k));
+        MathFrame = k;
+        ZebMathLog = picked && MathCalls != nullptr ? LogMathCall : nullptr;
         if (!WebRenderFrame()) break;
-        const bool picked =
-            options.picks.empty() || std::binary_search(options.picks.begin(), options.picks.end(), k);
-        if (k < options.fromTicks || !picked) continue;
+        ZebMathLog = nullptr;
+        if (!picked) continue;
         ++written;
         if (options.out.empty()) continue;
         char name[32];
@@ -265,5 +342,9 @@ int main(int argc, char** argv)
         }
     }
     WebCloseDemo();
+    if (MathCalls != nullptr && !WriteMathLog(options.mathLog)) {
+        std::fprintf(stderr, "zebrender.js: cannot write %s\n", options.mathLog.c_str());
+        return 1;
+    }
     return 0;
 }

@@ -1,8 +1,10 @@
 // The golden frames through the WebAssembly renderer: renders every frame of
 // tests/golden/frames.txt with build-web/zebrender.js (PPM files) and compares the
 // 64-bit FNV-1a hash of each frame's RGB bytes with the list. A frame that differs
-// is rendered by native zebrender too, when the native build is there, and the
-// pixels that differ are counted and the first of them named.
+// is rendered by native zebrender too, when the native build is there, the
+// pixels that differ are counted and the first of them named, and the math calls
+// of the set-up and of that frame whose results differ from SLEEF's (the native
+// build's) are named by build/bin/zebmathcheck.
 //   node tests/web/golden.js [build-web [build [DEMO]]]   (DEMO: the packed example)
 'use strict';
 const fs = require('fs');
@@ -38,12 +40,14 @@ execFileSync(process.execPath, [path.join(web, 'zebrender.js'), '--demo', demo,
 const seconds = (Date.now() - started) / 1000;
 
 let differing = 0, pixels = 0;
+const differingFrames = [];
 for (const g of golden) {
   const name = String(g.frame).padStart(6, '0');
   const frame = readPicture(path.join(out, name + '.ppm'));
   const hash = fnv1a64(rgbOf(frame.pixels));
   if (hash === g.hash) continue;
   ++differing;
+  differingFrames.push(g.frame);
   let detail = '';
   const renderer = path.join(native, 'bin', 'zebrender');
   if (fs.existsSync(renderer)) {
@@ -55,6 +59,19 @@ for (const g of golden) {
     detail = `; ${count} pixels differ from native zebrender's` + (first ? `, the first at (${first.x}, ${first.y})` : '');
   }
   console.log(`frame ${g.frame} (${g.second} s, ${g.scene}): hash ${hash}, expected ${g.hash}${detail}`);
+}
+const checker = path.join(native, 'bin', 'zebmathcheck');
+if (differing > 0 && fs.existsSync(checker)) {
+  const log = path.join(out, 'math.log');
+  execFileSync(process.execPath, [path.join(web, 'zebrender.js'), '--demo', demo,
+    '--pick', differingFrames.join(','), '--math-log', log], { stdio: 'ignore' });
+  console.log('math calls of the set-up (frame -1) and of the differing frames whose results differ from SLEEF\'s:');
+  try {
+    process.stdout.write(execFileSync(checker, [log, '--list', '10']));
+  } catch (error) {
+    if (error.status !== 1) throw error;
+    process.stdout.write(error.stdout);
+  }
 }
 const rendered = golden[golden.length - 1].frame + 1;
 console.log(`${golden.length - differing} of ${golden.length} golden frames equal` +

@@ -23,6 +23,16 @@ command -v "${CHROMIUM:-chromium}" >/dev/null || skip "no chromium (scripts/web.
 rm -rf "$web/test/example-folder"
 cp -r "$web/test/example" "$web/test/example-folder"
 status=0
+# The module reads pictures only as zebwebpack leaves them: an unpacked JPEG is
+# refused as the player refuses a broken one.
+refusal="$(node "$web/zebrender.js" --demo "$native/demo" --frames 0 2>&1 || true)"
+if grep -q "^JPEG Fatal Error" <<<"$refusal" && grep -q "^Error:Impossible de charger le fichier " <<<"$refusal"; then
+  echo "ok   an unpacked demo is refused: $(grep '^Error:' <<<"$refusal")"
+else
+  echo "FAIL an unpacked demo is not refused as a broken JPEG:"
+  echo "$refusal" | head -5
+  status=1
+fi
 node "$source_dir/tests/web/golden.js" "$web" "$native" "$web/test/example" || status=1
 node "$source_dir/tests/web/page.js" "$web" test/example test/example-folder || status=1
 exit $status
