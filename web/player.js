@@ -23,7 +23,7 @@
   // ticks the fade and the engine (with the sound) started at.
   const status = window.zebStatus = { phase: 'loading', tick: 0, audioSeconds: 0, fadeStartTick: null,
                                       beatZeroTick: null, soundSeconds: null, frames: 0, framesPerSecond: 0,
-                                      loadedFrom: null, error: null };
+                                      loadedFrom: null, framePeriod: null, error: null };
 
   function say(text) { message.textContent = text; }
 
@@ -155,10 +155,21 @@
     document.title = `Zebrane: frame ${last}`;
   }
 
+  // The display's refresh period, from the animation frames' spacing (the median of
+  // a dozen); boxes that move by a step per frame read it while the script loads.
+  async function displayPeriod() {
+    const stamps = [];
+    for (let i = 0; i < 13; ++i) stamps.push(await new Promise((resolve) => requestAnimationFrame(resolve)));
+    const gaps = stamps.slice(1).map((stamp, i) => stamp - stamps[i]).sort((a, b) => a - b);
+    const period = gaps[gaps.length >> 1] / 1000;
+    return period >= 1 / 240 && period <= 1 / 24 ? period : 1 / 60;
+  }
+
   // The live run. The clock is the audio clock: the context time of the sound
   // being heard now, in ticks since the click.
   async function play() {
-    zeb._ZebWebLoad(1 / 60);
+    status.framePeriod = await displayPeriod();
+    zeb._ZebWebLoad(status.framePeriod);
     draw();
     say('Loading the demo…');
     await nextPaint();
