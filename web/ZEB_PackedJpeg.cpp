@@ -6,7 +6,7 @@
 
 namespace {
 
-// The largest packed picture: as large as any surface the engine accepts.
+// The largest side of a packed picture, checked before its rows are read.
 constexpr unsigned MaxSide = 16384;
 
 void Fail(j_decompress_ptr info, const char* why)
