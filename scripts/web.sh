@@ -54,9 +54,8 @@ fi
 cmake --preset default >/dev/null
 cmake --build --preset default -j8 --target zebwebpack zebdemo zebrender
 
-# The WebAssembly programs. Debian's emscripten runs its tools under the system
-# node, which finds their modules here.
-export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs"
+# The WebAssembly programs (the preset points Debian's emscripten at the node
+# modules its tools need).
 cmake --preset web >/dev/null
 cmake --build --preset web -j8
 
