@@ -2,6 +2,7 @@
 #include "engine/ZEB_DemoStartup.h"
 
 #include "base/ZEB_FatalError.h"
+#include "base/ZEB_Math.h"
 #include "base/ZEB_Screen.h"
 #include "config/QN_INI.h"
 #include "engine/ZEB_DemoEngine.h"
@@ -35,6 +36,19 @@ ZEB_Surface* LoadStartPicture(const char* fileName)
     picture = new ZEB_Surface(ScreenWidth, ScreenHeight);
     picture->Clear();
     return picture;
+}
+
+float StartFadeLevel(uint32_t ticks)
+{
+    const float scaled = static_cast<float>(ticks) * 255.0f;
+    // The slope is -0.003 in single precision, the sum formed in double.
+    return static_cast<float>(static_cast<double>(scaled) * static_cast<double>(-0.003f) + 255.0);
+}
+
+unsigned StartFadeFactor(float level)
+{
+    const int32_t factor = TruncToInt(level);
+    return factor < 0 ? 0u : static_cast<unsigned>(factor);
 }
 
 void CreateScreenSurface()

@@ -3,6 +3,7 @@
 // of it all at the end of a run.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,14 @@ void LoadDemoScript();
 // on standard error) when the name is empty, the file cannot be read, or its size
 // is not 512 x 256.
 ZEB_Surface* LoadStartPicture(const char* fileName);
+
+// The start picture's fade: its brightness level after ticks (50 per second) since
+// it began, 255 at 0 and falling 0.765 per tick; the fade's last frame is the first
+// at or below StartFadeEndLevel.
+float StartFadeLevel(uint32_t ticks);
+constexpr float StartFadeEndLevel = -96.0f;
+// The brightness factor of a level: truncated toward zero, 0 for negative levels.
+unsigned StartFadeFactor(float level);
 
 // Releases, each if it exists, the engine (which stops the soundtrack) and the
 // screen surface. Safe to call again.

@@ -5,7 +5,6 @@
 #include "base/ZEB_Chrono.h"
 #include "base/ZEB_Clock.h"
 #include "base/ZEB_FramePeriod.h"
-#include "base/ZEB_Math.h"
 #include "base/ZEB_Screen.h"
 #include "config/QN_INI.h"
 #include "engine/ZEB_DemoEngine.h"
@@ -54,7 +53,7 @@ void FadeStartPicture(const ZEB_Surface* startPicture)
         ScreenSurface->CopyFrom(startPicture);
         ScreenSurface->ScaleBrightness(StartFadeFactor(level));
         PresentScreen();
-    } while (level > -96.0f && DisplayPollEvent(Display) != 0);
+    } while (level > StartFadeEndLevel && DisplayPollEvent(Display) != 0);
 }
 
 // The last tick the run shows: the stopwatch ends it at the first reading above
@@ -330,19 +329,6 @@ int ParsePlayerArguments(int argc, char** argv, ZEB_PlayerOptions* options)
     }
     if (from && options->fromPattern) return BadArgument("--from and --pattern %s", "exclude each other");
     return 0;
-}
-
-float StartFadeLevel(uint32_t ticks)
-{
-    const float scaled = static_cast<float>(ticks) * 255.0f;
-    // The slope is -0.003 in single precision, the sum formed in double.
-    return static_cast<float>(static_cast<double>(scaled) * static_cast<double>(-0.003f) + 255.0);
-}
-
-unsigned StartFadeFactor(float level)
-{
-    const int32_t factor = TruncToInt(level);
-    return factor < 0 ? 0u : static_cast<unsigned>(factor);
 }
 
 void ReleaseAtExit()

@@ -48,9 +48,3 @@ void ForgetPlayerObjects();
 // process (in the author mode, not those of a reload).
 int PlayerMain(const ZEB_PlayerOptions& options);
 int PlayerMain();
-
-// The fade's brightness level after ticks (50 per second) since it began: 255 at
-// 0, falling 0.765 per tick; the fade's last frame is the first at or below -96.
-float StartFadeLevel(uint32_t ticks);
-// The brightness factor of a level: truncated toward zero, 0 for negative levels.
-unsigned StartFadeFactor(float level);

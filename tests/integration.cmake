@@ -1,10 +1,11 @@
 # Tests that run the built programs. Included by the top CMakeLists.txt after the
 # zebtests target exists.
 
-# The renderer tests run build/bin/zebrender.
+# The renderer tests run build/bin/zebrender, the web tools' tests zebwebpack and zebmathcheck.
 if(TARGET zebrender)
   add_dependencies(zebtests zebrender)
 endif()
+add_dependencies(zebtests zebwebpack zebmathcheck)
 
 # The asset tool's scene merger and soundtrack are tested in process (tests/tools/).
 target_sources(zebtests PRIVATE ${CMAKE_SOURCE_DIR}/tools/assets/ZEB_SceneMerger.cpp
@@ -41,3 +42,9 @@ if(TARGET zebplayer AND TARGET zebrender)
            COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/author_e2e.sh $<TARGET_FILE:zebplayer> $<TARGET_FILE:zebrender>)
   set_tests_properties(author_e2e PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
 endif()
+
+# The web build: the golden frames through its node renderer and the page in
+# headless Chromium (tests/web/run.sh). Skipped unless emscripten, chromium and a
+# web build (scripts/web.sh) are there.
+add_test(NAME web_e2e COMMAND ${CMAKE_SOURCE_DIR}/tests/web/run.sh ${CMAKE_BINARY_DIR})
+set_tests_properties(web_e2e PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77 LABELS web)

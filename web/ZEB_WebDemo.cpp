@@ -1,0 +1,108 @@
+// The demo's start-up and frame steps in the web module.
+#include "ZEB_WebDemo.h"
+
+#include "base/ZEB_BeatClock.h"
+#include "base/ZEB_Chrono.h"
+#include "base/ZEB_FatalError.h"
+#include "base/ZEB_FramePeriod.h"
+#include "base/ZEB_Random.h"
+#include "config/QN_INI.h"
+#include "engine/ZEB_DemoEngine.h"
+#include "engine/ZEB_DemoStartup.h"
+#include "engine/ZEB_Soundtrack.h"
+#include "surface/ZEB_Surface.h"
+
+#include <cstdio>
+
+ZEB_VirtualClock WebClock;
+
+namespace {
+
+// The soundtrack as the engine starts it. The page plays the MP3 itself, through
+// the browser's decoder, from the tick this start takes; here, as in the native
+// programs without a sound device, the keys are read, the tempo set and the file
+// checked.
+class WebSoundtrack : public ZEB_Soundtrack {
+public:
+    void Start() override
+    {
+        int type = 0;
+        char fileName[256] = "";
+        double bpm = MusicTempo;
+        Configuration->GetInt("[ZEB_ZIK]", "Type", &type);
+        Configuration->GetString("[ZEB_ZIK]", "FileName", fileName);
+        Configuration->GetDouble("[ZEB_ZIK]", "BPM", &bpm);
+        MusicTempo = bpm;
+        if (type != 1) return;
+        std::FILE* file = std::fopen(fileName, "rb");
+        if (file == nullptr) FatalError("mpega.library sound error or mp3 not found !");
+        std::fclose(file);
+        MusicStartTick = TickCount();
+    }
+    void Stop() override {}
+};
+
+WebSoundtrack Soundtrack;
+ZEB_Chrono* DemoChrono = nullptr;
+char SoundtrackFile[256] = "";
+
+} // namespace
+
+void WebOpenDemo(double framePeriodSeconds)
+{
+    WebClock.Set(0);
+    SetTickSource(&WebClock);
+    RandomReset();
+    MusicTempo = 140.0;
+    MusicStartTick = 0;
+    SetFramePeriodSeconds(framePeriodSeconds);
+    Configuration = new QN_INI("Engine.ini");
+    SetSoundtrack(&Soundtrack);
+    CreateScreenSurface();
+
+    int type = 0;
+    SoundtrackFile[0] = '\0';
+    Configuration->GetInt("[ZEB_ZIK]", "Type", &type);
+    if (type == 1) Configuration->GetString("[ZEB_ZIK]", "FileName", SoundtrackFile);
+}
+
+ZEB_Surface* WebLoadStartPicture()
+{
+    char startImage[256] = "";
+    Configuration->GetString("[OPTIONS]", "StartImage", startImage);
+    return LoadStartPicture(startImage);
+}
+
+void WebLoadScript()
+{
+    LoadDemoScript();
+}
+
+void WebStartDemo()
+{
+    DemoEngine->Start();
+    delete DemoChrono;
+    DemoChrono = new ZEB_Chrono;
+    DemoChrono->Reset();
+}
+
+bool WebRenderFrame()
+{
+    if (DemoChrono->Elapsed() > RunLimitSeconds) return false;
+    DemoEngine->RenderFrame(ScreenSurface);
+    return true;
+}
+
+void WebCloseDemo()
+{
+    ReleaseDemo();
+    delete DemoChrono;
+    DemoChrono = nullptr;
+    delete Configuration;
+    Configuration = nullptr;
+}
+
+const char* WebSoundtrackFile()
+{
+    return SoundtrackFile;
+}

@@ -1,0 +1,261 @@
+// The page's side of the web player: fetches the packed demo (DEMO.pack, or the
+// DEMO/ folder) into the module's files, then runs it as the native player does (start picture while the script
+// loads, the fade, then the frames) on the audio clock, with the soundtrack
+// decoded and played by the browser. index.html?frame=N renders frames 0 to N at
+// 50 frames a second instead, as zebrender does, and shows frame N.
+'use strict';
+
+(() => {
+  const TicksPerSecond = 50;
+  const Width = 512, Height = 256;
+  const params = new URLSearchParams(location.search);
+  const demoFolder = params.get('demo') || 'demo';
+  const stillFrame = params.has('frame') ? Number(params.get('frame')) : null;
+
+  const canvas = document.getElementById('screen');
+  const context = canvas.getContext('2d');
+  const message = document.getElementById('message');
+  const info = document.getElementById('info');
+
+  // What the page is doing, for the curious and for tests: the phase, the tick the
+  // demo last saw and, once the sound plays, where in the soundtrack it was then.
+  // audioSeconds: the audio clock since the click; fadeStartTick, beatZeroTick: the
+  // ticks the fade and the engine (with the sound) started at.
+  const status = window.zebStatus = { phase: 'loading', tick: 0, audioSeconds: 0, fadeStartTick: null,
+                                      beatZeroTick: null, soundSeconds: null, frames: 0, framesPerSecond: 0,
+                                      loadedFrom: null, framePeriod: null, error: null };
+
+  function say(text) { message.textContent = text; }
+
+  // The picture in its 16:9 shape, centred in the window.
+  function fitCanvas() {
+    const width = Math.min(innerWidth, innerHeight * 16 / 9);
+    const height = width * 9 / 16;
+    Object.assign(canvas.style, { width: `${width}px`, height: `${height}px`,
+                                  left: `${(innerWidth - width) / 2}px`, top: `${(innerHeight - height) / 2}px` });
+  }
+  addEventListener('resize', fitCanvas);
+  fitCanvas();
+
+  addEventListener('keydown', (event) => {
+    if (event.key === 'f' || event.key === 'F' || event.key === ' ') {
+      event.preventDefault();
+      if (document.fullscreenElement) document.exitFullscreen();
+      else document.documentElement.requestFullscreen().catch(() => {});
+    } else if (event.key === 'i' || event.key === 'I') {
+      info.style.display = info.style.display === 'block' ? 'none' : 'block';
+    }
+    // Escape leaves the full screen on its own.
+  });
+
+  // The module's standard output: the demo's messages. Repeated lines (a box's
+  // trace every frame) are shown once; the last lines explain a fatal error.
+  const lastLines = [];
+  function print(line) {
+    if (lastLines[lastLines.length - 1] === line) return;
+    lastLines.push(line);
+    if (lastLines.length > 20) lastLines.shift();
+    console.log(line);
+  }
+
+  function fail(error) {
+    status.phase = 'error';
+    status.error = String(error && error.message || error);
+    const said = lastLines.filter((line) => line.startsWith('Error:') || line.startsWith('JPEG'));
+    say(said.length ? said.join('\n') : `The demo stopped: ${status.error}`);
+    console.error(error);
+  }
+
+  let zeb = null;
+  function draw() {
+    const pointer = zeb._ZebWebPixels();
+    context.putImageData(new ImageData(new Uint8ClampedArray(zeb.HEAPU8.buffer, pointer, Width * Height * 4),
+                                       Width, Height), 0, 0);
+  }
+
+  function writeFile(name, bytes) {
+    const target = `/demo/${name}`;
+    zeb.FS.mkdirTree(target.slice(0, target.lastIndexOf('/')));
+    zeb.FS.writeFile(target, bytes);
+  }
+
+  // The packed demo in one file (DEMO.pack, zebwebpack): "ZEBPACK 1", then per
+  // file a "size name" line and its bytes, gzip-compressed. False when the site
+  // has none (or the browser cannot decompress it), for the folder to be used.
+  async function fetchPack() {
+    if (typeof DecompressionStream !== 'function') return false;
+    const response = await fetch(`${demoFolder}.pack`);
+    if (!response.ok) return false;
+    say('Loading the demo…');
+    const bytes = new Uint8Array(await new Response(response.body.pipeThrough(new DecompressionStream('gzip')))
+      .arrayBuffer());
+    const line = (from) => {
+      const end = bytes.indexOf(10, from);
+      if (end < 0) throw new Error(`${demoFolder}.pack is cut short`);
+      return { text: new TextDecoder().decode(bytes.subarray(from, end)), next: end + 1 };
+    };
+    let { text, next } = line(0);
+    if (text !== 'ZEBPACK 1') throw new Error(`${demoFolder}.pack is not a packed demo`);
+    while (next < bytes.length) {
+      ({ text, next } = line(next));
+      const size = Number(text.slice(0, text.indexOf(' ')));
+      if (!Number.isInteger(size) || size < 0 || next + size > bytes.length)
+        throw new Error(`${demoFolder}.pack: bad entry "${text}"`);
+      writeFile(text.slice(text.indexOf(' ') + 1), bytes.subarray(next, next + size));
+      next += size;
+    }
+    return true;
+  }
+
+  // Every file of the packed demo folder, as files.txt lists them.
+  async function fetchFolder() {
+    const listing = await fetch(`${demoFolder}/files.txt`);
+    if (!listing.ok) throw new Error(`${demoFolder}/files.txt: ${listing.status} ${listing.statusText}`);
+    const files = (await listing.text()).split('\n').filter(Boolean)
+      .map((line) => line.slice(line.indexOf(' ') + 1));
+    let done = 0;
+    await Promise.all(files.map(async (name) => {
+      const response = await fetch(`${demoFolder}/${name.split('/').map(encodeURIComponent).join('/')}`);
+      if (!response.ok) throw new Error(`${demoFolder}/${name}: ${response.status} ${response.statusText}`);
+      writeFile(name, new Uint8Array(await response.arrayBuffer()));
+      say(`Loading ${++done} / ${files.length}`);
+    }));
+  }
+
+  // The demo's files into /demo, then into it.
+  async function fetchDemo() {
+    if (await fetchPack()) {
+      status.loadedFrom = `${demoFolder}.pack`;
+    } else {
+      await fetchFolder();
+      status.loadedFrom = `${demoFolder}/`;
+    }
+    zeb.FS.chdir('/demo');
+  }
+
+  const nextPaint = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+
+  // Frames 0 to N at tick k each, in slices that let the page breathe; then frame N.
+  async function renderStill(last) {
+    zeb._ZebWebLoad(1 / TicksPerSecond);
+    zeb._ZebWebLoadScript();
+    zeb._ZebWebStart();
+    const started = performance.now();
+    for (let k = 0; k <= last; ++k) {
+      zeb._ZebWebSetTicks(k);
+      if (!zeb._ZebWebFrame()) throw new Error(`the demo ends before frame ${last}`);
+      status.tick = k;
+      if (k % 200 === 199) { say(`Rendering frame ${k + 1} / ${last + 1}`); await nextPaint(); }
+    }
+    status.framesPerSecond = (last + 1) / ((performance.now() - started) / 1000);
+    draw();
+    say('');
+    status.frames = last + 1;
+    status.phase = 'still';
+    document.title = `Zebrane: frame ${last}`;
+  }
+
+  // The display's refresh period, from the animation frames' spacing (the median of
+  // a dozen); boxes that move by a step per frame read it while the script loads.
+  async function displayPeriod() {
+    const stamps = [];
+    for (let i = 0; i < 13; ++i) stamps.push(await new Promise((resolve) => requestAnimationFrame(resolve)));
+    const gaps = stamps.slice(1).map((stamp, i) => stamp - stamps[i]).sort((a, b) => a - b);
+    const period = gaps[gaps.length >> 1] / 1000;
+    return period >= 1 / 240 && period <= 1 / 24 ? period : 1 / 60;
+  }
+
+  // The live run. The clock is the audio clock: the context time of the sound
+  // being heard now, in ticks since the click.
+  async function play() {
+    status.framePeriod = await displayPeriod();
+    zeb._ZebWebLoad(status.framePeriod);
+    draw();
+    say('Loading the demo…');
+    await nextPaint();
+    zeb._ZebWebLoadScript(); // boxes build their tables behind the start picture
+    const soundtrack = zeb.UTF8ToString(zeb._ZebWebSoundtrack());
+    status.phase = 'ready';
+    say('Click to play\nF: full screen   Escape: leave it   I: timing');
+    await new Promise((resolve) => addEventListener('click', resolve, { once: true }));
+    say('');
+
+    const audio = new AudioContext();
+    await audio.resume();
+    let music = null;
+    if (soundtrack) {
+      const bytes = zeb.FS.readFile(soundtrack);
+      music = await audio.decodeAudioData(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength));
+    }
+    const heard = () => {
+      const stamp = audio.getOutputTimestamp ? audio.getOutputTimestamp().contextTime : undefined;
+      return stamp > 0 ? stamp : audio.currentTime;
+    };
+    const origin = heard();
+    const ticksNow = () => Math.max(0, Math.floor((heard() - origin) * TicksPerSecond));
+
+    status.phase = 'fade';
+    const fadeStart = status.fadeStartTick = ticksNow();
+    let source = null;
+    let shownFrames = 0, rateSince = performance.now();
+    const step = () => {
+      try {
+        const tick = ticksNow();
+        status.tick = tick;
+        status.audioSeconds = heard() - origin;
+        zeb._ZebWebSetTicks(tick);
+        if (status.phase === 'fade') {
+          if (zeb._ZebWebFade(tick - fadeStart) === 0) {
+            // The engine starts now: the beat clock's zero is this tick, and the
+            // sound is scheduled so that its first sample is heard at it.
+            zeb._ZebWebStart();
+            status.beatZeroTick = tick;
+            status.phase = 'demo';
+            if (music) {
+              source = new AudioBufferSourceNode(audio, { buffer: music });
+              source.connect(audio.destination);
+              const when = audio.currentTime + 0.05;
+              source.start(when, when - (origin + tick / TicksPerSecond));
+            }
+          }
+        } else if (!zeb._ZebWebFrame()) {
+          status.phase = 'end';
+          if (source) source.stop();
+          say('The end');
+          return;
+        }
+        if (status.beatZeroTick !== null) status.soundSeconds = heard() - origin - status.beatZeroTick / TicksPerSecond;
+        draw();
+        ++status.frames;
+        if (++shownFrames === 30) {
+          status.framesPerSecond = shownFrames / ((performance.now() - rateSince) / 1000);
+          shownFrames = 0;
+          rateSince = performance.now();
+        }
+        info.textContent = `${status.phase}  tick ${tick}  ${status.framesPerSecond.toFixed(1)} frames/s` +
+          (status.soundSeconds !== null ? `  sound ${status.soundSeconds.toFixed(3)} s` +
+           `  demo ${((tick - status.beatZeroTick) / TicksPerSecond).toFixed(2)} s` : '');
+        requestAnimationFrame(step);
+      } catch (error) {
+        if (source) source.stop();
+        fail(error);
+      }
+    };
+    requestAnimationFrame(step);
+  }
+
+  ZebPlayerModule({ print, printErr: print }).then(async (module) => {
+    zeb = module;
+    try {
+      await fetchDemo();
+      if (stillFrame !== null) {
+        if (!Number.isInteger(stillFrame) || stillFrame < 0) throw new Error('?frame= takes a frame number');
+        await renderStill(stillFrame);
+      } else {
+        await play();
+      }
+    } catch (error) {
+      fail(error);
+    }
+  }, fail);
+})();
