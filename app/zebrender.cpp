@@ -1,5 +1,5 @@
 // zebrender: renders a demo folder offline, without a screen or a sound card, to
-// exact PNG frames or to a video. The work is done by app/ZEB_OfflineRenderer.
+// exact PNG frames or to a video. The work is done by render/ZEB_OfflineRenderer.
 #include "render/ZEB_OfflineRenderer.h"
 
 #include <cstdio>
