@@ -13,6 +13,7 @@
 #include "engine/ZEB_ScriptCheck.h"
 #include "music/ZEB_Music.h"
 #include "render/ZEB_FrameSinks.h"
+#include "render/ZEB_OutputGuard.h"
 #include "render/ZEB_RenderProgress.h"
 
 #include <cerrno>
@@ -56,6 +57,7 @@ void ResetRunState(int fps)
     SetFramePeriodSeconds(1.0 / fps);
     static const bool registered = std::atexit(ReleaseDemo) == 0;
     (void)registered;
+    InstallOutputGuard();
 }
 
 void ReleaseRun()
@@ -75,7 +77,8 @@ int CheckOnly()
     return problems > 0 ? 1 : 0;
 }
 
-// The sinks the options ask for; false when one of them cannot be made.
+// The sinks the options ask for, guarded until they are finished; false when one
+// of them cannot be made.
 bool OpenSinks(const ZEB_RenderOptions& options, const std::string& out, const std::string& sheet,
                int64_t total, SinkList* sinks)
 {
@@ -83,9 +86,26 @@ bool OpenSinks(const ZEB_RenderOptions& options, const std::string& out, const s
     if (kind == RenderOutputKind::PngFolder) sinks->push_back(MakePngSink(out));
     if (kind == RenderOutputKind::Video) sinks->push_back(MakeVideoSink(options, out, total));
     if (!sheet.empty()) sinks->push_back(MakeSheetSink(sheet, options.sheetEvery));
-    for (const auto& sink : *sinks)
-        if (sink == nullptr) return false;
-    return true;
+    bool made = true;
+    for (const auto& sink : *sinks) {
+        if (sink != nullptr) GuardSink(sink.get());
+        made = made && sink != nullptr;
+    }
+    return made;
+}
+
+// Finishes every sink after a good run, abandons them all after a failure;
+// the run's status.
+int CloseSinks(SinkList* sinks, int status)
+{
+    for (const auto& sink : *sinks) {
+        if (sink == nullptr) continue;
+        if (status == 0) status = sink->Finish();
+        if (status != 0) sink->Abandon();
+        UnguardSink(sink.get());
+    }
+    sinks->clear();
+    return status;
 }
 
 // The frame loop: renders until the selected frames are written and every sink
@@ -134,19 +154,20 @@ int RunOfflineRender(const ZEB_RenderOptions& options)
         ReleaseRun();
         return status;
     }
+    const int64_t total = RenderedFrameCount(options);
+    if (total == 0 && !out.empty()) {
+        std::fprintf(stderr, "zebrender: --from, --frames and --pick select no frame to write (the demo ends at 283 s)\n");
+        ReleaseRun();
+        return 2;
+    }
     CreateScreenSurface();
     LoadDemoScript();
     // With no audio backend the soundtrack start reads the keys, sets the tempo and
     // takes MusicStartTick = TickCount() = 0; the engine time starts at tick 0.
     DemoEngine->Start();
 
-    const int64_t total = RenderedFrameCount(options);
-    if (total == 0 && !out.empty()) std::fprintf(stderr, "zebrender: no frame to write (the demo ends at 283 s)\n");
     SinkList sinks;
-    int status = OpenSinks(options, out, sheet, total, &sinks) ? RenderFrames(options, total, sinks) : 1;
-    for (const auto& sink : sinks)
-        if (status == 0) status = sink->Finish();
-    sinks.clear();
+    const int status = CloseSinks(&sinks, OpenSinks(options, out, sheet, total, &sinks) ? RenderFrames(options, total, sinks) : 1);
 
     // Release what the exit handler would, so that another run may follow.
     ReleaseRun();

@@ -2,6 +2,7 @@
 // exact RGB.
 #include "render/ZEB_FrameSinks.h"
 
+#include "render/ZEB_OutputGuard.h"
 #include "surface/ZEB_PngFile.h"
 #include "surface/ZEB_Surface.h"
 
@@ -30,17 +31,24 @@ public:
     int Take(const ZEB_RenderedFrame& frame) override
     {
         if (!frame.selected) return 0;
+        if (!gate.Enter()) return 1;
         char name[32];
         std::snprintf(name, sizeof name, "/%06lld.png", static_cast<long long>(frame.number));
-        if (WritePng((folder + name).c_str(), frame.screen) == 0) return 0;
+        const int written = WritePng((folder + name).c_str(), frame.screen);
+        gate.Leave();
+        if (written == 0) return 0;
         std::fprintf(stderr, "zebrender: cannot write %s%s\n", folder.c_str(), name);
         return 1;
     }
 
     int Finish() override { return 0; }
 
+    // Each file is complete once named: only the one being written must end first.
+    void Abandon() override { gate.Close(); }
+
 private:
     std::string folder;
+    ZEB_WriteGate gate;
 };
 
 } // namespace

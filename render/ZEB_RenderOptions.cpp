@@ -30,6 +30,7 @@ const char* const Usage =
     "                up to the last of them is still rendered\n"
     "  --out DIR/    write frame k as DIR/NNNNNN.png (512 x 256, k with six digits)\n"
     "  --out FILE    a .mp4, .mkv or .webm video with the soundtrack, made by ffmpeg\n"
+    "                (the sound as the player's decoder plays it)\n"
     "  --size WxH    size of the video (default 1280x720, nearest-neighbour)\n"
     "  --sheet FILE  also write a contact sheet: a labelled thumbnail every --every\n"
     "                seconds of the frames rendered (the whole demo with --sheet)\n"
@@ -38,8 +39,11 @@ const char* const Usage =
     "                each with its line number; exit status 1 when there are any\n"
     "  --quiet       no progress line\n"
     "Without --out the demo is rendered and nothing is written: a check that it runs.\n"
-    "Exit status: 0 done, 2 bad arguments, 1 the player's errors (their messages are\n"
-    "on standard output) or an output that cannot be written.\n";
+    "Files get their names only when complete; a failed or stopped run removes its\n"
+    "temporary .part files.\n"
+    "Exit status: 0 done, 2 bad arguments (or an --out with no frame selected), 1 the\n"
+    "player's errors (their messages are on standard output) or an output that cannot\n"
+    "be written.\n";
 
 int BadArgument(const char* format, const char* value)
 {

@@ -3,6 +3,7 @@
 #include "render/ZEB_FrameSinks.h"
 
 #include "render/ZEB_ContactSheet.h"
+#include "render/ZEB_OutputGuard.h"
 
 #include <cstdio>
 
@@ -22,12 +23,18 @@ public:
 
     int Finish() override
     {
-        if (sheet.Save(file.c_str()) == 0) return 0;
+        if (!gate.Enter()) return 1;
+        const int saved = sheet.Save(file.c_str());
+        gate.Leave();
+        if (saved == 0) return 0;
         std::fprintf(stderr, "zebrender: cannot write %s\n", file.c_str());
         return 1;
     }
 
+    void Abandon() override { gate.Close(); }
+
 private:
+    ZEB_WriteGate gate;
     std::string file;
     ZEB_ContactSheet sheet;
 };

@@ -1,5 +1,6 @@
-// The ffmpeg child process that encodes a video: its command line, and raw RGB
-// frames written into its standard input.
+// The ffmpeg child process that encodes a video: its command line, raw RGB frames
+// written into its standard input and, for the soundtrack, raw samples into a
+// second pipe.
 #pragma once
 
 #include <cstdint>
@@ -10,16 +11,20 @@
 
 struct ZEB_RenderOptions;
 
+// Samples of the sound ffmpeg is given: 44100 Hz, two channels, signed 16-bit
+// little-endian, left first.
+constexpr int VideoSoundRate = 44100;
+
 // What ffmpeg is told to make.
 struct ZEB_VideoJob {
-    std::string file;       // the video file to write
-    std::string soundtrack; // MP3 file to take the sound from; empty: no sound
-    double soundStart = 0;  // seconds into the soundtrack of the first frame
-    int64_t frameCount = 0; // frames the video holds
+    std::string file;      // the file ffmpeg writes
+    const char* format;    // its container, as VideoFormatOf names it
+    bool sound = false;    // a sound stream comes through the second pipe
 };
 
 // ffmpeg's arguments (argv[0] included): 512 x 256 rgb24 frames at options.fps on
-// standard input, scaled to options' video size with nearest-neighbour pixels.
+// standard input, the sound on file descriptor 3, scaled to options' video size
+// with nearest-neighbour pixels.
 std::vector<std::string> FfmpegArguments(const ZEB_RenderOptions& options, const ZEB_VideoJob& job);
 
 class ZEB_VideoPipe {
@@ -27,18 +32,32 @@ public:
     ZEB_VideoPipe() = default;
     ZEB_VideoPipe(const ZEB_VideoPipe&) = delete;
     ZEB_VideoPipe& operator=(const ZEB_VideoPipe&) = delete;
-    ~ZEB_VideoPipe() { Close(); }
+    // Closes the pipes, waits for ffmpeg and reaps it.
+    ~ZEB_VideoPipe();
 
-    // Starts argv (no shell) with a pipe to its standard input; its standard output
-    // goes nowhere. False when it cannot start.
-    bool Open(const std::vector<std::string>& argv);
-    // Writes all of bytes into ffmpeg; false when ffmpeg stopped taking them.
-    bool Write(const void* bytes, size_t size);
-    // Closes the input and waits for ffmpeg: its exit status, or -1 (not started,
-    // killed by a signal).
-    int Close();
+    // Starts argv (no shell, in a process group of its own so that a terminal's
+    // Ctrl-C reaches only us) with a pipe to its standard input and, with sound, a
+    // second one on its file descriptor 3; its standard output goes nowhere.
+    // False when it cannot start.
+    bool Open(const std::vector<std::string>& argv, bool sound);
+    // Write all of the bytes; false when ffmpeg stopped taking them.
+    bool WriteVideo(const void* bytes, size_t size);
+    bool WriteSound(const void* bytes, size_t size);
+    // End of the frames, end of the sound (ffmpeg sees the end of that input).
+    void CloseVideo();
+    void CloseSound();
+    // Ends both inputs and waits for ffmpeg to end: its exit status, or -1 (not
+    // started, killed). The process is reaped only by the destructor, so that Kill
+    // from another thread never reaches a process of someone else.
+    int Finish();
+    // Ends ffmpeg at once and waits until it is gone. Safe from any thread.
+    void Kill();
 
 private:
+    // Waits for the child's end without reaping it; its exit status or -1.
+    int WaitForEnd();
+
     pid_t child = -1;
-    FILE* input = nullptr;
+    FILE* video = nullptr;
+    int sound = -1;
 };

@@ -1,22 +1,103 @@
-// The video sink: the selected frames as raw RGB into ffmpeg, which encodes them
-// with the soundtrack into the video file.
+// The video sink: the selected frames as raw RGB into ffmpeg, with the soundtrack
+// decoded by our own decoder beside them, encoded into a temporary file that gets
+// the video's name only when the run and ffmpeg both succeed.
 #include "render/ZEB_FrameSinks.h"
 
 #include "base/ZEB_Screen.h"
 #include "config/QN_INI.h"
+#include "music/ZEB_Music.h"
 #include "render/ZEB_VideoPipe.h"
+#include "surface/ZEB_PngFile.h"
 #include "surface/ZEB_Surface.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
 
+// The soundtrack as the player plays it: the fill operation's samples one after
+// the other, short fills included, then silence once a fill brings nothing.
+class SoundFeed {
+public:
+    SoundFeed() = default;
+    SoundFeed(const SoundFeed&) = delete;
+    SoundFeed& operator=(const SoundFeed&) = delete;
+    ~SoundFeed() { MusicClosePlayer(player); }
+
+    bool Open(const char* fileName)
+    {
+        player = MusicOpenStream(fileName);
+        return player != nullptr;
+    }
+
+    // The next count (at most 2^31 - 1) sample frames into out, 2 x count values.
+    void Fill(int16_t* out, int64_t count)
+    {
+        int64_t done = 0;
+        while (done < count && !ended) {
+            AudioFillRequest request;
+            request.buffer = out + 2 * done;
+            request.framesWanted = static_cast<int32_t>(count - done);
+            request.frequency = VideoSoundRate;
+            const int filled = MusicFillBuffer(&request, player);
+            ended = filled <= 0;
+            done += std::max(filled, 0);
+        }
+        std::fill(out + 2 * done, out + 2 * count, int16_t{0});
+    }
+
+private:
+    MusicPlayer* player = nullptr;
+    bool ended = false;
+};
+
+// Sample frames from the demo's start to the start of frame k at fps.
+int64_t SoundFramesBefore(int64_t frame, int fps)
+{
+    return frame * VideoSoundRate / fps;
+}
+
 class VideoSink : public ZEB_FrameSink {
 public:
-    explicit VideoSink(const std::string& file) : file(file), rgb(static_cast<size_t>(ScreenWidth) * ScreenHeight * 3) {}
+    VideoSink(const std::string& file, int fps)
+        : file(file), partName(file + PartialFileSuffix), fps(fps),
+          rgb(static_cast<size_t>(ScreenWidth) * ScreenHeight * 3)
+    {
+    }
 
-    bool Open(const std::vector<std::string>& argv) { return pipe.Open(argv); }
+    ~VideoSink() override
+    {
+        Abandon();
+        if (soundWriter.joinable()) soundWriter.join();
+    }
+
+    // Starts ffmpeg and, with a soundtrack, the thread that feeds it the sound of
+    // the frameCount frames from the first written one. False after a line on
+    // standard error.
+    bool Open(const ZEB_RenderOptions& options, const char* soundtrack, int64_t frameCount)
+    {
+        if (soundtrack != nullptr) {
+            sound = std::make_unique<SoundFeed>();
+            if (!sound->Open(soundtrack)) {
+                std::fprintf(stderr, "zebrender: cannot decode the soundtrack %s\n", soundtrack);
+                return false;
+            }
+        }
+        const ZEB_VideoJob job{partName, VideoFormatOf(file), sound != nullptr};
+        if (!pipe.Open(FfmpegArguments(options, job), sound != nullptr)) {
+            std::fprintf(stderr, "zebrender: cannot run ffmpeg; scripts/setup.sh installs it\n");
+            return false;
+        }
+        if (sound) {
+            const int64_t first = FirstWrittenFrame(options);
+            const int64_t skip = SoundFramesBefore(first, fps);
+            soundWriter = std::thread(&VideoSink::WriteSound, this, skip, SoundFramesBefore(first + frameCount, fps) - skip);
+        }
+        return true;
+    }
 
     int Take(const ZEB_RenderedFrame& frame) override
     {
@@ -27,22 +108,77 @@ public:
             rgb[i * 3 + 1] = static_cast<uint8_t>(pixels[i] >> 8);
             rgb[i * 3 + 2] = static_cast<uint8_t>(pixels[i]);
         }
-        if (pipe.Write(rgb.data(), rgb.size())) return 0;
-        std::fprintf(stderr, "zebrender: ffmpeg stopped taking frames\n");
+        if (pipe.WriteVideo(rgb.data(), rgb.size())) return 0;
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!abandoned) std::fprintf(stderr, "zebrender: ffmpeg stopped taking frames\n");
         return 1;
     }
 
     int Finish() override
     {
-        if (pipe.Close() == 0) return 0;
-        std::fprintf(stderr, "zebrender: ffmpeg failed on %s\n", file.c_str());
-        return 1;
+        pipe.CloseVideo();
+        if (soundWriter.joinable()) soundWriter.join();
+        const int ffmpeg = pipe.Finish();
+        std::lock_guard<std::mutex> lock(mutex);
+        if (abandoned) return 1;
+        finished = true;
+        if (ffmpeg != 0 || !soundFed) {
+            std::fprintf(stderr, "zebrender: ffmpeg failed on %s\n", file.c_str());
+            std::remove(partName.c_str());
+            return 1;
+        }
+        if (std::rename(partName.c_str(), file.c_str()) != 0) {
+            std::fprintf(stderr, "zebrender: cannot write %s\n", file.c_str());
+            std::remove(partName.c_str());
+            return 1;
+        }
+        return 0;
+    }
+
+    void Abandon() override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (finished || abandoned) return;
+        abandoned = true;
+        pipe.Kill();
+        std::remove(partName.c_str());
     }
 
 private:
+    // The sound thread: drops skip sample frames, then writes count of them. The
+    // sound goes through a pipe of its own, written apart from the frames, because
+    // ffmpeg reads its inputs in an order of its own (it probes both before it takes
+    // any frame).
+    void WriteSound(int64_t skip, int64_t count)
+    {
+        std::vector<int16_t> samples(2 * SoundPiece);
+        for (int64_t done = 0; done < skip;) {
+            const int64_t piece = std::min(skip - done, SoundPiece);
+            sound->Fill(samples.data(), piece);
+            done += piece;
+        }
+        for (int64_t done = 0; done < count && soundFed;) {
+            const int64_t piece = std::min(count - done, SoundPiece);
+            sound->Fill(samples.data(), piece);
+            soundFed = pipe.WriteSound(samples.data(), static_cast<size_t>(piece) * 4);
+            done += piece;
+        }
+        pipe.CloseSound();
+    }
+
+    static constexpr int64_t SoundPiece = 4096; // sample frames decoded and written at a time
+
     std::string file;
+    std::string partName; // what ffmpeg writes until the video is complete
+    int fps;
     ZEB_VideoPipe pipe;
+    std::unique_ptr<SoundFeed> sound;
+    std::thread soundWriter;
+    bool soundFed = true; // the sound thread's: false when ffmpeg stopped taking samples
     std::vector<uint8_t> rgb;
+    std::mutex mutex; // finishing against abandoning
+    bool finished = false;
+    bool abandoned = false;
 };
 
 } // namespace
@@ -50,20 +186,11 @@ private:
 std::unique_ptr<ZEB_FrameSink> MakeVideoSink(const ZEB_RenderOptions& options, const std::string& file,
                                              int64_t frameCount)
 {
-    ZEB_VideoJob job;
-    job.file = file;
-    job.frameCount = frameCount;
     int type = 0;
     char soundtrack[256] = "";
     Configuration->GetInt("[ZEB_ZIK]", "Type", &type);
     Configuration->GetString("[ZEB_ZIK]", "FileName", soundtrack);
-    if (type == 1) job.soundtrack = soundtrack;
-    job.soundStart = static_cast<double>(FirstWrittenFrame(options)) / options.fps;
-
-    auto sink = std::make_unique<VideoSink>(file);
-    if (!sink->Open(FfmpegArguments(options, job))) {
-        std::fprintf(stderr, "zebrender: cannot run ffmpeg; scripts/setup.sh installs it\n");
-        return nullptr;
-    }
+    auto sink = std::make_unique<VideoSink>(file, options.fps);
+    if (!sink->Open(options, type == 1 ? soundtrack : nullptr, frameCount)) return nullptr;
     return sink;
 }
