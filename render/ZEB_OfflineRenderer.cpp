@@ -156,7 +156,8 @@ int RunOfflineRender(const ZEB_RenderOptions& options)
     }
     const int64_t total = RenderedFrameCount(options);
     if (total == 0 && !out.empty()) {
-        std::fprintf(stderr, "zebrender: --from, --frames and --pick select no frame to write (the demo ends at 283 s)\n");
+        std::fprintf(stderr, "zebrender: --from, --frames and --pick select no frame to write "
+                             "(the demo ends at 283 s)\n");
         ReleaseRun();
         return 2;
     }
@@ -167,7 +168,8 @@ int RunOfflineRender(const ZEB_RenderOptions& options)
     DemoEngine->Start();
 
     SinkList sinks;
-    const int status = CloseSinks(&sinks, OpenSinks(options, out, sheet, total, &sinks) ? RenderFrames(options, total, sinks) : 1);
+    const int rendered = OpenSinks(options, out, sheet, total, &sinks) ? RenderFrames(options, total, sinks) : 1;
+    const int status = CloseSinks(&sinks, rendered);
 
     // Release what the exit handler would, so that another run may follow.
     ReleaseRun();

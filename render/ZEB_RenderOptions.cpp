@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <sys/stat.h>
 
 namespace {
@@ -16,7 +17,8 @@ constexpr int32_t TicksPerSecond = 50;
 
 const char* const Usage =
     "usage: zebrender [--demo DIR] [--fps N] [--frames N] [--from S] [--pick K,K...]\n"
-    "                 [--out DIR/ | --out FILE.mp4] [--size WxH] [--sheet FILE.png [--every S]]\n"
+    "                 [--out DIR/ | --out FILE.mp4 [--size WxH] [--quality Q]]\n"
+    "                 [--sheet FILE.png [--every S]]\n"
     "                 [--check] [--quiet] [--help]\n"
     "\n"
     "Renders the demo in the current folder (or in DIR) without a screen or a sound card,\n"
@@ -32,6 +34,8 @@ const char* const Usage =
     "  --out FILE    a .mp4, .mkv or .webm video with the soundtrack, made by ffmpeg\n"
     "                (the sound as the player's decoder plays it)\n"
     "  --size WxH    size of the video (default 1280x720, nearest-neighbour)\n"
+    "  --quality Q   encoder speed against size: veryfast (default), faster, fast,\n"
+    "                medium, slow, slower or veryslow; slower makes smaller files\n"
     "  --sheet FILE  also write a contact sheet: a labelled thumbnail every --every\n"
     "                seconds of the frames rendered (the whole demo with --sheet)\n"
     "  --every S     seconds between contact sheet thumbnails (default 10)\n"
@@ -72,6 +76,8 @@ bool EndsWith(const std::string& text, const char* suffix)
 
 } // namespace
 
+const char* const VideoQualities[7] = {"veryfast", "faster", "fast", "medium", "slow", "slower", "veryslow"};
+
 const char* VideoFormatOf(const std::string& out)
 {
     if (EndsWith(out, ".mp4")) return "mp4";
@@ -111,7 +117,7 @@ int ParseRenderArguments(int argc, const char* const* argv, ZEB_RenderOptions* o
             continue;
         }
         if (arg != "--demo" && arg != "--fps" && arg != "--frames" && arg != "--from" && arg != "--out" &&
-            arg != "--size" && arg != "--pick" && arg != "--sheet" && arg != "--every")
+            arg != "--size" && arg != "--pick" && arg != "--sheet" && arg != "--every" && arg != "--quality")
             return BadArgument("unknown argument %s", argv[i]);
         if (i + 1 >= argc) return BadArgument("%s needs a value", argv[i]);
         const char* value = argv[++i];
@@ -158,6 +164,13 @@ int ParseRenderArguments(int argc, const char* const* argv, ZEB_RenderOptions* o
             options->out = value;
             if (OutputKindOf(options->out) == RenderOutputKind::None)
                 return BadArgument("--out takes a folder ending in / or a .mp4, .mkv or .webm file, not %s", value);
+        } else if (arg == "--quality") {
+            if (std::find_if(std::begin(VideoQualities), std::end(VideoQualities), [&](const char* word) {
+                    return std::strcmp(word, value) == 0;
+                }) == std::end(VideoQualities))
+                return BadArgument("--quality takes veryfast, faster, fast, medium, slow, slower or veryslow, not %s",
+                                   value);
+            options->quality = value;
         } else if (arg == "--size") {
             int width = 0, height = 0;
             char extra = 0;

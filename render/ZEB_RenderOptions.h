@@ -20,7 +20,12 @@ struct ZEB_RenderOptions {
     std::string sheet;      // --sheet: also write a contact sheet of the run there; empty: none
     int sheetEvery = 10;    // --every: seconds of demo time between its thumbnails
     bool help = false;      // --help given: print RenderUsage, do nothing else
+    std::string quality = "veryfast"; // --quality: the encoder preset, one of VideoQualities
 };
+
+// The --quality words, fastest first: x264's presets of those names; for VP9 the
+// encoder's speed settings 5 down to 0.
+extern const char* const VideoQualities[7];
 
 // What --out names.
 enum class RenderOutputKind { None, PngFolder, Video };

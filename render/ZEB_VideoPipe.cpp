@@ -4,9 +4,11 @@
 #include "base/ZEB_Screen.h"
 #include "render/ZEB_RenderOptions.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <iterator>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -39,11 +41,18 @@ std::vector<std::string> FfmpegArguments(const ZEB_RenderOptions& options, const
     args.push_back(scale);
     const std::string format = job.format;
     if (format == "webm") {
-        for (const char* arg : {"-c:v", "libvpx-vp9", "-b:v", "0", "-crf", "30", "-row-mt", "1"}) args.push_back(arg);
+        // VP9's speed: 5 for the fastest quality word, one less for each slower one.
+        const int rank = static_cast<int>(std::find(std::begin(VideoQualities), std::end(VideoQualities),
+                                                    options.quality) - std::begin(VideoQualities));
+        const std::string speed = std::to_string(std::max(0, 5 - rank));
+        for (const char* arg : {"-c:v", "libvpx-vp9", "-b:v", "0", "-crf", "30", "-row-mt", "1", "-deadline", "good",
+                                "-cpu-used", speed.c_str()})
+            args.push_back(arg);
         if (job.sound)
             for (const char* arg : {"-c:a", "libopus", "-b:a", "160k"}) args.push_back(arg);
     } else {
-        for (const char* arg : {"-c:v", "libx264", "-preset", "medium", "-crf", "18"}) args.push_back(arg);
+        for (const char* arg : {"-c:v", "libx264", "-preset", options.quality.c_str(), "-crf", "18"})
+            args.push_back(arg);
         if (job.sound)
             for (const char* arg : {"-c:a", "aac", "-b:a", "192k"}) args.push_back(arg);
         if (format == "mp4")

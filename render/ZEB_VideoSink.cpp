@@ -1,16 +1,19 @@
-// The video sink: the selected frames as raw RGB into ffmpeg, with the soundtrack
-// decoded by our own decoder beside them, encoded into a temporary file that gets
-// the video's name only when the run and ffmpeg both succeed.
+// The video sink: the selected frames as raw RGB into ffmpeg from a thread of
+// their own, the soundtrack decoded by our own decoder from another, encoded into
+// a temporary file that gets the video's name only when the run and ffmpeg both
+// succeed.
 #include "render/ZEB_FrameSinks.h"
 
 #include "base/ZEB_Screen.h"
 #include "config/QN_INI.h"
 #include "music/ZEB_Music.h"
+#include "render/ZEB_FrameQueue.h"
 #include "render/ZEB_VideoPipe.h"
 #include "surface/ZEB_PngFile.h"
 #include "surface/ZEB_Surface.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <thread>
@@ -63,14 +66,14 @@ int64_t SoundFramesBefore(int64_t frame, int fps)
 class VideoSink : public ZEB_FrameSink {
 public:
     VideoSink(const std::string& file, int fps)
-        : file(file), partName(file + PartialFileSuffix), fps(fps),
-          rgb(static_cast<size_t>(ScreenWidth) * ScreenHeight * 3)
+        : file(file), partName(file + PartialFileSuffix), fps(fps), queue(QueuedFrames, ScreenWidth, ScreenHeight)
     {
     }
 
     ~VideoSink() override
     {
         Abandon();
+        if (frameWriter.joinable()) frameWriter.join();
         if (soundWriter.joinable()) soundWriter.join();
     }
 
@@ -91,10 +94,12 @@ public:
             std::fprintf(stderr, "zebrender: cannot run ffmpeg; scripts/setup.sh installs it\n");
             return false;
         }
+        frameWriter = std::thread(&VideoSink::WriteFrames, this);
         if (sound) {
             const int64_t first = FirstWrittenFrame(options);
             const int64_t skip = SoundFramesBefore(first, fps);
-            soundWriter = std::thread(&VideoSink::WriteSound, this, skip, SoundFramesBefore(first + frameCount, fps) - skip);
+            const int64_t count = SoundFramesBefore(first + frameCount, fps) - skip;
+            soundWriter = std::thread(&VideoSink::WriteSound, this, skip, count);
         }
         return true;
     }
@@ -102,27 +107,20 @@ public:
     int Take(const ZEB_RenderedFrame& frame) override
     {
         if (!frame.selected) return 0;
-        const uint32_t* pixels = frame.screen.pixels;
-        for (size_t i = 0; i < static_cast<size_t>(ScreenWidth) * ScreenHeight; ++i) {
-            rgb[i * 3 + 0] = static_cast<uint8_t>(pixels[i] >> 16);
-            rgb[i * 3 + 1] = static_cast<uint8_t>(pixels[i] >> 8);
-            rgb[i * 3 + 2] = static_cast<uint8_t>(pixels[i]);
-        }
-        if (pipe.WriteVideo(rgb.data(), rgb.size())) return 0;
-        std::lock_guard<std::mutex> lock(mutex);
-        if (!abandoned) std::fprintf(stderr, "zebrender: ffmpeg stopped taking frames\n");
-        return 1;
+        return !framesFailed && queue.Push(frame.screen, frame.number) ? 0 : 1;
     }
 
     int Finish() override
     {
+        queue.Close();
+        if (frameWriter.joinable()) frameWriter.join();
         pipe.CloseVideo();
         if (soundWriter.joinable()) soundWriter.join();
         const int ffmpeg = pipe.Finish();
         std::lock_guard<std::mutex> lock(mutex);
         if (abandoned) return 1;
         finished = true;
-        if (ffmpeg != 0 || !soundFed) {
+        if (ffmpeg != 0 || framesFailed || !soundFed) {
             std::fprintf(stderr, "zebrender: ffmpeg failed on %s\n", file.c_str());
             std::remove(partName.c_str());
             return 1;
@@ -140,11 +138,34 @@ public:
         std::lock_guard<std::mutex> lock(mutex);
         if (finished || abandoned) return;
         abandoned = true;
+        queue.Stop();
         pipe.Kill();
         std::remove(partName.c_str());
     }
 
 private:
+    // The frame thread: converts the queued frames to RGB bytes and pipes them to
+    // ffmpeg, in order, while the renderer draws the next ones.
+    void WriteFrames()
+    {
+        std::vector<uint8_t> rgb(static_cast<size_t>(ScreenWidth) * ScreenHeight * 3);
+        ZEB_FrameQueue::Frame frame;
+        while (queue.Pop(&frame)) {
+            for (size_t i = 0; i < static_cast<size_t>(frame.width) * frame.height; ++i) {
+                rgb[i * 3 + 0] = static_cast<uint8_t>(frame.pixels[i] >> 16);
+                rgb[i * 3 + 1] = static_cast<uint8_t>(frame.pixels[i] >> 8);
+                rgb[i * 3 + 2] = static_cast<uint8_t>(frame.pixels[i]);
+            }
+            queue.Release(frame);
+            if (pipe.WriteVideo(rgb.data(), rgb.size())) continue;
+            framesFailed = true;
+            std::lock_guard<std::mutex> lock(mutex);
+            if (!abandoned) std::fprintf(stderr, "zebrender: ffmpeg stopped taking frames\n");
+            queue.Stop();
+            return;
+        }
+    }
+
     // The sound thread: drops skip sample frames, then writes count of them. The
     // sound goes through a pipe of its own, written apart from the frames, because
     // ffmpeg reads its inputs in an order of its own (it probes both before it takes
@@ -173,9 +194,12 @@ private:
     int fps;
     ZEB_VideoPipe pipe;
     std::unique_ptr<SoundFeed> sound;
+    static constexpr int QueuedFrames = 4;
+    ZEB_FrameQueue queue;
+    std::thread frameWriter;
+    std::atomic<bool> framesFailed{false};
     std::thread soundWriter;
     bool soundFed = true; // the sound thread's: false when ffmpeg stopped taking samples
-    std::vector<uint8_t> rgb;
     std::mutex mutex; // finishing against abandoning
     bool finished = false;
     bool abandoned = false;

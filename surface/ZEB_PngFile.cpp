@@ -27,8 +27,11 @@ int WritePngStream(FILE* file, const uint32_t* pixels, int width, int height)
     }
     png_init_io(png, file);
     // Fast, fixed compression: frames are written by the thousand and must be
-    // byte-identical from run to run.
+    // byte-identical from run to run. The "up" filter alone (each row less the one
+    // above) is much cheaper than trying every filter on every row and makes files
+    // of about the same size from the demos' pictures.
     png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
     png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);

@@ -41,7 +41,7 @@ TEST(RenderArguments, GoodLinesSetTheOptions)
 {
     ZEB_RenderOptions options;
     ASSERT_EQ(Parse({"--demo", "d", "--fps", "60", "--frames", "7", "--from", "1.23", "--out", "x.webm", "--size",
-                     "640x360", "--quiet"},
+                     "640x360", "--quality", "slower", "--quiet"},
                     &options),
               0);
     EXPECT_EQ(options.demoFolder, "d");
@@ -51,6 +51,7 @@ TEST(RenderArguments, GoodLinesSetTheOptions)
     EXPECT_EQ(options.out, "x.webm");
     EXPECT_EQ(options.videoWidth, 640);
     EXPECT_EQ(options.videoHeight, 360);
+    EXPECT_EQ(options.quality, "slower");
     EXPECT_TRUE(options.quiet);
     EXPECT_FALSE(options.help);
     EXPECT_TRUE(options.picks.empty());
@@ -67,6 +68,7 @@ TEST(RenderArguments, GoodLinesSetTheOptions)
     EXPECT_EQ(defaults.fromTicks, 0);
     EXPECT_EQ(defaults.videoWidth, 1280);
     EXPECT_EQ(defaults.videoHeight, 720);
+    EXPECT_EQ(defaults.quality, "veryfast");
     EXPECT_TRUE(defaults.out.empty());
 }
 
@@ -81,7 +83,8 @@ TEST(RenderArguments, BadLinesGiveStatusTwo)
         {{"--out", "frames/"}, 0},  {{"--out", "a.mkv"}, 0}, {{"--frames", "0"}, 0},
         {{"--pick", ""}, 2},        {{"--pick", "3,x"}, 2},  {{"--pick", "3,,4"}, 2},
         {{"--pick", "-1"}, 2},      {{"--pick", "3,"}, 2},   {{"--pick", "5", "--out", "a.mp4"}, 2},
-        {{"--pick", "7"}, 0},
+        {{"--pick", "7"}, 0},       {{"--quality", "slow"}, 0}, {{"--quality", "veryslow"}, 0},
+        {{"--quality", "placebo"}, 2}, {{"--quality", "Slow"}, 2}, {{"--quality"}, 2},
     };
     for (const ArgumentCase& c : cases) {
         ZEB_RenderOptions options;
