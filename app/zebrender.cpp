@@ -12,5 +12,9 @@ int main(int argc, char** argv)
         std::fputs(RenderUsage(), stdout);
         return 0;
     }
+    if (options.version) {
+        std::printf("%s\n", RenderVersion());
+        return 0;
+    }
     return RunOfflineRender(options);
 }

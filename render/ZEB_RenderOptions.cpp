@@ -19,7 +19,7 @@ const char* const Usage =
     "usage: zebrender [--demo DIR] [--fps N] [--frames N] [--from S] [--pick K,K...]\n"
     "                 [--out DIR/ | --out FILE.mp4 [--size WxH] [--quality Q]]\n"
     "                 [--sheet FILE.png [--every S]]\n"
-    "                 [--check] [--quiet] [--help]\n"
+    "                 [--check] [--quiet] [--help] [--version]\n"
     "\n"
     "Renders the demo in the current folder (or in DIR) without a screen or a sound card,\n"
     "the same pictures on every run: frame k shows demo tick floor(k x 50 / fps).\n"
@@ -42,6 +42,7 @@ const char* const Usage =
     "  --check       render nothing: report the script's wiring problems, one line\n"
     "                each with its line number; exit status 1 when there are any\n"
     "  --quiet       no progress line\n"
+    "  --help        this text; --version: the program's version\n"
     "Without --out the demo is rendered and nothing is written: a check that it runs.\n"
     "Files get their names only when complete; a failed or stopped run removes its\n"
     "temporary .part files.\n"
@@ -100,12 +101,21 @@ const char* RenderUsage()
     return Usage;
 }
 
+const char* RenderVersion()
+{
+    return "zebrender 1.0";
+}
+
 int ParseRenderArguments(int argc, const char* const* argv, ZEB_RenderOptions* options)
 {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help") {
             options->help = true;
+            continue;
+        }
+        if (arg == "--version") {
+            options->version = true;
             continue;
         }
         if (arg == "--quiet") {

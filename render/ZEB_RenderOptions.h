@@ -20,6 +20,7 @@ struct ZEB_RenderOptions {
     std::string sheet;      // --sheet: also write a contact sheet of the run there; empty: none
     int sheetEvery = 10;    // --every: seconds of demo time between its thumbnails
     bool help = false;      // --help given: print RenderUsage, do nothing else
+    bool version = false;   // --version given: print RenderVersion, do nothing else
     std::string quality = "veryfast"; // --quality: the encoder preset, one of VideoQualities
 };
 
@@ -34,8 +35,9 @@ RenderOutputKind OutputKindOf(const std::string& out);
 // "webm"), or null when it names no video.
 const char* VideoFormatOf(const std::string& out);
 
-// The text --help prints.
+// The text --help prints, and the line --version prints.
 const char* RenderUsage();
+const char* RenderVersion();
 
 // Reads the command line (argv[0] is the program). Returns 0, or 2 for a bad
 // argument, after a line on standard error.

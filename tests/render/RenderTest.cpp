@@ -544,6 +544,11 @@ TEST_F(RenderRun, ThePlayersErrorsAndStatuses)
     const RunResult help = Render(folder, {"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("usage: zebrender"), std::string::npos);
+    EXPECT_NE(help.out.find("--version"), std::string::npos);
+    const RunResult version = Render(folder, {"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string(RenderVersion()) + "\n");
+    EXPECT_EQ(version.err, "");
 }
 
 bool HaveProgram(const std::string& name)
