@@ -1,5 +1,5 @@
 // zebrender: renders a demo folder offline, without a screen or a sound card, to
-// exact PNG frames or to a video. The work is done by app/ZEB_OfflineRenderer.
+// exact PNG frames or to a video. The work is done by render/ZEB_OfflineRenderer.
 #include "base/ZEB_FatalError.h"
 #include "render/ZEB_OfflineRenderer.h"
 
@@ -12,6 +12,10 @@ int main(int argc, char** argv)
     if (ParseRenderArguments(argc, argv, &options) != 0) return 2;
     if (options.help) {
         std::fputs(RenderUsage(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("%s\n", RenderVersion());
         return 0;
     }
     return RunOfflineRender(options);

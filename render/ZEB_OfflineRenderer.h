@@ -1,47 +1,14 @@
 // The offline renderer behind zebrender: runs a demo folder without a screen or a
-// sound card on a virtual clock, frame k at tick floor(k x 50 / fps), and writes
-// the frames as PNG files or pipes them to ffmpeg for a video with the soundtrack.
+// sound card on a virtual clock, frame k at tick floor(k x 50 / fps), and hands the
+// frames to the sinks the options ask for (PNG files, a video, a contact sheet).
 #pragma once
 
-#include <cstdint>
-#include <string>
-#include <vector>
-
-struct ZEB_RenderOptions {
-    std::string demoFolder; // --demo: changed into before anything is read; empty: here
-    int fps = 50;           // frames per second of demo time
-    int64_t frames = -1;    // frames to write; -1: up to the demo's 283-second limit
-    int32_t fromTicks = 0;  // --from in ticks: earlier frames are rendered, not written
-    std::vector<int64_t> picks; // --pick: write only these frame numbers, rising; empty: every frame
-    std::string out;        // "DIR/" for PNG files, a .mp4, .mkv or .webm file; empty: write nothing
-    int videoWidth = 1280;  // --size of a video, nearest-neighbour scaled
-    int videoHeight = 720;
-    bool quiet = false;     // no progress line
-    bool check = false;     // --check: report the script's wiring problems, render nothing
-    std::string sheet;      // --sheet: also write a contact sheet of the run there; empty: none
-    int sheetEvery = 10;    // --every: seconds of demo time between its thumbnails
-    bool help = false;      // --help given: print RenderUsage, do nothing else
-};
-
-// The text --help prints.
-const char* RenderUsage();
-
-// Reads the command line (argv[0] is the program). Returns 0, or 2 for a bad
-// argument, after a line on standard error.
-int ParseRenderArguments(int argc, const char* const* argv, ZEB_RenderOptions* options);
-
-// Tick count (1/50 s) of frame k at fps frames per second: floor(k x 50 / fps).
-int32_t RenderFrameTick(int64_t frame, int fps);
-
-// The player's rule for the last frame: a frame at ticks since the start renders
-// while its stopwatch reading, ticks x 0.02f widened to double, is not above 283 s.
-bool RenderFrameInDemo(int32_t ticks);
-
-// Frames the run writes: those from fromTicks to the end of the demo (only the
-// picked ones when options.picks is set), at most options.frames of them.
-int64_t RenderedFrameCount(const ZEB_RenderOptions& options);
+#include "render/ZEB_RenderOptions.h"
 
 // The whole run, in options.demoFolder. Returns the exit status: 0 done; 1 when the
-// folder cannot be entered or an output cannot be written. Errors of Engine.ini, the
-// script and the soundtrack end the process with the player's messages and status.
+// folder cannot be entered or an output cannot be written; 2 when an output is
+// asked for and the options select no frame. Errors of Engine.ini, the script and
+// the soundtrack end the process with the player's messages and status. Outputs
+// not finished when the run fails, a fatal error ends the process or a signal
+// (SIGINT, SIGTERM, SIGHUP) stops it leave no file behind.
 int RunOfflineRender(const ZEB_RenderOptions& options);

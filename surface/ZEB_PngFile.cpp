@@ -1,35 +1,37 @@
-// PNG writing through libpng, RGB at a fixed compression level.
+// PNG writing through libpng, RGB at a fixed compression level, into a temporary
+// file that is renamed once it is complete.
 #include "surface/ZEB_PngFile.h"
 
 #include "surface/ZEB_Surface.h"
 
 #include <cstdio>
 #include <png.h>
+#include <string>
 #include <vector>
 
-int WritePng(const char* fileName, const uint32_t* pixels, int width, int height)
-{
-    if (pixels == nullptr || width <= 0 || height <= 0) return 1;
-    FILE* file = std::fopen(fileName, "wb");
-    if (file == nullptr) return 1;
+namespace {
 
+// The whole PNG into file; 0 on success. Closes nothing.
+int WritePngStream(FILE* file, const uint32_t* pixels, int width, int height)
+{
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (info == nullptr) {
         png_destroy_write_struct(&png, nullptr);
-        std::fclose(file);
         return 1;
     }
     std::vector<png_byte> row(static_cast<size_t>(width) * 3);
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        std::fclose(file);
         return 1;
     }
     png_init_io(png, file);
     // Fast, fixed compression: frames are written by the thousand and must be
-    // byte-identical from run to run.
+    // byte-identical from run to run. The "up" filter alone (each row less the one
+    // above) is much cheaper than trying every filter on every row and makes files
+    // of about the same size from the demos' pictures.
     png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
     png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
@@ -44,7 +46,24 @@ int WritePng(const char* fileName, const uint32_t* pixels, int width, int height
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0 ? 0 : 1;
+    return 0;
+}
+
+} // namespace
+
+int WritePng(const char* fileName, const uint32_t* pixels, int width, int height)
+{
+    if (pixels == nullptr || width <= 0 || height <= 0) return 1;
+    // A full disk or an interrupted run must not leave a truncated picture that
+    // looks finished: the file gets its name only once it is complete.
+    const std::string partName = std::string(fileName) + PartialFileSuffix;
+    FILE* file = std::fopen(partName.c_str(), "wb");
+    if (file == nullptr) return 1;
+    const int written = WritePngStream(file, pixels, width, height);
+    const bool closed = std::fclose(file) == 0;
+    if (written == 0 && closed && std::rename(partName.c_str(), fileName) == 0) return 0;
+    std::remove(partName.c_str());
+    return 1;
 }
 
 int WritePng(const char* fileName, const ZEB_Surface& surface)

@@ -2,18 +2,22 @@
 // zebrender program run on small demo folders made here (Engine.ini, a script of
 // utility boxes, a BMP picture), its PNG frames decoded with libpng.
 #include "render/ZEB_OfflineRenderer.h"
+#include "support/PngRead.h"
 
 #include "support/PngRead.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,7 +43,7 @@ TEST(RenderArguments, GoodLinesSetTheOptions)
 {
     ZEB_RenderOptions options;
     ASSERT_EQ(Parse({"--demo", "d", "--fps", "60", "--frames", "7", "--from", "1.23", "--out", "x.webm", "--size",
-                     "640x360", "--quiet"},
+                     "640x360", "--quality", "slower", "--quiet"},
                     &options),
               0);
     EXPECT_EQ(options.demoFolder, "d");
@@ -49,6 +53,7 @@ TEST(RenderArguments, GoodLinesSetTheOptions)
     EXPECT_EQ(options.out, "x.webm");
     EXPECT_EQ(options.videoWidth, 640);
     EXPECT_EQ(options.videoHeight, 360);
+    EXPECT_EQ(options.quality, "slower");
     EXPECT_TRUE(options.quiet);
     EXPECT_FALSE(options.help);
     EXPECT_TRUE(options.picks.empty());
@@ -65,6 +70,7 @@ TEST(RenderArguments, GoodLinesSetTheOptions)
     EXPECT_EQ(defaults.fromTicks, 0);
     EXPECT_EQ(defaults.videoWidth, 1280);
     EXPECT_EQ(defaults.videoHeight, 720);
+    EXPECT_EQ(defaults.quality, "veryfast");
     EXPECT_TRUE(defaults.out.empty());
 }
 
@@ -79,7 +85,8 @@ TEST(RenderArguments, BadLinesGiveStatusTwo)
         {{"--out", "frames/"}, 0},  {{"--out", "a.mkv"}, 0}, {{"--frames", "0"}, 0},
         {{"--pick", ""}, 2},        {{"--pick", "3,x"}, 2},  {{"--pick", "3,,4"}, 2},
         {{"--pick", "-1"}, 2},      {{"--pick", "3,"}, 2},   {{"--pick", "5", "--out", "a.mp4"}, 2},
-        {{"--pick", "7"}, 0},
+        {{"--pick", "7"}, 0},       {{"--quality", "slow"}, 0}, {{"--quality", "veryslow"}, 0},
+        {{"--quality", "placebo"}, 2}, {{"--quality", "Slow"}, 2}, {{"--quality"}, 2},
     };
     for (const ArgumentCase& c : cases) {
         ZEB_RenderOptions options;
@@ -149,7 +156,8 @@ TEST(RenderTiming, FrameTicksAndTheLastFrame)
 const std::string Renderer = std::string(ZEB_BINARY_DIR) + "/bin/zebrender";
 
 struct RunResult {
-    int status = -1;
+    int status = -1; // exit status; -1 when ended by a signal
+    int signal = 0;  // the signal that ended it, or 0
     std::string out; // standard output
     std::string err; // standard error
 };
@@ -184,38 +192,64 @@ std::string ReadAll(FILE* file)
     return text;
 }
 
-// Runs a program in folder with the arguments; no shell. Its output goes to
-// unnamed temporary files, so tests running side by side never share them.
-RunResult RunProgram(const std::string& folder, std::vector<std::string> args)
+// A program started in a folder (no shell), its output going to unnamed temporary
+// files, so tests running side by side never share them.
+struct StartedProgram {
+    pid_t pid = -1;
+    FILE* out = nullptr;
+    FILE* err = nullptr;
+};
+
+// fileSizeLimit > 0: no file the program writes may grow beyond that many bytes,
+// as on a full disk (writes fail, SIGXFSZ is ignored).
+StartedProgram StartProgram(const std::string& folder, std::vector<std::string> args, rlim_t fileSizeLimit = 0)
 {
-    RunResult result;
-    FILE* out = std::tmpfile();
-    FILE* err = std::tmpfile();
-    if (out == nullptr || err == nullptr) return result;
+    StartedProgram started;
+    started.out = std::tmpfile();
+    started.err = std::tmpfile();
+    if (started.out == nullptr || started.err == nullptr) return started;
     std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
+    started.pid = fork();
+    if (started.pid == 0) {
         if (chdir(folder.c_str()) != 0) _exit(127);
-        dup2(fileno(out), STDOUT_FILENO);
-        dup2(fileno(err), STDERR_FILENO);
+        dup2(fileno(started.out), STDOUT_FILENO);
+        dup2(fileno(started.err), STDERR_FILENO);
+        if (fileSizeLimit > 0) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{fileSizeLimit, fileSizeLimit};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
         std::vector<char*> argv;
         for (std::string& arg : args) argv.push_back(arg.data());
         argv.push_back(nullptr);
         execvp(argv[0], argv.data());
         _exit(127);
     }
+    return started;
+}
+
+RunResult WaitForProgram(StartedProgram started)
+{
+    RunResult result;
+    if (started.pid < 0) return result;
     int status = 0;
-    waitpid(child, &status, 0);
+    waitpid(started.pid, &status, 0);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = ReadAll(out);
-    result.err = ReadAll(err);
+    result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    result.out = ReadAll(started.out);
+    result.err = ReadAll(started.err);
     return result;
 }
 
-RunResult Render(const std::string& folder, std::vector<std::string> args)
+RunResult RunProgram(const std::string& folder, std::vector<std::string> args, rlim_t fileSizeLimit = 0)
+{
+    return WaitForProgram(StartProgram(folder, std::move(args), fileSizeLimit));
+}
+
+RunResult Render(const std::string& folder, std::vector<std::string> args, rlim_t fileSizeLimit = 0)
 {
     args.insert(args.begin(), Renderer);
-    return RunProgram(folder, args);
+    return RunProgram(folder, args, fileSizeLimit);
 }
 
 // A 24-bit bottom-up BMP of width x height pixels from rgb(x, y).
@@ -464,6 +498,10 @@ TEST_F(RenderRun, WholeDemoEndsWithThePlayersLastFrame)
     EXPECT_FALSE(Exists(folder + "/end/000281.png"));
 }
 
+const char* const UndefinedBoxScript =
+    "[ZEB_FX_Generator]\n[/ZEB_FX_Generator]\n[ZEB_Fonction]\n[/ZEB_Fonction]\n[ZEB_Surface]\n[/ZEB_Surface]\n"
+    "[CABLAGE]\nNobody OUT\n[/CABLAGE]\n";
+
 TEST_F(RenderRun, ThePlayersErrorsAndStatuses)
 {
     struct Case {
@@ -482,9 +520,7 @@ TEST_F(RenderRun, ThePlayersErrorsAndStatuses)
          "Error:Script non valide!!\n", 1},
         {"missing MP3", EngineIni("demo.txt", 1, "none.mp3", 120), RampScript,
          "Error:mpega.library sound error or mp3 not found !\n", 1},
-        {"undeclared box, found at the first frame", EngineIni("demo.txt", 0, "", 120),
-         "[ZEB_FX_Generator]\n[/ZEB_FX_Generator]\n[ZEB_Fonction]\n[/ZEB_Fonction]\n[ZEB_Surface]\n[/ZEB_Surface]\n"
-         "[CABLAGE]\nNobody OUT\n[/CABLAGE]\n",
+        {"undeclared box, found at the first frame", EngineIni("demo.txt", 0, "", 120), UndefinedBoxScript,
          "Error:variable de type FXBOX non définie : Nobody\n", 1},
     };
     for (const Case& c : cases) {
@@ -510,6 +546,11 @@ TEST_F(RenderRun, ThePlayersErrorsAndStatuses)
     const RunResult help = Render(folder, {"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("usage: zebrender"), std::string::npos);
+    EXPECT_NE(help.out.find("--version"), std::string::npos);
+    const RunResult version = Render(folder, {"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string(RenderVersion()) + "\n");
+    EXPECT_EQ(version.err, "");
 }
 
 bool HaveProgram(const std::string& name)
@@ -517,13 +558,11 @@ bool HaveProgram(const std::string& name)
     return RunProgram("/", {"sh", "-c", "command -v " + name}).status == 0;
 }
 
-TEST_F(RenderRun, VideoHasTheFramesAndTheSoundtrack)
+// A mono 44.1 kHz WAV file: silentSeconds of silence, then toneSeconds of 440 Hz.
+void WriteToneWav(const std::string& name, int silentSeconds, int toneSeconds)
 {
-    if (!HaveProgram("ffmpeg") || !HaveProgram("ffprobe") || !HaveProgram("lame"))
-        GTEST_SKIP() << "ffmpeg, ffprobe and lame come with scripts/setup.sh";
-    // Five seconds of a 440 Hz tone as the soundtrack.
     std::string wav = "RIFF";
-    const int samples = 44100 * 5;
+    const int samples = 44100 * (silentSeconds + toneSeconds);
     const auto u32 = [&wav](uint32_t v) {
         for (int i = 0; i < 4; ++i) wav.push_back(static_cast<char>(v >> (8 * i) & 0xFF));
     };
@@ -537,17 +576,32 @@ TEST_F(RenderRun, VideoHasTheFramesAndTheSoundtrack)
     wav += "data";
     u32(samples * 2);
     for (int i = 0; i < samples; ++i) {
-        const int16_t s = static_cast<int16_t>(8000.0 * std::sin(i * 2.0 * 3.14159265358979 * 440.0 / 44100.0));
+        const bool silent = i < 44100 * silentSeconds;
+        const int16_t s =
+            silent ? 0 : static_cast<int16_t>(8000.0 * std::sin(i * 2.0 * 3.14159265358979 * 440.0 / 44100.0));
         wav.push_back(static_cast<char>(s & 0xFF));
         wav.push_back(static_cast<char>(s >> 8 & 0xFF));
     }
-    WriteFile(folder + "/tone.wav", wav);
+    WriteFile(name, wav);
+}
+
+bool HaveVideoTools()
+{
+    return HaveProgram("ffmpeg") && HaveProgram("ffprobe") && HaveProgram("lame");
+}
+
+TEST_F(RenderRun, VideoHasTheFramesAndTheSoundtrack)
+{
+    if (!HaveVideoTools()) GTEST_SKIP() << "ffmpeg, ffprobe and lame come with scripts/setup.sh";
+    // Five seconds of a 440 Hz tone as the soundtrack.
+    WriteToneWav(folder + "/tone.wav", 0, 5);
     ASSERT_EQ(RunProgram(folder, {"lame", "--quiet", "tone.wav", "tone.mp3"}).status, 0);
     MakeDemo(RampScript, 120, 1, "tone.mp3");
 
     const RunResult run = Render(folder, {"--from", "1", "--frames", "100", "--size", "640x360", "--out", "film.mp4",
                                           "--quiet"});
     ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_FALSE(Exists(folder + "/film.mp4.part"));
     const RunResult video = RunProgram(folder, {"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
                                          "-show_entries", "stream=nb_read_frames,width,height", "-of",
                                          "default=noprint_wrappers=1", "film.mp4"});
@@ -558,6 +612,116 @@ TEST_F(RenderRun, VideoHasTheFramesAndTheSoundtrack)
     const RunResult format = RunProgram(folder, {"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of",
                                           "default=noprint_wrappers=1:nokey=1", "film.mp4"});
     EXPECT_NEAR(std::atof(format.out.c_str()), 2.0, 0.05) << format.out;
+}
+
+// Mean loudness (mean absolute sample) of a video's sound from second from to
+// second to, decoded by ffmpeg; -1 when it has none.
+double Loudness(const std::string& folder, const std::string& video, double from, double to)
+{
+    const RunResult decoded = RunProgram(folder, {"ffmpeg", "-v", "error", "-i", video, "-vn", "-f", "s16le", "-ac",
+                                                  "1", "-ar", "44100", "-"});
+    const size_t first = static_cast<size_t>(from * 44100) * 2, last = static_cast<size_t>(to * 44100) * 2;
+    if (decoded.status != 0 || decoded.out.size() < last) return -1;
+    double sum = 0;
+    for (size_t i = first; i < last; i += 2)
+        sum += std::abs(static_cast<int16_t>(static_cast<uint8_t>(decoded.out[i]) |
+                                             static_cast<uint8_t>(decoded.out[i + 1]) << 8));
+    return sum / static_cast<double>((last - first) / 2);
+}
+
+TEST_F(RenderRun, VideoSoundIsWhatThePlayerPlaysFromTheFirstFrame)
+{
+    if (!HaveVideoTools()) GTEST_SKIP() << "ffmpeg, ffprobe and lame come with scripts/setup.sh";
+    // One silent second, then the tone, as a free-format MP3: the player's decoder
+    // plays it, ffmpeg's MP3 reader does not (so the sound cannot come from there).
+    WriteToneWav(folder + "/tone.wav", 1, 2);
+    ASSERT_EQ(RunProgram(folder, {"lame", "--quiet", "--freeformat", "-b", "400", "tone.wav", "free.mp3"}).status, 0);
+    MakeDemo(RampScript, 120, 1, "free.mp3");
+
+    const RunResult silent = Render(folder, {"--frames", "40", "--size", "64x32", "--out", "silent.mkv", "--quiet"});
+    ASSERT_EQ(silent.status, 0) << silent.out << silent.err;
+    const RunResult tone = Render(folder, {"--from", "1", "--frames", "40", "--size", "64x32", "--out", "tone.mkv",
+                                           "--quiet"});
+    ASSERT_EQ(tone.status, 0) << tone.out << tone.err;
+    // The tone's mean is 8000 x 2 / pi, about 5093; the first 0.1 s allow for the
+    // encoder's start.
+    EXPECT_LT(Loudness(folder, "silent.mkv", 0.1, 0.7), 50.0);
+    EXPECT_NEAR(Loudness(folder, "tone.mkv", 0.1, 0.7), 5093.0, 500.0);
+}
+
+// Pixels that no compression can shrink: a PNG frame of them is about 390 KB.
+uint32_t NoiseColour(int x, int y)
+{
+    uint32_t h = static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    return (h ^ h >> 15) & 0xFFFFFF;
+}
+
+TEST_F(RenderRun, FailedRunsLeaveNoFileUnderAFinalName)
+{
+    if (!HaveVideoTools()) GTEST_SKIP() << "ffmpeg, ffprobe and lame come with scripts/setup.sh";
+    WriteToneWav(folder + "/tone.wav", 0, 5);
+    ASSERT_EQ(RunProgram(folder, {"lame", "--quiet", "tone.wav", "tone.mp3"}).status, 0);
+    struct Case {
+        const char* what;
+        const char* script;
+        std::vector<std::string> args;
+        rlim_t fileSizeLimit;
+        int status;
+        std::string out; // standard output, exactly
+        std::vector<std::string> absent;
+    };
+    const Case cases[] = {
+        {"a wiring error at frame 0", UndefinedBoxScript, {"--out", "fatal.mp4"}, 0, 1,
+         "Error:variable de type FXBOX non définie : Nobody\n", {"fatal.mp4", "fatal.mp4.part"}},
+        {"--from after the end", RampScript, {"--from", "290", "--out", "late.mp4"}, 0, 2, "",
+         {"late.mp4", "late.mp4.part"}},
+        {"--frames 0", RampScript, {"--frames", "0", "--out", "none/"}, 0, 2, "", {"none"}},
+        {"--pick after the end", RampScript, {"--pick", "20000", "--out", "picked/"}, 0, 2, "", {"picked"}},
+        {"a full disk under PNG frames", RampScript, {"--frames", "2", "--out", "full/"}, 64 * 1024, 1, "",
+         {"full/000000.png", "full/000000.png.part"}},
+        {"a full disk under a video", RampScript, {"--frames", "50", "--out", "full.mp4"}, 64 * 1024, 1, "",
+         {"full.mp4", "full.mp4.part"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeDemo(c.script, 120, 1, "tone.mp3");
+        WriteBmp(folder + "/picture.bmp", 512, 256, NoiseColour);
+        std::vector<std::string> args = c.args;
+        args.push_back("--quiet");
+        const RunResult run = Render(folder, args, c.fileSizeLimit);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_EQ(run.out, c.out);
+        if (c.out.empty()) {
+            EXPECT_NE(run.err, "") << "our own errors say why on standard error";
+        }
+        for (const std::string& name : c.absent) EXPECT_FALSE(Exists(folder + "/" + name)) << name;
+    }
+}
+
+TEST_F(RenderRun, AnInterruptedVideoLeavesNoFile)
+{
+    if (!HaveVideoTools()) GTEST_SKIP() << "ffmpeg, ffprobe and lame come with scripts/setup.sh";
+    WriteToneWav(folder + "/tone.wav", 0, 5);
+    ASSERT_EQ(RunProgram(folder, {"lame", "--quiet", "tone.wav", "tone.mp3"}).status, 0);
+    MakeDemo(RampScript, 120, 1, "tone.mp3");
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        StartedProgram started = StartProgram(folder, {Renderer, "--out", "film.mp4", "--quiet"});
+        ASSERT_GT(started.pid, 0);
+        // Interrupted once ffmpeg writes: the whole demo takes far longer than this.
+        for (int wait = 0; wait < 400 && !Exists(folder + "/film.mp4.part"); ++wait) usleep(50000);
+        EXPECT_TRUE(Exists(folder + "/film.mp4.part"));
+        kill(started.pid, signal);
+        const RunResult run = WaitForProgram(started);
+        EXPECT_EQ(run.signal, signal) << run.status << run.out << run.err;
+        EXPECT_EQ(run.err, "");
+        // ffmpeg is gone too: nothing comes back.
+        usleep(300000);
+        EXPECT_FALSE(Exists(folder + "/film.mp4"));
+        EXPECT_FALSE(Exists(folder + "/film.mp4.part"));
+    }
 }
 
 } // namespace
