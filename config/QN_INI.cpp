@@ -28,6 +28,13 @@ bool IsBlankLine(const char* line)
     return line[std::strspn(line, " \t\n")] == '\0';
 }
 
+// The line after text read by fgets: a piece of a longer line stays on its line.
+void CountLine(const char* text, int* line)
+{
+    const size_t length = std::strlen(text);
+    if (length > 0 && text[length - 1] == '\n') ++*line;
+}
+
 // Words are separated by white space as scanf's "%s" sees it, carriage return included.
 bool IsWordSeparator(char c)
 {
@@ -68,14 +75,18 @@ QN_INISection::~QN_INISection()
     }
 }
 
-void QN_INISection::ReadBody(FILE* file)
+void QN_INISection::ReadBody(FILE* file, int* lineNumber)
 {
     char line[lineSize];
     for (;;) {
         // Noted before any blank lines, so a header after them is read again from there.
         const long lineStart = std::ftell(file);
+        const int lineStartNumber = *lineNumber;
+        int keyLine;
         do {
             if (!std::fgets(line, lineSize, file)) return;
+            keyLine = *lineNumber;
+            CountLine(line, lineNumber);
         } while (line[0] == '\0' || IsBlankLine(line));
 
         for (char* c = line; *c; ++c) {
@@ -98,25 +109,33 @@ void QN_INISection::ReadBody(FILE* file)
 
         if (key[0] == '[') {
             std::fseek(file, lineStart, SEEK_SET);
+            *lineNumber = lineStartNumber;
             return;
         }
-        AddElement(key, value);
+        AddElement(key, value, keyLine);
     }
 }
 
-void QN_INISection::AddElement(const char* key, const char* value)
+void QN_INISection::AddElement(const char* key, const char* value, int line)
 {
     QN_INIElement* element = new QN_INIElement(key, value);
+    element->line = line;
     element->next = elements;
     elements = element;
 }
 
-const char* QN_INISection::FindValue(const char* key)
+const QN_INIElement* QN_INISection::FindElement(const char* key) const
 {
-    for (QN_INIElement* element = elements; element; element = element->next) {
-        if (std::strcmp(element->key, key) == 0) return element->value;
+    for (const QN_INIElement* element = elements; element; element = element->next) {
+        if (std::strcmp(element->key, key) == 0) return element;
     }
     return nullptr;
+}
+
+const char* QN_INISection::FindValue(const char* key) const
+{
+    const QN_INIElement* element = FindElement(key);
+    return element ? element->value : nullptr;
 }
 
 namespace {
@@ -140,7 +159,10 @@ QN_INI::QN_INI(const char* fileName)
     CopyField(this->fileName, fileName, std::strlen(fileName));
 
     char line[lineSize];
+    int lineNumber = 1;
     while (std::fgets(line, lineSize, file)) {
+        const int headerLine = lineNumber;
+        CountLine(line, &lineNumber);
         if (line[0] == '\0' || IsBlankLine(line)) continue;
         // The name runs from the first '[' through the first ']' after it;
         // text around it is ignored.
@@ -155,7 +177,8 @@ QN_INI::QN_INI(const char* fileName)
         }
         char name[256];
         CopyField(name, open, static_cast<size_t>(close - open) + 1);
-        AddSection(name, file);
+        AddSection(name, file, &lineNumber);
+        sections->line = headerLine;
     }
     std::fclose(file);
 }
@@ -165,20 +188,40 @@ QN_INI::~QN_INI()
     DeleteSections(sections);
 }
 
-void QN_INI::AddSection(const char* name, FILE* file)
+void QN_INI::AddSection(const char* name, FILE* file, int* line)
 {
     QN_INISection* section = new QN_INISection(name);
     section->next = sections;
     sections = section;
-    section->ReadBody(file);
+    section->ReadBody(file, line);
+}
+
+const QN_INISection* QN_INI::FindSection(const char* section) const
+{
+    for (const QN_INISection* s = sections; s; s = s->next) {
+        if (std::strcmp(s->name, section) == 0) return s;
+    }
+    return nullptr;
+}
+
+int QN_INI::LineOf(const char* section, const char* key) const
+{
+    const QN_INISection* found = FindSection(section);
+    if (!found) return 0;
+    const QN_INIElement* element = key ? found->FindElement(key) : nullptr;
+    return element ? element->line : found->line;
+}
+
+std::string QN_INI::PlaceOf(const char* section, const char* key) const
+{
+    const int line = LineOf(section, key);
+    return std::string(fileName) + (line > 0 ? ":" + std::to_string(line) : "") + ": " + section + " " + key;
 }
 
 const char* QN_INI::FindValue(const char* section, const char* key)
 {
-    for (QN_INISection* s = sections; s; s = s->next) {
-        if (std::strcmp(s->name, section) == 0) return s->FindValue(key);
-    }
-    return nullptr;
+    const QN_INISection* found = FindSection(section);
+    return found ? found->FindValue(key) : nullptr;
 }
 
 int QN_INI::GetInt(const char* section, const char* key, int* out)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 // One key and its value text, unconverted.
 class QN_INIElement {
@@ -16,6 +17,7 @@ public:
 
     char key[256];
     char value[256];
+    int line = 0; // of the file, from 1
     QN_INIElement* next = nullptr;
 };
 
@@ -28,13 +30,17 @@ public:
     QN_INISection(const QN_INISection&) = delete;
     QN_INISection& operator=(const QN_INISection&) = delete;
 
-    // Reads key lines up to the next header, which it leaves unread, or the end of the file.
-    void ReadBody(FILE* file);
-    void AddElement(const char* key, const char* value);
+    // Reads key lines up to the next header, which it leaves unread, or the end of
+    // the file. line: the file's line the next read starts on, kept up to date.
+    void ReadBody(FILE* file, int* line);
+    void AddElement(const char* key, const char* value, int line = 0);
+    // The newest element with that key, or null.
+    const QN_INIElement* FindElement(const char* key) const;
     // The value text of the newest element with that key, or null.
-    const char* FindValue(const char* key);
+    const char* FindValue(const char* key) const;
 
     char name[256];
+    int line = 0; // of its header, from 1
     QN_INISection* next = nullptr;
     QN_INIElement* elements = nullptr;
 };
@@ -58,12 +64,21 @@ public:
     int GetFloat(const char* section, const char* key, float* out);
     int GetString(const char* section, const char* key, char* out); // out: 256 characters
 
-    void AddSection(const char* name, FILE* file);
+    // line: the file's line the next read starts on, kept up to date.
+    void AddSection(const char* name, FILE* file, int* line);
+
+    // The file's line (from 1) holding the key the getters read, or of the section's
+    // header when the key is missing; 0 when the section is missing.
+    int LineOf(const char* section, const char* key = nullptr) const;
+    // "fileName:LINE: section key", for messages about a setting (the line as LineOf
+    // gives it, left out when it is 0).
+    std::string PlaceOf(const char* section, const char* key) const;
 
     char fileName[256];
     QN_INISection* sections = nullptr; // newest first
 
 private:
+    const QN_INISection* FindSection(const char* section) const;
     const char* FindValue(const char* section, const char* key);
 };
 

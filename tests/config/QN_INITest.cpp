@@ -199,6 +199,38 @@ void ReadWithStdoutOnStderr(const char* fileName)
     QN_INI ini(fileName);
 }
 
+// Each key knows the file's line it was read from, for messages that name it.
+TEST_F(QN_INITest, KeysKnowTheirLine)
+{
+    const std::string longLine = "Long = " + std::string(600, 'x') + "\n"; // read in two pieces
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* section;
+        const char* key; // null: the section's own line
+        int line;
+    };
+    const Case cases[] = {
+        {"first key", "[OPTIONS]\nStartImage = s.jpg\n", "[OPTIONS]", "StartImage", 2},
+        {"after blank lines", "\n\n[OPTIONS]\n\n \t\nStartImage = s.jpg\n", "[OPTIONS]", "StartImage", 6},
+        {"a header after blank lines, read again",
+         "[A]\nx = 1\n\n\n[ZEB_ZIK]\n\nBPM = 0\n", "[ZEB_ZIK]", "BPM", 7},
+        {"the header's line", "[A]\nx = 1\n\n[ZEB_ZIK]\nBPM = 0\n", "[ZEB_ZIK]", nullptr, 4},
+        {"a missing key names the section's line", "[A]\n[B]\nx = 1\n", "[B]", "y", 2},
+        {"a missing section", "[A]\nx = 1\n", "[B]", "x", 0},
+        {"a key given twice: the one read", "[A]\nx = 1\nx = 2\n", "[A]", "x", 3},
+        {"after a line longer than a read", "[A]\n" + longLine + "y = 2\n", "[A]", "y", 3},
+        {"carriage returns", "[A]\r\nx = 1\r\n\r\ny = 2\r\n", "[A]", "y", 4},
+    };
+    for (const Case& c : cases) {
+        QN_INI ini(Write(c.text));
+        EXPECT_EQ(ini.LineOf(c.section, c.key), c.line) << c.what;
+    }
+    QN_INI ini(Write("[OPTIONS]\n\nDuration = 0\n"));
+    EXPECT_EQ(ini.PlaceOf("[OPTIONS]", "Duration"), path + ":3: [OPTIONS] Duration");
+    EXPECT_EQ(ini.PlaceOf("[ZEB_ZIK]", "BPM"), path + ": [ZEB_ZIK] BPM");
+}
+
 TEST_F(QN_INITest, MissingFileEndsWithStatusOne)
 {
     const std::string missing = folder + "/Absent.ini";
