@@ -5,6 +5,56 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <utility>
+
+namespace {
+ZEB_ErrorPlace* currentPlace = nullptr;
+std::string lastReason;
+int captures = 0;
+} // namespace
+
+ZEB_ReasonCapture::ZEB_ReasonCapture()
+{
+    ++captures;
+}
+
+ZEB_ReasonCapture::~ZEB_ReasonCapture()
+{
+    --captures;
+}
+
+ZEB_ErrorPlace::ZEB_ErrorPlace(std::string place) : outer(currentPlace), place(std::move(place))
+{
+    currentPlace = this;
+}
+
+ZEB_ErrorPlace::~ZEB_ErrorPlace()
+{
+    currentPlace = outer;
+}
+
+void ReportReason(const char* format, ...)
+{
+    char reason[4096];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(reason, sizeof reason, format, args);
+    va_end(args);
+    lastReason = reason;
+    if (captures > 0) return;
+    // The reason explains the failure at every place the load is inside.
+    for (ZEB_ErrorPlace* place = currentPlace; place != nullptr; place = place->outer) place->reported = true;
+    if (currentPlace != nullptr) {
+        std::fprintf(stderr, "%s: %s\n", currentPlace->place.c_str(), reason);
+    } else {
+        std::fprintf(stderr, "%s\n", reason);
+    }
+}
+
+const std::string& LastReason()
+{
+    return lastReason;
+}
 
 void FatalError(const char* format, ...)
 {
@@ -13,6 +63,9 @@ void FatalError(const char* format, ...)
     va_start(args, format);
     std::vsnprintf(message, sizeof message, format, args);
     va_end(args);
+    // The place of a failed load, once: after its reason, or with the message itself.
+    if (currentPlace != nullptr && !currentPlace->reported)
+        std::fprintf(stderr, "%s: %s\n", currentPlace->place.c_str(), message);
     std::printf("Error:%s\n", message);
     // Status 1, not 0: a fatal error is a failed run.
     EndProgram(1);

@@ -3,6 +3,8 @@
 // released) and ends the process with status 1.
 #pragma once
 
+#include <string>
+
 [[noreturn]] void FatalError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // The last guard against hostile input: an allocation that fails anywhere (new,
@@ -16,3 +18,37 @@ void InstallAllocationFailureHandler();
 [[noreturn]] void EndProgram(int status);
 using ZEB_EndHook = void (*)(int status);
 void SetEndHook(ZEB_EndHook hook);
+
+// Where a load is reading, for our own diagnostics on standard error: while one
+// lives, ReportReason lines begin with it ("demo.txt:12: surface 'Logo'
+// (ZEB_Picture): "), and so does a FatalError's message repeated there when no
+// reason was reported under it (or under a place inside it). The innermost one counts; they nest like scopes.
+class ZEB_ErrorPlace {
+public:
+    explicit ZEB_ErrorPlace(std::string place);
+    ~ZEB_ErrorPlace();
+    ZEB_ErrorPlace(const ZEB_ErrorPlace&) = delete;
+    ZEB_ErrorPlace& operator=(const ZEB_ErrorPlace&) = delete;
+
+private:
+    friend void ReportReason(const char* format, ...);
+    friend void FatalError(const char* format, ...);
+    ZEB_ErrorPlace* outer;
+    std::string place;
+    bool reported = false;
+};
+
+// While one lives, ReportReason only keeps its reason for LastReason: for a caller
+// that makes the reason part of a message of its own.
+class ZEB_ReasonCapture {
+public:
+    ZEB_ReasonCapture();
+    ~ZEB_ReasonCapture();
+    ZEB_ReasonCapture(const ZEB_ReasonCapture&) = delete;
+    ZEB_ReasonCapture& operator=(const ZEB_ReasonCapture&) = delete;
+};
+
+// Why a load fails, one line on standard error after the current place, if any.
+void ReportReason(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The last reason reported, without its place ("" before any), for a report that quotes it.
+const std::string& LastReason();

@@ -1,9 +1,25 @@
-// Sizes of files read whole or checked against what they claim to hold.
+// Sizes of files read whole or checked against what they claim to hold, and why a
+// file named by a demo cannot be opened.
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 // The byte size of an open regular file, or -1 when it is none (a directory, a
 // pipe, a device) or its size cannot be told. Directories open for reading on
 // Linux, and seeking to their end answers LONG_MAX: the size must come from here.
 long long RegularFileSize(std::FILE* file);
+
+// The name of a file beside path whose name differs from path's last part only in
+// case ("Demo.txt" for "demo.txt"), with path's folder; empty when there is none or
+// path itself exists.
+std::string NameInOtherCase(const char* path);
+
+// Why path did not open for reading, error being the errno of the failed open: the
+// system's reason ("no such file"), and for a missing file the one that differs only
+// in case, if any ("no such file (there is Demo.txt: names are case-sensitive)").
+std::string WhyNotOpened(const char* path, int error);
+
+// Empty when path opens for reading as a regular file, else why not ("cannot be
+// read: no such file", "cannot be read: not a regular file").
+std::string WhyNotReadable(const char* path);

@@ -11,6 +11,7 @@
 #include "engine/ZEB_LineProfile.h"
 #include "engine/ZEB_Soundtrack.h"
 
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -38,13 +39,16 @@ int ZEB_DemoEngine::LoadScript(const char* fileName, ZEB_ScriptListener* scriptL
 {
     ResetSharedBoxState(); // before the first box is made: a second run repeats the first
     std::FILE* file = std::fopen(fileName, "rb");
-    if (file == nullptr) return 1;
+    if (file == nullptr) {
+        ReportReason("%s: cannot read the script: %s", fileName, WhyNotOpened(fileName, errno).c_str());
+        return 1;
+    }
     // A directory opens too; its size is none, not LONG_MAX.
     const long long size = RegularFileSize(file);
     if (size < 0)
-        std::fprintf(stderr, "%s: cannot read: not a regular file\n", fileName);
+        ReportReason("%s: cannot read: not a regular file", fileName);
     else if (size > MaxScriptBytes)
-        std::fprintf(stderr, "%s: a script of %lld bytes is over the limit of %lld\n", fileName, size, MaxScriptBytes);
+        ReportReason("%s: a script of %lld bytes is over the limit of %lld", fileName, size, MaxScriptBytes);
     if (size < 0 || size > MaxScriptBytes) {
         std::fclose(file);
         return 1;
@@ -58,9 +62,14 @@ int ZEB_DemoEngine::LoadScript(const char* fileName, ZEB_ScriptListener* scriptL
     std::fclose(file);
     if (read != static_cast<size_t>(size)) {
         delete[] bytes;
+        ReportReason("%s: cannot read the script: %lld of its %lld bytes read", fileName, static_cast<long long>(read),
+                     size);
         return 1;
     }
     scriptBytes = bytes;
+    scriptFile = fileName;
+    // From here on what fails is the script's, not that of the setting naming it.
+    ZEB_ErrorPlace wholeScript(fileName);
     script = new ZEB_ScriptText(scriptBytes, static_cast<int>(size));
     lineNumbers.Index(script->text, script->size);
 
@@ -74,25 +83,95 @@ int ZEB_DemoEngine::LoadScript(const char* fileName, ZEB_ScriptListener* scriptL
         ZEB_DemoEngine& engine;
     } creator(*this);
     listener = scriptListener;
-    int result = 2;
-    if (ReadDeclarations(*script, ZEB_DeclarationKind::Box, creator) &&
-        ReadDeclarations(*script, ZEB_DeclarationKind::Function, creator) &&
-        ReadDeclarations(*script, ZEB_DeclarationKind::Surface, creator) && SeekScriptWord(*script, "[CABLAGE]")) {
+    int result = 0;
+    for (const ZEB_DeclarationKind kind :
+         {ZEB_DeclarationKind::Box, ZEB_DeclarationKind::Function, ZEB_DeclarationKind::Surface}) {
+        ZEB_SectionProgress progress;
+        const ZEB_SectionEnd end = ReadDeclarations(*script, kind, creator, &progress);
+        if (end == ZEB_SectionEnd::Closed) continue;
+        if (end == ZEB_SectionEnd::NoOpeningWord)
+            ReportReason("no %s section: its opening word is missing", SectionOpeningWord(kind));
+        else
+            ExplainUnclosedSection(kind, progress, -1);
+        result = 2;
+        break;
+    }
+    if (result == 0 && !SeekScriptWord(*script, "[CABLAGE]")) {
+        ReportReason("no [CABLAGE] word: the wiring section is missing");
+        result = 2;
+    }
+    if (result == 0) {
         wiringStart = script->position;
         ResolveWiring();
-        result = 0;
     }
     listener = nullptr;
     return result;
 }
 
+std::string ZEB_DemoEngine::Place(int offset) const
+{
+    return scriptFile + ":" + std::to_string(ScriptLineAt(offset));
+}
+
+std::string ZEB_DemoEngine::DeclarationAt(ZEB_DeclarationKind kind, int offset) const
+{
+    static const char* const kinds[] = {"box", "function", "surface"};
+    ZEB_ScriptText reading(script->text, script->size);
+    reading.position = offset;
+    char keyword[MaxName + 1], name[MaxName + 1];
+    reading.ReadWord(keyword, sizeof keyword);
+    reading.ReadWord(name, sizeof name);
+    return Place(offset) + ": " + kinds[static_cast<int>(kind)] + " '" + name + "' (" + keyword + ")";
+}
+
+void ZEB_DemoEngine::ExplainUnclosedSection(ZEB_DeclarationKind kind, const ZEB_SectionProgress& progress,
+                                            int strayKeyword)
+{
+    static const char* const kinds[] = {"box", "function", "surface"};
+    const char* kindName = kinds[static_cast<int>(kind)];
+    const char* close = SectionClosingWord(kind);
+    // What came of it: a later keyword read as this kind, or the end of the text.
+    std::string outcome = "the section runs to the end of the script";
+    if (strayKeyword >= 0) {
+        char keyword[MaxName + 1];
+        ZEB_ScriptText reading(script->text, script->size);
+        reading.position = strayKeyword;
+        reading.ReadWord(keyword, sizeof keyword);
+        outcome = std::string("'") + keyword + "' of line " + std::to_string(ScriptLineAt(strayKeyword)) +
+                  " was read as a " + kindName + " type";
+    }
+    if (progress.closerTakenAt >= 0) {
+        ZEB_ErrorPlace culprit(DeclarationAt(kind, progress.closerTakenAt));
+        ReportReason("no parameter text after the name: the next line, %s, was taken for it, so the section did not "
+                     "end there: %s",
+                     close, outcome.c_str());
+        return;
+    }
+    ZEB_ErrorPlace opening(Place(progress.openOffset) + ": " + SectionOpeningWord(kind));
+    if (progress.strayOffset >= 0) {
+        char word[MaxName + 1];
+        ZEB_ScriptText reading(script->text, script->size);
+        reading.position = progress.strayOffset;
+        reading.ReadWord(word, sizeof word);
+        ReportReason("no closing word %s before %s of line %d: %s", close, word,
+                     ScriptLineAt(progress.strayOffset), outcome.c_str());
+    } else {
+        ReportReason("no closing word %s: %s", close, outcome.c_str());
+    }
+}
+
 void ZEB_DemoEngine::Declare(ZEB_DeclarationKind kind, const ZEB_Declaration& declaration)
 {
     if (listener != nullptr) listener->Declared(kind, declaration);
+    // Whatever fails in the set-up below is reported at this declaration.
+    ZEB_ErrorPlace place(DeclarationAt(kind, declaration.offset));
     switch (kind) {
     case ZEB_DeclarationKind::Box: {
         const ZEB_BoxCreator create = FindBoxType(declaration.keyword);
-        if (create == nullptr) FatalError("[ZEB_FX_Generator] : Type de FXBOX inconnu!! : %s", declaration.keyword);
+        if (create == nullptr) {
+            ExplainUnknownType(kind, declaration);
+            FatalError("[ZEB_FX_Generator] : Type de FXBOX inconnu!! : %s", declaration.keyword);
+        }
         // In the table before its set-up, which may end the program: the engine
         // releases it then like the rest.
         boxes.push_back(create());
@@ -102,7 +181,10 @@ void ZEB_DemoEngine::Declare(ZEB_DeclarationKind kind, const ZEB_Declaration& de
     }
     case ZEB_DeclarationKind::Function: {
         const ZEB_FunctionCreator create = FindFunctionType(declaration.keyword);
-        if (create == nullptr) FatalError("[ZEB_Fonction] : Type de fonction inconnue!! : %s", declaration.keyword);
+        if (create == nullptr) {
+            ExplainUnknownType(kind, declaration);
+            FatalError("[ZEB_Fonction] : Type de fonction inconnue!! : %s", declaration.keyword);
+        }
         ZEB_Fonction* function = create();
         function->ReadParameters(declaration.text);
         functions.push_back(function);
@@ -121,6 +203,17 @@ void ZEB_DemoEngine::Declare(ZEB_DeclarationKind kind, const ZEB_Declaration& de
         break;
     }
     }
+}
+
+// A keyword that names no type often is the next section's, read on because this
+// section did not end where its author meant: then the message says why.
+void ZEB_DemoEngine::ExplainUnknownType(ZEB_DeclarationKind kind, const ZEB_Declaration& declaration)
+{
+    const ZEB_SectionProgress* progress = declaration.section;
+    if (progress != nullptr && (progress->closerTakenAt >= 0 || progress->strayOffset >= 0))
+        ExplainUnclosedSection(kind, *progress, declaration.offset);
+    else
+        ReportReason("'%s' is no %s type", declaration.keyword, kind == ZEB_DeclarationKind::Box ? "box" : "function");
 }
 
 // The names never change after loading, so each line resolves once to the same
@@ -211,10 +304,13 @@ void ZEB_DemoEngine::RenderFrame(ZEB_Surface* screen)
             profile != nullptr ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point();
         if (line.box < 0) {
             CopyWord(*script, line.boxWord, word);
+            ReportReason("%s:%d: no box is declared with the name '%s'", scriptFile.c_str(), line.scriptLine, word);
             FatalError("variable de type FXBOX non définie : %s", word);
         }
         if (line.output == ZEB_NoSurface) {
             CopyWord(*script, line.outputWord, word);
+            ReportReason("%s:%d: no surface is declared with the name '%s' for the output of box '%s'",
+                         scriptFile.c_str(), line.scriptLine, word, boxNames.Name(line.box));
             FatalError("[CABLAGE] : Surface de sortie non définie : %s", word);
         }
         ZEB_Surface* output = line.output == ZEB_ScreenSurface ? screen : surfaces[line.output];

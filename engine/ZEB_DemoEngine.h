@@ -94,9 +94,19 @@ private:
     // Creates and sets up the object a declaration names and adds it to the tables.
     void Declare(ZEB_DeclarationKind kind, const ZEB_Declaration& declaration);
     void ResolveWiring();
+    // "file:line" of the character at offset, and "file:line: kind 'name' (keyword)"
+    // of the declaration whose keyword is there.
+    std::string Place(int offset) const;
+    std::string DeclarationAt(ZEB_DeclarationKind kind, int offset) const;
+    // Why a section did not end: on standard error, at the declaration that took its
+    // closing word, or else at its opening word; strayKeyword: the offset of the
+    // keyword the section's reading ended on, -1 at the end of the text.
+    void ExplainUnclosedSection(ZEB_DeclarationKind kind, const ZEB_SectionProgress& progress, int strayKeyword);
+    void ExplainUnknownType(ZEB_DeclarationKind kind, const ZEB_Declaration& declaration);
 
     ZEB_Chrono chrono;                  // engine time of the functions
     bool stopsSoundtrack = false;       // started it or took it over
+    std::string scriptFile;             // as LoadScript was given it, for messages
     char* scriptBytes = nullptr;        // the file followed by four NUL bytes
     ZEB_ScriptText* script = nullptr;   // reading state over scriptBytes
     ZEB_ScriptListener* listener = nullptr; // while loading

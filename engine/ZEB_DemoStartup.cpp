@@ -19,19 +19,36 @@
 ZEB_DemoEngine* DemoEngine = nullptr;
 ZEB_Surface* ScreenSurface = nullptr;
 
+std::string SettingPlace(const char* section, const char* key)
+{
+    if (Configuration != nullptr) return Configuration->PlaceOf(section, key);
+    return std::string("Engine.ini: ") + section + " " + key;
+}
+
+std::string StartPictureProblem(const char* fileName, ZEB_Surface* picture)
+{
+    if (fileName[0] == '\0') return "no \"StartImage\" names the start picture";
+    ZEB_ReasonCapture capture;
+    if (picture->LoadJpeg(fileName) != 0) {
+        // The loader's reason begins with the file's name, which the caller shows.
+        const std::string& reason = LastReason();
+        const std::string named = std::string(fileName) + ": ";
+        return reason.rfind(named, 0) == 0 ? reason.substr(named.size()) : "not a readable JPEG file";
+    }
+    if (picture->width == ScreenWidth && picture->height == ScreenHeight) return "";
+    char text[128];
+    std::snprintf(text, sizeof text, "the picture is %d x %d, not %d x %d", picture->width, picture->height,
+                  ScreenWidth, ScreenHeight);
+    return text;
+}
+
 ZEB_Surface* LoadStartPicture(const char* fileName)
 {
     ZEB_Surface* picture = new ZEB_Surface;
-    if (fileName[0] == '\0') {
-        std::fprintf(stderr, "zebplayer: no \"StartImage\" in \"[OPTIONS]\" of Engine.ini; showing black\n");
-    } else if (picture->LoadJpeg(fileName) != 0) {
-        std::fprintf(stderr, "zebplayer: start picture %s cannot be read; showing black\n", fileName);
-    } else if (picture->width != ScreenWidth || picture->height != ScreenHeight) {
-        std::fprintf(stderr, "zebplayer: start picture %s is %d x %d, not %d x %d; showing black\n", fileName,
-                     picture->width, picture->height, ScreenWidth, ScreenHeight);
-    } else {
-        return picture;
-    }
+    const std::string problem = StartPictureProblem(fileName, picture);
+    if (problem.empty()) return picture;
+    std::fprintf(stderr, "zebplayer: %s = %s: %s; showing black\n", SettingPlace("[OPTIONS]", "StartImage").c_str(),
+                 fileName, problem.c_str());
     delete picture;
     picture = new ZEB_Surface(ScreenWidth, ScreenHeight);
     picture->Clear();
@@ -63,7 +80,12 @@ void LoadDemoScript()
 {
     DemoEngine = new ZEB_DemoEngine;
     char scriptName[256] = "";
-    Configuration->GetString("[ZEB_SCRIPT]", "FileName", scriptName);
+    // A script that cannot be read is reported at the setting that names it.
+    ZEB_ErrorPlace place(SettingPlace("[ZEB_SCRIPT]", "FileName"));
+    if (Configuration->GetString("[ZEB_SCRIPT]", "FileName", scriptName) != 0 || scriptName[0] == '\0') {
+        ReportReason("no script is named");
+        FatalError("Script non trouvé!!");
+    }
     const int loaded = DemoEngine->LoadScript(scriptName);
     if (loaded == 1) FatalError("Script non trouvé!!");
     if (loaded > 1) FatalError("Script non valide!!");
@@ -82,8 +104,9 @@ int ReadDemoDuration(double* seconds, char* error, int errorSize)
         const double length = soundtrack != nullptr ? soundtrack->LengthSeconds() : -1.0;
         if (!(length > 0.0)) {
             std::snprintf(error, size,
-                          "Engine.ini: [OPTIONS] Duration = music, but there is no soundtrack to measure (\"[ZEB_ZIK]\" "
-                          "Type 1 and a readable MP3 file)");
+                          "%s = music, but there is no soundtrack to measure (\"[ZEB_ZIK]\" Type 1 and a readable "
+                          "MP3 file)",
+                          SettingPlace("[OPTIONS]", "Duration").c_str());
             return 1;
         }
         *seconds = length < LongestDurationSeconds ? length : LongestDurationSeconds;
@@ -93,8 +116,8 @@ int ReadDemoDuration(double* seconds, char* error, int errorSize)
     const double value = std::strtod(text, &end);
     if (end == text || *end != '\0' || !(value > 0.0) || !(value <= LongestDurationSeconds)) {
         std::snprintf(error, size,
-                      "Engine.ini: [OPTIONS] Duration = %s: give seconds (a number above 0, at most %.0f) or \"music\"",
-                      text, LongestDurationSeconds);
+                      "%s = %s: give seconds (a number above 0, at most %.0f) or \"music\"",
+                      SettingPlace("[OPTIONS]", "Duration").c_str(), text, LongestDurationSeconds);
         return 1;
     }
     *seconds = value;
@@ -118,13 +141,14 @@ std::vector<std::string> SoundtrackSettingProblems(QN_INI* configuration)
         text[0] = '\0';
         return configuration->GetString("[ZEB_ZIK]", key, text) == 0;
     };
+    const auto place = [&](const char* key) { return configuration->PlaceOf("[ZEB_ZIK]", key); };
     if (value("BPM")) {
         char* end = nullptr;
         const double bpm = std::strtod(text, &end);
         if (end == text)
-            problems.push_back(std::string("[ZEB_ZIK] BPM = \"") + text + "\" is not a number");
+            problems.push_back(place("BPM") + " = \"" + text + "\" is not a number");
         else if (!std::isfinite(bpm) || bpm <= 0.0)
-            problems.push_back(std::string("[ZEB_ZIK] BPM = ") + text +
+            problems.push_back(place("BPM") + " = " + text +
                                ": the tempo must be a positive finite number of beats per minute; "
                                "the tracker functions cannot follow it");
     }
@@ -134,18 +158,17 @@ std::vector<std::string> SoundtrackSettingProblems(QN_INI* configuration)
         errno = 0;
         const long number = std::strtol(text, &end, 10);
         if (end == text || errno == ERANGE || number < INT_MIN || number > INT_MAX)
-            problems.push_back(std::string("[ZEB_ZIK] Type = \"") + text +
-                               "\" is not a whole number; no soundtrack plays");
+            problems.push_back(place("Type") + " = \"" + text + "\" is not a whole number; no soundtrack plays");
         else
             type = static_cast<int>(number);
     }
     if (type == 1 && (!value("FileName") || text[0] == '\0'))
-        problems.push_back("[ZEB_ZIK] Type = 1 but no FileName names the MP3 file");
+        problems.push_back(place("Type") + " = 1 but no FileName names the MP3 file");
     return problems;
 }
 
 void ReportSoundtrackSettingProblems(const char* program)
 {
     for (const std::string& problem : SoundtrackSettingProblems(Configuration))
-        std::fprintf(stderr, "%s: Engine.ini: %s\n", program, problem.c_str());
+        std::fprintf(stderr, "%s: %s\n", program, problem.c_str());
 }

@@ -25,7 +25,7 @@ constexpr double LongestDurationSeconds = 86400.0;
 // number of seconds (at most LongestDurationSeconds), or "music" for the length of
 // the installed soundtrack's sound; RunLimitSeconds when the key is missing. 0 with
 // *seconds set; 1 with a one-line message naming the setting in error (errorSize
-// bytes), *seconds left alone.
+// bytes, beginning with the setting's place), *seconds left alone.
 int ReadDemoDuration(double* seconds, char* error, int errorSize);
 
 // The screen surface: set up from "512 256" and cleared to black.
@@ -34,9 +34,16 @@ void CreateScreenSurface();
 // be read or is invalid ends the program with its message.
 void LoadDemoScript();
 
+// "Engine.ini:LINE: [SECTION] Key" of a setting of Configuration, for messages; the
+// line is left out when the key is missing, and is the section's when only it is there.
+std::string SettingPlace(const char* section, const char* key);
+
+// Loads fileName as the start picture into picture: empty when it is a 512 x 256
+// JPEG, else why it is not one ("not a JPEG file (PNG signature)").
+std::string StartPictureProblem(const char* fileName, ZEB_Surface* picture);
 // The start picture from a JPEG file: a new 512 x 256 surface, black (with a line
-// on standard error) when the name is empty, the file cannot be read, or its size
-// is not 512 x 256.
+// on standard error naming the setting and why) when the name is empty, the file
+// cannot be read, or its size is not 512 x 256.
 ZEB_Surface* LoadStartPicture(const char* fileName);
 
 // The start picture's fade: its brightness level after ticks (50 per second) since
@@ -52,10 +59,11 @@ unsigned StartFadeFactor(float level);
 void ReleaseDemo();
 
 // What cannot work in the "[ZEB_ZIK]" settings of a configuration, one sentence
-// each (empty when all is well): a BPM that is not a positive finite number (the
+// each after the setting's place ("Engine.ini:7: [ZEB_ZIK] BPM = 0: ..."; empty when
+// all is well): a BPM that is not a positive finite number (the
 // tracker functions would freeze or run wild), a Type that is not a whole number,
 // Type 1 without a FileName. The run goes on with such settings; the programs
 // report them at start and the checker lists them.
 std::vector<std::string> SoundtrackSettingProblems(QN_INI* configuration);
-// Each problem of the installed Configuration on standard error, after "<program>: Engine.ini: ".
+// Each problem of the installed Configuration on standard error, after "<program>: ".
 void ReportSoundtrackSettingProblems(const char* program);

@@ -22,6 +22,22 @@ const SectionWords& WordsOf(ZEB_DeclarationKind kind)
     return Sections[static_cast<int>(kind)];
 }
 
+bool IsOpeningWord(const char* word)
+{
+    for (const SectionWords& section : {WordsOf(ZEB_DeclarationKind::Box), WordsOf(ZEB_DeclarationKind::Function),
+                                        WordsOf(ZEB_DeclarationKind::Surface)})
+        if (std::strcmp(word, section.open) == 0) return true;
+    return false;
+}
+
+// Whether the first word of text, after blanks, is exactly word.
+bool FirstWordIs(const char* text, const char* word)
+{
+    text += std::strspn(text, " \t");
+    const size_t length = std::strlen(word);
+    return std::strncmp(text, word, length) == 0 && (text[length] == '\0' || std::strchr(" \t\r\n", text[length]));
+}
+
 } // namespace
 
 void ZEB_NameIndex::Add(const char* name)
@@ -63,17 +79,34 @@ bool SeekScriptWord(ZEB_ScriptText& script, const char* target)
     return false;
 }
 
-bool ReadDeclarations(ZEB_ScriptText& script, ZEB_DeclarationKind kind, ZEB_DeclarationSink& sink)
+const char* SectionOpeningWord(ZEB_DeclarationKind kind)
+{
+    return WordsOf(kind).open;
+}
+
+const char* SectionClosingWord(ZEB_DeclarationKind kind)
+{
+    return WordsOf(kind).close;
+}
+
+ZEB_SectionEnd ReadDeclarations(ZEB_ScriptText& script, ZEB_DeclarationKind kind, ZEB_DeclarationSink& sink,
+                                ZEB_SectionProgress* progress)
 {
     const SectionWords& section = WordsOf(kind);
-    if (!SeekScriptWord(script, section.open)) return false;
+    ZEB_SectionProgress ownProgress;
+    ZEB_SectionProgress& met = progress != nullptr ? *progress : ownProgress;
+    met = {};
+    if (!SeekScriptWord(script, section.open)) return ZEB_SectionEnd::NoOpeningWord;
+    met.openOffset = script.position - static_cast<int>(std::strlen(section.open));
     char keyword[ZEB_MaxName + 1];
     char name[ZEB_MaxName + 1];
     char text[ZEB_ScriptText::MaxLine + 1];
     for (;;) {
         const int length = script.ReadWord(keyword, sizeof keyword);
-        if (length == 0) return false;
-        if (std::strcmp(keyword, section.close) == 0) return true;
+        if (length == 0) return ZEB_SectionEnd::NoClosingWord;
+        if (std::strcmp(keyword, section.close) == 0) return ZEB_SectionEnd::Closed;
+        if (met.strayOffset < 0 && (std::strcmp(keyword, "[CABLAGE]") == 0 || IsOpeningWord(keyword)))
+            met.strayOffset = script.position - length;
         if (std::strncmp(keyword, "ZEB_", 4) != 0) continue;
         const int offset = script.position - length;
         script.ReadWord(name, sizeof name);
@@ -81,7 +114,8 @@ bool ReadDeclarations(ZEB_ScriptText& script, ZEB_DeclarationKind kind, ZEB_Decl
             script.PeekRestOfLine(text, sizeof text);
         else
             script.ReadLine(text, sizeof text);
-        sink.Declare(kind, {keyword, name, text, offset});
+        if (met.closerTakenAt < 0 && !section.peekText && FirstWordIs(text, section.close)) met.closerTakenAt = offset;
+        sink.Declare(kind, {keyword, name, text, offset, &met});
     }
 }
 

@@ -48,12 +48,21 @@ private:
 
 enum class ZEB_DeclarationKind { Box, Function, Surface };
 
+// What reading a declaration section met on its way, for messages that explain a
+// section that did not end where its author meant.
+struct ZEB_SectionProgress {
+    int openOffset = -1;      // of the opening word; -1 when there is none
+    int strayOffset = -1;     // the first opening word of another section read inside this one
+    int closerTakenAt = -1;   // keyword of the first declaration whose text was the closing word
+};
+
 // One declaration as read: valid during the listener's call only.
 struct ZEB_Declaration {
     const char* keyword;
     const char* name;  // cut to ZEB_MaxName characters
     char* text;        // the parameter text (a surface's set-up may change it)
     int offset;        // of the keyword in the script
+    const ZEB_SectionProgress* section = nullptr; // of the section read so far
 };
 
 // A word of a wiring line, as a place in the script text.
@@ -103,13 +112,21 @@ protected:
 // when there is none.
 bool SeekScriptWord(ZEB_ScriptText& script, const char* target);
 
+// The opening and closing words of a declaration section ("[ZEB_Fonction]", "[/ZEB_Fonction]").
+const char* SectionOpeningWord(ZEB_DeclarationKind kind);
+const char* SectionClosingWord(ZEB_DeclarationKind kind);
+
+enum class ZEB_SectionEnd { Closed, NoOpeningWord, NoClosingWord };
+
 // Reads the section of one kind: finds its opening word from the start of the text,
 // then hands sink every declaration up to its closing word. A declaration is a word
 // beginning with "ZEB_", the next word (the name) and its parameter text; a box's text
 // is only peeked, so its words are read again as section words, while a function's or
-// a surface's is read as a line. Every other word is passed over. False when the
-// opening or closing word is missing.
-bool ReadDeclarations(ZEB_ScriptText& script, ZEB_DeclarationKind kind, ZEB_DeclarationSink& sink);
+// a surface's is read as a line (a name that ends its line takes the next line, even
+// the closing word). Every other word is passed over. progress, when given, is kept
+// up to date as the section is read.
+ZEB_SectionEnd ReadDeclarations(ZEB_ScriptText& script, ZEB_DeclarationKind kind, ZEB_DeclarationSink& sink,
+                                ZEB_SectionProgress* progress = nullptr);
 
 // Reads wiring lines from the script's position and resolves their names.
 class ZEB_WiringReader {

@@ -5,12 +5,14 @@
 #include "base/ZEB_BeatClock.h"
 #include "base/ZEB_Clock.h"
 #include "base/ZEB_FatalError.h"
+#include "base/ZEB_Files.h"
 #include "config/QN_INI.h"
 
 #include <mpg123.h>
 
 #include <cstring>
 #include <new>
+#include <string>
 
 MusicPlayer* CurrentMusicPlayer = nullptr;
 
@@ -37,14 +39,21 @@ void MusicStart(int32_t fromTicks, bool seekable)
         Configuration->GetDouble("[ZEB_ZIK]", "BPM", &bpm);
     }
     MusicTempo = bpm;
-    if (type == 1) MusicPlayMp3(fileName, bpm, fromTicks, seekable);
+    if (type != 1) return;
+    // A soundtrack that does not open is reported at the setting that names it.
+    ZEB_ErrorPlace place(Configuration != nullptr ? Configuration->PlaceOf("[ZEB_ZIK]", "FileName")
+                                                  : std::string("Engine.ini: [ZEB_ZIK] FileName"));
+    MusicPlayMp3(fileName, bpm, fromTicks, seekable);
 }
 
 void MusicPlayMp3(const char* fileName, double bpm, int32_t fromTicks, bool seekable)
 {
     MusicTempo = bpm;
     CurrentMusicPlayer = MusicOpenStream(fileName);
-    if (CurrentMusicPlayer == nullptr) FatalError("mpega.library sound error or mp3 not found !");
+    if (CurrentMusicPlayer == nullptr) {
+        ReportReason("%s: %s", fileName, MusicDecodeProblem(fileName, 1).c_str());
+        FatalError("mpega.library sound error or mp3 not found !");
+    }
     if (AudioBackend() == nullptr) {
         // Nothing to play on: the soundtrack counts as started now.
         MusicClosePlayer(CurrentMusicPlayer);
@@ -154,6 +163,19 @@ int MusicDecodeFrame(MusicPlayer* player)
         player->pcm[1][i] = interleaved[2 * i + 1];
     }
     return samples;
+}
+
+std::string MusicDecodeProblem(const char* fileName, int frames)
+{
+    if (std::string unreadable = WhyNotReadable(fileName); !unreadable.empty()) return unreadable;
+    MusicPlayer* player = MusicOpenStream(fileName);
+    if (player == nullptr) return "not MPEG audio the decoder can open";
+    int decoded = 0;
+    while (decoded < frames && MusicDecodeFrame(player) > 0) ++decoded;
+    MusicClosePlayer(player);
+    if (decoded < frames)
+        return "only " + std::to_string(decoded) + " of its first " + std::to_string(frames) + " frames decode";
+    return "";
 }
 
 int MusicStartOutput(MusicPlayer* player)

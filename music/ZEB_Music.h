@@ -15,6 +15,7 @@
 #include "music/ZEB_AudioOutput.h"
 
 #include <cstdint>
+#include <string>
 
 struct mpg123_handle_struct;
 
@@ -65,6 +66,10 @@ ZEB_Soundtrack* Mp3Soundtrack();
 
 // A player with its stream open, or null (the file is missing or not MPEG audio).
 MusicPlayer* MusicOpenStream(const char* fileName);
+// Why the first frames of an MP3 file do not decode: empty when frames buffers of
+// sound come out of it, else the reason ("cannot be read: no such file", "not MPEG
+// audio the decoder can open", "only 0 of its first 8 frames decode").
+std::string MusicDecodeProblem(const char* fileName, int frames);
 // Decodes the next frame's samples (at most FrameSamples per channel) into pcm;
 // returns how many per channel, 0 or less at the end of the stream or on an error.
 int MusicDecodeFrame(MusicPlayer* player);

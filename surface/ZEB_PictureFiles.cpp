@@ -6,12 +6,14 @@
 #include "base/ZEB_FatalError.h"
 #include "base/ZEB_Files.h"
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 uint16_t ReadU16LE(const unsigned char* bytes)
 {
@@ -51,14 +53,13 @@ bool PictureSizeAllowed(const char* fileName, long long width, long long height,
 {
     if (width > ZEB_Surface::MaxPictureSide || height > ZEB_Surface::MaxPictureSide ||
         width * height > ZEB_Surface::MaxPicturePixels) {
-        std::fprintf(stderr,
-                     "%s: a picture of %lld x %lld pixels is over the limit (sides up to %d, %lld pixels in all)\n",
+        ReportReason("%s: a picture of %lld x %lld pixels is over the limit (sides up to %d, %lld pixels in all)",
                      fileName, width, height, ZEB_Surface::MaxPictureSide, ZEB_Surface::MaxPicturePixels);
         return false;
     }
     if (width * height > fileBytes * pixelsPerByte) {
-        std::fprintf(stderr, "%s: claims %lld x %lld pixels, which a file of %lld bytes cannot hold\n", fileName,
-                     width, height, fileBytes);
+        ReportReason("%s: claims %lld x %lld pixels, which a file of %lld bytes cannot hold", fileName, width, height,
+                     fileBytes);
         return false;
     }
     return true;
@@ -69,10 +70,22 @@ bool PictureSizeAllowed(const char* fileName, long long width, long long height,
 std::FILE* OpenRegularFile(const char* fileName)
 {
     std::FILE* file = std::fopen(fileName, "rb");
+    const int error = errno;
     if (file != nullptr && RegularFileSize(file) >= 0) return file;
     if (file != nullptr) std::fclose(file);
-    std::fprintf(stderr, "%s: cannot read: %s\n", fileName, file != nullptr ? "not a regular file" : "no such readable file");
+    ReportReason("%s: cannot read: %s", fileName,
+                 file != nullptr ? "not a regular file" : WhyNotOpened(fileName, error).c_str());
     return nullptr;
+}
+
+// What a file's first bytes say it holds, for a reader that finds no signature of its own.
+const char* SignatureOf(const unsigned char* bytes)
+{
+    if (std::memcmp(bytes, "\x89PNG", 4) == 0) return "PNG signature";
+    if (bytes[0] == 0xFF && bytes[1] == 0xD8) return "JPEG signature";
+    if (bytes[0] == 'B' && bytes[1] == 'M') return "BMP signature";
+    if (std::memcmp(bytes, "GIF8", 4) == 0) return "GIF signature";
+    return "no known signature";
 }
 
 enum BmpResult {
@@ -92,18 +105,32 @@ int ReadBmpFile(const char* fileName, std::FILE* file, int32_t* outWidth, int32_
 {
     unsigned char header[kBmpHeaderBytes];
     if (std::fread(header, 1, kBmpHeaderBytes, file) != kBmpHeaderBytes) {
-        std::fprintf(stderr, "%s: shorter than the %zu bytes of a BMP's headers\n", fileName, kBmpHeaderBytes);
+        ReportReason("%s: shorter than the %zu bytes of a BMP's headers", fileName, kBmpHeaderBytes);
         return kBmpTruncatedOrInvalid;
     }
-    if (ReadU16LE(header) != 0x4D42) return kBmpNoSignature;
-    if (ReadU16LE(header + 28) != 24) return kBmpNot24Bits;
+    if (ReadU16LE(header) != 0x4D42) {
+        ReportReason("%s: not a BMP file (%s)", fileName, SignatureOf(header));
+        return kBmpNoSignature;
+    }
+    const int bits = ReadU16LE(header + 28);
+    if (bits != 24) {
+        ReportReason("%s: %d-bit BMP: only 24-bit is read", fileName, bits);
+        return kBmpNot24Bits;
+    }
     const int32_t width = static_cast<int32_t>(ReadU32LE(header + 18));
-    if (width % 4 != 0) return kBmpWidthNotMultipleOf4;
+    if (width % 4 != 0) {
+        ReportReason("%s: BMP %d pixels wide: only widths that are a multiple of 4 are read", fileName, width);
+        return kBmpWidthNotMultipleOf4;
+    }
     const int64_t heightField = static_cast<int32_t>(ReadU32LE(header + 22));
     const int64_t height = heightField < 0 ? -heightField : heightField;
-    if (ReadU32LE(header + 30) != 0) return kBmpCompressed;
+    if (ReadU32LE(header + 30) != 0) {
+        ReportReason("%s: compressed BMP (method %u): only uncompressed pictures are read", fileName,
+                     ReadU32LE(header + 30));
+        return kBmpCompressed;
+    }
     if (width < 0 || height > INT32_MAX) {
-        std::fprintf(stderr, "%s: impossible size %d x %lld\n", fileName, width, static_cast<long long>(heightField));
+        ReportReason("%s: impossible size %d x %lld", fileName, width, static_cast<long long>(heightField));
         return kBmpTruncatedOrInvalid;
     }
 
@@ -114,7 +141,7 @@ int ReadBmpFile(const char* fileName, std::FILE* file, int32_t* outWidth, int32_
     const uint64_t rowBytes = static_cast<uint64_t>(width) * 3;
     const uint64_t dataBytes = rowBytes * static_cast<uint64_t>(height); // within the picture limit
     if (offset > static_cast<uint64_t>(fileSize) || dataBytes > static_cast<uint64_t>(fileSize) - offset) {
-        std::fprintf(stderr, "%s: its %lld x %lld pixels do not fit in the file after offset %u\n", fileName,
+        ReportReason("%s: its %lld x %lld pixels do not fit in the file after offset %u", fileName,
                      static_cast<long long>(width), static_cast<long long>(height), offset);
         return kBmpTruncatedOrInvalid;
     }
@@ -130,6 +157,7 @@ int ReadBmpFile(const char* fileName, std::FILE* file, int32_t* outWidth, int32_
     }
     if (!complete) {
         delete[] bytes;
+        ReportReason("%s: the pixel rows cannot be read in full", fileName);
         return kBmpTruncatedOrInvalid;
     }
     *outWidth = width;
@@ -150,10 +178,6 @@ int ZEB_Surface::LoadBmp(const char* fileName)
     unsigned char* bytes = nullptr;
     const int result = ReadBmpFile(fileName, file, &w, &h, &bytes);
     std::fclose(file);
-    static const char* const reasons[] = {nullptr, nullptr, "no \"BM\" signature", "not 24 bits per pixel",
-                                          "width not a multiple of 4", "compressed"};
-    if (result >= kBmpNoSignature && result <= kBmpCompressed)
-        std::fprintf(stderr, "%s: not a picture this program reads: %s\n", fileName, reasons[result]);
     if (result != kBmpOk) return result;
 
     const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
@@ -198,6 +222,8 @@ namespace {
 struct JpegErrorManager {
     jpeg_error_mgr base;
     std::jmp_buf returnPoint;
+    const char* fileName;
+    unsigned char start[8]; // the file's first bytes, zeros for a shorter file
 };
 
 } // namespace
@@ -205,9 +231,15 @@ struct JpegErrorManager {
 void JpegErrorExit(j_common_ptr info)
 {
     char text[JMSG_LENGTH_MAX];
-    (*info->err->format_message)(info, text); // formatted, not shown
+    (*info->err->format_message)(info, text);
     std::printf("JPEG Fatal Error\n");
-    std::longjmp(reinterpret_cast<JpegErrorManager*>(info->err)->returnPoint, 1);
+    JpegErrorManager* errors = reinterpret_cast<JpegErrorManager*>(info->err);
+    // libjpeg's own words for a file that is no JPEG at all show only its first bytes.
+    if (info->err->msg_code == JERR_NO_SOI)
+        ReportReason("%s: not a JPEG file (%s)", errors->fileName, SignatureOf(errors->start));
+    else
+        ReportReason("%s: not a readable JPEG file: %s", errors->fileName, text);
+    std::longjmp(errors->returnPoint, 1);
 }
 
 // Only pictures that decode to one (grey) or three (RGB) components are accepted;
@@ -224,6 +256,11 @@ unsigned char* DecodeJpegFile(const char* fileName, int* width, int* height)
     JpegErrorManager errors;
     info.err = jpeg_std_error(&errors.base);
     errors.base.error_exit = JpegErrorExit;
+    errors.fileName = fileName;
+    std::memset(errors.start, 0, sizeof errors.start);
+    const size_t startBytes = std::fread(errors.start, 1, sizeof errors.start, file);
+    (void)startBytes; // a short file keeps zeros, and libjpeg reports it
+    std::rewind(file);
     unsigned char* volatile result = nullptr;
     if (setjmp(errors.returnPoint)) {
         jpeg_destroy_decompress(&info);
@@ -247,6 +284,8 @@ unsigned char* DecodeJpegFile(const char* fileName, int* width, int* height)
     jpeg_start_decompress(&info);
     const int components = info.output_components;
     if (components != 1 && components != 3) {
+        ReportReason("%s: a JPEG of %d colour components: only colour (3) and grey (1) pictures are read", fileName,
+                     components);
         jpeg_destroy_decompress(&info);
         std::fclose(file);
         return nullptr;

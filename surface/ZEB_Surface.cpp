@@ -60,8 +60,7 @@ void ZEB_Surface::InitFromText(char* text)
     const char* rest = ScanWholeNumber(p, &w);
     if (rest != nullptr) rest = ScanWholeNumber(rest, &h);
     if (rest == nullptr || w > MaxSide || h > MaxSide || h < 1 || w < 1) {
-        std::fprintf(stderr, "surface \"%.64s\": width and height must be whole numbers from 1 to %d\n", p,
-                     MaxSide);
+        ReportReason("surface \"%.64s\": width and height must be whole numbers from 1 to %d", p, MaxSide);
         FatalError("TAILLE DE LA SURFACE NON VALIDE");
     }
     delete[] pixels;

@@ -271,7 +271,8 @@ TEST(SoundtrackSettings, TempoAndTypeThatCannotWorkAreNamed)
             EXPECT_TRUE(problems.empty()) << problems.front();
         } else {
             ASSERT_EQ(problems.size(), 1u);
-            EXPECT_EQ(problems[0].rfind(c.problem, 0), 0u) << problems[0];
+            // Named at the setting's line: the section's first line, 4.
+            EXPECT_EQ(problems[0].rfind(path + ":4: " + c.problem, 0), 0u) << problems[0];
         }
     }
     std::remove(path.c_str());

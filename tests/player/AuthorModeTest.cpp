@@ -108,7 +108,7 @@ TEST_F(PlayerTest, DurationSettingIsReadOrNamedInItsError)
         } else {
             EXPECT_EQ(seconds, -1.0) << c.line;
             EXPECT_NE(std::string(error).find(c.message), std::string::npos) << error;
-            EXPECT_EQ(std::string(error).rfind("Engine.ini: [OPTIONS] ", 0), 0u) << error;
+            EXPECT_EQ(std::string(error).rfind("Engine.ini:2: [OPTIONS] Duration = ", 0), 0u) << error;
         }
     }
     // "music" is the soundtrack's length.

@@ -13,6 +13,7 @@
 #include "surface/ZEB_Surface.h"
 #include "support/ExpectFatal.h"
 #include "support/JpegFixture.h"
+#include "support/RunToExit.h"
 
 #include <cstdio>
 #include <fstream>
@@ -169,10 +170,10 @@ TEST_F(PlayerTest, UnusableStartPicturesShowBlack)
     const Case cases[] = {
         {"start.jpg", ""},
         {"", "no \"StartImage\""},
-        {"missing.jpg", "start picture missing.jpg cannot be read"},
-        {"text.jpg", "start picture text.jpg cannot be read"},
-        {"square.jpg", "start picture square.jpg is 256 x 256, not 512 x 256"},
-        {"wide.jpg", "start picture wide.jpg is 1024 x 256, not 512 x 256"},
+        {"missing.jpg", "StartImage = missing.jpg: cannot read: no such file; showing black\n"},
+        {"text.jpg", "StartImage = text.jpg: not a JPEG file (no known signature); showing black\n"},
+        {"square.jpg", "StartImage = square.jpg: the picture is 256 x 256, not 512 x 256; showing black\n"},
+        {"wide.jpg", "StartImage = wide.jpg: the picture is 1024 x 256, not 512 x 256; showing black\n"},
     };
     const std::vector<uint32_t> black(512 * 256, 0);
     for (const Case& c : cases) {
@@ -249,6 +250,76 @@ TEST_F(PlayerTest, ScriptAndConfigurationFailuresEndTheProgram)
 
     std::remove("Engine.ini");
     EXPECT_FATAL(PlayerMain(), "^Fichier Engine.ini introuvable!!\n$");
+}
+
+// Each mistake a new author makes ends the run with the message the player always
+// printed on standard output, and names its place on standard error.
+TEST_F(PlayerTest, LoadErrorsKeepTheirMessageAndNameTheirPlace)
+{
+    const std::string clean = ClearScript;
+    const auto in = [](std::string text, const std::string& from, const std::string& to) {
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    const auto with = [&](const std::string& from, const std::string& to) { return in(clean, from, to); };
+    const std::string picture = with("[ZEB_Surface]\n", "[ZEB_Surface]\nZEB_Picture pic \"pic.jpg\"\n");
+    const std::string header32(std::string("BM") + std::string(26, '\0') + std::string("\x20", 1) +
+                               std::string(25, '\0'));
+    const std::string ini = "[OPTIONS]\nStartImage = start.jpg\nDuration = 1\n[ZEB_SCRIPT]\nFileName = script.txt\n"
+                            "[ZEB_ZIK]\nType = 0\nBPM = 133\n";
+    struct Case {
+        const char* what;
+        std::string ini, script;
+        std::string file, bytes; // one more file, if named
+        std::string out;         // standard output, exactly
+        std::string err;         // a line standard error holds
+        int status;
+    };
+    const Case cases[] = {
+        {"a misspelt soundtrack", in(ini, "Type = 0", "Type = 1\nFileName = zik.mp3"), clean, "Zik.mp3", "x",
+         "Error:mpega.library sound error or mp3 not found !\n",
+         "Engine.ini:8: [ZEB_ZIK] FileName: zik.mp3: cannot be read: no such file (there is Zik.mp3: names are "
+         "case-sensitive)\n",
+         1},
+        {"a section without its closing word", ini, with("[/ZEB_Surface]\n", ""), "", "",
+         "Error:Script non valide!!\n",
+         "script.txt:7: [ZEB_Surface]: no closing word [/ZEB_Surface] before [CABLAGE] of line 8: the section runs "
+         "to the end of the script\n",
+         1},
+        {"a declaration missing its text", ini, with("on 0 0 0 1", "on"), "", "", "Error:Script non valide!!\n",
+         "script.txt:5: function 'on' (ZEB_FnctSin): no parameter text after the name: the next line, "
+         "[/ZEB_Fonction], was taken for it, so the section did not end there: the section runs to the end of the "
+         "script\n",
+         1},
+        {"a 32-bit BMP", ini, in(picture, "pic.jpg", "pic.bmp"), "pic.bmp", header32,
+         "Error:Impossible de charger le fichier pic.bmp\n",
+         "script.txt:8: surface 'pic' (ZEB_Picture): pic.bmp: 32-bit BMP: only 24-bit is read\n", 1},
+        {"a PNG named .jpg", ini, picture, "pic.jpg", std::string("\x89PNG\r\n\x1a\n", 8) + std::string(64, 'x'),
+         "JPEG Fatal Error\nError:Impossible de charger le fichier pic.jpg\n",
+         "script.txt:8: surface 'pic' (ZEB_Picture): pic.jpg: not a JPEG file (PNG signature)\n", 1},
+        {"a wrong-case script name", ini, "", "Script.txt", clean, "Error:Script non trouvé!!\n",
+         "Engine.ini:5: [ZEB_SCRIPT] FileName: script.txt: cannot read the script: no such file (there is "
+         "Script.txt: names are case-sensitive)\n",
+         1},
+        {"a missing start picture", in(ini, "start.jpg", "Start.jpg"), clean, "", "", "",
+         "zebplayer: Engine.ini:2: [OPTIONS] StartImage = Start.jpg: cannot read: no such file (there is start.jpg: "
+         "names are case-sensitive); showing black\n",
+         0},
+        {"a BPM of 0", in(ini, "BPM = 133", "BPM = 0"), clean, "", "", "",
+         "zebplayer: Engine.ini:8: [ZEB_ZIK] BPM = 0: the tempo must be a positive finite number", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove("script.txt");
+        std::ofstream("Engine.ini") << c.ini;
+        if (!c.script.empty()) std::ofstream("script.txt") << c.script;
+        if (!c.file.empty()) std::ofstream(c.file, std::ios::binary) << c.bytes;
+        const ExitRecord run = RunToExit([] { PlayerMain(); });
+        if (!c.file.empty()) std::remove(c.file.c_str());
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+    }
 }
 
 } // namespace
