@@ -8,6 +8,7 @@
 #include "base/ZEB_FramePeriod.h"
 #include "base/ZEB_Random.h"
 #include "config/QN_INI.h"
+#include "engine/ZEB_ConfigCheck.h"
 #include "engine/ZEB_DemoEngine.h"
 #include "engine/ZEB_DemoStartup.h"
 #include "engine/ZEB_ScriptCheck.h"
@@ -67,13 +68,23 @@ void ReleaseRun()
     Configuration = nullptr;
 }
 
-// --check: the script's problems on standard output; status 1 when there are any.
+// The soundtrack's first frames, as the player's audio thread would decode them.
+std::string SoundtrackProblem(const char* fileName)
+{
+    return MusicDecodeProblem(fileName, 8);
+}
+
+// --check: the problems of Engine.ini, then of the script it names, on standard
+// output; status 1 when there are any.
 int CheckOnly()
 {
+    bool scriptReadable = false;
+    int problems = CheckConfiguration(SoundtrackProblem, stdout, &scriptReadable);
     char scriptName[256] = "";
     Configuration->GetString("[ZEB_SCRIPT]", "FileName", scriptName);
-    const int problems = CheckScript(scriptName, stdout);
-    if (problems > 0) std::fprintf(stderr, "zebrender: %d problem%s in %s\n", problems, problems == 1 ? "" : "s", scriptName);
+    if (scriptReadable) problems += CheckScript(scriptName, stdout);
+    if (problems > 0) std::fprintf(stderr, "zebrender: %d problem%s in Engine.ini and %s\n", problems,
+                                   problems == 1 ? "" : "s", scriptName);
     return problems > 0 ? 1 : 0;
 }
 
@@ -148,8 +159,8 @@ int RunOfflineRender(const ZEB_RenderOptions& options)
 
     // The player's start-up, without display, start picture or fade.
     Configuration = new QN_INI("Engine.ini");
-    ReportSoundtrackSettingProblems("zebrender");
     SetSoundtrack(Mp3Soundtrack());
+    if (!options.check) ReportSoundtrackSettingProblems("zebrender");
     if (options.check) {
         const int status = CheckOnly();
         ReleaseRun();

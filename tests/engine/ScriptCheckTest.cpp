@@ -5,6 +5,7 @@
 
 #include "engine/ZEB_BoxTypes.h"
 #include "engine/ZEB_ScriptCheck.h"
+#include "support/JpegFixture.h"
 
 #include <algorithm>
 #include <chrono>
@@ -324,7 +325,8 @@ TEST_F(ScriptCheck, ZebrenderReportsOnStandardOutput)
     char folder[] = "/tmp/zeb-check-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     const std::string dir = folder;
-    std::ofstream(dir + "/Engine.ini") << "[ZEB_SCRIPT]\nFileName = demo.txt\n";
+    std::ofstream(dir + "/Engine.ini") << "[OPTIONS]\nStartImage = start.jpg\n[ZEB_SCRIPT]\nFileName = demo.txt\n";
+    WriteJpeg(dir + "/start.jpg", 512, 256, JpegOptions{}, std::vector<unsigned char>(512 * 256 * 3, 90));
     std::ofstream(dir + "/demo.txt") << ScriptOf("ZEB_BoxClearSurface clear", CommonFunctions, "", "clear OUT on on");
     for (const bool clean : {false, true}) {
         if (clean) std::ofstream(dir + "/demo.txt") << ScriptOf("ZEB_BoxClearSurface clear", "ZEB_FnctSin on 0 0 0 1", "", "clear OUT on on");
