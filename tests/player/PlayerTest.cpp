@@ -286,6 +286,14 @@ TEST_F(PlayerTest, LoadErrorsKeepTheirMessageAndNameTheirPlace)
          "script.txt:7: [ZEB_Surface]: no closing word [/ZEB_Surface] before [CABLAGE] of line 8: the section runs "
          "to the end of the script\n",
          1},
+        {"a box section without its closing word", ini, with("[/ZEB_FX_Generator]\n", ""), "", "",
+         "Error:[ZEB_FX_Generator] : Type de FXBOX inconnu!! : ZEB_FnctSin\n",
+         "script.txt:1: [ZEB_FX_Generator]: no closing word [/ZEB_FX_Generator] before [ZEB_Fonction] of line 3: "
+         "'ZEB_FnctSin' of line 4 was read as a box type\n",
+         1},
+        {"a keyword that is no type", ini, with("ZEB_BoxClearSurface", "ZEB_BoxClear"), "", "",
+         "Error:[ZEB_FX_Generator] : Type de FXBOX inconnu!! : ZEB_BoxClear\n",
+         "script.txt:2: box 'clear' (ZEB_BoxClear): 'ZEB_BoxClear' is no box type\n", 1},
         {"a declaration missing its text", ini, with("on 0 0 0 1", "on"), "", "", "Error:Script non valide!!\n",
          "script.txt:5: function 'on' (ZEB_FnctSin): no parameter text after the name: the next line, "
          "[/ZEB_Fonction], was taken for it, so the section did not end there: the section runs to the end of the "
