@@ -78,7 +78,8 @@ left = min((width * 3 - len(rows[y].lstrip(b"\0"))) // 3 for y in lit_rows)
 right = max((len(rows[y].rstrip(b"\0")) - 1) // 3 for y in lit_rows)
 found = f"{right - left + 1}x{bottom - top + 1} at ({left}, {top})"
 if (left, top, right - left + 1, bottom - top + 1) != (x0, y0, w, h):
-    sys.exit(f"the picture covers {found}, not {w}x{h} at ({x0}, {y0})")
+    print(f"the picture covers {found}, not {w}x{h} at ({x0}, {y0})")
+    sys.exit(3)
 # Inside: the two colours of the checkerboard, dimmed alike by the fade; the
 # top-left block has the first colour, its right neighbour the second.
 first = pixel(x0 + 1, y0 + 1)
@@ -121,10 +122,13 @@ for size in 1280x720 1920x1080 640x480 1280x1024 2560x1080; do
     ended && echo "the player has ended"
     fail "no full-screen window covering the $size screen"
   fi
-  # The start picture fades for about 7 s; the first shot that is not black is checked.
+  # The start picture fades for about 7 s; the first shot that is not black is
+  # checked. While the window manager and SDL settle into full screen a shot may
+  # still show the window's own shape (status 3): the shape is looked at again
+  # until the deadline.
   status=2
   deadline=$((SECONDS + 30))
-  while [ "$status" -eq 2 ] && [ "$SECONDS" -lt "$deadline" ]; do
+  while { [ "$status" -eq 2 ] || [ "$status" -eq 3 ]; } && [ "$SECONDS" -lt "$deadline" ]; do
     screenshot "$size" "$work/shot-$size.raw" || fail "no screenshot of the $size screen"
     status=0
     check_shot "$work/shot-$size.raw" "$size" >"$work/check.out" 2>&1 || status=$?
