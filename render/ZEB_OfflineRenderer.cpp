@@ -121,7 +121,7 @@ int RenderFrames(const ZEB_RenderOptions& options, int64_t total, const SinkList
     for (int64_t k = 0; written < total || wholeDemo; ++k) {
         const int32_t ticks = RenderFrameTick(k, options.fps);
         RenderClock.Set(ticks);
-        if (demoChrono.Elapsed() > RunLimitSeconds) break;
+        if (demoChrono.Elapsed() > options.demoSeconds) break;
         DemoEngine->RenderFrame(ScreenSurface);
         const bool selected = written < total && FrameSelected(options, k, ticks);
         const ZEB_RenderedFrame frame{*ScreenSurface, k, ticks, BeatPattern, BeatRow, selected};
@@ -136,8 +136,9 @@ int RenderFrames(const ZEB_RenderOptions& options, int64_t total, const SinkList
 
 } // namespace
 
-int RunOfflineRender(const ZEB_RenderOptions& options)
+int RunOfflineRender(const ZEB_RenderOptions& commandLine)
 {
+    ZEB_RenderOptions options = commandLine;
     std::string out, sheet;
     if (!FromStartFolder(options.out, &out) || !FromStartFolder(options.sheet, &sheet)) return 1;
     if (!options.demoFolder.empty() && chdir(options.demoFolder.c_str()) != 0) {
@@ -155,10 +156,16 @@ int RunOfflineRender(const ZEB_RenderOptions& options)
         ReleaseRun();
         return status;
     }
+    char durationError[512];
+    if (ReadDemoDuration(&options.demoSeconds, durationError, sizeof durationError) != 0) {
+        std::fprintf(stderr, "zebrender: %s\n", durationError);
+        ReleaseRun();
+        return 1;
+    }
     const int64_t total = RenderedFrameCount(options);
     if (total == 0 && !out.empty()) {
         std::fprintf(stderr, "zebrender: --from, --frames and --pick select no frame to write "
-                             "(the demo ends at 283 s)\n");
+                             "(the demo ends at %g s)\n", options.demoSeconds);
         ReleaseRun();
         return 2;
     }

@@ -26,7 +26,8 @@ const char* const Usage =
     "\n"
     "  --demo DIR    change into DIR first (it holds Engine.ini)\n"
     "  --fps N       frames per second of demo time (default 50)\n"
-    "  --frames N    write N frames (default: up to the end of the demo, 283 s)\n"
+    "  --frames N    write N frames (default: up to the end of the demo: Engine.ini's\n"
+    "                Duration in [OPTIONS], seconds or \"music\", 283 s when not set)\n"
     "  --from S      start writing at demo second S; earlier frames are still rendered\n"
     "  --pick K,K... write only frames K (numbered from the demo's start); every frame\n"
     "                up to the last of them is still rendered\n"
@@ -153,7 +154,8 @@ int ParseRenderArguments(int argc, const char* const* argv, ZEB_RenderOptions* o
             if (*value == '\0') return BadArgument("--sheet needs a file name%s", "");
             options->sheet = value;
         } else if (arg == "--every") {
-            if (!ParseCount(value, 1, 283, &number)) return BadArgument("--every takes whole seconds from 1 to 283, not %s", value);
+            if (!ParseCount(value, 1, static_cast<int64_t>(LongestDurationSeconds), &number))
+                return BadArgument("--every takes whole seconds from 1 to 86400, not %s", value);
             options->sheetEvery = static_cast<int>(number);
         } else if (arg == "--pick") {
             // Comma-separated frame numbers, kept sorted and without repeats.
@@ -203,9 +205,9 @@ int32_t RenderFrameTick(int64_t frame, int fps)
     return static_cast<int32_t>(frame * TicksPerSecond / fps);
 }
 
-bool RenderFrameInDemo(int32_t ticks)
+bool RenderFrameInDemo(int32_t ticks, double demoSeconds)
 {
-    return static_cast<double>(static_cast<uint32_t>(ticks)) * 0.019999999552965164 <= RunLimitSeconds;
+    return static_cast<double>(static_cast<uint32_t>(ticks)) * 0.019999999552965164 <= demoSeconds;
 }
 
 bool FrameSelected(const ZEB_RenderOptions& options, int64_t frame, int32_t ticks)
@@ -217,7 +219,7 @@ bool FrameSelected(const ZEB_RenderOptions& options, int64_t frame, int32_t tick
 int64_t RenderedFrameCount(const ZEB_RenderOptions& options)
 {
     int64_t count = 0;
-    for (int64_t k = 0; RenderFrameInDemo(RenderFrameTick(k, options.fps)); ++k) {
+    for (int64_t k = 0; RenderFrameInDemo(RenderFrameTick(k, options.fps), options.demoSeconds); ++k) {
         if (options.frames >= 0 && count >= options.frames) break;
         if (FrameSelected(options, k, RenderFrameTick(k, options.fps))) ++count;
     }
