@@ -83,7 +83,7 @@ bool OpenSinks(const ZEB_RenderOptions& options, const std::string& out, const s
                int64_t total, SinkList* sinks)
 {
     const RenderOutputKind kind = OutputKindOf(out);
-    if (kind == RenderOutputKind::PngFolder) sinks->push_back(MakePngSink(out));
+    if (kind == RenderOutputKind::PngFolder) sinks->push_back(MakePngSink(out, RenderThreads(options)));
     if (kind == RenderOutputKind::Video) sinks->push_back(MakeVideoSink(options, out, total));
     if (!sheet.empty()) sinks->push_back(MakeSheetSink(sheet, options.sheetEvery));
     bool made = true;
@@ -106,6 +106,14 @@ int CloseSinks(SinkList* sinks, int status)
     }
     sinks->clear();
     return status;
+}
+
+// The one place where the run's thread count reaches the boxes: the worker pool's
+// size will be set here (SetWorkerThreads in base/) once the pool exists; until
+// then only the PNG writers use the count.
+void UseWorkerThreads(int threads)
+{
+    (void)threads;
 }
 
 // The frame loop: renders until the selected frames are written and every sink
@@ -169,6 +177,7 @@ int RunOfflineRender(const ZEB_RenderOptions& commandLine)
         ReleaseRun();
         return 2;
     }
+    UseWorkerThreads(RenderThreads(options));
     CreateScreenSurface();
     LoadDemoScript();
     // With no audio backend the soundtrack start reads the keys, sets the tempo and

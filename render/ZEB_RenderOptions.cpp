@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <sched.h>
 #include <sys/stat.h>
 
 namespace {
@@ -19,7 +20,7 @@ const char* const Usage =
     "usage: zebrender [--demo DIR] [--fps N] [--frames N] [--from S] [--pick K,K...]\n"
     "                 [--out DIR/ | --out FILE.mp4 [--size WxH] [--quality Q]]\n"
     "                 [--sheet FILE.png [--every S]]\n"
-    "                 [--check] [--quiet] [--help] [--version]\n"
+    "                 [--threads N] [--check] [--quiet] [--help] [--version]\n"
     "\n"
     "Renders the demo in the current folder (or in DIR) without a screen or a sound card,\n"
     "the same pictures on every run: frame k shows demo tick floor(k x 50 / fps).\n"
@@ -41,6 +42,8 @@ const char* const Usage =
     "  --sheet FILE  also write a contact sheet: a labelled thumbnail every --every\n"
     "                seconds of the frames rendered (the whole demo with --sheet)\n"
     "  --every S     seconds between contact sheet thumbnails (default 10)\n"
+    "  --threads N   worker threads, 1 to 64 (default: the cores, at most 8); PNG\n"
+    "                frames are compressed by N writers\n"
     "  --check       render nothing: report the script's wiring problems, one line\n"
     "                each with its line number; exit status 1 when there are any\n"
     "  --quiet       no progress line\n"
@@ -129,7 +132,8 @@ int ParseRenderArguments(int argc, const char* const* argv, ZEB_RenderOptions* o
             continue;
         }
         if (arg != "--demo" && arg != "--fps" && arg != "--frames" && arg != "--from" && arg != "--out" &&
-            arg != "--size" && arg != "--pick" && arg != "--sheet" && arg != "--every" && arg != "--quality")
+            arg != "--size" && arg != "--pick" && arg != "--sheet" && arg != "--every" && arg != "--quality" &&
+            arg != "--threads")
             return BadArgument("unknown argument %s", argv[i]);
         if (i + 1 >= argc) return BadArgument("%s needs a value", argv[i]);
         const char* value = argv[++i];
@@ -157,6 +161,10 @@ int ParseRenderArguments(int argc, const char* const* argv, ZEB_RenderOptions* o
             if (!ParseCount(value, 1, static_cast<int64_t>(LongestDurationSeconds), &number))
                 return BadArgument("--every takes whole seconds from 1 to 86400, not %s", value);
             options->sheetEvery = static_cast<int>(number);
+        } else if (arg == "--threads") {
+            if (!ParseCount(value, 1, MaxRenderThreads, &number))
+                return BadArgument("--threads takes a whole number from 1 to 64, not %s", value);
+            options->threads = static_cast<int>(number);
         } else if (arg == "--pick") {
             // Comma-separated frame numbers, kept sorted and without repeats.
             options->picks.clear();
@@ -208,6 +216,14 @@ int32_t RenderFrameTick(int64_t frame, int fps)
 bool RenderFrameInDemo(int32_t ticks, double demoSeconds)
 {
     return static_cast<double>(static_cast<uint32_t>(ticks)) * 0.019999999552965164 <= demoSeconds;
+}
+
+int RenderThreads(const ZEB_RenderOptions& options)
+{
+    if (options.threads > 0) return options.threads;
+    cpu_set_t cores;
+    if (sched_getaffinity(0, sizeof cores, &cores) != 0) return 1;
+    return std::clamp(CPU_COUNT(&cores), 1, 8);
 }
 
 bool FrameSelected(const ZEB_RenderOptions& options, int64_t frame, int32_t ticks)

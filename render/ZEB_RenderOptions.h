@@ -22,10 +22,16 @@ struct ZEB_RenderOptions {
     bool help = false;      // --help given: print RenderUsage, do nothing else
     bool version = false;   // --version given: print RenderVersion, do nothing else
     std::string quality = "veryfast"; // --quality: the encoder preset, one of VideoQualities
+    int threads = 0;        // --threads, 1 to MaxRenderThreads; 0: RenderThreads' default
     // The demo's length in seconds: not an option but Engine.ini's "Duration", which
     // the run reads into it before it counts frames; the player's 283 when not set.
     double demoSeconds = 283.0;
 };
+
+constexpr int MaxRenderThreads = 64;
+// The threads a run uses (PNG writers, box workers): options.threads when given,
+// else the cores this process may run on (taskset and cgroups included), 1 to 8.
+int RenderThreads(const ZEB_RenderOptions& options);
 
 
 // The --quality words, fastest first: x264's presets of those names; for VP9 the

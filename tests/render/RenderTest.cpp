@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <sched.h>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
@@ -44,9 +46,11 @@ TEST(RenderArguments, GoodLinesSetTheOptions)
 {
     ZEB_RenderOptions options;
     ASSERT_EQ(Parse({"--demo", "d", "--fps", "60", "--frames", "7", "--from", "1.23", "--out", "x.webm", "--size",
-                     "640x360", "--quality", "slower", "--quiet"},
+                     "640x360", "--quality", "slower", "--quiet", "--threads", "3"},
                     &options),
               0);
+    EXPECT_EQ(options.threads, 3);
+    EXPECT_EQ(RenderThreads(options), 3);
     EXPECT_EQ(options.demoFolder, "d");
     EXPECT_EQ(options.fps, 60);
     EXPECT_EQ(options.frames, 7);
@@ -73,6 +77,10 @@ TEST(RenderArguments, GoodLinesSetTheOptions)
     EXPECT_EQ(defaults.videoHeight, 720);
     EXPECT_EQ(defaults.quality, "veryfast");
     EXPECT_TRUE(defaults.out.empty());
+    // The cores this process may use, at most 8.
+    cpu_set_t cores;
+    ASSERT_EQ(sched_getaffinity(0, sizeof cores, &cores), 0);
+    EXPECT_EQ(RenderThreads(defaults), std::min(CPU_COUNT(&cores), 8));
 }
 
 TEST(RenderArguments, BadLinesGiveStatusTwo)
@@ -88,6 +96,8 @@ TEST(RenderArguments, BadLinesGiveStatusTwo)
         {{"--pick", "-1"}, 2},      {{"--pick", "3,"}, 2},   {{"--pick", "5", "--out", "a.mp4"}, 2},
         {{"--pick", "7"}, 0},       {{"--quality", "slow"}, 0}, {{"--quality", "veryslow"}, 0},
         {{"--quality", "placebo"}, 2}, {{"--quality", "Slow"}, 2}, {{"--quality"}, 2},
+        {{"--threads", "1"}, 0},    {{"--threads", "64"}, 0}, {{"--threads", "0"}, 2},
+        {{"--threads", "65"}, 2},   {{"--threads", "4x"}, 2}, {{"--threads"}, 2},
         {{"--every", "86400"}, 0},  {{"--every", "86401"}, 2}, {{"--every", "0"}, 2},
     };
     for (const ArgumentCase& c : cases) {
@@ -499,9 +509,10 @@ TEST_F(RenderRun, FramesAreTheSameOnEveryRunAndFromAnyFolder)
     MakeDemo(RampScript);
     ASSERT_EQ(Render(folder, {"--fps", "25", "--frames", "8", "--out", "one/", "--quiet"}).status, 0);
     // The second run starts elsewhere: --demo changes into the folder, and --out
-    // is taken from where the program started.
+    // is taken from where the program started. It has one PNG writer, not several.
     ASSERT_EQ(Render(ZEB_BINARY_DIR, {"--demo", folder, "--fps", "25", "--frames", "8", "--out",
-                                      "render-tests/FramesAreTheSameOnEveryRunAndFromAnyFolder/two/", "--quiet"})
+                                      "render-tests/FramesAreTheSameOnEveryRunAndFromAnyFolder/two/", "--threads",
+                                      "1", "--quiet"})
                   .status,
               0);
     for (int k = 0; k < 8; ++k) {
