@@ -14,6 +14,7 @@
 #include "music/ZEB_Music.h"
 #include "render/ZEB_FrameSinks.h"
 #include "render/ZEB_OutputGuard.h"
+#include "render/ZEB_RenderProfile.h"
 #include "render/ZEB_RenderProgress.h"
 
 #include <cerrno>
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <unistd.h>
 #include <vector>
 
@@ -117,8 +119,9 @@ void UseWorkerThreads(int threads)
 }
 
 // The frame loop: renders until the selected frames are written and every sink
-// that wants the whole demo has seen its end. 0, or 1 when a sink failed.
-int RenderFrames(const ZEB_RenderOptions& options, int64_t total, const SinkList& sinks)
+// that wants the whole demo has seen its end, each frame timed into profile when
+// there is one. 0, or 1 when a sink failed.
+int RenderFrames(const ZEB_RenderOptions& options, int64_t total, const SinkList& sinks, ZEB_RenderProfile* profile)
 {
     bool wholeDemo = false;
     for (const auto& sink : sinks) wholeDemo = wholeDemo || sink->WantsWholeDemo();
@@ -130,7 +133,9 @@ int RenderFrames(const ZEB_RenderOptions& options, int64_t total, const SinkList
         const int32_t ticks = RenderFrameTick(k, options.fps);
         RenderClock.Set(ticks);
         if (demoChrono.Elapsed() > options.demoSeconds) break;
+        if (profile != nullptr) profile->FrameStarted();
         DemoEngine->RenderFrame(ScreenSurface);
+        if (profile != nullptr) profile->FrameEnded();
         const bool selected = written < total && FrameSelected(options, k, ticks);
         const ZEB_RenderedFrame frame{*ScreenSurface, k, ticks, BeatPattern, BeatRow, selected};
         for (const auto& sink : sinks)
@@ -146,6 +151,8 @@ int RenderFrames(const ZEB_RenderOptions& options, int64_t total, const SinkList
 
 int RunOfflineRender(const ZEB_RenderOptions& commandLine)
 {
+    std::optional<ZEB_RenderProfile> profile;
+    if (commandLine.profile) profile.emplace();
     ZEB_RenderOptions options = commandLine;
     std::string out, sheet;
     if (!FromStartFolder(options.out, &out) || !FromStartFolder(options.sheet, &sheet)) return 1;
@@ -183,10 +190,14 @@ int RunOfflineRender(const ZEB_RenderOptions& commandLine)
     // With no audio backend the soundtrack start reads the keys, sets the tempo and
     // takes MusicStartTick = TickCount() = 0; the engine time starts at tick 0.
     DemoEngine->Start();
+    if (profile) profile->LoadEnded();
 
     SinkList sinks;
-    const int rendered = OpenSinks(options, out, sheet, total, &sinks) ? RenderFrames(options, total, sinks) : 1;
+    const int rendered = OpenSinks(options, out, sheet, total, &sinks)
+                             ? RenderFrames(options, total, sinks, profile ? &*profile : nullptr)
+                             : 1;
     const int status = CloseSinks(&sinks, rendered);
+    if (profile && status == 0) profile->Print(stdout, *DemoEngine);
 
     // Release what the exit handler would, so that another run may follow.
     ReleaseRun();

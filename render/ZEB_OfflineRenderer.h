@@ -11,5 +11,6 @@
 // asked for and the options select no frame. Errors of Engine.ini, the script and
 // the soundtrack end the process with the player's messages and status. Outputs
 // not finished when the run fails, a fatal error ends the process or a signal
-// (SIGINT, SIGTERM, SIGHUP) stops it leave no file behind.
+// (SIGINT, SIGTERM, SIGHUP) stops it leave no file behind. With options.profile,
+// a good run ends with its profile on standard output.
 int RunOfflineRender(const ZEB_RenderOptions& options);

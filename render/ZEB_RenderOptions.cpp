@@ -20,7 +20,7 @@ const char* const Usage =
     "usage: zebrender [--demo DIR] [--fps N] [--frames N] [--from S] [--pick K,K...]\n"
     "                 [--out DIR/ | --out FILE.mp4 [--size WxH] [--quality Q]]\n"
     "                 [--sheet FILE.png [--every S]]\n"
-    "                 [--threads N] [--check] [--quiet] [--help] [--version]\n"
+    "                 [--threads N] [--profile] [--check] [--quiet] [--help] [--version]\n"
     "\n"
     "Renders the demo in the current folder (or in DIR) without a screen or a sound card,\n"
     "the same pictures on every run: frame k shows demo tick floor(k x 50 / fps).\n"
@@ -44,6 +44,13 @@ const char* const Usage =
     "  --every S     seconds between contact sheet thumbnails (default 10)\n"
     "  --threads N   worker threads, 1 to 64 (default: the cores, at most 8); PNG\n"
     "                frames are compressed by N writers\n"
+    "  --profile     after the run, print on standard output what the frames cost:\n"
+    "                the frame times (p50, p99, worst ms) and the run's time, then\n"
+    "                every wiring line, costliest first:\n"
+    "                  line  box  mean-ms  worst-ms  share\n"
+    "                (its script line, box, mean and worst ms per frame, share of\n"
+    "                the frame time); a last row \"-  (engine)\" is the time outside\n"
+    "                the lines (clocks, functions)\n"
     "  --check       render nothing: report the script's wiring problems, one line\n"
     "                each with its line number; exit status 1 when there are any\n"
     "  --quiet       no progress line\n"
@@ -129,6 +136,10 @@ int ParseRenderArguments(int argc, const char* const* argv, ZEB_RenderOptions* o
         }
         if (arg == "--check") {
             options->check = true;
+            continue;
+        }
+        if (arg == "--profile") {
+            options->profile = true;
             continue;
         }
         if (arg != "--demo" && arg != "--fps" && arg != "--frames" && arg != "--from" && arg != "--out" &&

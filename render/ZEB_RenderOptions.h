@@ -22,6 +22,7 @@ struct ZEB_RenderOptions {
     bool help = false;      // --help given: print RenderUsage, do nothing else
     bool version = false;   // --version given: print RenderVersion, do nothing else
     std::string quality = "veryfast"; // --quality: the encoder preset, one of VideoQualities
+    bool profile = false;   // --profile: after the run, what each wiring line and frame cost
     int threads = 0;        // --threads, 1 to MaxRenderThreads; 0: RenderThreads' default
     // The demo's length in seconds: not an option but Engine.ini's "Duration", which
     // the run reads into it before it counts frames; the player's 283 when not set.
@@ -32,7 +33,6 @@ constexpr int MaxRenderThreads = 64;
 // The threads a run uses (PNG writers, box workers): options.threads when given,
 // else the cores this process may run on (taskset and cgroups included), 1 to 8.
 int RenderThreads(const ZEB_RenderOptions& options);
-
 
 // The --quality words, fastest first: x264's presets of those names; for VP9 the
 // encoder's speed settings 5 down to 0.

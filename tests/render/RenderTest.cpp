@@ -5,6 +5,7 @@
 
 #include "engine/ZEB_DemoStartup.h"
 #include "music/ZEB_Music.h"
+#include "render/ZEB_RenderProfile.h"
 #include "support/PngRead.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sched.h>
+#include <set>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
@@ -46,11 +49,12 @@ TEST(RenderArguments, GoodLinesSetTheOptions)
 {
     ZEB_RenderOptions options;
     ASSERT_EQ(Parse({"--demo", "d", "--fps", "60", "--frames", "7", "--from", "1.23", "--out", "x.webm", "--size",
-                     "640x360", "--quality", "slower", "--quiet", "--threads", "3"},
+                     "640x360", "--quality", "slower", "--quiet", "--threads", "3", "--profile"},
                     &options),
               0);
     EXPECT_EQ(options.threads, 3);
     EXPECT_EQ(RenderThreads(options), 3);
+    EXPECT_TRUE(options.profile);
     EXPECT_EQ(options.demoFolder, "d");
     EXPECT_EQ(options.fps, 60);
     EXPECT_EQ(options.frames, 7);
@@ -77,6 +81,7 @@ TEST(RenderArguments, GoodLinesSetTheOptions)
     EXPECT_EQ(defaults.videoHeight, 720);
     EXPECT_EQ(defaults.quality, "veryfast");
     EXPECT_TRUE(defaults.out.empty());
+    EXPECT_FALSE(defaults.profile);
     // The cores this process may use, at most 8.
     cpu_set_t cores;
     ASSERT_EQ(sched_getaffinity(0, sizeof cores, &cores), 0);
@@ -99,6 +104,7 @@ TEST(RenderArguments, BadLinesGiveStatusTwo)
         {{"--threads", "1"}, 0},    {{"--threads", "64"}, 0}, {{"--threads", "0"}, 2},
         {{"--threads", "65"}, 2},   {{"--threads", "4x"}, 2}, {{"--threads"}, 2},
         {{"--every", "86400"}, 0},  {{"--every", "86401"}, 2}, {{"--every", "0"}, 2},
+        {{"--profile"}, 0},         {{"--profile", "yes"}, 2},
     };
     for (const ArgumentCase& c : cases) {
         ZEB_RenderOptions options;
@@ -181,6 +187,37 @@ TEST(RenderTiming, FrameTicksAndTheLastFrame)
     EXPECT_EQ(RenderedFrameCount(picked), 2);
     picked.frames = 1;
     EXPECT_EQ(RenderedFrameCount(picked), 1);
+}
+
+TEST(RenderProfile, FrameTimesAreNearestRankPercentiles)
+{
+    struct Case {
+        std::vector<int64_t> ns;
+        ZEB_FrameTimes want;
+    };
+    std::vector<int64_t> thousand(1000);
+    for (int i = 0; i < 1000; ++i) thousand[i] = (i * 7919) % 1000 + 1; // 1 to 1000, shuffled
+    std::vector<int64_t> hundred(100);
+    for (int i = 0; i < 100; ++i) hundred[i] = 100 - i;
+    std::vector<int64_t> spiked(98, 1);
+    spiked.push_back(7000);
+    spiked.push_back(9);
+    const Case cases[] = {
+        {{}, {0, 0, 0, 0}},
+        {{5}, {5, 5, 5, 5}},
+        {{2, 1}, {1, 2, 2, 1}},            // the mean truncates: 1.5 ns
+        {{3, 1, 2}, {2, 3, 3, 2}},
+        {hundred, {50, 99, 100, 50}},      // 50.5 truncated
+        {thousand, {500, 990, 1000, 500}}, // 500.5 truncated
+        {spiked, {1, 9, 7000, 71}},        // 98 frames of 1 ns, one of 9, one spike: p99 is the 99th
+    };
+    for (const Case& c : cases) {
+        const ZEB_FrameTimes got = SummarizeFrameTimes(c.ns);
+        EXPECT_EQ(got.p50Ns, c.want.p50Ns) << c.ns.size() << " frames";
+        EXPECT_EQ(got.p99Ns, c.want.p99Ns) << c.ns.size() << " frames";
+        EXPECT_EQ(got.worstNs, c.want.worstNs) << c.ns.size() << " frames";
+        EXPECT_EQ(got.meanNs, c.want.meanNs) << c.ns.size() << " frames";
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -583,6 +620,70 @@ TEST_F(RenderRun, ABadDurationFailsAsInThePlayer)
         EXPECT_NE(run.err.find("zebrender: Engine.ini: [OPTIONS] Duration = "), std::string::npos) << run.err;
         EXPECT_FALSE(Exists(folder + "/bad"));
     }
+}
+
+// zebrender --profile's report: the run line, the frame times, then one row per
+// wiring line and one for the rest of the frame.
+struct ProfileRow {
+    std::string line, box;
+    double meanMs = 0, worstMs = 0, share = 0;
+};
+
+TEST_F(RenderRun, ProfileListsEveryWiringLineCostliestFirst)
+{
+    MakeDemo(RampScript);
+    const RunResult run = Render(folder, {"--frames", "20", "--profile", "--quiet"});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    std::istringstream report(run.out);
+    std::string text;
+    std::getline(report, text);
+    EXPECT_EQ(text.rfind("profile: 20 frames rendered; run ", 0), 0u) << run.out;
+    std::getline(report, text);
+    double p50 = 0, p99 = 0, worst = 0, mean = 0;
+    ASSERT_EQ(std::sscanf(text.c_str(), "frame-ms: p50 %lf p99 %lf worst %lf mean %lf", &p50, &p99, &worst, &mean), 4)
+        << run.out;
+    EXPECT_GT(p50, 0.0);
+    EXPECT_LE(p50, p99);
+    EXPECT_LE(p99, worst);
+    EXPECT_LE(mean, worst);
+    std::getline(report, text);
+    std::istringstream header(text);
+    std::vector<std::string> words{std::istream_iterator<std::string>(header), std::istream_iterator<std::string>()};
+    EXPECT_EQ(words, (std::vector<std::string>{"line", "box", "mean-ms", "worst-ms", "share"}));
+
+    std::vector<ProfileRow> rows;
+    while (std::getline(report, text)) {
+        ProfileRow row;
+        std::istringstream fields(text);
+        std::string share;
+        ASSERT_TRUE(fields >> row.line >> row.box >> row.meanMs >> row.worstMs >> share) << text;
+        ASSERT_EQ(share.back(), '%') << text;
+        row.share = std::atof(share.c_str());
+        rows.push_back(row);
+    }
+    // The wiring's three lines (script lines 16 to 18), then the rest of the frame.
+    ASSERT_EQ(rows.size(), 4u) << run.out;
+    EXPECT_EQ(rows.back().line, "-");
+    EXPECT_EQ(rows.back().box, "(engine)");
+    std::set<std::string> lines;
+    double shares = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (i + 1 < rows.size()) lines.insert(rows[i].line + " " + rows[i].box);
+        if (i > 0 && i + 1 < rows.size()) {
+            EXPECT_GE(rows[i - 1].meanMs, rows[i].meanMs) << "sorted, costliest first";
+        }
+        EXPECT_LE(rows[i].meanMs, rows[i].worstMs + 0.0005) << rows[i].line;
+        shares += rows[i].share;
+    }
+    EXPECT_EQ(lines, (std::set<std::string>{"16 Clear", "17 Show", "18 Dim"}));
+    EXPECT_NEAR(shares, 100.0, 0.3);
+    // A box's line costs more than the engine's own work around it.
+    EXPECT_GT(rows.front().share, rows.back().share);
+
+    // Without --profile nothing is printed.
+    const RunResult plain = Render(folder, {"--frames", "2", "--quiet"});
+    EXPECT_EQ(plain.status, 0);
+    EXPECT_EQ(plain.out, "");
 }
 
 const char* const UndefinedBoxScript =
