@@ -36,9 +36,9 @@ public:
     virtual void Abandon() = 0;
 };
 
-// Frame k of the selected frames as DIR/NNNNNN.png; null after a line on standard
-// error when the folder cannot be made.
-std::unique_ptr<ZEB_FrameSink> MakePngSink(const std::string& folder);
+// Frame k of the selected frames as DIR/NNNNNN.png, compressed by writers (>= 1)
+// threads; null after a line on standard error when the folder cannot be made.
+std::unique_ptr<ZEB_FrameSink> MakePngSink(const std::string& folder, int writers);
 // The frameCount selected frames (one unbroken run of them) as a video encoded by
 // ffmpeg into file, with the soundtrack of Engine.ini, if any, from the first frame's moment
 // as our decoder plays it; null after a line on standard error when the

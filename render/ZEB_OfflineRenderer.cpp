@@ -15,6 +15,7 @@
 #include "music/ZEB_Music.h"
 #include "render/ZEB_FrameSinks.h"
 #include "render/ZEB_OutputGuard.h"
+#include "render/ZEB_RenderProfile.h"
 #include "render/ZEB_RenderProgress.h"
 
 #include <cerrno>
@@ -22,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <unistd.h>
 #include <vector>
 
@@ -94,7 +96,7 @@ bool OpenSinks(const ZEB_RenderOptions& options, const std::string& out, const s
                int64_t total, SinkList* sinks)
 {
     const RenderOutputKind kind = OutputKindOf(out);
-    if (kind == RenderOutputKind::PngFolder) sinks->push_back(MakePngSink(out));
+    if (kind == RenderOutputKind::PngFolder) sinks->push_back(MakePngSink(out, RenderThreads(options)));
     if (kind == RenderOutputKind::Video) sinks->push_back(MakeVideoSink(options, out, total));
     if (!sheet.empty()) sinks->push_back(MakeSheetSink(sheet, options.sheetEvery));
     bool made = true;
@@ -119,9 +121,18 @@ int CloseSinks(SinkList* sinks, int status)
     return status;
 }
 
+// The one place where the run's thread count reaches the boxes: the worker pool's
+// size will be set here (SetWorkerThreads in base/) once the pool exists; until
+// then only the PNG writers use the count.
+void UseWorkerThreads(int threads)
+{
+    (void)threads;
+}
+
 // The frame loop: renders until the selected frames are written and every sink
-// that wants the whole demo has seen its end. 0, or 1 when a sink failed.
-int RenderFrames(const ZEB_RenderOptions& options, int64_t total, const SinkList& sinks)
+// that wants the whole demo has seen its end, each frame timed into profile when
+// there is one. 0, or 1 when a sink failed.
+int RenderFrames(const ZEB_RenderOptions& options, int64_t total, const SinkList& sinks, ZEB_RenderProfile* profile)
 {
     bool wholeDemo = false;
     for (const auto& sink : sinks) wholeDemo = wholeDemo || sink->WantsWholeDemo();
@@ -132,8 +143,10 @@ int RenderFrames(const ZEB_RenderOptions& options, int64_t total, const SinkList
     for (int64_t k = 0; written < total || wholeDemo; ++k) {
         const int32_t ticks = RenderFrameTick(k, options.fps);
         RenderClock.Set(ticks);
-        if (demoChrono.Elapsed() > RunLimitSeconds) break;
+        if (demoChrono.Elapsed() > options.demoSeconds) break;
+        if (profile != nullptr) profile->FrameStarted();
         DemoEngine->RenderFrame(ScreenSurface);
+        if (profile != nullptr) profile->FrameEnded();
         const bool selected = written < total && FrameSelected(options, k, ticks);
         const ZEB_RenderedFrame frame{*ScreenSurface, k, ticks, BeatPattern, BeatRow, selected};
         for (const auto& sink : sinks)
@@ -147,8 +160,11 @@ int RenderFrames(const ZEB_RenderOptions& options, int64_t total, const SinkList
 
 } // namespace
 
-int RunOfflineRender(const ZEB_RenderOptions& options)
+int RunOfflineRender(const ZEB_RenderOptions& commandLine)
 {
+    std::optional<ZEB_RenderProfile> profile;
+    if (commandLine.profile) profile.emplace();
+    ZEB_RenderOptions options = commandLine;
     std::string out, sheet;
     if (!FromStartFolder(options.out, &out) || !FromStartFolder(options.sheet, &sheet)) return 1;
     if (!options.demoFolder.empty() && chdir(options.demoFolder.c_str()) != 0) {
@@ -166,22 +182,33 @@ int RunOfflineRender(const ZEB_RenderOptions& options)
         ReleaseRun();
         return status;
     }
+    char durationError[512];
+    if (ReadDemoDuration(&options.demoSeconds, durationError, sizeof durationError) != 0) {
+        std::fprintf(stderr, "zebrender: %s\n", durationError);
+        ReleaseRun();
+        return 1;
+    }
     const int64_t total = RenderedFrameCount(options);
     if (total == 0 && !out.empty()) {
         std::fprintf(stderr, "zebrender: --from, --frames and --pick select no frame to write "
-                             "(the demo ends at 283 s)\n");
+                             "(the demo ends at %g s)\n", options.demoSeconds);
         ReleaseRun();
         return 2;
     }
+    UseWorkerThreads(RenderThreads(options));
     CreateScreenSurface();
     LoadDemoScript();
     // With no audio backend the soundtrack start reads the keys, sets the tempo and
     // takes MusicStartTick = TickCount() = 0; the engine time starts at tick 0.
     DemoEngine->Start();
+    if (profile) profile->LoadEnded();
 
     SinkList sinks;
-    const int rendered = OpenSinks(options, out, sheet, total, &sinks) ? RenderFrames(options, total, sinks) : 1;
+    const int rendered = OpenSinks(options, out, sheet, total, &sinks)
+                             ? RenderFrames(options, total, sinks, profile ? &*profile : nullptr)
+                             : 1;
     const int status = CloseSinks(&sinks, rendered);
+    if (profile && status == 0) profile->Print(stdout, *DemoEngine);
 
     // Release what the exit handler would, so that another run may follow.
     ReleaseRun();

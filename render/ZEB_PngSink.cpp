@@ -8,11 +8,9 @@
 #include "surface/ZEB_PngFile.h"
 #include "surface/ZEB_Surface.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <sched.h>
 #include <sys/stat.h>
 #include <thread>
 #include <vector>
@@ -31,21 +29,12 @@ bool MakeFolders(const std::string& path)
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// Cores this process may run on (taskset and cgroups included), at least 1.
-int CoresAvailable()
-{
-    cpu_set_t cores;
-    if (sched_getaffinity(0, sizeof cores, &cores) != 0) return 1;
-    return std::max(1, CPU_COUNT(&cores));
-}
-
 class PngSink : public ZEB_FrameSink {
 public:
-    // The renderer keeps one core; compressing a frame takes a few times longer
-    // than rendering one, so up to 8 workers keep up.
-    explicit PngSink(const std::string& folder)
-        : folder(folder), workers(std::clamp(CoresAvailable() - 1, 1, 8)),
-          queue(workers + 2, ScreenWidth, ScreenHeight)
+    // Compressing a frame takes a few times longer than rendering one, so several
+    // writers keep up with the renderer.
+    PngSink(const std::string& folder, int writers)
+        : folder(folder), workers(writers), queue(workers + 2, ScreenWidth, ScreenHeight)
     {
         for (int i = 0; i < workers; ++i) threads.emplace_back(&PngSink::Work, this);
     }
@@ -110,11 +99,11 @@ private:
 
 } // namespace
 
-std::unique_ptr<ZEB_FrameSink> MakePngSink(const std::string& folder)
+std::unique_ptr<ZEB_FrameSink> MakePngSink(const std::string& folder, int writers)
 {
     if (!MakeFolders(folder)) {
         std::fprintf(stderr, "zebrender: cannot create the folder %s\n", folder.c_str());
         return nullptr;
     }
-    return std::make_unique<PngSink>(folder);
+    return std::make_unique<PngSink>(folder, writers);
 }

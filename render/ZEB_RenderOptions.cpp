@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <sched.h>
 #include <sys/stat.h>
 
 namespace {
@@ -19,14 +20,15 @@ const char* const Usage =
     "usage: zebrender [--demo DIR] [--fps N] [--frames N] [--from S] [--pick K,K...]\n"
     "                 [--out DIR/ | --out FILE.mp4 [--size WxH] [--quality Q]]\n"
     "                 [--sheet FILE.png [--every S]]\n"
-    "                 [--check] [--quiet] [--help] [--version]\n"
+    "                 [--threads N] [--profile] [--check] [--quiet] [--help] [--version]\n"
     "\n"
     "Renders the demo in the current folder (or in DIR) without a screen or a sound card,\n"
     "the same pictures on every run: frame k shows demo tick floor(k x 50 / fps).\n"
     "\n"
     "  --demo DIR    change into DIR first (it holds Engine.ini)\n"
     "  --fps N       frames per second of demo time (default 50)\n"
-    "  --frames N    write N frames (default: up to the end of the demo, 283 s)\n"
+    "  --frames N    write N frames (default: up to the end of the demo: Engine.ini's\n"
+    "                Duration in [OPTIONS], seconds or \"music\", 283 s when not set)\n"
     "  --from S      start writing at demo second S; earlier frames are still rendered\n"
     "  --pick K,K... write only frames K (numbered from the demo's start); every frame\n"
     "                up to the last of them is still rendered\n"
@@ -40,6 +42,15 @@ const char* const Usage =
     "  --sheet FILE  also write a contact sheet: a labelled thumbnail every --every\n"
     "                seconds of the frames rendered (the whole demo with --sheet)\n"
     "  --every S     seconds between contact sheet thumbnails (default 10)\n"
+    "  --threads N   worker threads, 1 to 64 (default: the cores, at most 8); PNG\n"
+    "                frames are compressed by N writers\n"
+    "  --profile     after the run, print on standard output what the frames cost:\n"
+    "                the frame times (p50, p99, worst ms) and the run's time, then\n"
+    "                every wiring line, costliest first:\n"
+    "                  line  box  mean-ms  worst-ms  share\n"
+    "                (its script line, box, mean and worst ms per frame, share of\n"
+    "                the frame time); a last row \"-  (engine)\" is the time outside\n"
+    "                the lines (clocks, functions)\n"
     "  --check       render nothing: report the problems of Engine.ini and of the\n"
     "                script's wiring, one line each with its file and line number;\n"
     "                exit status 1 when there are any\n"
@@ -128,8 +139,13 @@ int ParseRenderArguments(int argc, const char* const* argv, ZEB_RenderOptions* o
             options->check = true;
             continue;
         }
+        if (arg == "--profile") {
+            options->profile = true;
+            continue;
+        }
         if (arg != "--demo" && arg != "--fps" && arg != "--frames" && arg != "--from" && arg != "--out" &&
-            arg != "--size" && arg != "--pick" && arg != "--sheet" && arg != "--every" && arg != "--quality")
+            arg != "--size" && arg != "--pick" && arg != "--sheet" && arg != "--every" && arg != "--quality" &&
+            arg != "--threads")
             return BadArgument("unknown argument %s", argv[i]);
         if (i + 1 >= argc) return BadArgument("%s needs a value", argv[i]);
         const char* value = argv[++i];
@@ -154,8 +170,13 @@ int ParseRenderArguments(int argc, const char* const* argv, ZEB_RenderOptions* o
             if (*value == '\0') return BadArgument("--sheet needs a file name%s", "");
             options->sheet = value;
         } else if (arg == "--every") {
-            if (!ParseCount(value, 1, 283, &number)) return BadArgument("--every takes whole seconds from 1 to 283, not %s", value);
+            if (!ParseCount(value, 1, static_cast<int64_t>(LongestDurationSeconds), &number))
+                return BadArgument("--every takes whole seconds from 1 to 86400, not %s", value);
             options->sheetEvery = static_cast<int>(number);
+        } else if (arg == "--threads") {
+            if (!ParseCount(value, 1, MaxRenderThreads, &number))
+                return BadArgument("--threads takes a whole number from 1 to 64, not %s", value);
+            options->threads = static_cast<int>(number);
         } else if (arg == "--pick") {
             // Comma-separated frame numbers, kept sorted and without repeats.
             options->picks.clear();
@@ -204,9 +225,17 @@ int32_t RenderFrameTick(int64_t frame, int fps)
     return static_cast<int32_t>(frame * TicksPerSecond / fps);
 }
 
-bool RenderFrameInDemo(int32_t ticks)
+bool RenderFrameInDemo(int32_t ticks, double demoSeconds)
 {
-    return static_cast<double>(static_cast<uint32_t>(ticks)) * 0.019999999552965164 <= RunLimitSeconds;
+    return static_cast<double>(static_cast<uint32_t>(ticks)) * 0.019999999552965164 <= demoSeconds;
+}
+
+int RenderThreads(const ZEB_RenderOptions& options)
+{
+    if (options.threads > 0) return options.threads;
+    cpu_set_t cores;
+    if (sched_getaffinity(0, sizeof cores, &cores) != 0) return 1;
+    return std::clamp(CPU_COUNT(&cores), 1, 8);
 }
 
 bool FrameSelected(const ZEB_RenderOptions& options, int64_t frame, int32_t ticks)
@@ -218,7 +247,7 @@ bool FrameSelected(const ZEB_RenderOptions& options, int64_t frame, int32_t tick
 int64_t RenderedFrameCount(const ZEB_RenderOptions& options)
 {
     int64_t count = 0;
-    for (int64_t k = 0; RenderFrameInDemo(RenderFrameTick(k, options.fps)); ++k) {
+    for (int64_t k = 0; RenderFrameInDemo(RenderFrameTick(k, options.fps), options.demoSeconds); ++k) {
         if (options.frames >= 0 && count >= options.frames) break;
         if (FrameSelected(options, k, RenderFrameTick(k, options.fps))) ++count;
     }

@@ -9,7 +9,7 @@
 struct ZEB_RenderOptions {
     std::string demoFolder; // --demo: changed into before anything is read; empty: here
     int fps = 50;           // frames per second of demo time
-    int64_t frames = -1;    // frames to write; -1: up to the demo's 283-second limit
+    int64_t frames = -1;    // frames to write; -1: up to the end of the demo
     int32_t fromTicks = 0;  // --from in ticks: earlier frames are rendered, not written
     std::vector<int64_t> picks; // --pick: write only these frame numbers, rising; empty: every frame
     std::string out;        // "DIR/" for PNG files, a .mp4, .mkv or .webm file; empty: write nothing
@@ -22,7 +22,17 @@ struct ZEB_RenderOptions {
     bool help = false;      // --help given: print RenderUsage, do nothing else
     bool version = false;   // --version given: print RenderVersion, do nothing else
     std::string quality = "veryfast"; // --quality: the encoder preset, one of VideoQualities
+    bool profile = false;   // --profile: after the run, what each wiring line and frame cost
+    int threads = 0;        // --threads, 1 to MaxRenderThreads; 0: RenderThreads' default
+    // The demo's length in seconds: not an option but Engine.ini's "Duration", which
+    // the run reads into it before it counts frames; the player's 283 when not set.
+    double demoSeconds = 283.0;
 };
+
+constexpr int MaxRenderThreads = 64;
+// The threads a run uses (PNG writers, box workers): options.threads when given,
+// else the cores this process may run on (taskset and cgroups included), 1 to 8.
+int RenderThreads(const ZEB_RenderOptions& options);
 
 // The --quality words, fastest first: x264's presets of those names; for VP9 the
 // encoder's speed settings 5 down to 0.
@@ -47,11 +57,13 @@ int ParseRenderArguments(int argc, const char* const* argv, ZEB_RenderOptions* o
 int32_t RenderFrameTick(int64_t frame, int fps);
 
 // The player's rule for the last frame: a frame at ticks since the start renders
-// while its stopwatch reading, ticks x 0.02f widened to double, is not above 283 s.
-bool RenderFrameInDemo(int32_t ticks);
+// while its stopwatch reading, ticks x 0.02f widened to double, is not above the
+// demo's length in seconds (283 unless Engine.ini sets a Duration).
+bool RenderFrameInDemo(int32_t ticks, double demoSeconds);
 
-// Frames the run writes: those from fromTicks to the end of the demo (only the
-// picked ones when options.picks is set), at most options.frames of them.
+// Frames the run writes: those from fromTicks to the end of the demo at
+// options.demoSeconds (only the picked ones when options.picks is set), at most
+// options.frames of them.
 int64_t RenderedFrameCount(const ZEB_RenderOptions& options);
 
 // The first frame at or after fromTicks.

@@ -3,12 +3,15 @@
 // utility boxes, a BMP picture), its PNG frames decoded with libpng.
 #include "render/ZEB_OfflineRenderer.h"
 #include "support/JpegFixture.h"
-#include "support/PngRead.h"
 
+#include "engine/ZEB_DemoStartup.h"
+#include "music/ZEB_Music.h"
+#include "render/ZEB_RenderProfile.h"
 #include "support/PngRead.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdint>
@@ -16,6 +19,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <sched.h>
+#include <set>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
@@ -44,9 +50,12 @@ TEST(RenderArguments, GoodLinesSetTheOptions)
 {
     ZEB_RenderOptions options;
     ASSERT_EQ(Parse({"--demo", "d", "--fps", "60", "--frames", "7", "--from", "1.23", "--out", "x.webm", "--size",
-                     "640x360", "--quality", "slower", "--quiet"},
+                     "640x360", "--quality", "slower", "--quiet", "--threads", "3", "--profile"},
                     &options),
               0);
+    EXPECT_EQ(options.threads, 3);
+    EXPECT_EQ(RenderThreads(options), 3);
+    EXPECT_TRUE(options.profile);
     EXPECT_EQ(options.demoFolder, "d");
     EXPECT_EQ(options.fps, 60);
     EXPECT_EQ(options.frames, 7);
@@ -73,6 +82,11 @@ TEST(RenderArguments, GoodLinesSetTheOptions)
     EXPECT_EQ(defaults.videoHeight, 720);
     EXPECT_EQ(defaults.quality, "veryfast");
     EXPECT_TRUE(defaults.out.empty());
+    EXPECT_FALSE(defaults.profile);
+    // The cores this process may use, at most 8.
+    cpu_set_t cores;
+    ASSERT_EQ(sched_getaffinity(0, sizeof cores, &cores), 0);
+    EXPECT_EQ(RenderThreads(defaults), std::min(CPU_COUNT(&cores), 8));
 }
 
 TEST(RenderArguments, BadLinesGiveStatusTwo)
@@ -88,6 +102,10 @@ TEST(RenderArguments, BadLinesGiveStatusTwo)
         {{"--pick", "-1"}, 2},      {{"--pick", "3,"}, 2},   {{"--pick", "5", "--out", "a.mp4"}, 2},
         {{"--pick", "7"}, 0},       {{"--quality", "slow"}, 0}, {{"--quality", "veryslow"}, 0},
         {{"--quality", "placebo"}, 2}, {{"--quality", "Slow"}, 2}, {{"--quality"}, 2},
+        {{"--threads", "1"}, 0},    {{"--threads", "64"}, 0}, {{"--threads", "0"}, 2},
+        {{"--threads", "65"}, 2},   {{"--threads", "4x"}, 2}, {{"--threads"}, 2},
+        {{"--every", "86400"}, 0},  {{"--every", "86401"}, 2}, {{"--every", "0"}, 2},
+        {{"--profile"}, 0},         {{"--profile", "yes"}, 2},
     };
     for (const ArgumentCase& c : cases) {
         ZEB_RenderOptions options;
@@ -111,34 +129,55 @@ TEST(RenderTiming, FrameTicksAndTheLastFrame)
     for (const Case& c : cases)
         EXPECT_EQ(RenderFrameTick(c.frame, c.fps), c.ticks) << "frame " << c.frame << " at " << c.fps << " fps";
 
-    // 14150 ticks read 282.99999 s and still render; 14151 read 283.0199936 s.
-    EXPECT_TRUE(RenderFrameInDemo(14150));
-    EXPECT_FALSE(RenderFrameInDemo(14151));
+    // The stopwatch reads ticks x 0.02f widened to double, a little under the tick's
+    // time: 14150 ticks read 282.99999 s and still render, 14151 read 283.0199936 s.
+    struct EndCase {
+        int32_t ticks;
+        double seconds;
+        bool renders;
+    };
+    const EndCase ends[] = {
+        {14150, 283.0, true}, {14151, 283.0, false}, {100, 2.0, true},  {101, 2.0, false},
+        {50, 1.0, true},      {51, 1.0, false},      {0, 0.001, true},  {1, 0.001, false},
+        {75, 1.5, true},      {76, 1.5, false},      {2, 0.04, true},   {3, 0.05, false},
+    };
+    for (const EndCase& c : ends)
+        EXPECT_EQ(RenderFrameInDemo(c.ticks, c.seconds), c.renders) << "tick " << c.ticks << " of " << c.seconds << " s";
 
     struct CountCase {
         int fps;
         int64_t frames;
         int32_t fromTicks;
+        double seconds; // the demo's length
         int64_t count;
     };
     const CountCase counts[] = {
-        {50, -1, 0, 14151},     // ticks 0 to 14150
-        {60, -1, 0, 16982},     // frame 16981 is at tick 14150
-        {1, -1, 0, 284},        // seconds 0 to 283
-        {50, 100, 0, 100},      // --frames counts written frames
-        {50, 100, 14100, 51},   // ... but the demo ends first
-        {50, -1, 14150, 1},     // only the last frame
-        {50, -1, 14151, 0},     // starting after the end
-        {60, -1, 50, 16922},    // frames 60 to 16981
-        {50, 0, 0, 0},
+        {50, -1, 0, 283.0, 14151},   // ticks 0 to 14150
+        {60, -1, 0, 283.0, 16982},   // frame 16981 is at tick 14150
+        {1, -1, 0, 283.0, 284},      // seconds 0 to 283
+        {50, 100, 0, 283.0, 100},    // --frames counts written frames
+        {50, 100, 14100, 283.0, 51}, // ... but the demo ends first
+        {50, -1, 14150, 283.0, 1},   // only the last frame
+        {50, -1, 14151, 283.0, 0},   // starting after the end
+        {60, -1, 50, 283.0, 16922},  // frames 60 to 16981
+        {50, 0, 0, 283.0, 0},
+        {50, -1, 0, 2.0, 101},       // Duration = 2: ticks 0 to 100
+        {60, -1, 0, 2.0, 122},       // frame 121 is at tick 100
+        {1, -1, 0, 2.0, 3},          // seconds 0, 1 and 2
+        {50, 500, 50, 2.0, 51},      // --frames beyond the end
+        {50, -1, 101, 2.0, 0},       // --from beyond it
+        {50, -1, 0, 0.01, 1},        // the first frame only
+        {50, -1, 0, 86400.0, 4320001},
     };
     for (const CountCase& c : counts) {
         ZEB_RenderOptions options;
+        EXPECT_EQ(options.demoSeconds, RunLimitSeconds) << "the player's length when Engine.ini sets none";
         options.fps = c.fps;
         options.frames = c.frames;
         options.fromTicks = c.fromTicks;
+        options.demoSeconds = c.seconds;
         EXPECT_EQ(RenderedFrameCount(options), c.count)
-            << c.fps << " fps, --frames " << c.frames << ", from tick " << c.fromTicks;
+            << c.fps << " fps, --frames " << c.frames << ", from tick " << c.fromTicks << ", " << c.seconds << " s";
     }
 
     // Picked frames count when they fall in the demo, after --from and within --frames.
@@ -149,6 +188,37 @@ TEST(RenderTiming, FrameTicksAndTheLastFrame)
     EXPECT_EQ(RenderedFrameCount(picked), 2);
     picked.frames = 1;
     EXPECT_EQ(RenderedFrameCount(picked), 1);
+}
+
+TEST(RenderProfile, FrameTimesAreNearestRankPercentiles)
+{
+    struct Case {
+        std::vector<int64_t> ns;
+        ZEB_FrameTimes want;
+    };
+    std::vector<int64_t> thousand(1000);
+    for (int i = 0; i < 1000; ++i) thousand[i] = (i * 7919) % 1000 + 1; // 1 to 1000, shuffled
+    std::vector<int64_t> hundred(100);
+    for (int i = 0; i < 100; ++i) hundred[i] = 100 - i;
+    std::vector<int64_t> spiked(98, 1);
+    spiked.push_back(7000);
+    spiked.push_back(9);
+    const Case cases[] = {
+        {{}, {0, 0, 0, 0}},
+        {{5}, {5, 5, 5, 5}},
+        {{2, 1}, {1, 2, 2, 1}},            // the mean truncates: 1.5 ns
+        {{3, 1, 2}, {2, 3, 3, 2}},
+        {hundred, {50, 99, 100, 50}},      // 50.5 truncated
+        {thousand, {500, 990, 1000, 500}}, // 500.5 truncated
+        {spiked, {1, 9, 7000, 71}},        // 98 frames of 1 ns, one of 9, one spike: p99 is the 99th
+    };
+    for (const Case& c : cases) {
+        const ZEB_FrameTimes got = SummarizeFrameTimes(c.ns);
+        EXPECT_EQ(got.p50Ns, c.want.p50Ns) << c.ns.size() << " frames";
+        EXPECT_EQ(got.p99Ns, c.want.p99Ns) << c.ns.size() << " frames";
+        EXPECT_EQ(got.worstNs, c.want.worstNs) << c.ns.size() << " frames";
+        EXPECT_EQ(got.meanNs, c.want.meanNs) << c.ns.size() << " frames";
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -355,9 +425,12 @@ const char* const HoldScript = "[ZEB_FX_Generator]\n"
                                "Show OUT Picture First One\n"
                                "[/CABLAGE]\n";
 
-std::string EngineIni(const std::string& script, int type, const std::string& mp3, int bpm)
+// duration: the value of [OPTIONS] Duration, or empty for none.
+std::string EngineIni(const std::string& script, int type, const std::string& mp3, int bpm,
+                      const std::string& duration = "")
 {
-    return "[OPTIONS]\nStartImage = start.jpg\n[ZEB_SCRIPT]\nFileName = " + script + "\n[ZEB_ZIK]\nType = " +
+    return "[OPTIONS]\nStartImage = start.jpg\n" + (duration.empty() ? "" : "Duration = " + duration + "\n") +
+           "[ZEB_SCRIPT]\nFileName = " + script + "\n[ZEB_ZIK]\nType = " +
            std::to_string(type) + "\nFileName = " + mp3 + "\nBPM = " + std::to_string(bpm) + "\n";
 }
 
@@ -374,9 +447,10 @@ protected:
     }
 
     // A demo folder: Engine.ini, the script and the picture.
-    void MakeDemo(const char* script, int bpm = 120, int type = 0, const std::string& mp3 = "")
+    void MakeDemo(const char* script, int bpm = 120, int type = 0, const std::string& mp3 = "",
+                  const std::string& duration = "")
     {
-        WriteFile(folder + "/Engine.ini", EngineIni("demo.txt", type, mp3, bpm));
+        WriteFile(folder + "/Engine.ini", EngineIni("demo.txt", type, mp3, bpm, duration));
         WriteFile(folder + "/demo.txt", script);
         WriteBmp(folder + "/picture.bmp", 512, 256, PictureColour);
     }
@@ -473,9 +547,10 @@ TEST_F(RenderRun, FramesAreTheSameOnEveryRunAndFromAnyFolder)
     MakeDemo(RampScript);
     ASSERT_EQ(Render(folder, {"--fps", "25", "--frames", "8", "--out", "one/", "--quiet"}).status, 0);
     // The second run starts elsewhere: --demo changes into the folder, and --out
-    // is taken from where the program started.
+    // is taken from where the program started. It has one PNG writer, not several.
     ASSERT_EQ(Render(ZEB_BINARY_DIR, {"--demo", folder, "--fps", "25", "--frames", "8", "--out",
-                                      "render-tests/FramesAreTheSameOnEveryRunAndFromAnyFolder/two/", "--quiet"})
+                                      "render-tests/FramesAreTheSameOnEveryRunAndFromAnyFolder/two/", "--threads",
+                                      "1", "--quiet"})
                   .status,
               0);
     for (int k = 0; k < 8; ++k) {
@@ -497,6 +572,120 @@ TEST_F(RenderRun, WholeDemoEndsWithThePlayersLastFrame)
     EXPECT_TRUE(Exists(folder + "/end/000283.png"));
     EXPECT_FALSE(Exists(folder + "/end/000284.png"));
     EXPECT_FALSE(Exists(folder + "/end/000281.png"));
+}
+
+// The PNG files of a folder.
+int CountPngFiles(const std::string& folder)
+{
+    const RunResult listed = RunProgram(folder, {"sh", "-c", "ls | grep -c '\\.png$'"});
+    return std::atoi(listed.out.c_str());
+}
+
+TEST_F(RenderRun, DurationInEngineIniEndsTheDemo)
+{
+    // Duration = 2: ticks 0 to 100 (100 x 0.02f reads 1.99999996 s; 101 are over).
+    MakeDemo(RampScript, 120, 0, "", "2");
+    const RunResult run = Render(folder, {"--out", "short/", "--sheet", "sheet.png", "--every", "1", "--quiet"});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(CountPngFiles(folder + "/short"), 101);
+    EXPECT_TRUE(ShowsLevel(Frame(folder + "/short", 100), RampLevel(100)));
+    EXPECT_FALSE(Exists(folder + "/short/000101.png"));
+    // The sheet ends there too: seconds 0, 1 and 2, one row of three.
+    int width = 0, height = 0;
+    ReadPngPixels(folder + "/sheet.png", &width, &height);
+    EXPECT_EQ(width, 4 + 3 * 132);
+    EXPECT_EQ(height, 4 + 78);
+
+    // At 60 fps the same end: frame 121 shows tick 100.
+    const RunResult at60 = Render(folder, {"--fps", "60", "--from", "1.9", "--out", "at60/", "--quiet"});
+    ASSERT_EQ(at60.status, 0) << at60.out << at60.err;
+    EXPECT_TRUE(Exists(folder + "/at60/000121.png"));
+    EXPECT_FALSE(Exists(folder + "/at60/000122.png"));
+
+    // Writing starts after the end: nothing is selected, and the message says where the demo ends.
+    const RunResult late = Render(folder, {"--from", "2.1", "--out", "late/", "--quiet"});
+    EXPECT_EQ(late.status, 2);
+    EXPECT_NE(late.err.find("the demo ends at 2 s"), std::string::npos) << late.err;
+    EXPECT_FALSE(Exists(folder + "/late"));
+}
+
+TEST_F(RenderRun, ABadDurationFailsAsInThePlayer)
+{
+    for (const char* duration : {"0", "-1", "two", "2s", "nan", "inf", "86401", "music"}) {
+        SCOPED_TRACE(duration);
+        // "music" without a soundtrack (Type 0) has no length to take.
+        MakeDemo(RampScript, 120, 0, "", duration);
+        const RunResult run = Render(folder, {"--out", "bad/", "--quiet"});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find("zebrender: Engine.ini:"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(": [OPTIONS] Duration = "), std::string::npos) << run.err;
+        EXPECT_FALSE(Exists(folder + "/bad"));
+    }
+}
+
+// zebrender --profile's report: the run line, the frame times, then one row per
+// wiring line and one for the rest of the frame.
+struct ProfileRow {
+    std::string line, box;
+    double meanMs = 0, worstMs = 0, share = 0;
+};
+
+TEST_F(RenderRun, ProfileListsEveryWiringLineCostliestFirst)
+{
+    MakeDemo(RampScript);
+    const RunResult run = Render(folder, {"--frames", "20", "--profile", "--quiet"});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    std::istringstream report(run.out);
+    std::string text;
+    std::getline(report, text);
+    EXPECT_EQ(text.rfind("profile: 20 frames rendered; run ", 0), 0u) << run.out;
+    std::getline(report, text);
+    double p50 = 0, p99 = 0, worst = 0, mean = 0;
+    ASSERT_EQ(std::sscanf(text.c_str(), "frame-ms: p50 %lf p99 %lf worst %lf mean %lf", &p50, &p99, &worst, &mean), 4)
+        << run.out;
+    EXPECT_GT(p50, 0.0);
+    EXPECT_LE(p50, p99);
+    EXPECT_LE(p99, worst);
+    EXPECT_LE(mean, worst);
+    std::getline(report, text);
+    std::istringstream header(text);
+    std::vector<std::string> words{std::istream_iterator<std::string>(header), std::istream_iterator<std::string>()};
+    EXPECT_EQ(words, (std::vector<std::string>{"line", "box", "mean-ms", "worst-ms", "share"}));
+
+    std::vector<ProfileRow> rows;
+    while (std::getline(report, text)) {
+        ProfileRow row;
+        std::istringstream fields(text);
+        std::string share;
+        ASSERT_TRUE(fields >> row.line >> row.box >> row.meanMs >> row.worstMs >> share) << text;
+        ASSERT_EQ(share.back(), '%') << text;
+        row.share = std::atof(share.c_str());
+        rows.push_back(row);
+    }
+    // The wiring's three lines (script lines 16 to 18), then the rest of the frame.
+    ASSERT_EQ(rows.size(), 4u) << run.out;
+    EXPECT_EQ(rows.back().line, "-");
+    EXPECT_EQ(rows.back().box, "(engine)");
+    std::set<std::string> lines;
+    double shares = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (i + 1 < rows.size()) lines.insert(rows[i].line + " " + rows[i].box);
+        if (i > 0 && i + 1 < rows.size()) {
+            EXPECT_GE(rows[i - 1].meanMs, rows[i].meanMs) << "sorted, costliest first";
+        }
+        EXPECT_LE(rows[i].meanMs, rows[i].worstMs + 0.0005) << rows[i].line;
+        shares += rows[i].share;
+    }
+    EXPECT_EQ(lines, (std::set<std::string>{"16 Clear", "17 Show", "18 Dim"}));
+    EXPECT_NEAR(shares, 100.0, 0.3);
+    // A box's line costs more than the engine's own work around it.
+    EXPECT_GT(rows.front().share, rows.back().share);
+
+    // Without --profile nothing is printed.
+    const RunResult plain = Render(folder, {"--frames", "2", "--quiet"});
+    EXPECT_EQ(plain.status, 0);
+    EXPECT_EQ(plain.out, "");
 }
 
 const char* const UndefinedBoxScript =
@@ -719,6 +908,39 @@ TEST_F(RenderRun, VideoHasTheFramesAndTheSoundtrack)
     const RunResult format = RunProgram(folder, {"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of",
                                           "default=noprint_wrappers=1:nokey=1", "film.mp4"});
     EXPECT_NEAR(std::atof(format.out.c_str()), 2.0, 0.05) << format.out;
+}
+
+TEST_F(RenderRun, DurationEndsTheVideoAndItsSound)
+{
+    if (!HaveVideoTools()) GTEST_SKIP() << "ffmpeg, ffprobe and lame come with scripts/setup.sh";
+    // A 5-second soundtrack in a 2-second demo: 101 frames, and the sound stops with them.
+    WriteToneWav(folder + "/tone.wav", 0, 5);
+    ASSERT_EQ(RunProgram(folder, {"lame", "--quiet", "tone.wav", "tone.mp3"}).status, 0);
+    MakeDemo(RampScript, 120, 1, "tone.mp3", "2");
+    const RunResult run = Render(folder, {"--size", "64x32", "--out", "short.mp4", "--quiet"});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const RunResult video = RunProgram(folder, {"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
+                                                "-show_entries", "stream=nb_read_frames", "-of",
+                                                "default=noprint_wrappers=1:nokey=1", "short.mp4"});
+    EXPECT_EQ(video.out, "101\n");
+    const RunResult audio = RunProgram(folder, {"ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries",
+                                                "stream=duration", "-of", "default=noprint_wrappers=1:nokey=1",
+                                                "short.mp4"});
+    EXPECT_NEAR(std::atof(audio.out.c_str()), 2.02, 0.05) << audio.out;
+
+    // Duration = music: the demo is as long as the soundtrack, whatever that is
+    // to a sample (the encoder pads it); at 10 fps its frames are every 5 ticks.
+    MakeDemo(RampScript, 120, 1, "tone.mp3", "music");
+    const double length = MusicLengthSeconds((folder + "/tone.mp3").c_str());
+    ASSERT_NEAR(length, 5.0, 0.1);
+    int64_t frames = 0;
+    while (RenderFrameInDemo(RenderFrameTick(frames, 10), length)) ++frames;
+    const RunResult music = Render(folder, {"--fps", "10", "--from", "4.5", "--out", "music/", "--quiet"});
+    ASSERT_EQ(music.status, 0) << music.out << music.err;
+    EXPECT_EQ(CountPngFiles(folder + "/music"), frames - 45);
+    char last[32];
+    std::snprintf(last, sizeof last, "/music/%06lld.png", static_cast<long long>(frames - 1));
+    EXPECT_TRUE(Exists(folder + last)) << last;
 }
 
 // Mean loudness (mean absolute sample) of a video's sound from second from to
