@@ -64,6 +64,7 @@ jpeg_error_mgr* jpeg_std_error(jpeg_error_mgr* errors)
     errors->error_exit = ExitOnError;
     errors->format_message = FormatMessage;
     errors->message = nullptr;
+    errors->msg_code = 0;
     return errors;
 }
 
@@ -89,8 +90,9 @@ int jpeg_read_header(j_decompress_ptr info, boolean)
         !ReadHeaderNumber(info->source, &maxValue) || maxValue != 255)
         Fail(info, "bad packed picture header");
     if (width == 0 || height == 0 || width > MaxSide || height > MaxSide) Fail(info, "packed picture size out of range");
-    info->output_width = width;
-    info->output_height = height;
+    info->image_width = info->output_width = width;
+    info->image_height = info->output_height = height;
+    info->arith_code = FALSE;
     info->output_components = 3;
     info->out_color_components = 3;
     return 1;

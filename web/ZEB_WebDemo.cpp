@@ -24,7 +24,7 @@ namespace {
 // checked.
 class WebSoundtrack : public ZEB_Soundtrack {
 public:
-    void Start() override
+    void Start(int32_t fromTicks, bool) override
     {
         int type = 0;
         char fileName[256] = "";
@@ -37,9 +37,14 @@ public:
         std::FILE* file = std::fopen(fileName, "rb");
         if (file == nullptr) FatalError("mpega.library sound error or mp3 not found !");
         std::fclose(file);
-        MusicStartTick = TickCount();
+        MusicStartTick = static_cast<int32_t>(static_cast<uint32_t>(TickCount()) - static_cast<uint32_t>(fromTicks));
     }
     void Stop() override {}
+    // The page has no author mode: it never pauses or moves the sound.
+    void Pause() override {}
+    void PlayFrom(int32_t) override {}
+    // The browser decodes the MP3; its length is not known here.
+    double LengthSeconds() override { return -1.0; }
 };
 
 WebSoundtrack Soundtrack;

@@ -33,6 +33,7 @@ struct jpeg_error_mgr {
     void (*error_exit)(j_common_ptr info);
     void (*format_message)(j_common_ptr info, char* buffer);
     const char* message; // why the packed picture was refused
+    int msg_code;        // always 0: no libjpeg message codes here
 };
 
 struct jpeg_memory_mgr {
@@ -47,6 +48,9 @@ struct jpeg_common_struct {
 struct jpeg_decompress_struct {
     jpeg_error_mgr* err;
     jpeg_memory_mgr* mem;
+    JDIMENSION image_width; // as declared by the header, before decoding
+    JDIMENSION image_height;
+    boolean arith_code;     // never: a packed picture is raw samples
     JDIMENSION output_width;
     JDIMENSION output_height;
     int output_components;
