@@ -3,12 +3,15 @@
 // (one memcpy of a 512 x 256 surface). When the filter leaves the baseline out, it
 // is measured here before the table is printed, so that the ratios still compare
 // two figures taken on the machine as it was during the run.
+#include "base/ZEB_Workers.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unistd.h>
@@ -79,10 +82,33 @@ private:
     double baselineNs = 0.0;
 };
 
+// Takes "--threads N" out of the arguments and sets the worker count from it;
+// false after a line on standard error for a bad count.
+bool TakeThreadsOption(int& argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--threads") != 0) continue;
+        char* end = nullptr;
+        const long count = i + 1 < argc ? std::strtol(argv[i + 1], &end, 10) : 0;
+        if (end == nullptr || end == argv[i + 1] || *end != '\0' || count < 1 || count > MaxWorkerThreads) {
+            std::fprintf(stderr, "zebbench: --threads takes 1 to %d\n", MaxWorkerThreads);
+            return false;
+        }
+        SetWorkerThreads(static_cast<int>(count));
+        for (int k = i; k + 2 <= argc; ++k) argv[k] = argv[k + 2];
+        argc -= 2;
+        return true;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (!TakeThreadsOption(argc, argv)) return 2;
+    StartWorkerThreads();
+    std::printf("worker threads: %d (--threads N)\n", WorkerThreads());
     // Another output format asked for: Google Benchmark's own reporter, no table.
     bool console = true;
     for (int i = 1; i < argc; ++i)

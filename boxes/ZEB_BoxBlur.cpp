@@ -2,6 +2,8 @@
 // and right, divided by 4, formed on whole words with three masks.
 #include "boxes/ZEB_BoxBlur.h"
 
+#include "base/ZEB_Workers.h"
+
 #include <cstdio>
 
 void ZEB_BoxBlur::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
@@ -14,7 +16,9 @@ void ZEB_BoxBlur::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surfa
 
     const uint32_t* src = input->pixels;
     uint32_t* dst = output->pixels;
-    for (int y = 1; y < Height - 1; ++y) {
+    // Into its own input, each row reads the row above as already blurred.
+    ForEachIndexIf(input != output, Height - 2, [&](int i) {
+        const int y = i + 1;
         const uint32_t* row = src + y * Width;
         uint32_t* out = dst + y * Width;
         for (int x = 1; x < Width - 1; ++x) {
@@ -24,5 +28,5 @@ void ZEB_BoxBlur::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surfa
             const uint32_t red = (((up & 0xFF0000) + (down & 0xFF0000) + (left & 0xFF0000) + (right & 0xFF0000)) >> 2) & 0xFF0000;
             out[x] = red | green | blue;
         }
-    }
+    });
 }

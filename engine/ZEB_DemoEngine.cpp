@@ -3,6 +3,7 @@
 
 #include "base/ZEB_BeatClock.h"
 #include "base/ZEB_FatalError.h"
+#include "base/ZEB_Workers.h"
 #include "engine/ZEB_BoxTypes.h"
 #include "engine/ZEB_FunctionTypes.h"
 #include "engine/ZEB_Soundtrack.h"
@@ -78,6 +79,7 @@ int ZEB_DemoEngine::LoadScript(const char* fileName)
 
 void ZEB_DemoEngine::Start()
 {
+    StartWorkerThreads(); // before the first frame, which must not wait or allocate for them
     if (ZEB_Soundtrack* soundtrack = InstalledSoundtrack()) soundtrack->Start();
     chrono.Reset();
 }

@@ -3,6 +3,8 @@
 // 99th percentile, the worst frame, the costliest seconds and the whole run.
 #include "DemoRun.h"
 
+#include "base/ZEB_Workers.h"
+
 #include <algorithm>
 #include <climits>
 #include <chrono>
@@ -15,17 +17,19 @@
 namespace {
 
 const char* const Usage =
-    "usage: zebframetimes [--demo DIR] [--runs N] [--worst N] [--help]\n"
+    "usage: zebframetimes [--demo DIR] [--threads N] [--runs N] [--worst N] [--help]\n"
     "\n"
     "Renders the demo in the current folder (or in DIR) frame by frame, as zebrender\n"
     "does without --out, and prints the cost of its frames in milliseconds of wall\n"
     "time: p50, p99, the worst frame, the N costliest seconds (default 3) and the total.\n"
     "With --runs N the demo is rendered N times (default 1) and each frame counts its\n"
-    "cheapest run, which leaves out most of what other programs on the machine cost.\n";
+    "cheapest run, which leaves out most of what other programs on the machine cost.\n"
+    "--threads N sets the worker threads of the boxes (default: the cores, at most 8).\n";
 
 struct Options {
     std::string demo = ".";
     int runs = 1;
+    int threads = 0; // 0: the default
     int worstSeconds = 3;
 };
 
@@ -53,6 +57,8 @@ int Parse(int argc, char** argv, Options* options)
             return -1;
         } else if (arg == "--demo" && hasValue) {
             options->demo = argv[++i];
+        } else if (arg == "--threads" && hasValue) {
+            if (!ReadCount("--threads", argv[++i], 1, MaxWorkerThreads, &options->threads)) return 2;
         } else if (arg == "--runs" && hasValue) {
             if (!ReadCount("--runs", argv[++i], 1, 100, &options->runs)) return 2;
         } else if (arg == "--worst" && hasValue) {
@@ -95,6 +101,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "zebframetimes: cannot find %s\n", options.demo.c_str());
         return 1;
     }
+    if (options.threads > 0) SetWorkerThreads(options.threads);
     const int32_t end = DemoRun::EndTicks();
     std::vector<int64_t> costs(static_cast<size_t>(end), INT64_MAX); // wall ns of frame k (tick k)
     int64_t loadNs = INT64_MAX;
@@ -117,6 +124,7 @@ int main(int argc, char** argv)
     const size_t worst = static_cast<size_t>(std::max_element(costs.begin(), costs.end()) - costs.begin());
     std::vector<int64_t> sorted = costs;
     std::sort(sorted.begin(), sorted.end());
+    std::printf("%d worker thread%s\n", WorkerThreads(), WorkerThreads() == 1 ? "" : "s");
     std::printf("load %.0f ms; %zu frames in %.2f s, %.3f ms a frame\n", Milliseconds(loadNs), costs.size(), Milliseconds(total) / 1000.0, Milliseconds(total) / static_cast<double>(costs.size()));
     std::printf("p50 %.3f ms, p99 %.3f ms, worst %.3f ms (frame %zu, %.2f s)\n", Milliseconds(Percentile(sorted, 0.5)),
                 Milliseconds(Percentile(sorted, 0.99)), Milliseconds(costs[worst]), worst,
