@@ -152,21 +152,11 @@ int ZEB_BoxParticules3D::ReadParameters(const char* text)
     MakeAttractors();
     MakeParticles(particleCount);
 
-    // Trial frames into a work surface, with a dark blue ramp as the sprite. Their
-    // drawing is thrown away; their motion is kept.
-    char spriteText[] = "32 32";
-    char workText[] = "512 256";
-    ZEB_Surface sprite;
-    sprite.InitFromText(spriteText);
-    for (int k = 0; k < 1024; ++k) sprite.pixels[k] = static_cast<uint32_t>(k);
-    ZEB_Surface work;
-    work.InitFromText(workText);
+    // Trial frames: their motion is kept, their drawing would be thrown away, so
+    // they draw nothing (drawing changes no state of the swarm).
     stepFactor = 0.1f;
     ZEB_Chrono chrono;
-    for (int frame = 0; frame < 20; ++frame) {
-        work.Clear();
-        Step(&work, &sprite, static_cast<float>(chrono.Elapsed()), 0.5f, 0.5f);
-    }
+    for (int frame = 0; frame < 20; ++frame) Step(nullptr, nullptr, static_cast<float>(chrono.Elapsed()), 0.5f, 0.5f);
     // The factor is 0.06 x the duration of the 20 trial frames, each counted as
     // one frame period: timed with the 1/50 s stopwatch they take less than a
     // tick on any current machine, which would give 0 and a frozen swarm.
@@ -217,6 +207,7 @@ void ZEB_BoxParticules3D::Step(ZEB_Surface* destination, const ZEB_Surface* spri
         p.x += stepFactor * v.x;
         p.y += stepFactor * v.y;
         p.z += stepFactor * v.z;
+        if (destination == nullptr) continue;
 
         // Perspective from 400 units away; m x 256 is the zoom, m x 32768 the alpha.
         const float l = sa * p.y + ca * p.z;
