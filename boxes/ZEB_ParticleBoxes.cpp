@@ -6,6 +6,7 @@
 #include "base/ZEB_Math.h"
 #include "base/ZEB_Random.h"
 #include "base/ZEB_FramePeriod.h"
+#include "base/ZEB_Workers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -173,7 +174,9 @@ void ZEB_BoxParticules3D::Step(ZEB_Surface* destination, const ZEB_Surface* spri
     const float sb = static_cast<float>(ZebSin(1.3 * angle));
     const Vector3* pull = attractors.data();
 
-    for (int i = 0; i < count; ++i) {
+    // Each particle moves by the attractors alone, so the moves go to the worker
+    // threads; the drawing follows in particle order.
+    ForEachIndex(count, [&](int i) {
         Vector3& p = positions[i];
         Vector3& v = velocities[i];
 
@@ -207,8 +210,11 @@ void ZEB_BoxParticules3D::Step(ZEB_Surface* destination, const ZEB_Surface* spri
         p.x += stepFactor * v.x;
         p.y += stepFactor * v.y;
         p.z += stepFactor * v.z;
-        if (destination == nullptr) continue;
+    });
+    if (destination == nullptr) return;
 
+    for (int i = 0; i < count; ++i) {
+        const Vector3& p = positions[i];
         // Perspective from 400 units away; m x 256 is the zoom, m x 32768 the alpha.
         const float l = sa * p.y + ca * p.z;
         const float depth = sb * p.x + cb * l + 400.0f;

@@ -77,6 +77,15 @@ inline bool Transparent(uint32_t s)
         return static_cast<int32_t>(s) <= 0;
 }
 
+// Rows go to the worker threads when the source is not the destination itself and
+// the blit is large enough to repay waking them: a sprite or a particle is not.
+constexpr int64_t SplitPixels = 16384;
+
+bool Split(const ZEB_Surface* src, const ZEB_Surface& dst, int64_t rows, int64_t columns)
+{
+    return src != &dst && rows * columns >= SplitPixels;
+}
+
 bool Usable(const ZEB_Surface* s)
 {
     return s != nullptr && s->pixels != nullptr && s->width > 0 && s->height > 0;
@@ -132,8 +141,7 @@ void Stretch(ZEB_Surface& dst, const ZEB_Surface* src, int sx0, int sy0, int sx1
     const bool columnsInside = SamplesInside(accX0, stepX, xEnd - xBegin, srcW);
     const uint32_t ustepX = static_cast<uint32_t>(stepX), ustepY = static_cast<uint32_t>(stepY);
 
-    // Rows go to the worker threads unless the source is the destination itself.
-    ForEachIndexIf(src != &dst, yEnd - yBegin, [&](int j) {
+    ForEachIndexIf(Split(src, dst, yEnd - yBegin, xEnd - xBegin), yEnd - yBegin, [&](int j) {
         const int y = yBegin + j;
         uint32_t* row = dst.pixels + static_cast<size_t>(y) * dstW;
         const uint32_t accY = accY0 + static_cast<uint32_t>(j + 1) * ustepY;
@@ -171,8 +179,7 @@ void Blit(ZEB_Surface& dst, const ZEB_Surface* src, int x, int y, uint32_t alpha
     if (iBegin >= iEnd || jBegin >= jEnd) return;
     const int srcW = src->width, dstW = dst.width;
     const int count = static_cast<int>(iEnd - iBegin);
-    // Rows go to the worker threads unless the source is the destination itself.
-    ForEachIndexIf(src != &dst, static_cast<int>(jEnd - jBegin), [&](int n) {
+    ForEachIndexIf(Split(src, dst, jEnd - jBegin, count), static_cast<int>(jEnd - jBegin), [&](int n) {
         const int64_t j = jBegin + n;
         const uint32_t* srow = src->pixels + j * srcW + iBegin;
         uint32_t* row = dst.pixels + (y + j) * dstW + (x + iBegin);
