@@ -1,6 +1,6 @@
 // The batch forms of the deterministic functions, with their run-time choice of
-// instruction set. Only ZEB_MathVectorAvx.cpp is built for AVX; the rest of the
-// program is built for the baseline x86-64 and runs on any of them.
+// instruction set. Only ZEB_MathVectorAvx.cpp and ZEB_MathVectorAvx512.cpp are built
+// for their instruction sets; the rest of the program is built for the baseline x86-64 and runs on any of them.
 #include "base/ZEB_MathVector.h"
 
 #include <initializer_list>
@@ -8,6 +8,7 @@
 
 #if defined(__x86_64__)
 #include "base/ZEB_MathVectorAvx.h"
+#include "base/ZEB_MathVectorAvx512.h"
 
 #include <immintrin.h>
 #endif
@@ -71,6 +72,8 @@ constexpr Kernels Sse2Kernels = {ZEB_VectorLevel::Sse2, SinSse2, CosSse2, Atan2S
 
 constexpr Kernels AvxKernels = {ZEB_VectorLevel::Avx, SinAvx, CosAvx, Atan2Avx};
 
+constexpr Kernels Avx512Kernels = {ZEB_VectorLevel::Avx512, SinAvx512, CosAvx512, Atan2Avx512};
+
 #endif
 
 const Kernels* KernelsFor(ZEB_VectorLevel level)
@@ -86,6 +89,10 @@ const Kernels* KernelsFor(ZEB_VectorLevel level)
         // the explicit init makes it safe during static initialisation too.
         __builtin_cpu_init();
         return __builtin_cpu_supports("avx") ? &AvxKernels : nullptr;
+    case ZEB_VectorLevel::Avx512:
+        // As for AVX, the check includes the system's saving of the 512-bit registers.
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") ? &Avx512Kernels : nullptr;
 #else
     default:
         return nullptr;
@@ -96,7 +103,7 @@ const Kernels* KernelsFor(ZEB_VectorLevel level)
 
 const Kernels* Widest()
 {
-    for (ZEB_VectorLevel level : {ZEB_VectorLevel::Avx, ZEB_VectorLevel::Sse2})
+    for (ZEB_VectorLevel level : {ZEB_VectorLevel::Avx512, ZEB_VectorLevel::Avx, ZEB_VectorLevel::Sse2})
         if (const Kernels* kernels = KernelsFor(level)) return kernels;
     return &ScalarKernels;
 }

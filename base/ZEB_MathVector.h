@@ -9,9 +9,10 @@ void ZebSinArray(const double* x, double* out, int n);
 void ZebCosArray(const double* x, double* out, int n);
 void ZebAtan2Array(const double* y, const double* x, double* out, int n);
 
-// The instruction set behind the batch forms: AVX (4 lanes) when the CPU and the
-// system support it, else SSE2 (2 lanes, every x86-64), else the scalar functions.
-enum class ZEB_VectorLevel { Scalar, Sse2, Avx };
+// The instruction set behind the batch forms: AVX-512F (8 lanes) or AVX (4 lanes)
+// when the CPU and the system support it, else SSE2 (2 lanes, every x86-64), else
+// the scalar functions.
+enum class ZEB_VectorLevel { Scalar, Sse2, Avx, Avx512 };
 
 bool VectorLevelSupported(ZEB_VectorLevel level);
 ZEB_VectorLevel VectorLevelInUse();

@@ -37,7 +37,8 @@ BENCHMARK(BM_FDTunnel);
 void BM_FDPlan(benchmark::State& state) { RunBox<ZEB_BoxFDPlan>(state, 256, 256, {0.0f, 1.0f, 1.0f}); }
 BENCHMARK(BM_FDPlan);
 
-// The plan at each instruction-set level of the batch forms (0 scalar, 1 SSE2, 2 AVX).
+// The plan at each instruction-set level of the batch forms (0 scalar, 1 SSE2, 2 AVX,
+// 3 AVX-512).
 void BM_FDPlanAtLevel(benchmark::State& state)
 {
     const ZEB_VectorLevel initial = VectorLevelInUse();
@@ -48,7 +49,7 @@ void BM_FDPlanAtLevel(benchmark::State& state)
     RunBox<ZEB_BoxFDPlan>(state, 256, 256, {0.0f, 1.0f, 1.0f});
     SetVectorLevel(initial);
 }
-BENCHMARK(BM_FDPlanAtLevel)->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK(BM_FDPlanAtLevel)->Arg(0)->Arg(1)->Arg(2)->Arg(3);
 
 // One screen row of sines, the floor cast's batch, at each level.
 void BM_SinRow(benchmark::State& state)
@@ -66,7 +67,7 @@ void BM_SinRow(benchmark::State& state)
     }
     SetVectorLevel(initial);
 }
-BENCHMARK(BM_SinRow)->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK(BM_SinRow)->Arg(0)->Arg(1)->Arg(2)->Arg(3);
 
 void BM_FDBoule(benchmark::State& state) { RunBox<ZEB_BoxFDBoule>(state, 256, 256, {0.0f, 1.0f, 1.0f}); }
 BENCHMARK(BM_FDBoule);

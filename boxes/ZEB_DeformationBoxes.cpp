@@ -3,6 +3,7 @@
 #include "boxes/ZEB_DeformationBoxes.h"
 
 #include "base/ZEB_Math.h"
+#include "base/ZEB_Workers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +18,7 @@ void ZEB_BoxDeformation::FillGrid(float a, float b, float c, ZEB_FDGrid& grid)
     const double phase = a, zoom = c;
     const int32_t w = TruncToInt(b * 25.0f);
     const float unlit = 1.0f - b;
-    for (int i = 0; i < ZEB_FDGrid::Columns; ++i) {
+    ForEachIndex(ZEB_FDGrid::Columns, [&](int i) {
         for (int j = 0; j < ZEB_FDGrid::Rows; ++j) {
             const float fx = static_cast<float>((i - 32.5) / 26);
             const float fy = static_cast<float>((j - 16.5) / 26);
@@ -37,7 +38,7 @@ void ZEB_BoxDeformation::FillGrid(float a, float b, float c, ZEB_FDGrid& grid)
             grid.V[at] = TruncToInt((Y * zoom * 0.74 + 128) * 65536);
             grid.S[at] = TruncToInt((b * (crest * crest) * 100 + unlit) * 256);
         }
-    }
+    });
 }
 
 void ZEB_BoxDeformation::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)

@@ -5,6 +5,7 @@
 
 #include "base/ZEB_Math.h"
 #include "base/ZEB_MathVector.h"
+#include "base/ZEB_Workers.h"
 
 #include <cmath>
 
@@ -59,7 +60,7 @@ bool ZEB_BoxFDTunnel::CastRay(const ZEB_Vec3& D, int32_t& U, int32_t& V, int32_t
     return true;
 }
 
-void ZEB_BoxFDTunnel::FillGrid(float T, ZEB_FDGrid& grid)
+void ZEB_BoxFDTunnel::FillGrid(float T, ZEB_FDGrid& grid, bool (&missed)[ZEB_FDGrid::Points])
 {
     const float a1 = static_cast<float>(T * 0.13);
     const float a2 = static_cast<float>(T * 0.07);
@@ -73,10 +74,7 @@ void ZEB_BoxFDTunnel::FillGrid(float T, ZEB_FDGrid& grid)
     const ZEB_Vec3 W{P[1] * Q[2] - P[2] * Q[1], P[2] * Q[0] - P[0] * Q[2], P[0] * Q[1] - P[1] * Q[0]};
     const float z = static_cast<float>(0.75 + 0.6 * ZebSin(T * 0.1));
 
-    // A ray along its tunnel's axis never meets the wall: it takes no light and the
-    // texture coordinates of the point cast before it, which fit the picture around it.
-    int32_t lastU = 0, lastV = 0;
-    for (int j = 0; j < ZEB_FDGrid::Rows; ++j) {
+    ForEachIndex(ZEB_FDGrid::Rows, [&](int j) {
         const float y = static_cast<float>(8 * j - 128);
         for (int i = 0; i < ZEB_FDGrid::Columns; ++i) {
             const float x = static_cast<float>(8 * i - 256);
@@ -84,11 +82,23 @@ void ZEB_BoxFDTunnel::FillGrid(float T, ZEB_FDGrid& grid)
             for (int n = 0; n < 3; ++n) D[n] = (x * P[n] + y * Q[n]) / 256.0f + z * W[n];
             FDNormalise(D);
             const int at = ZEB_FDGrid::At(i, j);
-            int32_t U = lastU, V = lastV, S = 0;
-            if (!CastRay(D, U, V, S)) S = 0;
-            grid.U[at] = lastU = U;
-            grid.V[at] = lastV = V;
-            grid.S[at] = S;
+            int32_t U = 0, V = 0, S = 0;
+            missed[at] = !CastRay(D, U, V, S);
+            grid.U[at] = U;
+            grid.V[at] = V;
+            grid.S[at] = missed[at] ? 0 : S;
+        }
+    });
+    // A ray along its tunnel's axis never meets the wall: it takes no light and the
+    // texture coordinates of the point cast before it, row by row, which fit the
+    // picture around it.
+    int32_t lastU = 0, lastV = 0;
+    for (int j = 0; j < ZEB_FDGrid::Rows; ++j) {
+        for (int i = 0; i < ZEB_FDGrid::Columns; ++i) {
+            const int at = ZEB_FDGrid::At(i, j);
+            if (missed[at]) grid.U[at] = lastU, grid.V[at] = lastV;
+            lastU = grid.U[at];
+            lastV = grid.V[at];
         }
     }
 }
@@ -99,7 +109,7 @@ void ZEB_BoxFDTunnel::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_S
     ZEB_Surface* texture = Input(inputs, 0);
     if (!HasScreenSize(output) || !HasSize(texture, TextureSize, TextureSize)) return;
     const float T = Param(functions, 0) * 8.0f;
-    FillGrid(T, grid);
+    FillGrid(T, grid, missed);
     grid.DrawSigned(output->pixels, texture->pixels);
 }
 
@@ -223,15 +233,15 @@ void ZEB_BoxFDPlan::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Sur
     const ZEB_FDPlanScene scene(Param(functions, 0));
     const ZEB_FDView view = FDPlanCamera().Look(scene.D, 0.0);
     const uint32_t* tex = texture->pixels;
-    uint32_t* row = output->pixels;
     static_assert(ScreenWidth <= ZEB_FDPlanScene::MaxRays);
-    ZEB_Vec3 R[ScreenWidth];
-    ZEB_FDFloorHit hits[ScreenWidth];
-    for (int y = 0; y < ScreenHeight; ++y, row += ScreenWidth) {
+    ForEachIndex(ScreenHeight, [&](int y) {
+        ZEB_Vec3 R[ScreenWidth];
+        ZEB_FDFloorHit hits[ScreenWidth];
+        uint32_t* row = output->pixels + y * ScreenWidth;
         view.RayRow(-256, y - 128, ScreenWidth, R);
         scene.CastMany(R, hits, ScreenWidth);
         for (int x = 0; x < ScreenWidth; ++x) row[x] = tex[TexelIndex(hits[x])];
-    }
+    });
 }
 
 void ZEB_BoxFDVoxel::Sample(const ZEB_FDFloorHit& hit, const ZEB_Vec3& C, int32_t& U, int32_t& V, int32_t& S)
@@ -261,16 +271,16 @@ void ZEB_BoxFDVoxel::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Su
     if (!HasScreenSize(output) || !HasSize(texture, TextureSize, TextureSize)) return;
     const ZEB_FDPlanScene scene(Param(functions, 0));
     const ZEB_FDView view = FDVoxelCamera().Look(scene.D, 0.0);
-    ZEB_Vec3 R[ZEB_FDGrid::Rows];
-    ZEB_FDFloorHit hits[ZEB_FDGrid::Rows];
-    for (int i = 0; i < ZEB_FDGrid::Columns; ++i) {
+    ForEachIndex(ZEB_FDGrid::Columns, [&](int i) {
+        ZEB_Vec3 R[ZEB_FDGrid::Rows];
+        ZEB_FDFloorHit hits[ZEB_FDGrid::Rows];
         for (int j = 0; j < ZEB_FDGrid::Rows; ++j) view.Ray(8 * i - 256, 8 * j - 128, R[j]);
         scene.CastMany(R, hits, ZEB_FDGrid::Rows);
         for (int j = 0; j < ZEB_FDGrid::Rows; ++j) {
             const int at = ZEB_FDGrid::At(i, j);
             Sample(hits[j], scene.C, grid.U[at], grid.V[at], grid.S[at]);
         }
-    }
+    });
     grid.DrawAdditive(output->pixels, texture->pixels);
 }
 
@@ -319,13 +329,13 @@ void ZEB_BoxFDBoule::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Su
     FDNormalise(D);
     const float roll = static_cast<float>(6.28 * ZebSin(0.03 * t) * ZebCos(0.05 * t));
     const ZEB_FDView view = FDBouleCamera().Look(D, roll);
-    for (int i = 0; i < ZEB_FDGrid::Columns; ++i) {
+    ForEachIndex(ZEB_FDGrid::Columns, [&](int i) {
         for (int j = 0; j < ZEB_FDGrid::Rows; ++j) {
             ZEB_Vec3 R;
             view.Ray(8 * i - 256, 8 * j - 128, R);
             const int at = ZEB_FDGrid::At(i, j);
             CastRay(C, R, grid.U[at], grid.V[at], grid.S[at]);
         }
-    }
+    });
     grid.DrawAdditive(output->pixels, texture->pixels);
 }

@@ -34,14 +34,16 @@ class ZEB_BoxFDTunnel : public ZEB_FX_Generator {
 public:
     static constexpr ZEB_BoxNeeds Needs{1, 2, ZEB_SurfaceNeed::Screen(), {ZEB_SurfaceNeed::Square(256)}};
     void Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs) override;
-    // Casts the whole grid for time value T.
-    static void FillGrid(float T, ZEB_FDGrid& grid);
+    // Casts the whole grid for time value T; missed is scratch (the points whose ray
+    // ran along a tunnel's axis, filled from their neighbours once all are cast).
+    static void FillGrid(float T, ZEB_FDGrid& grid, bool (&missed)[ZEB_FDGrid::Points]);
     // One ray (unit direction D) against the three tunnels. Returns false when it
     // runs parallel to its tunnel's axis; U, V and S are then left as they were.
     static bool CastRay(const ZEB_Vec3& D, int32_t& U, int32_t& V, int32_t& S);
 
 private:
     ZEB_FDGrid grid; // cast anew on every Trace; kept here rather than on the stack
+    bool missed[ZEB_FDGrid::Points] = {};
 };
 
 // Parameters 1 then 2 gate; t = parameter 0. Casts every pixel.

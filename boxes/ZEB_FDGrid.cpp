@@ -4,6 +4,7 @@
 
 #include "base/ZEB_Math.h"
 #include "base/ZEB_Screen.h"
+#include "base/ZEB_Workers.h"
 
 #include <cmath>
 
@@ -56,7 +57,7 @@ struct Picture512 {
 template <class Address, class Light>
 void DrawBlocks(const ZEB_FDGrid& grid, uint32_t* output, const uint32_t* texture)
 {
-    for (int bj = 0; bj < ZEB_FDGrid::Rows - 1; ++bj) {
+    ForEachIndex(ZEB_FDGrid::Rows - 1, [&](int bj) {
         for (int bi = 0; bi < ZEB_FDGrid::Columns - 1; ++bi) {
             const int tl = ZEB_FDGrid::At(bi, bj), tr = ZEB_FDGrid::At(bi + 1, bj);
             const int bl = tl + 1, br = tr + 1;
@@ -89,7 +90,7 @@ void DrawBlocks(const ZEB_FDGrid& grid, uint32_t* output, const uint32_t* textur
                 sRight = WrapAdd(sRight, sRightStep);
             }
         }
-    }
+    });
 }
 
 } // namespace

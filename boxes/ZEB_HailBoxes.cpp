@@ -29,6 +29,7 @@ int ZEB_BoxGrelle::ReadParameters(const char* text)
     vy.assign(count, 0.0);
     radius.assign(count, 0.0);
     colour.assign(count, White);
+    stoneShades.assign(count, Shades());
     for (int i = 0; i < count; ++i) {
         x[i] = RandomDraw() % 612 - 50;
         y[i] = RandomDraw() % 286 - 10;
@@ -57,25 +58,40 @@ void ZEB_BoxGrelle::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Sur
             y[i] = -10;
             StartMoving(i);
         }
-        DrawStone(output->pixels, colour[i], x[i], y[i], radius[i]);
+        if (stoneShades[i].radius != radius[i]) stoneShades[i] = ShadesFor(radius[i]);
+        DrawShadedStone(output->pixels, colour[i], x[i], y[i], stoneShades[i]);
         y[i] += vy[i];
         x[i] += vx[i];
     }
 }
 
+ZEB_BoxGrelle::Shades ZEB_BoxGrelle::ShadesFor(double r)
+{
+    Shades shades;
+    shades.radius = r;
+    // 510 / pi: acos runs from pi/2 at the centre to 0 on the rim, so shades run 255 .. 0.
+    for (int k = 0; k <= r && k < ShadeCapacity; ++k, ++shades.entries)
+        shades.level[k] = TruncToInt(ZebAcos(k / r) * 162.33817907492704);
+    return shades;
+}
+
 int ZEB_BoxGrelle::BuildShadeTable(double r)
 {
-    int entries = 0;
-    // 510 / pi: acos runs from pi/2 at the centre to 0 on the rim, so shades run 255 .. 0.
-    for (int k = 0; k <= r && k < ShadeCapacity; ++k, ++entries)
-        shade[k] = TruncToInt(ZebAcos(k / r) * 162.33817907492704);
-    return entries;
+    shade = ShadesFor(r);
+    return shade.entries;
 }
 
 void ZEB_BoxGrelle::DrawStone(uint32_t* pixels, uint32_t stoneColour, double cx, double cy, double r)
 {
+    BuildShadeTable(r);
+    DrawShadedStone(pixels, stoneColour, cx, cy, shade);
+}
+
+void ZEB_BoxGrelle::DrawShadedStone(uint32_t* pixels, uint32_t stoneColour, double cx, double cy, const Shades& shades)
+{
+    const double r = shades.radius;
     if (!(r < ShadeCapacity)) return;
-    const int entries = BuildShadeTable(r);
+    const int entries = shades.entries;
     const uint32_t channel[3] = {(stoneColour >> 16) & 255u, (stoneColour >> 8) & 255u, stoneColour & 255u};
 
     const double rowEnd = std::min(cy + r, static_cast<double>(ScreenHeight));
@@ -88,7 +104,7 @@ void ZEB_BoxGrelle::DrawStone(uint32_t* pixels, uint32_t stoneColour, double cx,
             // Squared distance over the radius: 0 at the centre, r on the rim.
             const double b = ((px - cx) * (px - cx) + dy2) / r;
             const int index = TruncToInt(b);
-            const uint32_t level = index < entries ? static_cast<uint32_t>(shade[index]) : 0u;
+            const uint32_t level = index < entries ? static_cast<uint32_t>(shades.level[index]) : 0u;
             const double inside = r - b;
             uint32_t result = 0;
             for (int c = 0; c < 3; ++c) {

@@ -30,7 +30,7 @@ public:
     void DrawStone(uint32_t* pixels, uint32_t colour, double cx, double cy, double radius);
     // Fills the shade table for a radius: entry k for k = 0 .. radius; returns the count.
     int BuildShadeTable(double radius);
-    const std::array<int, ShadeCapacity>& ShadeTable() const { return shade; }
+    const std::array<int, ShadeCapacity>& ShadeTable() const { return shade.level; }
 
     int Count() const { return count; }
     const std::vector<double>& X() const { return x; }
@@ -44,10 +44,21 @@ private:
     // Radius and fall speed of stone i (they depend on its index only), and a new drift.
     void StartMoving(int i);
 
+    struct Shades {
+        double radius = -1.0; // the radius the levels are for; -1: none yet
+        int entries = 0;
+        std::array<int, ShadeCapacity> level{};
+    };
+    static Shades ShadesFor(double radius);
+    static void DrawShadedStone(uint32_t* pixels, uint32_t colour, double cx, double cy, const Shades& shades);
+
     int count = 0;
     std::vector<double> x, y, vx, vy, radius;
     std::vector<uint32_t> colour;
-    std::array<int, ShadeCapacity> shade{}; // rebuilt for each stone, owned so a frame allocates nothing
+    Shades shade; // BuildShadeTable's
+    // One table per stone, rebuilt only when its radius changes (it keeps it when
+    // the stone starts again at the top), so that frames call no acos.
+    std::vector<Shades> stoneShades;
 };
 
 class ZEB_BoxParasitize : public ZEB_FX_Generator {

@@ -2,6 +2,8 @@
 // and right, divided by 4, formed on whole words with three masks.
 #include "boxes/ZEB_NeighbourBlur.h"
 
+#include "base/ZEB_Workers.h"
+
 #include <cstdio>
 
 void ZEB_BoxBlur::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
@@ -13,7 +15,9 @@ void ZEB_BoxBlur::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surfa
 
     const uint32_t* src = input->pixels;
     uint32_t* dst = output->pixels;
-    for (int y = 1; y < ScreenHeight - 1; ++y) {
+    // Into its own input, each row reads the row above as already blurred.
+    ForEachIndexIf(input != output, ScreenHeight - 2, [&](int i) {
+        const int y = i + 1;
         const uint32_t* row = src + y * ScreenWidth;
         uint32_t* out = dst + y * ScreenWidth;
         for (int x = 1; x < ScreenWidth - 1; ++x) {
@@ -24,5 +28,5 @@ void ZEB_BoxBlur::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surfa
             const uint32_t red = (((up & 0xFF0000) + (down & 0xFF0000) + (left & 0xFF0000) + (right & 0xFF0000)) >> 2) & 0xFF0000;
             out[x] = red | green | blue;
         }
-    }
+    });
 }

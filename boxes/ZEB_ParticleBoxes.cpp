@@ -6,6 +6,7 @@
 #include "base/ZEB_Math.h"
 #include "base/ZEB_Random.h"
 #include "base/ZEB_FramePeriod.h"
+#include "base/ZEB_Workers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -143,17 +144,11 @@ int ZEB_BoxParticules3D::ReadParameters(const char* text)
     MakeAttractors();
     MakeParticles(particleCount);
 
-    // Trial frames into a work surface, with a dark blue ramp as the sprite. Their
-    // drawing is thrown away; their motion is kept.
-    ZEB_Surface sprite(32, 32);
-    for (int k = 0; k < 1024; ++k) sprite.pixels[k] = static_cast<uint32_t>(k);
-    ZEB_Surface work(ScreenWidth, ScreenHeight);
+    // Trial frames: their motion is kept, their drawing would be thrown away, so
+    // they draw nothing (drawing changes no state of the swarm).
     stepFactor = 0.1f;
     ZEB_Chrono chrono;
-    for (int frame = 0; frame < 20; ++frame) {
-        work.Clear();
-        Step(&work, &sprite, static_cast<float>(chrono.Elapsed()), 0.5f, 0.5f);
-    }
+    for (int frame = 0; frame < 20; ++frame) Step(nullptr, nullptr, static_cast<float>(chrono.Elapsed()), 0.5f, 0.5f);
     // The factor is 0.06 x the duration of the 20 trial frames, each counted as
     // one frame period: timed with the 1/50 s stopwatch they take less than a
     // tick on any current machine, which would give 0 and a frozen swarm.
@@ -170,7 +165,9 @@ void ZEB_BoxParticules3D::Step(ZEB_Surface* destination, const ZEB_Surface* spri
     const float sb = static_cast<float>(ZebSin(1.3 * angle));
     const ZEB_Vec3* pull = attractors.data();
 
-    for (int i = 0; i < count; ++i) {
+    // Each particle moves by the attractors alone, so the moves go to the worker
+    // threads; the drawing follows in particle order.
+    ForEachIndex(count, [&](int i) {
         ZEB_Vec3& p = positions[i];
         ZEB_Vec3& v = velocities[i];
 
@@ -204,7 +201,11 @@ void ZEB_BoxParticules3D::Step(ZEB_Surface* destination, const ZEB_Surface* spri
         p.x += stepFactor * v.x;
         p.y += stepFactor * v.y;
         p.z += stepFactor * v.z;
+    });
+    if (destination == nullptr) return;
 
+    for (int i = 0; i < count; ++i) {
+        const ZEB_Vec3& p = positions[i];
         // Perspective from 400 units away; m x 256 is the zoom, m x 32768 the alpha.
         const float l = sa * p.y + ca * p.z;
         const float depth = sb * p.x + cb * l + 400.0f;

@@ -48,7 +48,8 @@ public:
 
     void MakeAttractors();
     void MakeParticles(int particleCount);
-    // Moves every particle by stepFactor x its velocity, then projects and draws it.
+    // Moves every particle by stepFactor x its velocity, then projects and draws it
+    // (with a null destination: only moves it, as the trial frames need).
     void Step(ZEB_Surface* destination, const ZEB_Surface* sprite, float angle, float gain, float speed);
 
     std::vector<ZEB_Vec3> positions;

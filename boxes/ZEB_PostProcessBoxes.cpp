@@ -3,6 +3,7 @@
 #include "boxes/ZEB_PostProcessBoxes.h"
 
 #include "base/ZEB_Math.h"
+#include "base/ZEB_Workers.h"
 
 #include <cmath>
 #include <cstdio>
@@ -47,11 +48,11 @@ ZEB_SmearWeights ZEB_BoxXBlur::Weights(float s)
 void ZEB_BoxXBlur::BlurRows(uint32_t* pixels, float s)
 {
     const ZEB_SmearWeights w = Weights(s);
-    for (int y = 0; y < ScreenHeight; ++y) {
+    ForEachIndex(ScreenHeight, [&](int y) {
         uint32_t* row = pixels + y * ScreenWidth;
         row[0] = 0;
         for (int x = 1; x < ScreenWidth; ++x) row[x] = Smear(row[x - 1], row[x], w.current, w.previous);
-    }
+    });
 }
 
 void ZEB_BoxXBlur::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)

@@ -6,6 +6,7 @@
 #include "base/ZEB_FatalError.h"
 #include "base/ZEB_Math.h"
 #include "base/ZEB_Random.h"
+#include "base/ZEB_Workers.h"
 
 #include <algorithm>
 #include <cctype>
@@ -118,10 +119,10 @@ ZEB_BoxVoxelEffect::Camera ZEB_BoxVoxelEffect::MakeCamera(float time, int size)
 
 void ZEB_BoxVoxelEffect::FillBetweenSamples(uint32_t* pixels)
 {
-    FillSampleRow(pixels);
-    for (int n = 1; n < 64; ++n) {
+    ForEachIndex(64, [&](int n) { FillSampleRow(pixels + 4 * n * ScreenWidth); });
+    ForEachIndex(64, [&](int n) {
+        if (n == 0) return;
         uint32_t* row = pixels + 4 * n * ScreenWidth;
-        FillSampleRow(row);
         const uint32_t* above = row - 4 * ScreenWidth;
         for (int x = 0; x < ScreenWidth; ++x) {
             const uint32_t p = above[x];
@@ -131,7 +132,7 @@ void ZEB_BoxVoxelEffect::FillBetweenSamples(uint32_t* pixels)
             row[x - 2 * ScreenWidth] = m;
             row[x - ScreenWidth] = Average(q, m);
         }
-    }
+    });
     std::fill(pixels + (ScreenHeight - 3) * ScreenWidth, pixels + ScreenHeight * ScreenWidth, 0u);
 }
 
@@ -148,7 +149,8 @@ void ZEB_BoxVoxelEffect::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZE
     const uint32_t* voxels = grid.data();
     uint32_t* pixels = output->pixels;
 
-    for (int r = 0; r < ScreenHeight; r += 4) {
+    ForEachIndex(ScreenHeight / 4, [&](int sampleRow) {
+        const int r = 4 * sampleRow;
         const double yy = (r - 128) / 256.0;
         float p[3];
         for (int k = 0; k < 3; ++k)
@@ -178,7 +180,7 @@ void ZEB_BoxVoxelEffect::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZE
             }
             row[4 * i] = (red >> 6) << 16 | (green >> 6) << 8 | (blue >> 6);
         }
-    }
+    });
     FillBetweenSamples(pixels);
 }
 
@@ -225,48 +227,53 @@ void ZEB_BoxVoxelTunnel::RenderPolar(uint32_t* polarBuffer, const uint32_t* text
     const uint32_t speed = static_cast<uint32_t>(TruncToInt(t * 200.0f)) * 512u;
     const uint8_t* map = heights.data();
 
-    // Depth by depth across all columns (each column depends only on its own
-    // previous height), so the height map and the texture are read row-wise.
+    // Depth by depth across a band of columns (each column depends only on its own
+    // previous height), so the height map and the texture are read row-wise; the
+    // bands go to the worker threads.
     int* previous = previousHeight;
     std::fill(previous, previous + 512, 45);
-    int shade = 210;
-    for (int d = 45; d <= 219; ++d) {
-        const uint32_t rowStart = wave[d - 45] + rowTable[d] + speed;
-        for (int c = 0; c < 512; ++c) {
-            const uint32_t u = (rowStart + static_cast<uint32_t>(c)) & 0x3FFFFu;
-            const int h = std::clamp(d - ((map[u] * d) >> 9), 0, 255);
-            const int hp = previous[c];
-            if (h != hp) {
-                uint32_t colour = texture[u];
-                if (d < 75 || d > 110) {
-                    int red = (colour >> 16) & 255, green = (colour >> 8) & 255, blue = colour & 255;
-                    if (d < 75) {
-                        const int lower = std::max(shade, 0);
-                        red = std::max(red - lower, 0);
-                        green = std::max(green - lower, 0);
-                        blue = std::max(blue - lower, 0);
-                    } else {
-                        const int raise = 2 * (d - 110);
-                        red = std::min(red + raise, 255);
-                        green = std::min(green + raise, 255);
-                        blue = std::min(blue + raise, 255);
+    constexpr int Bands = 16, BandWidth = 512 / Bands;
+    ForEachIndex(Bands, [&](int band) {
+        for (int d = 45; d <= 219; ++d) {
+            const int shade = 210 - 8 * (d - 45);
+            const uint32_t rowStart = wave[d - 45] + rowTable[d] + speed;
+            for (int c = band * BandWidth; c < (band + 1) * BandWidth; ++c) {
+                const uint32_t u = (rowStart + static_cast<uint32_t>(c)) & 0x3FFFFu;
+                const int h = std::clamp(d - ((map[u] * d) >> 9), 0, 255);
+                const int hp = previous[c];
+                if (h != hp) {
+                    uint32_t colour = texture[u];
+                    if (d < 75 || d > 110) {
+                        int red = (colour >> 16) & 255, green = (colour >> 8) & 255, blue = colour & 255;
+                        if (d < 75) {
+                            const int lower = std::max(shade, 0);
+                            red = std::max(red - lower, 0);
+                            green = std::max(green - lower, 0);
+                            blue = std::max(blue - lower, 0);
+                        } else {
+                            const int raise = 2 * (d - 110);
+                            red = std::min(red + raise, 255);
+                            green = std::min(green + raise, 255);
+                            blue = std::min(blue + raise, 255);
+                        }
+                        colour = static_cast<uint32_t>(red << 16 | green << 8 | blue);
                     }
-                    colour = static_cast<uint32_t>(red << 16 | green << 8 | blue);
+                    const int top = std::max(h, hp);
+                    for (int rowIndex = std::min(h, hp); rowIndex < top; ++rowIndex)
+                        polarBuffer[rowIndex * 512 + c] = colour;
+                    previous[c] = h;
                 }
-                const int top = std::max(h, hp);
-                for (int rowIndex = std::min(h, hp); rowIndex < top; ++rowIndex)
-                    polarBuffer[rowIndex * 512 + c] = colour;
-                previous[c] = h;
             }
         }
-        shade -= 8;
-    }
+    });
 }
 
 void ZEB_BoxVoxelTunnel::RemapToScreen(const uint32_t* polarBuffer, uint32_t* output) const
 {
     const uint32_t* table = remap.data();
-    for (int i = 0; i < ScreenWidth * ScreenHeight; ++i) output[i] = polarBuffer[table[i]];
+    ForEachIndex(ScreenHeight, [&](int y) {
+        for (int i = y * ScreenWidth; i < (y + 1) * ScreenWidth; ++i) output[i] = polarBuffer[table[i]];
+    });
 }
 
 void ZEB_BoxVoxelTunnel::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
@@ -401,7 +408,7 @@ void ZEB_BoxVoxelTwist::Render(uint32_t* output, const uint32_t* texture, float 
     const int c = TruncToInt(t * 200.0f) & 255;
     const float r = static_cast<float>(0.6 * ZebSin(t) + 1.0);
     const float ir = 1.0f / r;
-    for (int x = 0; x < ScreenHeight; ++x) { // x: the output row
+    ForEachIndex(ScreenHeight, [&](int x) { // x: the output row
         const int v = TruncToInt(static_cast<float>(x) * ir - 128.0f * ir + t * 200.0f);
         const float rho = static_cast<float>(r * (1.0 + 0.3 * ZebSin((0.3 * x + t * 80.0) * 0.05)));
 
@@ -422,7 +429,7 @@ void ZEB_BoxVoxelTwist::Render(uint32_t* output, const uint32_t* texture, float 
             previous = next;
             theta = static_cast<float>(theta + 0.04);
         }
-    }
+    });
 }
 
 void ZEB_BoxVoxelTwist::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)

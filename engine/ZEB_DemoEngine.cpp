@@ -5,6 +5,7 @@
 #include "base/ZEB_Clock.h"
 #include "base/ZEB_FatalError.h"
 #include "base/ZEB_Files.h"
+#include "base/ZEB_Workers.h"
 #include "boxes/ZEB_SharedBoxState.h"
 #include "engine/ZEB_BoxTypes.h"
 #include "engine/ZEB_FunctionTypes.h"
@@ -245,6 +246,7 @@ void ZEB_DemoEngine::ResolveWiring()
 
 void ZEB_DemoEngine::Start()
 {
+    StartWorkerThreads(); // before the first frame, which must not wait or allocate for them
     if (ZEB_Soundtrack* soundtrack = InstalledSoundtrack()) soundtrack->Start(0, false);
     stopsSoundtrack = true;
     chrono.Reset();
@@ -252,6 +254,7 @@ void ZEB_DemoEngine::Start()
 
 void ZEB_DemoEngine::StartSeekable(int32_t fromTicks)
 {
+    StartWorkerThreads();
     if (ZEB_Soundtrack* soundtrack = InstalledSoundtrack()) soundtrack->Start(fromTicks, true);
     stopsSoundtrack = true;
     SetTimeTicks(fromTicks);

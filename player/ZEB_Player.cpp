@@ -6,6 +6,7 @@
 #include "base/ZEB_Clock.h"
 #include "base/ZEB_FramePeriod.h"
 #include "base/ZEB_Screen.h"
+#include "base/ZEB_Workers.h"
 #include "config/QN_INI.h"
 #include "engine/ZEB_DemoEngine.h"
 #include "engine/ZEB_DemoStartup.h"
@@ -262,7 +263,7 @@ std::string LoadCheckedDemoScript()
 const char* PlayerUsage()
 {
     return "usage: zebplayer [--demo DIR] [--edit] [--from S | --pattern P[:R]] [--no-intro] [--window]\n"
-           "                 [--help | --version]";
+           "                 [--threads N] [--help | --version]";
 }
 
 const char* PlayerHelp()
@@ -280,6 +281,8 @@ const char* PlayerHelp()
            "  --pattern P[:R] start at pattern P, row R (at the soundtrack's tempo)\n"
            "  --no-intro      no start picture and no fade\n"
            "  --window        start in a window instead of full screen\n"
+           "  --threads N     draw the pictures on N threads, 1 to 64 (default: the cores\n"
+           "                  available, at most 8); the pictures are the same at any N\n"
            "\n"
            "Keys in author mode:\n"
            "  P               pause and resume picture and sound\n"
@@ -302,7 +305,7 @@ int ParsePlayerArguments(int argc, char** argv, ZEB_PlayerOptions* options)
         else if (arg == "--edit") options->edit = true;
         else if (arg == "--no-intro") options->noIntro = true;
         else if (arg == "--window") options->window = true;
-        else if (arg == "--demo" || arg == "--from" || arg == "--pattern") {
+        else if (arg == "--demo" || arg == "--from" || arg == "--pattern" || arg == "--threads") {
             if (i + 1 >= argc) return BadArgument("%s needs a value", arg.c_str());
             const char* value = argv[++i];
             if (arg == "--demo") {
@@ -314,6 +317,13 @@ int ParsePlayerArguments(int argc, char** argv, ZEB_PlayerOptions* options)
                     return BadArgument("--from takes seconds from 0 to 86400, not %s", value);
                 options->fromTicks = static_cast<int32_t>(std::llround(seconds * TicksPerSecond));
                 from = true;
+            } else if (arg == "--threads") {
+                static_assert(MaxWorkerThreads == 64, "the message below names the limit");
+                char* end = nullptr;
+                const long threads = std::strtol(value, &end, 10);
+                if (end == value || *end != '\0' || threads < 1 || threads > MaxWorkerThreads)
+                    return BadArgument("--threads takes a count from 1 to 64, not %s", value);
+                options->threads = static_cast<int>(threads);
             } else {
                 int pattern = 0, row = 0, used = 0;
                 const int read = std::sscanf(value, "%d%n:%d%n", &pattern, &used, &row, &used);
@@ -357,6 +367,8 @@ int PlayerMain(const ZEB_PlayerOptions& options)
     FramePicture.pixels = nullptr;
     static const bool registered = std::atexit(ReleaseAtExit) == 0;
     (void)registered;
+    // The threads start here, before anything loads.
+    SetWorkerThreads(options.threads != 0 ? options.threads : WorkerThreads());
 
     if (!options.demoFolder.empty() && chdir(options.demoFolder.c_str()) != 0) {
         std::fprintf(stderr, "zebplayer: cannot enter %s: %s\n", options.demoFolder.c_str(), std::strerror(errno));

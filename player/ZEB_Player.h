@@ -24,6 +24,7 @@ struct ZEB_PlayerOptions {
     bool fromPattern = false; // --pattern P[:R] given
     int pattern = 0;
     int row = 0;
+    int threads = 0;          // --threads N: worker threads for the pictures; 0: the default
     bool help = false;
     bool version = false;
 };

@@ -5,7 +5,9 @@
 
 #include "base/ZEB_FatalError.h"
 #include "base/ZEB_Numbers.h"
+#include "base/ZEB_Workers.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -17,15 +19,38 @@ size_t PixelCount(const ZEB_Surface& surface)
     return static_cast<size_t>(surface.width) * static_cast<size_t>(surface.height);
 }
 
-// Applies op to every pixel, eight at a time, so the compiler can keep the body
+// Pixels per piece of work given to a worker thread: 16 rows of the screen.
+constexpr size_t PixelsPerPiece = 8192;
+
+// body(from, to) over consecutive ranges of the count pixels, split among the
+// worker threads.
+template <typename Body>
+void ForEachPiece(size_t count, const Body& body)
+{
+    const int pieces = static_cast<int>((count + PixelsPerPiece - 1) / PixelsPerPiece);
+    ForEachIndex(pieces, [&](int piece) {
+        const size_t from = static_cast<size_t>(piece) * PixelsPerPiece;
+        body(from, std::min(count, from + PixelsPerPiece));
+    });
+}
+
+// Applies op to count pixels, eight at a time, so the compiler can keep the body
 // in vector registers; the remainder goes one by one.
 template <typename Op>
-void MapPixels(uint32_t* px, size_t count, Op op)
+void MapRange(uint32_t* px, size_t count, Op op)
 {
     size_t i = 0;
     for (; i + 8 <= count; i += 8)
         for (size_t k = 0; k < 8; ++k) px[i + k] = op(px[i + k]);
     for (; i < count; ++i) px[i] = op(px[i]);
+}
+
+// MapRange over the whole surface, a piece per worker (the pointer passed by value:
+// a captured reference keeps the compiler from vectorising the loop).
+template <typename Op>
+void MapPixels(uint32_t* px, size_t count, Op op)
+{
+    ForEachPiece(count, [px, op](size_t from, size_t to) { MapRange(px + from, to - from, op); });
 }
 
 } // namespace
@@ -82,7 +107,9 @@ void ZEB_Surface::CopyFrom(const ZEB_Surface* source)
     if (source == nullptr || source == this) return;
     const size_t count = PixelCount(*this);
     if (count == 0 || PixelCount(*source) < count) return;
-    std::memcpy(pixels, source->pixels, count * sizeof(uint32_t));
+    ForEachPiece(count, [&](size_t from, size_t to) {
+        std::memcpy(pixels + from, source->pixels + from, (to - from) * sizeof(uint32_t));
+    });
 }
 
 // Brighten and Darken work on two lanes at once: red and blue in 0x00FF00FF, green
@@ -138,33 +165,18 @@ void ZEB_Surface::ScaleBrightness(unsigned factor)
         });
         return;
     }
-    for (size_t i = 0; i < count; ++i) {
-        const uint32_t p = px[i];
+    MapPixels(px, count, [factor](uint32_t p) {
         uint32_t r = ((p >> 16 & 255) * factor) >> 8;
         uint32_t g = ((p >> 8 & 255) * factor) >> 8;
         uint32_t b = ((p & 255) * factor) >> 8;
         if (r > 255) r = 255;
         if (g > 255) g = 255;
         if (b > 255) b = 255;
-        px[i] = r << 16 | g << 8 | b;
-    }
+        return r << 16 | g << 8 | b;
+    });
 }
 
-// Eight pixels per step, the remainder one by one.
 void ZEB_Surface::Invert()
 {
-    const size_t count = PixelCount(*this);
-    uint32_t* px = pixels;
-    size_t i = 0;
-    for (; i + 8 <= count; i += 8) {
-        px[i] = 0xFFFFFFu - px[i];
-        px[i + 1] = 0xFFFFFFu - px[i + 1];
-        px[i + 2] = 0xFFFFFFu - px[i + 2];
-        px[i + 3] = 0xFFFFFFu - px[i + 3];
-        px[i + 4] = 0xFFFFFFu - px[i + 4];
-        px[i + 5] = 0xFFFFFFu - px[i + 5];
-        px[i + 6] = 0xFFFFFFu - px[i + 6];
-        px[i + 7] = 0xFFFFFFu - px[i + 7];
-    }
-    for (; i < count; ++i) px[i] = 0xFFFFFFu - px[i];
+    MapPixels(pixels, PixelCount(*this), [](uint32_t p) { return 0xFFFFFFu - p; });
 }

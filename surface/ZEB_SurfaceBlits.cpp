@@ -5,6 +5,7 @@
 #include "surface/ZEB_Surface.h"
 
 #include "base/ZEB_Math.h"
+#include "base/ZEB_Workers.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -76,6 +77,15 @@ inline bool Transparent(uint32_t s)
         return static_cast<int32_t>(s) <= 0;
 }
 
+// Rows go to the worker threads when the source is not the destination itself and
+// the blit is large enough to repay waking them: a sprite or a particle is not.
+constexpr int64_t SplitPixels = 16384;
+
+bool Split(const ZEB_Surface* src, const ZEB_Surface& dst, int64_t rows, int64_t columns)
+{
+    return src != &dst && rows * columns >= SplitPixels;
+}
+
 bool Usable(const ZEB_Surface* s)
 {
     return s != nullptr && s->pixels != nullptr && s->width > 0 && s->height > 0;
@@ -126,16 +136,17 @@ void Stretch(ZEB_Surface& dst, const ZEB_Surface* src, int sx0, int sy0, int sx1
     const int32_t stepX = StretchStep(sx0, sx1, dx0, dx1);
     const int32_t stepY = StretchStep(sy0, sy1, dy0, dy1);
     const uint32_t accX0 = AccumulatorBefore(sx0, stepX, dx0, xBegin);
-    uint32_t accY = AccumulatorBefore(sy0, stepY, dy0, yBegin);
+    const uint32_t accY0 = AccumulatorBefore(sy0, stepY, dy0, yBegin);
     const int srcW = src->width, srcH = src->height, dstW = dst.width;
     const bool columnsInside = SamplesInside(accX0, stepX, xEnd - xBegin, srcW);
     const uint32_t ustepX = static_cast<uint32_t>(stepX), ustepY = static_cast<uint32_t>(stepY);
 
-    uint32_t* row = dst.pixels + static_cast<size_t>(yBegin) * dstW;
-    for (int y = yBegin; y < yEnd; ++y, row += dstW) {
-        accY += ustepY;
+    ForEachIndexIf(Split(src, dst, yEnd - yBegin, xEnd - xBegin), yEnd - yBegin, [&](int j) {
+        const int y = yBegin + j;
+        uint32_t* row = dst.pixels + static_cast<size_t>(y) * dstW;
+        const uint32_t accY = accY0 + static_cast<uint32_t>(j + 1) * ustepY;
         const int32_t sy = static_cast<int32_t>(accY) >> 16;
-        if (sy < 0 || sy >= srcH) continue;
+        if (sy < 0 || sy >= srcH) return;
         const uint32_t* srow = src->pixels + static_cast<size_t>(sy) * srcW;
         uint32_t accX = accX0;
         if (columnsInside) {
@@ -153,7 +164,7 @@ void Stretch(ZEB_Surface& dst, const ZEB_Surface* src, int sx0, int sy0, int sx1
                 if (!Transparent<kSkip>(s)) row[x] = Blend::Apply(row[x], s, alpha);
             }
         }
-    }
+    });
 }
 
 // Top-left blit: source pixel (i, j) to destination (x + i, y + j).
@@ -168,14 +179,15 @@ void Blit(ZEB_Surface& dst, const ZEB_Surface* src, int x, int y, uint32_t alpha
     if (iBegin >= iEnd || jBegin >= jEnd) return;
     const int srcW = src->width, dstW = dst.width;
     const int count = static_cast<int>(iEnd - iBegin);
-    const uint32_t* srow = src->pixels + jBegin * srcW + iBegin;
-    uint32_t* row = dst.pixels + (y + jBegin) * dstW + (x + iBegin);
-    for (int64_t j = jBegin; j < jEnd; ++j, srow += srcW, row += dstW) {
+    ForEachIndexIf(Split(src, dst, jEnd - jBegin, count), static_cast<int>(jEnd - jBegin), [&](int n) {
+        const int64_t j = jBegin + n;
+        const uint32_t* srow = src->pixels + j * srcW + iBegin;
+        uint32_t* row = dst.pixels + (y + j) * dstW + (x + iBegin);
         for (int i = 0; i < count; ++i) {
             const uint32_t s = srow[i];
             if (!Transparent<kSkip>(s)) row[i] = Blend::Apply(row[i], s, alpha);
         }
-    }
+    });
 }
 
 // Centred blit: top-left = trunc(c - size x 0.5), in double precision.

@@ -4,6 +4,7 @@
 #include "surface/ZEB_Surface.h"
 
 #include "base/ZEB_Math.h"
+#include "base/ZEB_Workers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -249,21 +250,24 @@ void ZEB_Surface::RadialSmear(int cx, int cy)
     uint32_t* px = pixels;
     auto at = [px](int x, int y) -> uint32_t& { return px[y * kScreenWidth + x]; };
 
+    // Each ray and then each quadrant writes only its own pixels: they go to the
+    // worker threads.
     static constexpr int kRays[8][2] = {{1, 1}, {1, -1}, {0, -1}, {-1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}};
-    for (const auto& ray : kRays) {
+    ForEachIndex(8, [&](int r) {
+        const auto& ray = kRays[r];
         uint32_t previous = at(cx, cy);
         for (int k = 1; k <= 511; ++k) {
             const int x = cx + k * ray[0], y = cy + k * ray[1];
             if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight) break;
             previous = at(x, y) = RayPixel(previous, at(x, y));
         }
-    }
+    });
 
     // Quadrants: below-right, below-left, above-right, above-left; sx and sy point
     // away from the centre.
     static constexpr int kQuadrants[4][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
-    for (const auto& q : kQuadrants) {
-        const int sx = q[0], sy = q[1];
+    ForEachIndex(4, [&](int quadrant) {
+        const int sx = kQuadrants[quadrant][0], sy = kQuadrants[quadrant][1];
         const int rows = sy > 0 ? kScreenHeight - 1 - cy : cy;
         const int columns = sx > 0 ? kScreenWidth - 1 - cx : cx;
         for (int dy = 1; dy <= rows; ++dy) {
@@ -280,5 +284,5 @@ void ZEB_Surface::RadialSmear(int cx, int cy)
                 at(x, y) = WedgePixel(weight, at(x - sx, y - sy), at(x - sx, y), at(x, y));
             }
         }
-    }
+    });
 }

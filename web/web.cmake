@@ -10,7 +10,7 @@
 include_directories(SYSTEM ${CMAKE_SOURCE_DIR}/web/standin)
 add_library(zeb_web_standins STATIC ${CMAKE_SOURCE_DIR}/web/ZEB_PackedJpeg.cpp ${CMAKE_SOURCE_DIR}/web/ZEB_MathLog.cpp)
 
-zeb_layer(base EXCLUDE "ZEB_MathVectorAvx\\.cpp$")
+zeb_layer(base EXCLUDE "ZEB_MathVectorAvx(512)?\\.cpp$")
 zeb_layer(config SEES base LINKS zeb_base)
 zeb_layer(functions SEES base LINKS zeb_base)
 zeb_layer(surface SEES base EXCLUDE "ZEB_PngFile\\.cpp$" LINKS zeb_base zeb_web_standins)

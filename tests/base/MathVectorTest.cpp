@@ -41,6 +41,7 @@ const char* Name(ZEB_VectorLevel level)
     case ZEB_VectorLevel::Scalar: return "scalar";
     case ZEB_VectorLevel::Sse2: return "sse2";
     case ZEB_VectorLevel::Avx: return "avx";
+    case ZEB_VectorLevel::Avx512: return "avx512";
     }
     return "?";
 }
@@ -88,6 +89,9 @@ std::vector<double> AllArguments(uint64_t seed)
     return values;
 }
 
+constexpr ZEB_VectorLevel AllLevels[] = {ZEB_VectorLevel::Scalar, ZEB_VectorLevel::Sse2, ZEB_VectorLevel::Avx,
+                                         ZEB_VectorLevel::Avx512};
+
 class MathVector : public testing::Test {
 protected:
     void TearDown() override { SetVectorLevel(initial); }
@@ -95,7 +99,7 @@ protected:
     static std::vector<ZEB_VectorLevel> Levels()
     {
         std::vector<ZEB_VectorLevel> levels;
-        for (ZEB_VectorLevel level : {ZEB_VectorLevel::Scalar, ZEB_VectorLevel::Sse2, ZEB_VectorLevel::Avx})
+        for (ZEB_VectorLevel level : AllLevels)
             if (VectorLevelSupported(level)) levels.push_back(level);
         return levels;
     }
@@ -157,15 +161,16 @@ TEST_F(MathVector, Atan2GivesTheScalarBitsAtEveryLevel)
     }
 }
 
-// Lengths 0 to 9 leave every size of partial vector; the results land in place and
+// Lengths 0 to 17 leave every size of partial vector up to 8 lanes, after none, one
+// or two whole vectors; the results land in place and
 // the elements past n stay untouched.
 TEST_F(MathVector, PartialVectorsAndInPlaceUse)
 {
-    const std::vector<double> source = RandomValues(4, 4); // 12 values
+    const std::vector<double> source = RandomValues(6, 4); // 18 values
     constexpr double Guard = 12345.0;
     for (ZEB_VectorLevel level : Levels()) {
         ASSERT_TRUE(SetVectorLevel(level));
-        for (int n = 0; n <= 9; ++n) {
+        for (int n = 0; n <= 17; ++n) {
             const std::string where = std::string(Name(level)) + " n=" + std::to_string(n);
             std::vector<double> a(source.begin(), source.begin() + n), b(source.rbegin(), source.rbegin() + n);
             a.push_back(Guard);
@@ -191,9 +196,12 @@ TEST_F(MathVector, TheWidestSupportedLevelIsChosen)
     ASSERT_TRUE(VectorLevelSupported(ZEB_VectorLevel::Scalar));
 #if defined(__x86_64__)
     ASSERT_TRUE(VectorLevelSupported(ZEB_VectorLevel::Sse2));
-    EXPECT_EQ(initial, VectorLevelSupported(ZEB_VectorLevel::Avx) ? ZEB_VectorLevel::Avx : ZEB_VectorLevel::Sse2);
+    const ZEB_VectorLevel widest = VectorLevelSupported(ZEB_VectorLevel::Avx512) ? ZEB_VectorLevel::Avx512
+                                   : VectorLevelSupported(ZEB_VectorLevel::Avx)  ? ZEB_VectorLevel::Avx
+                                                                                 : ZEB_VectorLevel::Sse2;
+    EXPECT_EQ(initial, widest);
 #endif
-    for (ZEB_VectorLevel level : {ZEB_VectorLevel::Scalar, ZEB_VectorLevel::Sse2, ZEB_VectorLevel::Avx}) {
+    for (ZEB_VectorLevel level : AllLevels) {
         const ZEB_VectorLevel before = VectorLevelInUse();
         const bool supported = VectorLevelSupported(level);
         EXPECT_EQ(SetVectorLevel(level), supported) << Name(level);

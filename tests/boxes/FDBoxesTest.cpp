@@ -183,7 +183,8 @@ TEST(FDBoxes, TunnelTextureCoordinatesTruncateTowardZero)
 TEST(FDBoxes, TunnelAtTimeZeroLooksAlongTheThirdAxis)
 {
     ZEB_FDGrid grid;
-    ZEB_BoxFDTunnel::FillGrid(0.0f, grid);
+    bool missed[ZEB_FDGrid::Points];
+    ZEB_BoxFDTunnel::FillGrid(0.0f, grid, missed);
     // P, Q, W are the three axes and z = 0.75: point (i, j) casts (x/256, y/256, 0.75).
     for (const int i : {0, 20, 40, 64})
         for (const int j : {0, 9, 32}) {

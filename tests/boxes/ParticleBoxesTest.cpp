@@ -276,6 +276,8 @@ TEST_F(Particules3D, SwarmStartsFromTheStateAfterTwentyTrialFrames)
         EXPECT_EQ(box.positions[i].y, replay.positions[i].y) << i;
         EXPECT_EQ(box.positions[i].z, replay.positions[i].z) << i;
         EXPECT_EQ(box.velocities[i].x, replay.velocities[i].x) << i;
+        EXPECT_EQ(box.velocities[i].y, replay.velocities[i].y) << i;
+        EXPECT_EQ(box.velocities[i].z, replay.velocities[i].z) << i;
     }
 }
 

@@ -74,7 +74,9 @@ cmp -s "$work/mul.rgb" "$work/sub.rgb" && fail "the two scripts draw the same fr
 start_x_session 800x600
 
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/played.raw"
-(cd "$work" && exec "$player" --demo demo --edit --window --no-intro --from 3 >"$work/run.out" 2>"$work/run.err") &
+# Three drawing threads, which split no loop evenly: the frames shown must still be
+# zebrender's.
+(cd "$work" && exec "$player" --demo demo --edit --window --no-intro --from 3 --threads 3 >"$work/run.out" 2>"$work/run.err") &
 player_pid=$!
 pids+=($player_pid)
 window=""

@@ -37,6 +37,13 @@ TEST(PlayerArguments, OptionsAndTheirErrors)
         {{"--pattern", "3"}, 0, "pattern 3:0"},
         {{"--pattern", "12:63"}, 0, "pattern 12:63"},
         {{"--help"}, 0, "help"},
+        {{"--threads", "1"}, 0, "threads 1"},
+        {{"--threads", "64"}, 0, "threads 64"},
+        {{"--threads", "0"}, 2, "--threads takes a count from 1 to 64"},
+        {{"--threads", "65"}, 2, "--threads takes a count from 1 to 64"},
+        {{"--threads", "4x"}, 2, "--threads takes a count from 1 to 64"},
+        {{"--threads", ""}, 2, "--threads takes a count from 1 to 64"},
+        {{"--threads"}, 2, "--threads needs a value"},
         {{"--from", "-1"}, 2, "--from takes seconds"},
         {{"--from", "2s"}, 2, "--from takes seconds"},
         {{"--from"}, 2, "--from needs a value"},
@@ -66,6 +73,7 @@ TEST(PlayerArguments, OptionsAndTheirErrors)
         if (options.noIntro) shown += " no-intro";
         if (!options.demoFolder.empty()) shown += "demo " + options.demoFolder;
         if (options.fromTicks != 0 || c.check == "from 0") shown += "from " + std::to_string(options.fromTicks);
+        if (options.threads != 0) shown += "threads " + std::to_string(options.threads);
         if (options.fromPattern) shown += "pattern " + std::to_string(options.pattern) + ":" + std::to_string(options.row);
         if (shown.empty()) shown = "plain";
         EXPECT_EQ(shown, c.check);

@@ -1,6 +1,7 @@
 // Golden frames of the example demo: zebrender renders build/demo at 50 fps, as a
 // real run would, up to the last frame of tests/golden/frames.txt, and each listed
-// frame's RGB bytes must hash (64-bit FNV-1a) to the checked-in value.
+// frame's RGB bytes must hash (64-bit FNV-1a) to the checked-in value, with the
+// default worker threads and with 1, 2 and 7 of them.
 // scripts/update-golden.sh chooses the frames and rewrites the list.
 #include "support/PixelCompare.h"
 #include "support/PngRead.h"
@@ -94,9 +95,15 @@ std::string SceneAt(const std::string& script, double second)
     return "";
 }
 
-// Runs argv in folder with standard output and error into logName; the exit status.
-int RunLogged(const std::string& folder, const std::vector<std::string>& args, const std::string& logName)
+// Runs argv in folder with standard output and error into logName, with the
+// variables of extraEnvironment ("NAME=value") added to this process's; the exit status.
+int RunLogged(const std::string& folder, const std::vector<std::string>& args, const std::string& logName,
+              const std::vector<std::string>& extraEnvironment = {})
 {
+    std::vector<char*> environment;
+    for (char** variable = environ; *variable != nullptr; ++variable) environment.push_back(*variable);
+    for (const std::string& variable : extraEnvironment) environment.push_back(const_cast<char*>(variable.c_str()));
+    environment.push_back(nullptr);
     std::fflush(nullptr);
     const pid_t child = fork();
     if (child == 0) {
@@ -107,7 +114,7 @@ int RunLogged(const std::string& folder, const std::vector<std::string>& args, c
         std::vector<char*> argv;
         for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
         argv.push_back(nullptr);
-        execv(argv[0], argv.data());
+        execve(argv[0], argv.data(), environment.data());
         _exit(127);
     }
     int status = 0;
@@ -133,17 +140,17 @@ TEST(GoldenFrames, HashIsFnv1aOverTheBytes)
 
 // ZEB_GOLDEN_LIST names another list to check (scripts/update-golden.sh passes its
 // new choice of frames). Either way the frames' actual hashes are written, in the
-// list's format, to build/golden/frames.txt. When a frame differs and
-// build/golden/reference/ still holds the picture the list was made from (the update
-// script leaves it there), the first differing pixel is reported as well.
-TEST(GoldenFrames, ExampleDemoShowsTheCheckedInFrames)
+// list's format, to frames.txt in the work folder (build/golden for the default
+// threads). When a frame differs and build/golden/reference/ still holds the picture
+// the list was made from (the update script leaves it there), the first differing
+// pixel is reported as well. threads: ZEB_THREADS for zebrender; empty: its default.
+void CheckGoldenFrames(const std::string& work, const std::string& threads)
 {
     const char* listOverride = std::getenv("ZEB_GOLDEN_LIST");
     const std::string listName =
         listOverride != nullptr ? listOverride : std::string(ZEB_SOURCE_DIR) + "/tests/golden/frames.txt";
     const std::string demo = BinaryDir + "/demo";
     const std::string renderer = BinaryDir + "/bin/zebrender";
-    const std::string work = BinaryDir + "/golden";
     struct stat info;
     ASSERT_EQ(stat((demo + "/Engine.ini").c_str(), &info), 0) << demo << " is not built (target zebdemo)";
     ASSERT_EQ(stat(renderer.c_str(), &info), 0) << renderer << " is not built";
@@ -166,8 +173,10 @@ TEST(GoldenFrames, ExampleDemoShowsTheCheckedInFrames)
     std::string picks;
     for (const GoldenFrame& golden : frames) picks += (picks.empty() ? "" : ",") + std::to_string(golden.frame);
     const std::string log = work + "/zebrender.log";
-    const int status =
-        RunLogged(BinaryDir, {renderer, "--demo", demo, "--pick", picks, "--out", work + "/frames/", "--quiet"}, log);
+    std::vector<std::string> environment;
+    if (!threads.empty()) environment.push_back("ZEB_THREADS=" + threads);
+    const int status = RunLogged(
+        BinaryDir, {renderer, "--demo", demo, "--pick", picks, "--out", work + "/frames/", "--quiet"}, log, environment);
     ASSERT_EQ(status, 0) << "zebrender --pick " << picks << ":\n" << ReadText(log);
 
     std::string actual = "# Golden frames of the example demo, rendered by zebrender at 50 fps; written by\n"
@@ -189,7 +198,7 @@ TEST(GoldenFrames, ExampleDemoShowsTheCheckedInFrames)
         int referenceWidth = 0, referenceHeight = 0;
         std::vector<uint8_t> reference;
         if (got != golden.hash && got != "-")
-            reference = ReadPngRgb(work + "/reference/" + name, &referenceWidth, &referenceHeight);
+            reference = ReadPngRgb(BinaryDir + "/golden/reference/" + name, &referenceWidth, &referenceHeight);
         if (referenceWidth == 512 && referenceHeight == 256 && Hex(Fnv1a64(reference)) == golden.hash) {
             const std::string label = "golden-" + std::to_string(golden.frame);
             EXPECT_TRUE(PixelsEqual(label.c_str(), PixelsOfRgb(rgb).data(), PixelsOfRgb(reference).data(), 512, 256));
@@ -201,5 +210,22 @@ TEST(GoldenFrames, ExampleDemoShowsTheCheckedInFrames)
     }
     std::ofstream(work + "/frames.txt", std::ios::binary) << actual;
 }
+
+TEST(GoldenFrames, ExampleDemoShowsTheCheckedInFrames)
+{
+    CheckGoldenFrames(BinaryDir + "/golden", "");
+}
+
+// The same frames whatever the number of worker threads: one (no thread of its
+// own), two, and seven, which splits no loop evenly.
+class GoldenFramesAtThreads : public testing::TestWithParam<int> {};
+
+TEST_P(GoldenFramesAtThreads, ShowTheCheckedInFrames)
+{
+    const std::string threads = std::to_string(GetParam());
+    CheckGoldenFrames(BinaryDir + "/golden-threads-" + threads, threads);
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, GoldenFramesAtThreads, testing::Values(1, 2, 7));
 
 } // namespace

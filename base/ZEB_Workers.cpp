@@ -1,0 +1,64 @@
+// The worker count and the start of OpenMP's threads.
+#include "base/ZEB_Workers.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <pthread.h>
+#include <sched.h>
+
+namespace {
+
+int count = 0; // 0 until chosen
+
+// A forked child has only the thread that forked: OpenMP's pool is gone there
+// (libgomp would wait for it forever), so the child works alone.
+void WorkAloneAfterFork()
+{
+    count = 1;
+}
+
+const bool forkHandlerInstalled = pthread_atfork(nullptr, nullptr, WorkAloneAfterFork) == 0;
+
+} // namespace
+
+int AvailableCores()
+{
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    if (sched_getaffinity(0, sizeof cpus, &cpus) != 0) return 1;
+    return std::max(1, CPU_COUNT(&cpus));
+}
+
+namespace {
+
+// ZEB_THREADS from the environment when it is a count from 1 to MaxWorkerThreads,
+// else the cores available, at most MaxDefaultWorkerThreads.
+int DefaultCount()
+{
+    if (!forkHandlerInstalled) return 1;
+    if (const char* text = std::getenv("ZEB_THREADS")) {
+        char* end = nullptr;
+        const long value = std::strtol(text, &end, 10);
+        if (end != text && *end == '\0' && value >= 1 && value <= MaxWorkerThreads) return static_cast<int>(value);
+    }
+    return std::min(AvailableCores(), MaxDefaultWorkerThreads);
+}
+
+} // namespace
+
+int WorkerThreads()
+{
+    if (count == 0) count = DefaultCount();
+    return count;
+}
+
+void SetWorkerThreads(int threads)
+{
+    count = std::clamp(threads, 1, MaxWorkerThreads);
+    StartWorkerThreads();
+}
+
+void StartWorkerThreads()
+{
+    ForEachIndex(WorkerThreads(), [](int) {});
+}
