@@ -23,10 +23,14 @@ const bool forkHandlerInstalled = pthread_atfork(nullptr, nullptr, WorkAloneAfte
 
 int AvailableCores()
 {
+#if defined(__EMSCRIPTEN__)
+    return 1; // the web build runs on the page's one thread
+#else
     cpu_set_t cpus;
     CPU_ZERO(&cpus);
     if (sched_getaffinity(0, sizeof cpus, &cpus) != 0) return 1;
     return std::max(1, CPU_COUNT(&cpus));
+#endif
 }
 
 namespace {

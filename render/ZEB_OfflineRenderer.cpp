@@ -7,6 +7,7 @@
 #include "base/ZEB_Clock.h"
 #include "base/ZEB_FramePeriod.h"
 #include "base/ZEB_Random.h"
+#include "base/ZEB_Workers.h"
 #include "config/QN_INI.h"
 #include "engine/ZEB_ConfigCheck.h"
 #include "engine/ZEB_DemoEngine.h"
@@ -121,12 +122,10 @@ int CloseSinks(SinkList* sinks, int status)
     return status;
 }
 
-// The one place where the run's thread count reaches the boxes: the worker pool's
-// size will be set here (SetWorkerThreads in base/) once the pool exists; until
-// then only the PNG writers use the count.
+// The run's thread count: the boxes' worker pool and the PNG writers share it.
 void UseWorkerThreads(int threads)
 {
-    (void)threads;
+    SetWorkerThreads(threads);
 }
 
 // The frame loop: renders until the selected frames are written and every sink

@@ -1,6 +1,8 @@
 // zebrender's options and the frames they select.
 #include "render/ZEB_RenderOptions.h"
 
+#include "base/ZEB_Workers.h"
+
 #include "engine/ZEB_DemoStartup.h"
 
 #include <algorithm>
@@ -232,10 +234,8 @@ bool RenderFrameInDemo(int32_t ticks, double demoSeconds)
 
 int RenderThreads(const ZEB_RenderOptions& options)
 {
-    if (options.threads > 0) return options.threads;
-    cpu_set_t cores;
-    if (sched_getaffinity(0, sizeof cores, &cores) != 0) return 1;
-    return std::clamp(CPU_COUNT(&cores), 1, 8);
+    // Otherwise the pool's own default: ZEB_THREADS, else the cores, at most 8.
+    return options.threads > 0 ? options.threads : WorkerThreads();
 }
 
 bool FrameSelected(const ZEB_RenderOptions& options, int64_t frame, int32_t ticks)

@@ -74,7 +74,7 @@ void DemoRun::RenderAt(int32_t ticks)
 
 bool DemoRun::InDemo(int32_t ticks)
 {
-    return RenderFrameInDemo(ticks);
+    return RenderFrameInDemo(ticks, RunLimitSeconds);
 }
 
 int32_t DemoRun::EndTicks()

@@ -22,7 +22,8 @@ public:
     // Renders the frame the demo shows at ticks (1/50 s since its start). Frames
     // must come in rising tick order, as in a played demo.
     void RenderAt(int32_t ticks);
-    // Whether the demo still runs at ticks (the player's 283-second limit).
+    // Whether the demo still runs at ticks (the 283-second length of a demo without
+    // a Duration, such as the example).
     static bool InDemo(int32_t ticks);
     // Ticks of the demo's last frame plus one.
     static int32_t EndTicks();
