@@ -128,6 +128,7 @@ TEST_F(PlayerTest, DurationSettingIsReadOrNamedInItsError)
     delete Configuration;
     Configuration = new QN_INI("Engine.ini");
     SetSoundtrack(Mp3Soundtrack());
+    Mp3Soundtrack()->Choose(SoundtrackChoiceOf(Configuration));
     double seconds = -1.0;
     char error[512] = "";
     EXPECT_EQ(ReadDemoDuration(&seconds, error, sizeof error), 0) << error;
@@ -351,7 +352,7 @@ TEST(LiveReload, ChecksEachChangeAndReportsWhatIsWrong)
     std::ofstream("Engine.ini") << "[OPTIONS]\n[ZEB_SCRIPT]\nFileName = script.txt\n";
     WriteScript(ClearScript);
     Configuration = new QN_INI("Engine.ini");
-    ZEB_LiveReload reload;
+    ZEB_LiveReload reload(ForgetPlayerObjects);
     EXPECT_EQ(reload.CheckNow(), ZEB_LiveReload::Step::Clean);
     // Runs until a check has ended, the clock moving on a tick at each poll.
     auto next = [&] {
