@@ -4,8 +4,8 @@
 // once installed), stopped by its destructor. Its start is the zero of the beat
 // clock.
 //
-// Sound goes through the audio backend installed with SetAudioBackend
-// (music/ZEB_AudioOutput.h); the player installs SDL's. With no backend installed
+// Sound goes through the audio backend of the services (ZEB_Services::audio,
+// music/ZEB_AudioOutput.h); the player installs SDL's. With no backend installed
 // (the tests, the offline renderer) MusicStart still sets MusicTempo and, for an
 // MP3 soundtrack, checks that the file opens, plays nothing and sets
 // MusicStartTick to the current TickCount().

@@ -5,7 +5,7 @@
 #include "ZEB_WebDemo.h"
 
 #include "base/ZEB_Screen.h"
-#include "engine/ZEB_DemoStartup.h"
+#include "startup/ZEB_Demo.h"
 #include "surface/ZEB_Surface.h"
 
 #include <algorithm>
@@ -32,7 +32,8 @@ const char* const Usage =
     "WebAssembly engine, frame k at demo tick k (50 frames a second), as zebrender does.\n"
     "\n"
     "  --demo DIR    the packed demo (default: the example demo packed beside this file)\n"
-    "  --frames N    write N frames (default: up to the end of the demo, 283 s)\n"
+    "  --frames N    write N frames (default: up to the end of the demo, Engine.ini's\n"
+    "                Duration, 283 s when it sets none)\n"
     "  --from S      start writing at demo second S; earlier frames are still rendered\n"
     "  --pick K,K... write only frames K; every frame up to the last of them is rendered\n"
     "  --out DIR/    write frame k as DIR/NNNNNN.png (512 x 256, k with six digits)\n"
@@ -313,7 +314,7 @@ int main(int argc, char** argv)
     if (!options.mathLog.empty()) MathCalls = &mathCalls;
     MathFrame = -1;
     ZebMathLog = MathCalls != nullptr ? LogMathCall : nullptr;
-    WebOpenDemo(1.0 / TicksPerSecond);
+    if (WebOpenDemo(1.0 / TicksPerSecond) != 0) return 1;
     WebLoadScript();
     WebStartDemo();
     ZebMathLog = nullptr;

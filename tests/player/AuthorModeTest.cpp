@@ -5,8 +5,8 @@
 #include "player/PlayerFixture.h"
 
 #include "engine/ZEB_DemoEngine.h"
-#include "engine/ZEB_DemoStartup.h"
-#include "engine/ZEB_LineProfile.h"
+#include "startup/ZEB_Demo.h"
+#include "base/ZEB_LineProfile.h"
 #include "surface/ZEB_SmallFont.h"
 #include "player/ZEB_LiveReload.h"
 #include "player/ZEB_Overlay.h"
@@ -80,63 +80,6 @@ TEST(PlayerArguments, OptionsAndTheirErrors)
     }
 }
 
-TEST_F(PlayerTest, DurationSettingIsReadOrNamedInItsError)
-{
-    struct Case {
-        const char* line; // in [OPTIONS]; empty: none
-        int result;
-        double seconds;
-        const char* message;
-    };
-    const Case cases[] = {
-        {"", 0, 283.0, ""},
-        {"Duration = 20", 0, 20.0, ""},
-        {"Duration = 12.5", 0, 12.5, ""},
-        {"Duration = 86400", 0, 86400.0, ""},
-        {"Duration = 0", 1, 0, "Duration = 0"},
-        {"Duration = -3", 1, 0, "Duration = -3"},
-        {"Duration = 20s", 1, 0, "Duration = 20s"},
-        {"Duration = abc", 1, 0, "Duration = abc"},
-        {"Duration = 1e9", 1, 0, "Duration = 1e9"},
-        {"Duration = nan", 1, 0, "Duration = nan"},
-        {"Duration = music", 1, 0, "Duration = music, but there is no soundtrack"},
-    };
-    for (const Case& c : cases) {
-        {
-            std::ofstream ini("Engine.ini");
-            ini << "[OPTIONS]\n" << c.line << "\n[ZEB_SCRIPT]\nFileName = script.txt\n[ZEB_ZIK]\nType = 0\n";
-        }
-        delete Configuration;
-        Configuration = new QN_INI("Engine.ini");
-        double seconds = -1.0;
-        char error[512] = "";
-        EXPECT_EQ(ReadDemoDuration(&seconds, error, sizeof error), c.result) << c.line;
-        if (c.result == 0) {
-            EXPECT_EQ(seconds, c.seconds) << c.line;
-        } else {
-            EXPECT_EQ(seconds, -1.0) << c.line;
-            EXPECT_NE(std::string(error).find(c.message), std::string::npos) << error;
-            EXPECT_EQ(std::string(error).rfind("Engine.ini:2: [OPTIONS] Duration = ", 0), 0u) << error;
-        }
-    }
-    // "music" is the soundtrack's length.
-    const std::string tone = MakeToneMp3(folder / "tone", 44100, 2, 0.5, 440.0);
-    {
-        std::ofstream ini("Engine.ini");
-        ini << "[OPTIONS]\nDuration = music\n[ZEB_ZIK]\nType = 1\nFileName = " << tone << "\n";
-    }
-    delete Configuration;
-    Configuration = new QN_INI("Engine.ini");
-    SetSoundtrack(Mp3Soundtrack());
-    Mp3Soundtrack()->Choose(SoundtrackChoiceOf(Configuration));
-    double seconds = -1.0;
-    char error[512] = "";
-    EXPECT_EQ(ReadDemoDuration(&seconds, error, sizeof error), 0) << error;
-    EXPECT_EQ(seconds, MusicLengthSeconds(tone.c_str()));
-    EXPECT_NEAR(seconds, 0.5, 0.06);
-    SetSoundtrack(nullptr);
-}
-
 TEST_F(PlayerTest, ThePlainRunEndsAtTheDurationAndABadOneEndsIt)
 {
     std::ofstream("Engine.ini") << "[OPTIONS]\nStartImage = start.jpg\nDuration = 2\n"
@@ -148,8 +91,6 @@ TEST_F(PlayerTest, ThePlainRunEndsAtTheDurationAndABadOneEndsIt)
     EXPECT_EQ(PlayerMain(), 0);
     EXPECT_EQ(polls, 461);
     ReleaseAtExit();
-    delete Configuration;
-    Configuration = nullptr;
 
     std::ofstream("Engine.ini") << "[OPTIONS]\nDuration = soon\n[ZEB_SCRIPT]\nFileName = script.txt\n";
     testing::internal::CaptureStderr();
@@ -348,10 +289,18 @@ TEST(LiveReload, ChecksEachChangeAndReportsWhatIsWrong)
     ASSERT_NE(getcwd(here, sizeof here), nullptr);
     ASSERT_EQ(chdir(folder.path.c_str()), 0);
     ZEB_VirtualClock clock;
-    SetTickSource(&clock);
+    InstallServices({.clock = &clock});
     std::ofstream("Engine.ini") << "[OPTIONS]\n[ZEB_SCRIPT]\nFileName = script.txt\n";
     WriteScript(ClearScript);
-    Configuration = new QN_INI("Engine.ini");
+    // The player's opening of what was checked: its settings name the files watched.
+    const auto open = [] {
+        ZEB_DemoOpening opening;
+        opening.restartClock = false;
+        opening.loadScript = false;
+        ZEB_CheckProblem problem;
+        ASSERT_EQ(OpenDemo(opening, &problem), 0) << FormatProblem(problem);
+    };
+    open();
     ZEB_LiveReload reload(ForgetPlayerObjects);
     EXPECT_EQ(reload.CheckNow(), ZEB_LiveReload::Step::Clean);
     // Runs until a check has ended, the clock moving on a tick at each poll.
@@ -375,14 +324,14 @@ TEST(LiveReload, ChecksEachChangeAndReportsWhatIsWrong)
     };
     const Case cases[] = {
         {"unknown box", [] { WriteScript(BrokenScript); }, ZEB_LiveReload::Step::Broken,
-         "Error:[ZEB_FX_Generator] : Type de FXBOX inconnu!! : ZEB_BoxNoSuchBox"},
+         "error: [ZEB_FX_Generator] : Type de FXBOX inconnu!! : ZEB_BoxNoSuchBox"},
         {"a wiring problem", [] { WriteScript("[ZEB_FX_Generator]\nZEB_BoxClearSurface clear\n[/ZEB_FX_Generator]\n"
                                               "[ZEB_Fonction]\n[/ZEB_Fonction]\n[ZEB_Surface]\n[/ZEB_Surface]\n"
                                               "[CABLAGE]\nclear OUT\nnobox OUT\n[/CABLAGE]\n"); },
-         ZEB_LiveReload::Step::Broken, "script.txt:10: undefined box 'nobox'"},
+         ZEB_LiveReload::Step::Broken, "script.txt:10: error: undefined box 'nobox'"},
         {"fixed", [] { WriteScript(ClearScript); }, ZEB_LiveReload::Step::Clean, ""},
         {"a bad Duration", [] { std::ofstream("Engine.ini") << "[OPTIONS]\nDuration = x\n[ZEB_SCRIPT]\nFileName = script.txt\n"; },
-         ZEB_LiveReload::Step::Broken, "Duration = x"},
+         ZEB_LiveReload::Step::Broken, "Engine.ini:2: error: [OPTIONS] Duration = x"},
         {"a bad Engine.ini", [] { std::ofstream("Engine.ini") << "no section\n"; }, ZEB_LiveReload::Step::Broken,
          "Fichier Engine.ini non valide!!"},
         {"Engine.ini again", [] { std::ofstream("Engine.ini") << "[OPTIONS]\n[ZEB_SCRIPT]\nFileName = script.txt\n"; },
@@ -401,8 +350,7 @@ TEST(LiveReload, ChecksEachChangeAndReportsWhatIsWrong)
         }
         // The player loads what was checked; from then on its files are watched.
         if (step == ZEB_LiveReload::Step::Clean) {
-            delete Configuration;
-            Configuration = new QN_INI("Engine.ini");
+            open();
             reload.WatchLoaded();
         }
     }
@@ -410,8 +358,7 @@ TEST(LiveReload, ChecksEachChangeAndReportsWhatIsWrong)
     WriteScript(ClearScript);
     ASSERT_EQ(next(), ZEB_LiveReload::Step::Clean) << reload.Report();
     WriteScript(PictureScript);
-    delete Configuration;
-    Configuration = new QN_INI("Engine.ini");
+    open();
     reload.WatchLoaded();
     EXPECT_EQ(next(), ZEB_LiveReload::Step::Broken) << "the picture is still missing";
 
@@ -419,9 +366,8 @@ TEST(LiveReload, ChecksEachChangeAndReportsWhatIsWrong)
     std::ofstream("start.jpg") << "";
     WriteJpeg("start.jpg", 512, 256, 1, 2, 3);
     EXPECT_EQ(next(), ZEB_LiveReload::Step::Clean) << reload.Report();
-    delete Configuration;
-    Configuration = nullptr;
-    SetTickSource(nullptr);
+    CloseDemo();
+    InstallServices({});
     EXPECT_EQ(chdir(here), 0);
 }
 

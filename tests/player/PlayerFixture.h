@@ -5,9 +5,10 @@
 
 #include "base/ZEB_BeatClock.h"
 #include "base/ZEB_Clock.h"
-#include "config/QN_INI.h"
+#include "base/ZEB_Services.h"
 #include "display/FakeDisplayPlatform.h"
 #include "music/Mp3Fixture.h"
+#include "music/ZEB_Music.h"
 #include "player/ZEB_Player.h"
 #include "surface/ZEB_Surface.h"
 #include "support/JpegFixture.h"
@@ -47,11 +48,9 @@ protected:
         previousFolder = buffer;
         ASSERT_EQ(chdir(folder.path.c_str()), 0);
         clock.Set(1000);
-        SetTickSource(&clock);
+        InstallServices({.clock = &clock, .soundtrack = Mp3Soundtrack(), .display = TakePreparedPlatform});
         MusicTempo = 140.0;
         MusicStartTick = 0;
-        SetAudioBackend(nullptr);
-        SetDisplayBackend(TakePreparedPlatform);
         platform = new FakeDisplayPlatform(&record);
         PreparedPlatform = platform;
         platform->onPoll = [this] {
@@ -72,10 +71,7 @@ protected:
         ReleaseAtExit();
         delete PreparedPlatform;
         PreparedPlatform = nullptr;
-        SetDisplayBackend(nullptr);
-        delete Configuration;
-        Configuration = nullptr;
-        SetTickSource(nullptr);
+        InstallServices({});
         EXPECT_EQ(chdir(previousFolder.c_str()), 0);
     }
 
