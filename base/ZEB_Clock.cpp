@@ -28,7 +28,7 @@ ZEB_WallClock::ZEB_WallClock() : startNanoseconds(SteadyNanoseconds()) {}
 
 int32_t ZEB_WallClock::Ticks()
 {
-    constexpr int64_t nanosecondsPerTick = 1000000000 / 50;
+    constexpr int64_t nanosecondsPerTick = 1000000000 / TicksPerSecond;
     const int64_t ticks = (SteadyNanoseconds() - startNanoseconds) / nanosecondsPerTick;
     // Like a 32-bit hardware counter, wraps after about 2.7 years.
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(ticks)));

@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+// The demo clock's rate: a tick is 1/50 s.
+constexpr int32_t TicksPerSecond = 50;
+
 class ZEB_TickSource {
 public:
     virtual ~ZEB_TickSource() = default;

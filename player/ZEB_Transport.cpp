@@ -9,7 +9,6 @@
 #include <cmath>
 
 namespace {
-constexpr int32_t TicksPerSecond = 50;
 constexpr int RowsPerPattern = 64;
 } // namespace
 

@@ -2,6 +2,8 @@
 // run renders, which of them it writes, and at which demo tick each one is.
 #pragma once
 
+#include "base/ZEB_Options.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,13 +25,12 @@ struct ZEB_RenderOptions {
     bool version = false;   // --version given: print RenderVersion, do nothing else
     std::string quality = "veryfast"; // --quality: the encoder preset, one of VideoQualities
     bool profile = false;   // --profile: after the run, what each wiring line and frame cost
-    int threads = 0;        // --threads, 1 to MaxRenderThreads; 0: RenderThreads' default
+    int threads = 0;        // --threads, 1 to MaxWorkerThreads; 0: RenderThreads' default
     // The demo's length in seconds: not an option but Engine.ini's "Duration", which
     // the run reads into it before it counts frames; the player's 283 when not set.
     double demoSeconds = 283.0;
 };
 
-constexpr int MaxRenderThreads = 64;
 // The threads a run uses (PNG writers, box workers): options.threads when given,
 // else the cores this process may run on (taskset and cgroups included), 1 to 8.
 int RenderThreads(const ZEB_RenderOptions& options);
@@ -44,6 +45,10 @@ RenderOutputKind OutputKindOf(const std::string& out);
 // ffmpeg's name of the container a video file name asks for ("mp4", "matroska",
 // "webm"), or null when it names no video.
 const char* VideoFormatOf(const std::string& out);
+
+// zebrender's options, one row each: the command line is read, and --help
+// written, from it.
+const ZEB_OptionTable<ZEB_RenderOptions>& RenderOptionTable();
 
 // The text --help prints, and the line --version prints.
 const char* RenderUsage();
