@@ -2,6 +2,9 @@
 // camera record that aims them.
 #include "boxes/ZEB_FDGrid.h"
 
+#include "boxes/ZEB_FDLoops.h"
+
+#include "base/ZEB_CodeCopy.h"
 #include "base/ZEB_Math.h"
 #include "base/ZEB_Screen.h"
 #include "base/ZEB_Workers.h"
@@ -147,7 +150,7 @@ void ZEB_FDView::Ray(int x, int y, ZEB_Vec3& R) const
 
 void ZEB_FDView::RayRow(int x0, int y, int n, ZEB_Vec3* R) const
 {
-    for (int i = 0; i < n; ++i) ViewRay(*this, x0 + i, y, R[i]);
+    ZEB_COPY_IN_USE(ZEB_FDLoops).rayRow(*this, x0, y, n, R);
 }
 
 ZEB_FDView ZEB_FDCamera::Look(const ZEB_Vec3& D, double roll)
