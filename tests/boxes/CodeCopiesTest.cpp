@@ -1,7 +1,8 @@
 // Every copy of the hot loops (baseline, x86-64-v3, x86-64-v4) against the one the
 // scalar level runs, bit for bit, on inputs that reach their wrapping, clamping and
-// gathering.
+// gathering: the grid's block renderer, the vertical smears and the radial smear.
 // The floor box's loops are checked against its ray-by-ray form in MathVectorTest.
+#include "boxes/ZEB_FDGrid.h"
 #include "boxes/ZEB_PostProcessBoxes.h"
 #include "surface/ZEB_Surface.h"
 
@@ -66,6 +67,41 @@ TEST(CodeCopies, EachLevelRunsTheCopyItsCpuHas)
             EXPECT_EQ(copy, v4 ? ZEB_CodeCopy::V4 : v3 ? ZEB_CodeCopy::V3 : ZEB_CodeCopy::Baseline);
         }
 #endif
+    }
+}
+
+TEST(CodeCopies, GridBlocksMatchAtEveryLevel)
+{
+    // Random corners over the whole 32-bit range (steps that wrap, lights far out of
+    // range both ways), then gentle ones as the boxes make them.
+    std::mt19937 generator(11);
+    for (int gentle = 0; gentle < 2; ++gentle) {
+        ZEB_FDGrid grid;
+        for (int n = 0; n < ZEB_FDGrid::Points; ++n) {
+            const uint32_t a = generator(), b = generator(), c = generator();
+            grid.U[n] = static_cast<int32_t>(gentle ? a % (1u << 24) : a);
+            grid.V[n] = static_cast<int32_t>(gentle ? b % (1u << 24) : b);
+            grid.S[n] = gentle ? static_cast<int32_t>(c % 0x20000) - 0x10000 : static_cast<int32_t>(c);
+        }
+        ZEB_Surface texture(256, 256), picture(512, 256);
+        PaintNoise(texture);
+        PaintNoise(picture);
+        const std::string kind = gentle ? "gentle" : "wild";
+        ExpectEveryLevelDrawsTheScalarPicture("grid-signed-" + kind, [&] {
+            std::vector<uint32_t> out(W * H);
+            grid.DrawSigned(out.data(), texture.pixels);
+            return out;
+        });
+        ExpectEveryLevelDrawsTheScalarPicture("grid-additive-" + kind, [&] {
+            std::vector<uint32_t> out(W * H);
+            grid.DrawAdditive(out.data(), texture.pixels);
+            return out;
+        });
+        ExpectEveryLevelDrawsTheScalarPicture("grid-half-columns-" + kind, [&] {
+            std::vector<uint32_t> out(W * H);
+            grid.DrawAdditiveHalfColumns(out.data(), picture.pixels);
+            return out;
+        });
     }
 }
 
