@@ -2,8 +2,8 @@
 // written.
 #include "player/ZEB_Player.h"
 
+#include "base/ZEB_DemoOptions.h"
 #include "base/ZEB_Options.h"
-#include "engine/ZEB_DemoOptions.h"
 
 #include <cstdio>
 #include <string>

@@ -2,9 +2,8 @@
 #include "render/ZEB_RenderOptions.h"
 
 #include "base/ZEB_Clock.h"
+#include "base/ZEB_DemoOptions.h"
 #include "base/ZEB_Workers.h"
-#include "engine/ZEB_DemoOptions.h"
-#include "engine/ZEB_DemoStartup.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -97,8 +96,7 @@ const ZEB_OptionTable<ZEB_RenderOptions>& RenderOptionTable()
             {"--sheet", OptionText(&O::sheet, "FILE", "a file name"),
              "also write a contact sheet: a labelled thumbnail every --every seconds of the frames rendered (the "
              "whole demo with --sheet)"},
-            {"--every",
-             OptionCount(&O::sheetEvery, "S", 1, static_cast<int64_t>(LongestDurationSeconds), "whole seconds"),
+            {"--every", OptionCount(&O::sheetEvery, "S", 1, static_cast<int64_t>(LongestDemoSeconds), "whole seconds"),
              "seconds between contact sheet thumbnails, {bounds} (default 10)"},
             ThreadsOption(&O::threads, "worker threads, {bounds} (default: the cores, at most 8); PNG frames are "
                                        "compressed by N writers"),
@@ -144,11 +142,6 @@ int32_t RenderFrameTick(int64_t frame, int fps)
     return static_cast<int32_t>(frame * TicksPerSecond / fps);
 }
 
-bool RenderFrameInDemo(int32_t ticks, double demoSeconds)
-{
-    return static_cast<double>(static_cast<uint32_t>(ticks)) * 0.019999999552965164 <= demoSeconds;
-}
-
 int RenderThreads(const ZEB_RenderOptions& options)
 {
     // Otherwise the pool's own default: ZEB_THREADS, else the cores, at most 8.
@@ -164,7 +157,7 @@ bool FrameSelected(const ZEB_RenderOptions& options, int64_t frame, int32_t tick
 int64_t RenderedFrameCount(const ZEB_RenderOptions& options)
 {
     int64_t count = 0;
-    for (int64_t k = 0; RenderFrameInDemo(RenderFrameTick(k, options.fps), options.demoSeconds); ++k) {
+    for (int64_t k = 0; TickWithin(static_cast<uint32_t>(RenderFrameTick(k, options.fps)), options.demoSeconds); ++k) {
         if (options.frames >= 0 && count >= options.frames) break;
         if (FrameSelected(options, k, RenderFrameTick(k, options.fps))) ++count;
     }

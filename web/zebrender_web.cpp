@@ -4,9 +4,10 @@
 // byte. build-web/zebrender.js runs it; the file system is the host's.
 #include "ZEB_WebDemo.h"
 
+#include "base/ZEB_Clock.h"
+#include "base/ZEB_DemoOptions.h"
 #include "base/ZEB_Options.h"
 #include "base/ZEB_Screen.h"
-#include "engine/ZEB_DemoOptions.h"
 #include "engine/ZEB_DemoStartup.h"
 #include "surface/ZEB_Surface.h"
 
@@ -274,7 +275,7 @@ int main(int argc, char** argv)
     if (!options.mathLog.empty()) MathCalls = &mathCalls;
     MathFrame = -1;
     ZebMathLog = MathCalls != nullptr ? LogMathCall : nullptr;
-    WebOpenDemo(1.0 / 50);
+    WebOpenDemo(1.0 / TicksPerSecond);
     WebLoadScript();
     WebStartDemo();
     ZebMathLog = nullptr;

@@ -3,9 +3,9 @@
 // takes the same values in every program; the help line is the program's.
 #pragma once
 
+#include "base/ZEB_Clock.h"
 #include "base/ZEB_Options.h"
 #include "base/ZEB_Workers.h"
-#include "engine/ZEB_DemoStartup.h"
 
 #include <cstdint>
 #include <string>
@@ -25,7 +25,7 @@ ZEB_Option<Options> DemoFolderOption(std::string Options::*field, const char* he
 template <class Options>
 ZEB_Option<Options> FromOption(int32_t Options::*field, const char* help)
 {
-    return {"--from", OptionSecondsAsTicks(field, "S", 0.0, LongestDurationSeconds), help};
+    return {"--from", OptionSecondsAsTicks(field, "S", 0.0, LongestDemoSeconds), help};
 }
 
 template <class Options>
