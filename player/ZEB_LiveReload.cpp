@@ -116,6 +116,13 @@ void ZEB_LiveReload::WatchLoaded()
             if (seen.path == stamp.path) stamp = seen;
 }
 
+void ZEB_LiveReload::Accept(const std::string& path)
+{
+    for (std::vector<Stamp>* stamps : {&watched, &checked})
+        for (Stamp& stamp : *stamps)
+            if (stamp.path == path) stamp = StampOf(path);
+}
+
 bool ZEB_LiveReload::Changed() const
 {
     for (const Stamp& stamp : watched)

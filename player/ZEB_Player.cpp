@@ -12,6 +12,7 @@
 #include "engine/ZEB_DemoStartup.h"
 #include "engine/ZEB_LineProfile.h"
 #include "music/ZEB_Music.h"
+#include "player/ZEB_KeyEditor.h"
 #include "player/ZEB_LiveReload.h"
 #include "player/ZEB_Overlay.h"
 #include "player/ZEB_Transport.h"
@@ -91,8 +92,8 @@ int BadArgument(const char* format, const char* value)
 class AuthorMode {
 public:
     AuthorMode(int32_t durationTicks, std::string startError)
-        : transport(DemoEngine, InstalledSoundtrack(), durationTicks), shown(ScreenWidth * ScreenHeight),
-          error(std::move(startError))
+        : transport(DemoEngine, InstalledSoundtrack(), durationTicks), editor(DemoEngine),
+          shown(ScreenWidth * ScreenHeight), error(std::move(startError))
     {
         SetLineProfile(&profile);
         reload.Watch();
@@ -105,9 +106,14 @@ public:
         for (;;) {
             if (DisplayPollEvent(Display) == 0) return;
             bool changed = false;
-            const DisplayKey key = DisplayTakeKey(Display);
+            bool control = false;
+            const DisplayKey key = DisplayTakeKey(Display, &control);
             if (key == DisplayKey::Tab) {
                 overlay = !overlay;
+                changed = true;
+            } else if (editor.HandleKey(key, control, transport)) {
+                // The editor's own writes are no outside change to reload.
+                for (const std::string& file : editor.TakeWritten()) reload.Accept(file);
                 changed = true;
             } else if (key != DisplayKey::Other) {
                 changed = transport.HandleKey(key);
@@ -176,6 +182,7 @@ private:
         delete DemoEngine;
         DemoEngine = engine;
         transport.SetEngine(engine);
+        editor.SetEngine(engine);
         transport.SetDuration(LastTickOf(seconds));
         transport.Redraw();
         profile.lines.clear();
@@ -224,11 +231,13 @@ private:
         state.costliestCount = costliestCount;
         state.error = error;
         DrawOverlay(shown.data(), ScreenWidth, ScreenHeight, state);
+        editor.Draw(shown.data(), ScreenWidth, ScreenHeight, state.ticks);
         FramePicture.pixels = shown.data();
         DisplayPresent(Display, &FramePicture);
     }
 
     ZEB_Transport transport;
+    ZEB_KeyEditor editor;
     ZEB_LiveReload reload;
     ZEB_LineProfile profile;
     std::vector<uint32_t> shown; // the screen with the overlay, for the display only
@@ -292,7 +301,14 @@ const char* PlayerHelp()
            "  Up, Down        one row back, forward (while paused)\n"
            "  I, O            the loop's in and out points at the current time\n"
            "  L               the loop on and off\n"
-           "  Tab             show or hide the overlay\n";
+           "  Tab             show or hide the overlay\n"
+           "  K               show or hide the key editor; while it shows:\n"
+           "    Left, Right     the keys function (column)\n"
+           "    Up, Down        one row back, forward; Page Up, Down one pattern\n"
+           "    0-9 . - Enter   type a value and set a key at the row (Backspace undoes a\n"
+           "                    character)\n"
+           "    Delete, J       remove the key at the row, cycle its interpolation\n"
+           "    Ctrl+C, Ctrl+V  copy, paste the pattern's keys in the column\n";
 }
 
 int ParsePlayerArguments(int argc, char** argv, ZEB_PlayerOptions* options)
