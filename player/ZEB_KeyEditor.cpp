@@ -2,6 +2,7 @@
 #include "player/ZEB_KeyEditor.h"
 
 #include "base/ZEB_BeatClock.h"
+#include "base/ZEB_Clock.h"
 #include "engine/ZEB_DemoEngine.h"
 #include "functions/ZEB_FnctKeys.h"
 #include "player/ZEB_Overlay.h"
@@ -27,7 +28,7 @@ constexpr int MostColumnsWidthPercent = 70;
 // The engine time a tick shows to the functions: the stopwatch's seconds as float.
 float FunctionTime(int32_t ticks)
 {
-    return static_cast<float>(static_cast<double>(static_cast<uint32_t>(ticks)) * 0.019999999552965164);
+    return static_cast<float>(static_cast<double>(static_cast<uint32_t>(ticks)) * SecondsPerTick);
 }
 
 std::string Capitals(std::string text)

@@ -15,6 +15,7 @@
 #include "player/ZEB_LiveReload.h"
 #include "player/ZEB_Overlay.h"
 #include "player/ZEB_Transport.h"
+#include "support/TestFiles.h"
 
 #include <chrono>
 #include <fstream>
@@ -25,14 +26,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::string ReadText(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 // Two keys files read by three functions (two of them the same file).
 constexpr const char* KeysScript = "[ZEB_FX_Generator]\nZEB_BoxClearSurface clear\n[/ZEB_FX_Generator]\n"
@@ -56,10 +49,6 @@ class KeyEditorTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        char buffer[4096];
-        ASSERT_NE(getcwd(buffer, sizeof buffer), nullptr);
-        previousFolder = buffer;
-        ASSERT_EQ(chdir(folder.path.c_str()), 0);
         SetTickSource(&clock);
         clock.Set(5000);
         MusicTempo = 120.0;
@@ -80,7 +69,6 @@ protected:
         SetTickSource(nullptr);
         MusicTempo = 140.0;
         MusicStartTick = 0;
-        EXPECT_EQ(chdir(previousFolder.c_str()), 0);
     }
 
     // Presses keys, "^C" for Control with C; returns what went to standard error.
@@ -120,8 +108,7 @@ protected:
     }
     void SeekToRow(int64_t row) { transport->Seek(ZEB_KeyEditor::FirstTickOfKeyRow(row)); }
 
-    ScratchFolder folder;
-    std::string previousFolder;
+    CurrentScratchFolder folder;
     ZEB_VirtualClock clock;
     ZEB_DemoEngine engine;
     ZEB_DemoEngine* shown = &engine; // the engine whose values ValueOf reads
@@ -140,7 +127,7 @@ TEST(KeyEditorRows, TheCursorsTickIsWhereKeysAndBeatClockReachTheRow)
             EXPECT_EQ(ZEB_KeyEditor::KeyRowAt(tick), row) << tempo << " row " << row;
             EXPECT_EQ(RowIndexAt(tick), row) << tempo << " row " << row;
             // A key at the row is in force in the frame of that tick.
-            EXPECT_GE(ZEB_FnctKeys::RowPosition(static_cast<float>(tick * 0.019999999552965164)),
+            EXPECT_GE(ZEB_FnctKeys::RowPosition(static_cast<float>(tick * SecondsPerTick)),
                       static_cast<double>(row));
             EXPECT_TRUE(ZEB_KeyEditor::KeyRowAt(tick - 1) < row || RowIndexAt(tick - 1) < row) << tempo << " row " << row;
         }
@@ -335,20 +322,9 @@ TEST_F(KeyEditorTest, ItsWritesStartNoReloadButOtherWritesDo)
 {
     std::ofstream("Engine.ini") << "[OPTIONS]\n[ZEB_SCRIPT]\nFileName = script.txt\n";
     Configuration = new QN_INI("Engine.ini");
-    ZEB_LiveReload reload;
+    ZEB_LiveReload reload(ForgetPlayerObjects);
     reload.Watch();
-    // Polls over the virtual clock until a check has ended, or until a look at the
-    // files started none.
-    const auto next = [&] {
-        for (int i = 0; i < 20000; ++i) {
-            clock.Advance(1);
-            const ZEB_LiveReload::Step step = reload.Poll();
-            if (step != ZEB_LiveReload::Step::Nothing) return step;
-            if (!reload.Checking() && i > 2 * ZEB_LiveReload::PollTicks) return step;
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        return ZEB_LiveReload::Step::Nothing;
-    };
+    const auto next = [&] { return NextCheck(reload, clock); };
     Press({"K"});
     SeekToRow(64);
     Press({"2", "Enter"});

@@ -129,21 +129,6 @@ TEST(RenderTiming, FrameTicksAndTheLastFrame)
     for (const Case& c : cases)
         EXPECT_EQ(RenderFrameTick(c.frame, c.fps), c.ticks) << "frame " << c.frame << " at " << c.fps << " fps";
 
-    // The stopwatch reads ticks x 0.02f widened to double, a little under the tick's
-    // time: 14150 ticks read 282.99999 s and still render, 14151 read 283.0199936 s.
-    struct EndCase {
-        int32_t ticks;
-        double seconds;
-        bool renders;
-    };
-    const EndCase ends[] = {
-        {14150, 283.0, true}, {14151, 283.0, false}, {100, 2.0, true},  {101, 2.0, false},
-        {50, 1.0, true},      {51, 1.0, false},      {0, 0.001, true},  {1, 0.001, false},
-        {75, 1.5, true},      {76, 1.5, false},      {2, 0.04, true},   {3, 0.05, false},
-    };
-    for (const EndCase& c : ends)
-        EXPECT_EQ(RenderFrameInDemo(c.ticks, c.seconds), c.renders) << "tick " << c.ticks << " of " << c.seconds << " s";
-
     struct CountCase {
         int fps;
         int64_t frames;
@@ -171,7 +156,7 @@ TEST(RenderTiming, FrameTicksAndTheLastFrame)
     };
     for (const CountCase& c : counts) {
         ZEB_RenderOptions options;
-        EXPECT_EQ(options.demoSeconds, RunLimitSeconds) << "the player's length when Engine.ini sets none";
+        EXPECT_EQ(options.demoSeconds, DefaultDemoSeconds) << "the player's length when Engine.ini sets none";
         options.fps = c.fps;
         options.frames = c.frames;
         options.fromTicks = c.fromTicks;
@@ -992,7 +977,7 @@ TEST_F(RenderRun, DurationEndsTheVideoAndItsSound)
     const double length = MusicLengthSeconds((folder + "/tone.mp3").c_str());
     ASSERT_NEAR(length, 5.0, 0.1);
     int64_t frames = 0;
-    while (RenderFrameInDemo(RenderFrameTick(frames, 10), length)) ++frames;
+    while (TickWithin(static_cast<uint32_t>(RenderFrameTick(frames, 10)), length)) ++frames;
     const RunResult music = Render(folder, {"--fps", "10", "--from", "4.5", "--out", "music/", "--quiet"});
     ASSERT_EQ(music.status, 0) << music.out << music.err;
     EXPECT_EQ(CountPngFiles(folder + "/music"), frames - 45);
