@@ -344,6 +344,28 @@ TEST_F(KeyEditorTest, ItsWritesStartNoReloadButOtherWritesDo)
     Configuration = nullptr;
 }
 
+// A keys file is watched like every file the script names, a quoted name with
+// spaces too.
+TEST_F(KeyEditorTest, QuotedNamesWithSpacesAreWatched)
+{
+    std::ofstream("Engine.ini") << "[OPTIONS]\n[ZEB_SCRIPT]\nFileName = script.txt\n";
+    std::string script = KeysScript;
+    script.replace(script.find("\"glow.keys\""), 11, "\"my glow.keys\"");
+    std::ofstream("script.txt") << script;
+    std::ofstream("my glow.keys") << "0:0 1\n";
+    Configuration = new QN_INI("Engine.ini");
+    ZEB_LiveReload reload(ForgetPlayerObjects);
+    reload.Watch();
+    const std::vector<std::string>& paths = reload.WatchedPaths();
+    EXPECT_NE(std::find(paths.begin(), paths.end(), "my glow.keys"), paths.end());
+    EXPECT_NE(std::find(paths.begin(), paths.end(), "cam.keys"), paths.end());
+    EXPECT_EQ(NextCheck(reload, clock), ZEB_LiveReload::Step::Nothing);
+    std::ofstream("my glow.keys") << "0:0 2 linear\n1:0 3\n";
+    EXPECT_EQ(NextCheck(reload, clock), ZEB_LiveReload::Step::Clean) << reload.Report();
+    delete Configuration;
+    Configuration = nullptr;
+}
+
 // The whole author mode: paused at pattern 2, K, 0.75 and Enter; the file holds
 // the key with its comment, standard error says so, and the next frame shows the
 // value (a fader darkens by it).
