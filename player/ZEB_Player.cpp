@@ -12,6 +12,7 @@
 #include "engine/ZEB_DemoStartup.h"
 #include "engine/ZEB_LineProfile.h"
 #include "music/ZEB_Music.h"
+#include "player/ZEB_KeyEditor.h"
 #include "player/ZEB_LiveReload.h"
 #include "player/ZEB_Overlay.h"
 #include "player/ZEB_Transport.h"
@@ -60,9 +61,8 @@ void FadeStartPicture(const ZEB_Surface* startPicture)
 class AuthorMode {
 public:
     AuthorMode(int32_t durationTicks, std::string startError)
-        : transport(DemoEngine, InstalledSoundtrack(), durationTicks), reload(ForgetPlayerObjects),
-          shown(ScreenWidth * ScreenHeight),
-          error(std::move(startError))
+        : transport(DemoEngine, InstalledSoundtrack(), durationTicks), editor(DemoEngine),
+          reload(ForgetPlayerObjects), shown(ScreenWidth * ScreenHeight), error(std::move(startError))
     {
         SetLineProfile(&profile);
         reload.Watch();
@@ -75,9 +75,14 @@ public:
         for (;;) {
             if (DisplayPollEvent(Display) == 0) return;
             bool changed = false;
-            const DisplayKey key = DisplayTakeKey(Display);
+            bool control = false;
+            const DisplayKey key = DisplayTakeKey(Display, &control);
             if (key == DisplayKey::Tab) {
                 overlay = !overlay;
+                changed = true;
+            } else if (editor.HandleKey(key, control, transport)) {
+                // The editor's own writes are no outside change to reload.
+                for (const std::string& file : editor.TakeWritten()) reload.Accept(file);
                 changed = true;
             } else if (key != DisplayKey::Other) {
                 changed = transport.HandleKey(key);
@@ -150,6 +155,7 @@ private:
         delete DemoEngine;
         DemoEngine = engine;
         transport.SetEngine(engine);
+        editor.SetEngine(engine);
         transport.SetDuration(LastTickWithin(seconds));
         transport.Redraw();
         profile.lines.clear();
@@ -198,11 +204,13 @@ private:
         state.costliestCount = costliestCount;
         state.error = error;
         DrawOverlay(shown.data(), ScreenWidth, ScreenHeight, state);
+        editor.Draw(shown.data(), ScreenWidth, ScreenHeight, state.ticks);
         FramePicture.pixels = shown.data();
         DisplayPresent(Display, &FramePicture);
     }
 
     ZEB_Transport transport;
+    ZEB_KeyEditor editor;
     ZEB_LiveReload reload;
     ZEB_LineProfile profile;
     std::vector<uint32_t> shown; // the screen with the overlay, for the display only

@@ -47,7 +47,14 @@ const ZEB_OptionTable<ZEB_PlayerOptions>& PlayerOptionTable()
          "  Up, Down        one row back, forward (while paused)\n"
          "  I, O            the loop's in and out points at the current time\n"
          "  L               the loop on and off\n"
-         "  Tab             show or hide the overlay\n"},
+         "  Tab             show or hide the overlay\n"
+         "  K               show or hide the key editor; while it shows:\n"
+         "    Left, Right     the keys function (column)\n"
+         "    Up, Down        one row back, forward; Page Up, Down one pattern\n"
+         "    0-9 . - Enter   type a value and set a key at the row (Backspace undoes a\n"
+         "                    character)\n"
+         "    Delete, J       remove the key at the row, cycle its interpolation\n"
+         "    Ctrl+C, Ctrl+V  copy, paste the pattern's keys in the column\n"},
         {
             DemoFolderOption(&O::demoFolder, "change into DIR first (it holds Engine.ini)"),
             {"--edit", OptionSwitch(&O::edit),

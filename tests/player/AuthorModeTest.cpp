@@ -374,30 +374,12 @@ TEST_F(AuthorModeTest, ABrokenDemoAtTheStartPlaysOnceFixed)
     EXPECT_TRUE(fixed) << errors;
 }
 
-// Polls until a check has ended, the clock moving on a tick at each poll; Nothing
-// when no check starts within a full look at every watched file.
-ZEB_LiveReload::Step NextCheck(ZEB_LiveReload& reload, ZEB_VirtualClock& clock)
-{
-    const int quietPolls = 2 * ZEB_LiveReload::PollTicks *
-                           (1 + static_cast<int>(reload.WatchedPaths().size()) / ZEB_LiveReload::StampsPerPoll);
-    for (int i = 0; i < 20000 + quietPolls; ++i) {
-        clock.Advance(1);
-        const ZEB_LiveReload::Step step = reload.Poll();
-        if (step != ZEB_LiveReload::Step::Nothing) return step;
-        if (!reload.Checking() && i > quietPolls) return step;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return ZEB_LiveReload::Step::Nothing;
-}
-
 // A demo folder as the current directory with an Engine.ini naming script.txt, and
 // a virtual clock.
 class LiveReloadTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_NE(getcwd(here, sizeof here), nullptr);
-        ASSERT_EQ(chdir(folder.path.c_str()), 0);
         SetTickSource(&clock);
         std::ofstream("Engine.ini") << "[OPTIONS]\n[ZEB_SCRIPT]\nFileName = script.txt\n";
     }
@@ -406,10 +388,8 @@ protected:
         delete Configuration;
         Configuration = nullptr;
         SetTickSource(nullptr);
-        EXPECT_EQ(chdir(here), 0);
     }
-    ScratchFolder folder;
-    char here[4096] = "";
+    CurrentScratchFolder folder;
     ZEB_VirtualClock clock;
 };
 
