@@ -60,7 +60,7 @@ void MusicPlayFrom(int32_t ticks);
 void MusicStop();
 
 // MusicStart (of the last choice) and MusicStop as the soundtrack the engines start
-// and stop; the programs install it with SetSoundtrack.
+// and stop; the programs install it as their ZEB_Services::soundtrack.
 ZEB_Soundtrack* Mp3Soundtrack();
 
 // A player with its stream open, or null (the file is missing or not MPEG audio).

@@ -19,8 +19,12 @@
 
 class ZEB_LiveReload {
 public:
-    // Most files watched, and most bytes of a check's report kept.
-    static constexpr int MaxWatched = 1024;
+    // Most files watched (a script naming more gets a message and the first ones
+    // watched), files looked at per look (a long list is gone through over several
+    // looks, so that no frame waits for thousands of stats), and most bytes of a
+    // check's report kept.
+    static constexpr int MaxWatched = 65536;
+    static constexpr int StampsPerPoll = 2048;
     static constexpr int MaxReport = 4096;
     // Ticks (1/50 s) between two looks at the files.
     static constexpr int32_t PollTicks = 5;
@@ -40,8 +44,12 @@ public:
     ZEB_LiveReload(const ZEB_LiveReload&) = delete;
     ZEB_LiveReload& operator=(const ZEB_LiveReload&) = delete;
 
-    // Takes the files to watch from the open demo's settings and its script as it is now.
+    // Takes the files to watch from the open demo's settings and its script as it
+    // is now. A name watched before stays watched while the script still names it,
+    // whatever stands in its place meanwhile (a folder, nothing).
     void Watch();
+    // The names watched, Engine.ini first.
+    std::vector<std::string> WatchedPaths() const;
     // Call once per frame. Looks at the files every PollTicks; on a change ends any
     // check under way and starts one; reports a finished check.
     Step Poll();
@@ -52,6 +60,11 @@ public:
     // and script, as the check saw them, so that a change made during the loading
     // is checked next.
     void WatchLoaded();
+
+    // The player itself has just written path (the key editor): its new state is
+    // the one watched, and the one a running check is taken to have seen, so that
+    // the write starts no check and a change checked meanwhile still loads.
+    void Accept(const std::string& path);
 
     // Checks the files as they are now and waits for the result (the author mode's
     // first loading): Clean or Broken.
@@ -76,7 +89,8 @@ private:
     };
     static Stamp StampOf(const std::string& path);
     static bool Same(const Stamp& a, const Stamp& b);
-    bool Changed() const;
+    // Looks at the next StampsPerPoll watched files; true when one has changed.
+    bool Changed();
     void StartCheck();
     void CannotCheck(); // the reason after a failed pipe or fork
     void EndCheck();
@@ -85,6 +99,7 @@ private:
 
     ChildStart childStart;
     std::vector<Stamp> watched;
+    size_t nextStamp = 0; // where the next look at the files starts
     std::vector<Stamp> checked; // the stamps when the running check began
     int32_t lastPoll = 0;
     bool polled = false;

@@ -30,28 +30,19 @@ constexpr const char* CleanScript = "[ZEB_FX_Generator]\nZEB_BoxClearSurface cle
 // (no sound device) as the services.
 class DemoStartup : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        char buffer[4096];
-        ASSERT_NE(getcwd(buffer, sizeof buffer), nullptr);
-        previousFolder = buffer;
-        ASSERT_EQ(chdir(folder.path.c_str()), 0);
-        InstallServices({.clock = &clock, .soundtrack = Mp3Soundtrack()});
-    }
+    void SetUp() override { InstallServices({.clock = &clock, .soundtrack = Mp3Soundtrack()}); }
     void TearDown() override
     {
         CloseDemo();
         InstallServices({});
         MusicTempo = 140.0;
         MusicStartTick = 0;
-        EXPECT_EQ(chdir(previousFolder.c_str()), 0);
     }
 
     static void Write(const std::string& name, const std::string& text) { std::ofstream(name) << text; }
     static void WriteStartPicture() { WriteJpeg("start.jpg", 512, 256, JpegOptions{}, std::vector<unsigned char>(512 * 256 * 3, 90)); }
 
-    ScratchFolder folder;
-    std::string previousFolder;
+    CurrentScratchFolder folder;
     ZEB_VirtualClock clock;
 };
 
