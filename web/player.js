@@ -9,7 +9,7 @@
 'use strict';
 
 (() => {
-  const TicksPerSecond = 50;
+  let TicksPerSecond = null; // the module's, once it is there
   const Width = 512, Height = 256;
   const params = new URLSearchParams(location.search);
   const demoFolder = params.get('demo') || 'demo';
@@ -288,6 +288,7 @@
 
   ZebPlayerModule({ print, printErr: print }).then(async (module) => {
     zeb = module;
+    TicksPerSecond = zeb._ZebWebTicksPerSecond();
     try {
       await fetchDemo();
       if (stillFrame !== null) {

@@ -72,6 +72,12 @@ EMSCRIPTEN_KEEPALIVE int ZebWebFrame()
     return WebRenderFrame() ? 1 : 0;
 }
 
+// The demo's ticks a second, which the page counts its clock in.
+EMSCRIPTEN_KEEPALIVE int ZebWebTicksPerSecond()
+{
+    return TicksPerSecond;
+}
+
 EMSCRIPTEN_KEEPALIVE void ZebWebSetTicks(int32_t ticks)
 {
     WebClock.Set(ticks);
