@@ -11,7 +11,7 @@
 
 struct ZEB_RenderOptions {
     std::string demoFolder; // --demo: changed into before anything is read; empty: here
-    int fps = 50;           // frames per second of demo time
+    int fps = TicksPerSecond; // frames per second of demo time; by default a frame a tick
     int64_t frames = -1;    // frames to write; -1: up to the end of the demo
     int32_t fromTicks = 0;  // --from in ticks: earlier frames are rendered, not written
     std::vector<int64_t> picks; // --pick: write only these frame numbers, rising; empty: every frame
