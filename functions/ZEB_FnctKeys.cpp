@@ -54,8 +54,7 @@ int ZEB_FnctKeys::ReadParameters(const char* text)
         ZEB_ErrorPlace at(place);
         ReportReason("%s", problem.reason.c_str());
     }
-    ReportReason("the keys file %s does not load (%zu problem%s above)", fileName.c_str(), problems.size(),
-                 problems.size() == 1 ? "" : "s");
+    ReportReason("the keys file %s does not load, for the reasons above", fileName.c_str());
     FatalError("[ZEB_Fonction] : keys file not valid: %s", fileName.c_str());
 }
 

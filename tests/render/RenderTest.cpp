@@ -882,7 +882,7 @@ TEST_F(RenderRun, KeysDriveTheFramesAndTheCheckNamesTheirMistakes)
     for (const char* reason :
          {"fade.keys:3: key 0:4 comes after 0:8 of line 2", "fade.keys:4: unknown interpolation 'bounce'",
           "fade.keys:5: row 64 is past 63", "fade.keys:6: 'one' is no number",
-          "demo.txt:9: function 'Ramp' (ZEB_FnctKeys): the keys file fade.keys does not load (4 problems above)"})
+          "demo.txt:9: function 'Ramp' (ZEB_FnctKeys): the keys file fade.keys does not load, for the reasons above"})
         EXPECT_NE(bad.err.find(reason), std::string::npos) << reason << "\n" << bad.err;
 
     RunProgram(folder, {"rm", "fade.keys"});
