@@ -57,23 +57,6 @@ void FadeStartPicture(const ZEB_Surface* startPicture)
     } while (level > StartFadeEndLevel && DisplayPollEvent(Display) != 0);
 }
 
-// Reads a number that must be all of text.
-bool ReadNumber(const char* text, double* value)
-{
-    char* end = nullptr;
-    errno = 0;
-    *value = std::strtod(text, &end);
-    return end != text && *end == '\0' && errno == 0 && std::isfinite(*value);
-}
-
-int BadArgument(const char* format, const char* value)
-{
-    std::fputs("zebplayer: ", stderr);
-    std::fprintf(stderr, format, value);
-    std::fprintf(stderr, "\n%s\n", PlayerUsage());
-    return 2;
-}
-
 // The author mode's frame loop with everything it keeps between frames.
 class AuthorMode {
 public:
@@ -258,94 +241,6 @@ std::string LoadCheckedDemoScript()
     return report;
 }
 } // namespace
-
-const char* PlayerUsage()
-{
-    return "usage: zebplayer [--demo DIR] [--edit] [--from S | --pattern P[:R]] [--no-intro] [--window]\n"
-           "                 [--threads N] [--help | --version]";
-}
-
-const char* PlayerHelp()
-{
-    return "Plays the demo in the current folder (or in DIR): Engine.ini names the start\n"
-           "picture, the script and the MP3 soundtrack. F or Space switch between full screen\n"
-           "and a window; Escape ends the run, as do a left click in full screen and the\n"
-           "window's close button.\n"
-           "\n"
-           "  --demo DIR      change into DIR first (it holds Engine.ini)\n"
-           "  --edit          author mode: the keys below, the overlay, and the script reloaded\n"
-           "                  whenever it, Engine.ini or a file it names changes (a change\n"
-           "                  with an error keeps the old script playing and shows the error)\n"
-           "  --from S        start at demo second S\n"
-           "  --pattern P[:R] start at pattern P, row R (at the soundtrack's tempo)\n"
-           "  --no-intro      no start picture and no fade\n"
-           "  --window        start in a window instead of full screen\n"
-           "  --threads N     draw the pictures on N threads, 1 to 64 (default: the cores\n"
-           "                  available, at most 8); the pictures are the same at any N\n"
-           "\n"
-           "Keys in author mode:\n"
-           "  P               pause and resume picture and sound\n"
-           "  Left, Right     one second back, forward\n"
-           "  Page Up, Down   to the start of the pattern before, after\n"
-           "  Home            to the start\n"
-           "  Up, Down        one row back, forward (while paused)\n"
-           "  I, O            the loop's in and out points at the current time\n"
-           "  L               the loop on and off\n"
-           "  Tab             show or hide the overlay\n"
-           "  K               show or hide the key editor; while it shows:\n"
-           "    Left, Right     the keys function (column)\n"
-           "    Up, Down        one row back, forward; Page Up, Down one pattern\n"
-           "    0-9 . - Enter   type a value and set a key at the row (Backspace undoes a\n"
-           "                    character)\n"
-           "    Delete, J       remove the key at the row, cycle its interpolation\n"
-           "    Ctrl+C, Ctrl+V  copy, paste the pattern's keys in the column\n";
-}
-
-int ParsePlayerArguments(int argc, char** argv, ZEB_PlayerOptions* options)
-{
-    bool from = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--help") options->help = true;
-        else if (arg == "--version") options->version = true;
-        else if (arg == "--edit") options->edit = true;
-        else if (arg == "--no-intro") options->noIntro = true;
-        else if (arg == "--window") options->window = true;
-        else if (arg == "--demo" || arg == "--from" || arg == "--pattern" || arg == "--threads") {
-            if (i + 1 >= argc) return BadArgument("%s needs a value", arg.c_str());
-            const char* value = argv[++i];
-            if (arg == "--demo") {
-                if (*value == '\0') return BadArgument("--demo needs a folder%s", "");
-                options->demoFolder = value;
-            } else if (arg == "--from") {
-                double seconds = 0.0;
-                if (!ReadNumber(value, &seconds) || seconds < 0.0 || seconds > LongestDemoSeconds)
-                    return BadArgument("--from takes seconds from 0 to 86400, not %s", value);
-                options->fromTicks = static_cast<int32_t>(std::llround(seconds * TicksPerSecond));
-                from = true;
-            } else if (arg == "--threads") {
-                static_assert(MaxWorkerThreads == 64, "the message below names the limit");
-                char* end = nullptr;
-                const long threads = std::strtol(value, &end, 10);
-                if (end == value || *end != '\0' || threads < 1 || threads > MaxWorkerThreads)
-                    return BadArgument("--threads takes a count from 1 to 64, not %s", value);
-                options->threads = static_cast<int>(threads);
-            } else {
-                int pattern = 0, row = 0, used = 0;
-                const int read = std::sscanf(value, "%d%n:%d%n", &pattern, &used, &row, &used);
-                if (read < 1 || value[used] != '\0' || pattern < 0 || pattern > 100000 || row < 0 || row > 63)
-                    return BadArgument("--pattern takes P or P:R (P from 0, R from 0 to 63), not %s", value);
-                options->fromPattern = true;
-                options->pattern = pattern;
-                options->row = read >= 2 ? row : 0;
-            }
-        } else {
-            return BadArgument("unknown argument %s", arg.c_str());
-        }
-    }
-    if (from && options->fromPattern) return BadArgument("--from and --pattern %s", "exclude each other");
-    return 0;
-}
 
 void ReleaseAtExit()
 {

@@ -7,15 +7,17 @@
 #include "engine/ZEB_DemoEngine.h"
 #include "engine/ZEB_DemoStartup.h"
 #include "engine/ZEB_LineProfile.h"
-#include "surface/ZEB_SmallFont.h"
 #include "player/ZEB_LiveReload.h"
 #include "player/ZEB_Overlay.h"
 #include "player/ZEB_Transport.h"
+#include "render/ZEB_RenderOptions.h"
+#include "surface/ZEB_SmallFont.h"
 
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <sstream>
 #include <sys/stat.h>
 #include <thread>
 
@@ -77,6 +79,32 @@ TEST(PlayerArguments, OptionsAndTheirErrors)
         if (options.fromPattern) shown += "pattern " + std::to_string(options.pattern) + ":" + std::to_string(options.row);
         if (shown.empty()) shown = "plain";
         EXPECT_EQ(shown, c.check);
+    }
+}
+
+// An option zebplayer and zebrender both have takes the same values in both; each
+// program's help lists all its rows and fits an 80-column terminal.
+TEST(PlayerArguments, SharedOptionsTakeWhatZebrenderTakes)
+{
+    std::vector<std::string> shared;
+    for (const ZEB_OptionLine& line : PlayerOptionTable().Lines()) {
+        const ZEB_OptionLine* other = RenderOptionTable().Find(line.name);
+        if (other == nullptr) continue;
+        shared.push_back(line.name);
+        EXPECT_TRUE(line.rule == other->rule) << line.name;
+    }
+    EXPECT_EQ(shared, (std::vector<std::string>{"--demo", "--from", "--threads", "--help", "--version"}));
+
+    const ZEB_OptionReader* const tables[] = {&PlayerOptionTable(), &RenderOptionTable()};
+    for (const ZEB_OptionReader* table : tables) {
+        const std::string help = table->Help();
+        for (const ZEB_OptionLine& row : table->Lines())
+            EXPECT_NE(help.find("\n  " + std::string(row.name) + " "), std::string::npos) << row.name;
+        std::istringstream lines(help);
+        for (std::string line; std::getline(lines, line);) {
+            EXPECT_LE(line.size(), 80u) << line;
+            EXPECT_EQ(line.find('{'), std::string::npos) << line;
+        }
     }
 }
 
