@@ -69,7 +69,8 @@ TEST_F(EngineTest, RenderFrameAllocatesNothing)
     const std::string functions = std::string(CommonFunctions) +
                                   "\nZEB_FnctTime t 1 0 0\nZEB_FnctTime2 p 1 0 0\nZEB_FnctStrobo s 8 2 4\n"
                                   "ZEB_FnctIntervale i 0 9\nZEB_FnctTracker k 1 1 0 0123456789ABCDEF0123456789ABCDEF"
-                                  "0123456789ABCDEF0123456789ABCDEF\nZEB_FnctKeys keys \"" + keysName + "\"";
+                                  "0123456789ABCDEF0123456789ABCDEF\nZEB_FnctKeys keys \"" +
+                                  keysName + "\"";
     std::string wiring = "; every kind of line\nclear a on on\ncopy a OUT b c on on\ndim a t on on\ndim b keys on on\n"
                          "copy OUT a on on s i ; rest\ncopy b a";
     for (int i = 0; i < 12; ++i) wiring += " a"; // more inputs than a line keeps
