@@ -917,8 +917,8 @@ TEST_F(RenderRun, KeysDriveTheFramesAndTheCheckNamesTheirMistakes)
                        "fade.keys:4: error: unknown interpolation 'bounce' (step, linear, smooth or ramp)\n"
                        "fade.keys:5: error: row 64 is past 63\n"
                        "fade.keys:6: error: 'one' is no number\n"
-                       "demo.txt:9: error: function 'Ramp' (ZEB_FnctKeys): the keys file fade.keys does not load "
-                       "(4 problems above)\n"
+                       "demo.txt:9: error: function 'Ramp' (ZEB_FnctKeys): the keys file fade.keys does not load, "
+                       "for the reasons above\n"
                        "error: [ZEB_Fonction] : keys file not valid: fade.keys\n");
     EXPECT_EQ(bad.err, "zebrender: 6 errors and 0 warnings\n");
 
