@@ -50,3 +50,9 @@ std::string WhyNotReadable(const char* path)
     std::fclose(file);
     return size < 0 ? "cannot be read: not a regular file" : "";
 }
+
+std::string WhyNotWritten(int error)
+{
+    if (error == ENOSPC || error == EDQUOT) return "no space left on the device";
+    return std::strerror(error);
+}

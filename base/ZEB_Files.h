@@ -23,3 +23,7 @@ std::string WhyNotOpened(const char* path, int error);
 // Empty when path opens for reading as a regular file, else why not ("cannot be
 // read: no such file", "cannot be read: not a regular file").
 std::string WhyNotReadable(const char* path);
+
+// Why a write failed, error being its errno, for a message: "no space left on the
+// device" for a full disk or an exhausted quota, else the system's reason.
+std::string WhyNotWritten(int error);

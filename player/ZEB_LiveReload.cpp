@@ -154,7 +154,7 @@ void ZEB_LiveReload::StartCheck()
     for (const Stamp& stamp : watched) checked.push_back(StampOf(stamp.path));
     int fds[2];
     if (pipe(fds) != 0) {
-        report = std::string("cannot check the change: ") + std::strerror(errno);
+        report = std::string("cannot check the change: ") + std::strerror(errno) + "\n";
         return;
     }
     // The child starts with copies of these buffers; flushed, they are not written twice.
@@ -162,7 +162,7 @@ void ZEB_LiveReload::StartCheck()
     std::fflush(stderr);
     const pid_t pid = fork();
     if (pid < 0) {
-        report = std::string("cannot check the change: ") + std::strerror(errno);
+        report = std::string("cannot check the change: ") + std::strerror(errno) + "\n";
         close(fds[0]);
         close(fds[1]);
         return;
@@ -217,6 +217,8 @@ ZEB_LiveReload::Step ZEB_LiveReload::CollectCheck()
         return Step::Clean;
     }
     report = output.empty() ? std::string("the check ended without a report") : output;
+    // A report cut at its limit may end inside a line: the last one is ended.
+    if (report.back() != '\n') report += '\n';
     if (done > 0 && WIFSIGNALED(status)) report += "(the check crashed)\n";
     return Step::Broken;
 }

@@ -86,8 +86,14 @@ int CheckOnly()
     char scriptName[256] = "";
     Configuration->GetString("[ZEB_SCRIPT]", "FileName", scriptName);
     if (scriptReadable) problems += CheckScript(scriptName, stdout);
-    if (problems > 0) std::fprintf(stderr, "zebrender: %d problem%s in Engine.ini and %s\n", problems,
-                                   problems == 1 ? "" : "s", scriptName);
+    // A script that cannot be read is not checked: the summary says so rather than
+    // naming it as checked.
+    if (problems > 0 && scriptReadable)
+        std::fprintf(stderr, "zebrender: %d problem%s in Engine.ini and %s\n", problems, problems == 1 ? "" : "s",
+                     scriptName);
+    else if (problems > 0)
+        std::fprintf(stderr, "zebrender: %d problem%s in Engine.ini (the script it names is not checked)\n", problems,
+                     problems == 1 ? "" : "s");
     return problems > 0 ? 1 : 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include "surface/ZEB_Surface.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <png.h>
 #include <string>
@@ -59,10 +60,16 @@ int WritePng(const char* fileName, const uint32_t* pixels, int width, int height
     const std::string partName = std::string(fileName) + PartialFileSuffix;
     FILE* file = std::fopen(partName.c_str(), "wb");
     if (file == nullptr) return 1;
+    errno = 0;
     const int written = WritePngStream(file, pixels, width, height);
+    int error = errno;
     const bool closed = std::fclose(file) == 0;
+    if (error == 0) error = errno;
     if (written == 0 && closed && std::rename(partName.c_str(), fileName) == 0) return 0;
+    if (error == 0) error = errno;
     std::remove(partName.c_str());
+    // The caller says why: the write's reason, not the clean-up's.
+    errno = error != 0 ? error : EIO;
     return 1;
 }
 

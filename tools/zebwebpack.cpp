@@ -14,6 +14,7 @@
 // there is replaced only when it is an earlier pack, and a failure removes what
 // this run made and nothing else.
 #include "base/ZEB_FatalError.h"
+#include "base/ZEB_Files.h"
 #include "config/QN_INI.h"
 #include "engine/ZEB_ConfigCheck.h"
 #include "engine/ZEB_ScriptCheck.h"
@@ -83,13 +84,6 @@ int Fail(const std::string& why)
 {
     std::fprintf(stderr, "zebwebpack: %s\n", why.c_str());
     return 1;
-}
-
-// Why a write failed, in the words the author needs: a full disk is named as one.
-std::string WriteFailure(int error)
-{
-    if (error == ENOSPC || error == EDQUOT) return "no space left on the device";
-    return std::strerror(error);
 }
 
 // inner is outer or lies somewhere inside it; both absolute and normal.
@@ -261,12 +255,12 @@ std::string SelectFiles(const fs::path& demo, const std::vector<std::string>& na
 std::string WriteNewFile(const fs::path& to, const char* bytes, size_t size)
 {
     std::FILE* file = std::fopen(to.c_str(), "wbx");
-    if (file == nullptr) return WriteFailure(errno);
+    if (file == nullptr) return WhyNotWritten(errno);
     int error = 0;
     if (size > 0 && std::fwrite(bytes, 1, size, file) != size) error = errno;
     if (std::fflush(file) != 0 && error == 0) error = errno;
     if (std::fclose(file) != 0 && error == 0) error = errno;
-    return error == 0 ? "" : WriteFailure(error != 0 ? error : EIO);
+    return error == 0 ? "" : WhyNotWritten(error != 0 ? error : EIO);
 }
 
 bool IsJpeg(const fs::path& file)
@@ -291,7 +285,7 @@ std::string PackFile(const PackedFile& file, const fs::path& demo, const fs::pat
 {
     std::error_code error;
     fs::create_directories(to.parent_path(), error);
-    if (error) return "cannot create " + to.parent_path().string() + ": " + WriteFailure(error.value());
+    if (error) return "cannot create " + to.parent_path().string() + ": " + WhyNotWritten(error.value());
     std::string bytes;
     if (IsJpeg(file.source)) {
         int width = 0, height = 0;
@@ -317,7 +311,7 @@ std::string PackFile(const PackedFile& file, const fs::path& demo, const fs::pat
 std::string WritePack(const fs::path& folder, const std::vector<std::string>& listing, const fs::path& pack)
 {
     const int fd = open(pack.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-    if (fd < 0) return WriteFailure(errno);
+    if (fd < 0) return WhyNotWritten(errno);
     gzFile output = gzdopen(fd, "wb9");
     if (output == nullptr) {
         close(fd);
@@ -342,7 +336,7 @@ std::string WritePack(const fs::path& folder, const std::vector<std::string>& li
     }
     errno = 0;
     if (gzclose(output) != Z_OK && error == 0) error = errno != 0 ? errno : EIO;
-    return error == 0 ? "" : WriteFailure(error);
+    return error == 0 ? "" : WhyNotWritten(error);
 }
 
 // --- The output's place ------------------------------------------------------------
@@ -429,25 +423,25 @@ std::string MoveIntoPlace(const fs::path& finished, const fs::path& target, Made
 {
     std::error_code error;
     if (!fs::exists(fs::symlink_status(target, error))) {
-        if (std::rename(finished.c_str(), target.c_str()) != 0) return WriteFailure(errno);
+        if (std::rename(finished.c_str(), target.c_str()) != 0) return WhyNotWritten(errno);
         made->folder.clear();
         return "";
     }
     // The earlier pack then has the fresh name, and goes when made does.
     if (renameat2(AT_FDCWD, finished.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) return "";
-    if (errno != EINVAL && errno != ENOSYS) return WriteFailure(errno);
+    if (errno != EINVAL && errno != ENOSYS) return WhyNotWritten(errno);
     // A file system without the exchange: the earlier pack moves aside onto an
     // empty folder of a fresh name, and back when the new one cannot take its place.
     const fs::path aside = FreshFolder(target);
     if (aside.empty() || std::rename(target.c_str(), aside.c_str()) != 0) {
         const int why = errno;
         if (!aside.empty()) fs::remove(aside, error);
-        return WriteFailure(why);
+        return WhyNotWritten(why);
     }
     if (std::rename(finished.c_str(), target.c_str()) != 0) {
         const int why = errno;
         std::rename(aside.c_str(), target.c_str());
-        return WriteFailure(why);
+        return WhyNotWritten(why);
     }
     made->folder = aside;
     return "";
@@ -484,7 +478,7 @@ int main(int argc, char** argv)
 
     MadeHere made;
     made.folder = FreshFolder(out);
-    if (made.folder.empty()) return Fail("cannot create a folder beside " + out.string() + ": " + WriteFailure(errno));
+    if (made.folder.empty()) return Fail("cannot create a folder beside " + out.string() + ": " + WhyNotWritten(errno));
     std::vector<std::string> listing;
     uintmax_t total = 0;
     for (const PackedFile& file : files) {
@@ -506,7 +500,7 @@ int main(int argc, char** argv)
     if (const std::string why = MoveIntoPlace(made.folder, out, &made); !why.empty())
         return Fail("cannot move the packed demo to " + out.string() + ": " + why);
     if (std::rename(finishedPack.c_str(), pack.c_str()) != 0)
-        return Fail("cannot move the pack to " + pack.string() + ": " + WriteFailure(errno) + " (" + out.string() +
+        return Fail("cannot move the pack to " + pack.string() + ": " + WhyNotWritten(errno) + " (" + out.string() +
                     " is packed)");
     made.pack.clear();
     std::printf("zebwebpack: %zu files, %ju bytes in %s; %ju bytes in %s\n", listing.size(), total, out.c_str(),

@@ -7,6 +7,7 @@
 #include "engine/ZEB_DemoStartup.h"
 #include "music/ZEB_Music.h"
 #include "render/ZEB_RenderProfile.h"
+#include "render/ZEB_RenderProgress.h"
 #include "support/PngRead.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +45,24 @@ int Parse(std::vector<const char*> args, ZEB_RenderOptions* options)
 {
     args.insert(args.begin(), "zebrender");
     return ParseRenderArguments(static_cast<int>(args.size()), args.data(), options);
+}
+
+// The progress line is rewritten in place; one left open by a run that stops is
+// ended, so that the message that follows starts on a line of its own.
+TEST(RenderProgress, EndsTheLineItLeavesOpen)
+{
+    for (const bool last : {false, true}) {
+        SCOPED_TRACE(last ? "the last frame" : "a run that stops");
+        testing::internal::CaptureStderr();
+        {
+            ZEB_RenderProgress progress(true, 10);
+            progress.Update(last ? 10 : 3, last);
+        }
+        const std::string shown = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(shown.rfind(last ? "\rzebrender: frame 10/10 " : "\rzebrender: frame 3/10 ", 0), 0u) << shown;
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), 1) << shown;
+        EXPECT_EQ(shown.back(), '\n');
+    }
 }
 
 TEST(RenderArguments, GoodLinesSetTheOptions)
@@ -799,7 +818,7 @@ TEST_F(RenderRun, EachMistakeIsNamedWithItsPlace)
         {"a wrong-case script name", ini, "", "Demo.txt", clean,
          "Engine.ini:4: [ZEB_SCRIPT] FileName = demo.txt: cannot be read: no such file (there is Demo.txt: names are "
          "case-sensitive)\n",
-         "", "Error:Script non trouvé!!\n",
+         "zebrender: 1 problem in Engine.ini (the script it names is not checked)\n", "Error:Script non trouvé!!\n",
          "Engine.ini:4: [ZEB_SCRIPT] FileName: demo.txt: cannot read the script: no such file (there is Demo.txt", 1},
         {"a missing start picture", ini, clean, "", "",
          "Engine.ini:2: [OPTIONS] StartImage = start.jpg: cannot read: no such file (a 512 x 256 JPEG)\n", "", "", "",
@@ -1027,6 +1046,25 @@ TEST_F(RenderRun, FailedRunsLeaveNoFileUnderAFinalName)
         }
         for (const std::string& name : c.absent) EXPECT_FALSE(Exists(folder + "/" + name)) << name;
     }
+}
+
+// A video's folder is made before the first frame renders, or the run is refused
+// then: ffmpeg itself would find it missing only once frames arrive.
+TEST_F(RenderRun, AVideoFolderIsMadeOrRefusedBeforeRendering)
+{
+    MakeDemo(RampScript);
+    WriteFile(folder + "/blocked", "a file where the folder would be");
+    const RunResult refused = Render(folder, {"--frames", "5", "--out", "blocked/demo.mp4", "--quiet"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_NE(refused.err.find("zebrender: cannot create the folder " + folder + "/blocked for the video"),
+              std::string::npos) << refused.err;
+    EXPECT_FALSE(Exists(folder + "/blocked/demo.mp4.part"));
+
+    if (!HaveVideoTools()) GTEST_SKIP() << "ffmpeg, ffprobe and lame come with scripts/setup.sh";
+    const RunResult made = Render(folder, {"--frames", "5", "--out", "new/videos/demo.mp4", "--quiet"});
+    EXPECT_EQ(made.status, 0) << made.err;
+    EXPECT_TRUE(Exists(folder + "/new/videos/demo.mp4"));
 }
 
 TEST_F(RenderRun, AnInterruptedVideoLeavesNoFile)

@@ -352,6 +352,7 @@ TEST(MathCheck, NamesTheCallsWhoseResultsDifferFromSleef)
          1,
          {"frame 7: sin(0.5) = ", "with SLEEF (1 ulp)", "sin           1 distinct calls,       1 differ"}},
         {"not a log", "7 tan 0 0 0\n", 2, {"not a logged call"}},
+        {"a last line without its line feed", "7 tan 0 0 0", 2, {"not a logged call: 7 tan 0 0 0\n"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
