@@ -2,10 +2,14 @@
 #include "engine/ZEB_ConfigCheck.h"
 
 #include "base/ZEB_Files.h"
+#include "base/ZEB_NearestName.h"
 #include "config/QN_INI.h"
 #include "engine/ZEB_DemoStartup.h"
 #include "surface/ZEB_Surface.h"
 
+#include <algorithm>
+#include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -17,6 +21,43 @@ const char* ValueOf(const char* section, const char* key, char (&value)[256])
     value[0] = '\0';
     Configuration->GetString(section, key, value);
     return value[0] != '\0' ? value : nullptr;
+}
+
+// Every setting the programs read.
+struct Setting {
+    const char* section;
+    const char* key;
+};
+constexpr Setting KnownSettings[] = {
+    {"[OPTIONS]", "StartImage"}, {"[OPTIONS]", "Duration"}, {"[ZEB_SCRIPT]", "FileName"},
+    {"[ZEB_ZIK]", "Type"},       {"[ZEB_ZIK]", "FileName"}, {"[ZEB_ZIK]", "BPM"},
+};
+
+// A section or a key that no program reads but that is near one that is, most
+// likely a typo whose setting is silently not applied: named with the hint.
+void AddMisspeltSettings(std::vector<std::string>* problems)
+{
+    std::vector<std::string_view> sections;
+    for (const Setting& setting : KnownSettings)
+        if (std::find(sections.begin(), sections.end(), setting.section) == sections.end())
+            sections.emplace_back(setting.section);
+    for (const QN_INISection* section = Configuration->sections; section != nullptr; section = section->next) {
+        const std::string place = std::string(Configuration->fileName) + ":" + std::to_string(section->line) + ": ";
+        if (std::find(sections.begin(), sections.end(), section->name) == sections.end()) {
+            if (const std::string hint = DidYouMean(section->name, sections); !hint.empty())
+                problems->push_back(place + section->name + " is no section the player reads" + hint);
+            continue;
+        }
+        std::vector<std::string_view> keys;
+        for (const Setting& setting : KnownSettings)
+            if (std::strcmp(setting.section, section->name) == 0) keys.emplace_back(setting.key);
+        for (const QN_INIElement* element = section->elements; element != nullptr; element = element->next) {
+            if (std::find(keys.begin(), keys.end(), element->key) != keys.end()) continue;
+            if (const std::string hint = DidYouMean(element->key, keys); !hint.empty())
+                problems->push_back(std::string(Configuration->fileName) + ":" + std::to_string(element->line) + ": " +
+                                    section->name + " " + element->key + " is no setting the player reads" + hint);
+        }
+    }
 }
 
 } // namespace
@@ -59,6 +100,8 @@ int CheckConfiguration(ZEB_SoundtrackProbe probe, std::FILE* report, bool* scrip
         if (problem.empty() && probe != nullptr) problem = probe(soundtrack);
         if (!problem.empty()) add("[ZEB_ZIK]", "FileName", std::string(" = ") + soundtrack + ": " + problem);
     }
+
+    AddMisspeltSettings(&problems);
 
     for (const std::string& problem : problems) std::fprintf(report, "%s\n", problem.c_str());
     std::fflush(report);
