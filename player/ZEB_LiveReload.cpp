@@ -2,6 +2,7 @@
 #include "player/ZEB_LiveReload.h"
 
 #include "base/ZEB_Clock.h"
+#include "base/ZEB_FatalError.h"
 #include "config/QN_INI.h"
 #include "engine/ZEB_DemoStartup.h"
 #include "engine/ZEB_ScriptCheck.h"
@@ -171,11 +172,15 @@ void ZEB_LiveReload::StartCheck()
         // The child owns nothing of the player: its exit handler must release
         // nothing (the display, the engine and the sound belong to the parent).
         ForgetPlayerObjects();
+        // A fatal error of the check ends the child here too, without the exit
+        // handlers: they are the player's, and a sanitizer's leak report would
+        // list the player's objects as the child's.
+        SetEndHook(EndChildProcess);
         dup2(fds[1], STDOUT_FILENO);
         dup2(fds[1], STDERR_FILENO);
         close(fds[0]);
         close(fds[1]);
-        _exit(CheckDemo());
+        EndChildProcess(CheckDemo());
     }
     close(fds[1]);
     fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK);

@@ -125,15 +125,6 @@ bool HoldsControlCharacter(const std::string& name)
 
 // --- The check, in a child process ----------------------------------------------
 
-// A failure inside the check ends the child only, at once: nothing of the packer
-// is released or flushed twice.
-[[noreturn]] void LeaveCheck(int status)
-{
-    std::fflush(stdout);
-    std::fflush(stderr);
-    _exit(status);
-}
-
 std::string SoundtrackProblem(const char* fileName)
 {
     return MusicDecodeProblem(fileName, 8);
@@ -144,10 +135,10 @@ std::string SoundtrackProblem(const char* fileName)
 // names of the files read on the way to names (each ending with a NUL).
 [[noreturn]] void CheckInChild(const fs::path& demo, int names)
 {
-    SetEndHook(LeaveCheck);
+    SetEndHook(EndChildProcess); // a failure inside the check ends the child only
     if (chdir(demo.c_str()) != 0) {
         std::fprintf(stderr, "zebwebpack: cannot enter %s: %s\n", demo.c_str(), std::strerror(errno));
-        LeaveCheck(1);
+        EndChildProcess(1);
     }
     recordingOpens = true;
     Configuration = new QN_INI("Engine.ini");
@@ -168,10 +159,10 @@ std::string SoundtrackProblem(const char* fileName)
     for (const std::string& name : openedFiles) list += name + '\0';
     for (size_t at = 0; at < list.size();) {
         const ssize_t wrote = write(names, list.data() + at, list.size() - at);
-        if (wrote <= 0) LeaveCheck(3);
+        if (wrote <= 0) EndChildProcess(3);
         at += static_cast<size_t>(wrote);
     }
-    LeaveCheck(problems > 0 ? 1 : 0);
+    EndChildProcess(problems > 0 ? 1 : 0);
 }
 
 // Runs the demo's check in a child process (its errors end the program, and it

@@ -13,6 +13,8 @@
 #include "player/ZEB_Transport.h"
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
@@ -340,8 +342,21 @@ TEST_F(AuthorModeTest, ABrokenDemoAtTheStartPlaysOnceFixed)
     EXPECT_TRUE(fixed) << errors;
 }
 
+// While set, an exit handler run in a child of the test process says so on its
+// standard output: the check's child must leave without running them (the
+// player's, and a sanitizer's leak report).
+bool markExitHandlersOfChildren = false;
+const pid_t testProcess = getpid();
+void MarkExitHandlersOfChildren()
+{
+    if (markExitHandlersOfChildren && getpid() != testProcess) std::fputs("exit handlers ran in a child\n", stdout);
+}
+
 TEST(LiveReload, ChecksEachChangeAndReportsWhatIsWrong)
 {
+    static const bool registered = std::atexit(MarkExitHandlersOfChildren) == 0;
+    ASSERT_TRUE(registered);
+    markExitHandlersOfChildren = true;
     ScratchFolder folder;
     char here[4096];
     ASSERT_NE(getcwd(here, sizeof here), nullptr);
@@ -395,6 +410,7 @@ TEST(LiveReload, ChecksEachChangeAndReportsWhatIsWrong)
         const ZEB_LiveReload::Step step = next();
         EXPECT_EQ(step, c.step) << c.name << ": " << reload.Report();
         EXPECT_NE(reload.Report().find(c.report), std::string::npos) << c.name << ": " << reload.Report();
+        EXPECT_EQ(reload.Report().find("exit handlers ran"), std::string::npos) << c.name << ": " << reload.Report();
         if (c.step == ZEB_LiveReload::Step::Clean) {
             EXPECT_TRUE(reload.StillAsChecked()) << c.name;
         }
@@ -422,6 +438,7 @@ TEST(LiveReload, ChecksEachChangeAndReportsWhatIsWrong)
     Configuration = nullptr;
     SetTickSource(nullptr);
     EXPECT_EQ(chdir(here), 0);
+    markExitHandlersOfChildren = false;
 }
 
 } // namespace
