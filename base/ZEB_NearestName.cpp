@@ -15,21 +15,40 @@ char Folded(char c)
 }
 
 // The edits from a to b, swaps of neighbours counted as one (optimal string
-// alignment), letters compared without case.
-size_t EditDistance(std::string_view a, std::string_view b)
+// alignment), letters compared without case; any count above limit comes back as
+// limit + 1. Only the cells within limit of the diagonal can stay within it, so
+// only those are computed.
+size_t EditDistance(std::string_view a, std::string_view b, size_t limit)
 {
-    std::vector<size_t> before(b.size() + 1), previous(b.size() + 1), current(b.size() + 1);
-    for (size_t j = 0; j <= b.size(); ++j) previous[j] = j;
+    const size_t beyond = limit + 1;
+    if (a.size() > b.size() + limit || b.size() > a.size() + limit) return beyond;
+    size_t rows[3][LongestCompared + 1];
+    size_t* before = rows[0];
+    size_t* previous = rows[1];
+    size_t* current = rows[2];
+    for (size_t j = 0; j <= b.size(); ++j) previous[j] = j <= limit ? j : beyond;
     for (size_t i = 1; i <= a.size(); ++i) {
-        current[0] = i;
-        for (size_t j = 1; j <= b.size(); ++j) {
+        const size_t first = i > limit ? i - limit : 1;
+        const size_t last = std::min(b.size(), i + limit);
+        current[0] = i <= limit ? i : beyond;
+        if (first > 1) current[first - 1] = beyond;
+        size_t best = current[0];
+        for (size_t j = first; j <= last; ++j) {
             const bool same = Folded(a[i - 1]) == Folded(b[j - 1]);
-            current[j] = std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + (same ? 0 : 1)});
+            size_t cell = previous[j - 1] + (same ? 0 : 1);
+            if (j < i + limit) cell = std::min(cell, previous[j] + 1);
+            cell = std::min(cell, current[j - 1] + 1);
             if (i > 1 && j > 1 && Folded(a[i - 1]) == Folded(b[j - 2]) && Folded(a[i - 2]) == Folded(b[j - 1]))
-                current[j] = std::min(current[j], before[j - 2] + 1);
+                cell = std::min(cell, before[j - 2] + 1);
+            current[j] = std::min(cell, beyond);
+            best = std::min(best, current[j]);
         }
-        std::swap(before, previous);
-        std::swap(previous, current);
+        if (last < b.size()) current[last + 1] = beyond;
+        if (best > limit) return beyond;
+        size_t* spare = before;
+        before = previous;
+        previous = current;
+        current = spare;
     }
     return previous[b.size()];
 }
@@ -43,8 +62,8 @@ std::string NearestName(std::string_view word, const std::vector<std::string_vie
     std::string_view nearest;
     size_t nearestDistance = allowed + 1;
     for (const std::string_view name : names) {
-        if (name == word || name.size() > word.size() + allowed || name.size() + allowed < word.size()) continue;
-        const size_t distance = EditDistance(word, name);
+        if (name == word || name.size() > LongestCompared) continue;
+        const size_t distance = EditDistance(word, name, allowed);
         if (distance < nearestDistance) {
             nearest = name;
             nearestDistance = distance;

@@ -5,6 +5,7 @@
 #include "base/ZEB_Clock.h"
 #include "base/ZEB_FatalError.h"
 #include "base/ZEB_FramePeriod.h"
+#include "base/ZEB_Workers.h"
 #include "fuzz/FuzzMedia.h"
 
 #include <cstdlib>
@@ -31,6 +32,10 @@ void FuzzSetUp()
     SetEndHook(UnwindToTheTarget);
     SetTickSource(&fuzzClock);
     SetFramePeriodSeconds(1.0 / 60.0);
+    // One input is a frame or less of work: the worker threads would only spin up
+    // and wait for every loop, far longer than the loop runs. The loops' bodies are
+    // the same code on one thread.
+    SetWorkerThreads(1);
     // In memory where there is such a folder: every input is written as a file.
     char memoryFolder[] = "/dev/shm/zebfuzz-XXXXXX";
     char diskFolder[] = "/tmp/zebfuzz-XXXXXX";

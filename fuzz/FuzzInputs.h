@@ -66,12 +66,12 @@ inline void RunScriptInput(const uint8_t* data, size_t size)
     RandomReset();
     MusicTempo = 140.0;
     MusicStartTick = 0;
-    ZEB_Surface screen(512, 256);
-    screen.Clear();
+    // Made once: the script's frame is drawn on a screen cleared as a run's is.
+    static ZEB_Surface screen(512, 256);
     ZEB_DemoEngine engine;
     if (engine.LoadScript(name.c_str()) != 0) return;
     engine.Start();
-    engine.RenderFrame(&screen);
+    engine.RenderFrame(&fuzzinputs::Blank(screen));
 }
 
 // A picture through one reader; a loaded picture is read whole, so that a pixel
