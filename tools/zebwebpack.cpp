@@ -15,10 +15,10 @@
 // this run made and nothing else.
 #include "base/ZEB_FatalError.h"
 #include "base/ZEB_Files.h"
+#include "base/ZEB_Soundtrack.h"
 #include "config/QN_INI.h"
 #include "engine/ZEB_ConfigCheck.h"
 #include "engine/ZEB_ScriptCheck.h"
-#include "engine/ZEB_Soundtrack.h"
 #include "music/ZEB_Music.h"
 #include "surface/ZEB_Surface.h"
 

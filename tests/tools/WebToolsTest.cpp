@@ -83,14 +83,15 @@ std::map<std::string, std::string> Snapshot(const fs::path& folder)
 }
 
 // A demo the check passes: a start picture, a script with a JPEG and a BMP picture
-// (one in a folder) and an object, and a soundtrack; beside them files it does not
-// use.
+// (one in a folder), an object and a keys file, and a soundtrack; beside them files
+// it does not use.
 const char* const DemoScript = "[ZEB_FX_Generator]\n"
                                "ZEB_BoxCopier Show\n"
                                "ZEB_BoxObjet3D Cube objects/cube.lwo 0 0\n"
                                "[/ZEB_FX_Generator]\n"
                                "[ZEB_Fonction]\n"
                                "ZEB_FnctSin One 0 0 0 1\n"
+                               "ZEB_FnctKeys Camera \"keys/cam.keys\"\n"
                                "[/ZEB_Fonction]\n"
                                "[ZEB_Surface]\n"
                                "ZEB_Picture Sky \"pictures/sky.jpg\"\n"
@@ -98,7 +99,7 @@ const char* const DemoScript = "[ZEB_FX_Generator]\n"
                                "[/ZEB_Surface]\n"
                                "[CABLAGE]\n"
                                "Show OUT Sky One One\n"
-                               "Show OUT Ground One One\n"
+                               "Show OUT Ground One Camera\n"
                                "Cube OUT One One One One One One One One\n"
                                "[/CABLAGE]\n";
 
@@ -123,6 +124,7 @@ protected:
         const std::vector<unsigned char> ground = Bitmap(512, 256);
         WriteFile(demo / "ground.bmp", std::string(ground.begin(), ground.end()));
         WriteFile(demo / "zik.mp3", "the soundtrack, copied as it is");
+        WriteFile(demo / "keys" / "cam.keys", "# the camera\n0:0 1 linear\n2:0 3\n");
         // Grey JPEGs: the player decodes them to equal red, green and blue.
         fs::create_directories(demo / "pictures");
         std::vector<unsigned char> grey(512 * 256);
@@ -163,8 +165,8 @@ TEST_F(WebPack, PacksTheFilesTheDemoUsesAndListsThem)
     ASSERT_EQ(Pack(&output), 0) << output;
     EXPECT_EQ(Snapshot(demo), before);
 
-    const std::vector<std::string> used = {"Demo.txt",       "Engine.ini",       "ground.bmp", "objects/cube.lwo",
-                                           "pictures/sky.jpg", "start.jpg", "zik.mp3"};
+    const std::vector<std::string> used = {"Demo.txt",         "Engine.ini", "ground.bmp", "keys/cam.keys",
+                                           "objects/cube.lwo", "pictures/sky.jpg", "start.jpg", "zik.mp3"};
     for (const std::string& name : used) {
         const bool jpeg = name.ends_with(".jpg");
         EXPECT_EQ(ReadFile(out / name), jpeg ? Decoded(demo / name) : ReadFile(demo / name)) << name;
