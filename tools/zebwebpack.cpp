@@ -1,10 +1,10 @@
 // zebwebpack: packs a demo folder for the web player (scripts/web.sh). It packs
-// the files the demo uses, and only those: Engine.ini, the soundtrack, and every
-// file the demo's own check opens while it loads the demo as a run does (the start
-// picture, the script and each file the script names). Every file is copied as it
-// is but the JPEG pictures, which are decoded here by the player's own decoder and
-// written, under their own names, as binary PPM files: the web module has no JPEG
-// decoder, and its surfaces then equal the player's bit for bit. files.txt lists
+// the files the demo uses, and only those: every file the demo's own check opens
+// while it reads the demo as a run does (Engine.ini, the start picture, the
+// soundtrack, the script and each file the script names). Every file is copied as
+// it is but the JPEG pictures, which are decoded here by the player's own decoder
+// and written, under their own names, as binary PPM files: the web module has no
+// JPEG decoder, and its surfaces then equal the player's bit for bit. files.txt lists
 // the files, one "size name" line each, for the page to fetch one by one; the same
 // files also go, gzip-compressed, into one file beside the folder (OUT_DIR.pack),
 // which the page fetches instead when it is there: a web site needs only one of the two.
@@ -13,13 +13,10 @@
 // and renamed into place at the end; an OUT_DIR or OUT_DIR.pack that is already
 // there is replaced only when it is an earlier pack, and a failure removes what
 // this run made and nothing else.
-#include "base/ZEB_FatalError.h"
 #include "base/ZEB_Files.h"
-#include "base/ZEB_Soundtrack.h"
-#include "config/QN_INI.h"
-#include "engine/ZEB_ConfigCheck.h"
-#include "engine/ZEB_ScriptCheck.h"
+#include "base/ZEB_Services.h"
 #include "music/ZEB_Music.h"
+#include "startup/ZEB_DemoCheck.h"
 #include "surface/ZEB_Surface.h"
 
 #include <algorithm>
@@ -33,8 +30,8 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <sys/mman.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <system_error>
 #include <unistd.h>
 #include <vector>
@@ -50,7 +47,7 @@ constexpr const char* Usage =
     "Checks the demo in DEMO_DIR (the folder with Engine.ini) and packs the files it\n"
     "uses for the web player into OUT_DIR and OUT_DIR.pack: JPEG pictures decoded to\n"
     "PPM under their own names, other files copied, and OUT_DIR/files.txt listing\n"
-    "them. A demo the check finds problems in is not packed. OUT_DIR must not be,\n"
+    "them. A demo the check finds errors in is not packed. OUT_DIR must not be,\n"
     "hold or lie inside DEMO_DIR; when it exists it must be an earlier pack, which is\n"
     "replaced only once the new one is complete.\n";
 
@@ -62,11 +59,18 @@ constexpr uintmax_t MaxTotalBytes = uintmax_t{1} << 30;
 constexpr size_t MaxNameBytes = 4096;
 constexpr const char* PackHeader = "ZEBPACK 1\n";
 
-// The files the demo's check opened for reading, recorded while it runs (in the
-// checking child only): the engine's readers all open through fopen, which the
-// link of this tool routes through the wrapper below.
+// The files the demo's check opens for reading, noted while it runs in its child
+// process: the engine's readers all open through fopen, which the link of this
+// tool routes through the wrapper below. Each name goes, with a NUL after it, to
+// an in-memory file the packer reads once the check has ended.
 bool recordingOpens = false;
-std::vector<std::string> openedFiles;
+int openedNames = -1;
+
+// The check's child: from now on its opens are noted.
+void RecordOpens()
+{
+    recordingOpens = true;
+}
 
 } // namespace
 
@@ -74,7 +78,10 @@ extern "C" std::FILE* __real_fopen(const char* name, const char* mode);
 extern "C" std::FILE* __wrap_fopen(const char* name, const char* mode)
 {
     std::FILE* file = __real_fopen(name, mode);
-    if (recordingOpens && file != nullptr && mode[0] == 'r') openedFiles.emplace_back(name);
+    if (recordingOpens && file != nullptr && mode[0] == 'r') {
+        const size_t size = std::strlen(name) + 1;
+        if (size <= MaxNameBytes && write(openedNames, name, size) != static_cast<ssize_t>(size)) std::abort();
+    }
     return file;
 }
 
@@ -123,82 +130,31 @@ bool HoldsControlCharacter(const std::string& name)
     });
 }
 
-// --- The check, in a child process ----------------------------------------------
+// --- The check ----------------------------------------------------------------------
 
-std::string SoundtrackProblem(const char* fileName)
-{
-    return MusicDecodeProblem(fileName, 8);
-}
-
-// Runs in the demo folder: the check of Engine.ini and of the script it names,
-// their problems on standard output as "zebrender --check" lists them, then the
-// names of the files read on the way to names (each ending with a NUL).
-[[noreturn]] void CheckInChild(const fs::path& demo, int names)
-{
-    SetEndHook(EndChildProcess); // a failure inside the check ends the child only
-    if (chdir(demo.c_str()) != 0) {
-        std::fprintf(stderr, "zebwebpack: cannot enter %s: %s\n", demo.c_str(), std::strerror(errno));
-        EndChildProcess(1);
-    }
-    recordingOpens = true;
-    Configuration = new QN_INI("Engine.ini");
-    SetSoundtrack(Mp3Soundtrack());
-    bool scriptReadable = false;
-    int problems = CheckConfiguration(SoundtrackProblem, stdout, &scriptReadable);
-    char scriptName[256] = "";
-    Configuration->GetString("[ZEB_SCRIPT]", "FileName", scriptName);
-    if (scriptReadable) problems += CheckScript(scriptName, stdout);
-    recordingOpens = false;
-
-    // The soundtrack is read by the sound decoder, which opens it itself.
-    char soundtrack[256] = "";
-    if (Configuration->GetString("[ZEB_ZIK]", "FileName", soundtrack) == 0 && soundtrack[0] != '\0' &&
-        access(soundtrack, R_OK) == 0)
-        openedFiles.emplace_back(soundtrack);
-    std::string list;
-    for (const std::string& name : openedFiles) list += name + '\0';
-    for (size_t at = 0; at < list.size();) {
-        const ssize_t wrote = write(names, list.data() + at, list.size() - at);
-        if (wrote <= 0) EndChildProcess(3);
-        at += static_cast<size_t>(wrote);
-    }
-    EndChildProcess(problems > 0 ? 1 : 0);
-}
-
-// Runs the demo's check in a child process (its errors end the program, and it
-// must find the files relative to the demo); the names of the files it read, or
-// why the demo is not packed.
+// Runs the demo's one check in a child process (its loading errors end the
+// program, and it reads the files relative to the demo), its problems on standard
+// output as "zebrender --check" lists them. The names of the files it read; or,
+// when it found errors, why the demo is not packed.
 std::string CheckDemo(const fs::path& demo, std::vector<std::string>* names)
 {
-    int fds[2];
-    if (pipe(fds) != 0) return std::string("cannot check the demo: ") + std::strerror(errno);
-    std::fflush(stdout);
-    std::fflush(stderr);
-    const pid_t child = fork();
-    if (child < 0) {
-        close(fds[0]);
-        close(fds[1]);
-        return std::string("cannot check the demo: ") + std::strerror(errno);
-    }
-    if (child == 0) {
-        close(fds[0]);
-        CheckInChild(demo, fds[1]);
-    }
-    close(fds[1]);
+    openedNames = memfd_create("zebwebpack-opened", 0);
+    if (openedNames < 0) return std::string("cannot check the demo: ") + std::strerror(errno);
+    InstallServices({.soundtrack = Mp3Soundtrack(), .workerThreads = 1});
+    const ZEB_DemoCheck check = CheckDemoFolder(demo.string(), RecordOpens);
+    WriteCheckReport(check.problems, stdout);
     std::string list;
     char chunk[4096];
-    for (ssize_t got; (got = read(fds[0], chunk, sizeof chunk)) != 0;) {
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) break;
+    lseek(openedNames, 0, SEEK_SET);
+    for (ssize_t got; (got = read(openedNames, chunk, sizeof chunk)) > 0;)
         if (list.size() < MaxFiles * MaxNameBytes) list.append(chunk, static_cast<size_t>(got));
-    }
-    close(fds[0]);
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (WIFSIGNALED(status)) return "the check of " + demo.string() + " crashed: nothing packed";
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return "the check found problems in " + demo.string() + " (listed above): nothing packed";
+    close(openedNames);
+    if (check.errors > 0)
+        return "the check found " + std::to_string(check.errors) + " error" + (check.errors == 1 ? "" : "s") + " in " +
+               demo.string() + " (listed above): nothing packed";
+    if (check.warnings > 0)
+        std::fprintf(stderr, "zebwebpack: %d warning%s (listed above); the demo is packed as it is\n", check.warnings,
+                     check.warnings == 1 ? "" : "s");
     for (size_t start = 0, end; (end = list.find('\0', start)) != std::string::npos; start = end + 1)
         names->push_back(list.substr(start, end - start));
     return "";

@@ -3,6 +3,7 @@
 // folder and in one compressed pack), zebmathcheck names the math calls of a web
 // run whose results differ from SLEEF's.
 #include "base/ZEB_Math.h"
+#include "music/Mp3Fixture.h"
 #include "support/BoxFiles.h"
 #include "support/JpegFixture.h"
 #include "surface/ZEB_Surface.h"
@@ -106,7 +107,7 @@ const char* const DemoScript = "[ZEB_FX_Generator]\n"
 std::string DemoIni(const std::string& script = "Demo.txt")
 {
     return "[OPTIONS]\nStartImage = start.jpg\n[ZEB_SCRIPT]\nFileName = " + script +
-           "\n[ZEB_ZIK]\nType = 0\nFileName = zik.mp3\nBPM = 120\n";
+           "\n[ZEB_ZIK]\nType = 1\nFileName = zik.mp3\nBPM = 120\n";
 }
 
 class WebPack : public ::testing::Test {
@@ -123,7 +124,7 @@ protected:
         WriteFile(demo / "objects" / "cube.lwo", std::string(tetrahedron.begin(), tetrahedron.end()));
         const std::vector<unsigned char> ground = Bitmap(512, 256);
         WriteFile(demo / "ground.bmp", std::string(ground.begin(), ground.end()));
-        WriteFile(demo / "zik.mp3", "the soundtrack, copied as it is");
+        MakeToneMp3((demo / "zik").string(), 44100, 2, 0.5, 440);
         WriteFile(demo / "keys" / "cam.keys", "# the camera\n0:0 1 linear\n2:0 3\n");
         // Grey JPEGs: the player decodes them to equal red, green and blue.
         fs::create_directories(demo / "pictures");
@@ -197,9 +198,20 @@ TEST_F(WebPack, PacksTheFilesTheDemoUsesAndListsThem)
     EXPECT_EQ(unpacked, whole);
 
     // Packing again replaces the earlier pack, and only it.
-    WriteFile(demo / "zik.mp3", "another soundtrack");
+    WriteFile(demo / "keys" / "cam.keys", "0:0 2\n");
     ASSERT_EQ(Pack(&output), 0) << output;
-    EXPECT_EQ(ReadFile(out / "zik.mp3"), "another soundtrack");
+    EXPECT_EQ(ReadFile(out / "keys" / "cam.keys"), "0:0 2\n");
+
+    // A mistake the run survives is said, and the demo packed as it is.
+    std::string script = DemoScript;
+    script.replace(script.find("[/ZEB_Fonction]"), 15, "ZEB_FnctSin Spare 0 0 0 1\n[/ZEB_Fonction]");
+    WriteFile(demo / "Demo.txt", script);
+    ASSERT_EQ(Pack(&output), 0) << output;
+    EXPECT_NE(output.find("Demo.txt:8: warning: function 'Spare' (ZEB_FnctSin) is never wired\n"), std::string::npos)
+        << output;
+    EXPECT_NE(output.find("zebwebpack: 1 warning (listed above); the demo is packed as it is\n"), std::string::npos)
+        << output;
+    EXPECT_EQ(ReadFile(out / "Demo.txt"), script);
     beside.clear();
     for (const auto& entry : fs::directory_iterator(out.parent_path())) beside.insert(entry.path().filename().string());
     EXPECT_EQ(beside, (std::set<std::string>{"packed", "packed.pack"}));
@@ -254,8 +266,9 @@ TEST_F(WebPack, RefusesADemoItCannotPackAndLeavesNoTrace)
         {"no Engine.ini", [](const fs::path& d) { fs::remove(d / "Engine.ini"); }, "holds no Engine.ini"},
         {"a JPEG that does not decode",
          [](const fs::path& d) { WriteFile(d / "pictures" / "sky.jpg", "\xFF\xD8\xFF\xE0 cut short"); },
-         "the check found problems"},
-        {"a missing picture", [](const fs::path& d) { fs::remove(d / "ground.bmp"); }, "the check found problems"},
+         "Demo.txt:10: error: surface 'Sky' (ZEB_Picture): pictures/sky.jpg: not a readable JPEG file"},
+        {"a missing picture", [](const fs::path& d) { fs::remove(d / "ground.bmp"); },
+         "Demo.txt:11: error: surface 'Ground' (ZEB_Picture): ground.bmp: cannot read: no such file"},
         {"a file name with a line feed",
          [](const fs::path& d) {
              // An unclosed quote keeps the line feed in the value.
@@ -293,6 +306,9 @@ TEST_F(WebPack, RefusesADemoItCannotPackAndLeavesNoTrace)
         const auto before = Snapshot(root);
         EXPECT_EQ(Pack(&output), 1);
         EXPECT_NE(output.find(c.says), std::string::npos) << output;
+        if (c.says[0] == 'D') {
+            EXPECT_NE(output.find("nothing packed"), std::string::npos) << output;
+        }
         EXPECT_EQ(Snapshot(root), before);
     }
 }
