@@ -76,7 +76,8 @@ std::string ReplaceFile(const std::string& path, std::string_view bytes)
     while (why.empty() && written < bytes.size()) {
         const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) why = "cannot write: " + WhyNotWritten(n < 0 ? errno : EIO);
+        if (n <= 0)
+            why = "cannot write: " + WhyNotWritten(n < 0 ? errno : EIO);
         else written += static_cast<size_t>(n);
     }
     if (why.empty() && fchmod(fd, mode) != 0) why = std::string("cannot set its permissions: ") + std::strerror(errno);

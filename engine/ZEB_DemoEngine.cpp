@@ -5,14 +5,14 @@
 #include "base/ZEB_Clock.h"
 #include "base/ZEB_FatalError.h"
 #include "base/ZEB_Files.h"
+#include "base/ZEB_LineProfile.h"
 #include "base/ZEB_NearestName.h"
+#include "base/ZEB_Services.h"
+#include "base/ZEB_Soundtrack.h"
 #include "base/ZEB_Workers.h"
 #include "boxes/ZEB_SharedBoxState.h"
 #include "engine/ZEB_BoxTypes.h"
 #include "engine/ZEB_FunctionTypes.h"
-#include "base/ZEB_LineProfile.h"
-#include "base/ZEB_Services.h"
-#include "base/ZEB_Soundtrack.h"
 
 #include <cerrno>
 #include <chrono>
@@ -238,7 +238,6 @@ void ZEB_DemoEngine::ExplainUnknownType(ZEB_DeclarationKind kind, const ZEB_Decl
         ReportReason("'%s' is no %s type%s", declaration.keyword, kind == ZEB_DeclarationKind::Box ? "box" : "function",
                      DidYouMean(declaration.keyword, TypeKeywords(kind)).c_str());
 }
-
 
 // The names never change after loading, so each line resolves once to the same
 // result it would give every frame; what a line does wrong is kept for the moment a

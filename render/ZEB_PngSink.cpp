@@ -119,8 +119,8 @@ private:
     std::atomic<bool> failed{false};
     std::atomic<bool> abandoned{false};
     std::vector<std::thread> threads;
-    std::mutex mutex;              // guards the three below
-    std::vector<int64_t> written;  // the frames this run named
+    std::mutex mutex;             // guards the three below
+    std::vector<int64_t> written; // the frames this run named
     int64_t firstFailed = -1;
     int failure = 0;
     bool settled = false;

@@ -31,7 +31,8 @@ void AddUnread(const QN_INI& file, ZEB_DemoSettings* settings)
     const auto sectionOf = [](const ZEB_Setting& setting) { return setting.name.substr(0, setting.name.find(' ')); };
     for (const QN_INISection* section = file.sections; section != nullptr; section = section->next) {
         const std::string name = section->name;
-        const bool read = std::any_of(known.begin(), known.end(), [&](const ZEB_Setting* s) { return sectionOf(*s) == name; });
+        const bool read = std::any_of(known.begin(), known.end(),
+                                      [&](const ZEB_Setting* s) { return sectionOf(*s) == name; });
         const std::string place = file.fileName + std::string(":") + std::to_string(section->line) + ": " + name;
         if (!read) {
             settings->unread.push_back({name, true, "", section->line, place});
@@ -40,9 +41,9 @@ void AddUnread(const QN_INI& file, ZEB_DemoSettings* settings)
         for (const QN_INIElement* element = section->elements; element != nullptr; element = element->next) {
             const std::string setting = name + " " + element->key;
             if (std::none_of(known.begin(), known.end(), [&](const ZEB_Setting* s) { return s->name == setting; }))
-                settings->unread.push_back({setting, true, element->value, element->line,
-                                            file.fileName + std::string(":") + std::to_string(element->line) + ": " +
-                                                setting});
+                settings->unread.push_back(
+                    {setting, true, element->value, element->line,
+                     file.fileName + std::string(":") + std::to_string(element->line) + ": " + setting});
         }
     }
 }

@@ -41,15 +41,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* Usage =
-    "usage: zebwebpack DEMO_DIR OUT_DIR\n"
-    "\n"
-    "Checks the demo in DEMO_DIR (the folder with Engine.ini) and packs the files it\n"
-    "uses for the web player into OUT_DIR and OUT_DIR.pack: JPEG pictures decoded to\n"
-    "PPM under their own names, other files copied, and OUT_DIR/files.txt listing\n"
-    "them. A demo the check finds errors in is not packed. OUT_DIR must not be,\n"
-    "hold or lie inside DEMO_DIR; when it exists it must be an earlier pack, which is\n"
-    "replaced only once the new one is complete.\n";
+constexpr const char* Usage = "usage: zebwebpack DEMO_DIR OUT_DIR\n"
+                              "\n"
+                              "Checks the demo in DEMO_DIR (the folder with Engine.ini) and packs the files it\n"
+                              "uses for the web player into OUT_DIR and OUT_DIR.pack: JPEG pictures decoded to\n"
+                              "PPM under their own names, other files copied, and OUT_DIR/files.txt listing\n"
+                              "them. A demo the check finds errors in is not packed. OUT_DIR must not be,\n"
+                              "hold or lie inside DEMO_DIR; when it exists it must be an earlier pack, which is\n"
+                              "replaced only once the new one is complete.\n";
 
 // What a demo may use: the page fetches every file into memory.
 constexpr size_t MaxFiles = 10000;
@@ -175,7 +174,8 @@ std::string SelectFiles(const fs::path& demo, const std::vector<std::string>& na
     std::set<std::string> seen;
     for (const std::string& opened : names) {
         if (HoldsControlCharacter(opened))
-            return "the file name \"" + Printable(opened) + "\" holds a control character, which the web page's list "
+            return "the file name \"" + Printable(opened) +
+                   "\" holds a control character, which the web page's list "
                    "cannot hold: rename the file and its mention";
         const fs::path name = fs::path(opened).lexically_normal();
         if (name.is_absolute() || name.empty() || *name.begin() == "..")
@@ -184,14 +184,13 @@ std::string SelectFiles(const fs::path& demo, const std::vector<std::string>& na
         std::error_code error;
         const fs::path source = fs::canonical(demo / name, error);
         if (error) return "cannot read " + (demo / name).string() + ": " + error.message();
-        if (!Within(source, demo))
-            return opened + " is a link to " + source.string() + ", outside the demo folder";
+        if (!Within(source, demo)) return opened + " is a link to " + source.string() + ", outside the demo folder";
         if (!fs::is_regular_file(source, error)) return opened + " is not a regular file";
         files->push_back({name.generic_string(), source});
     }
     if (files->size() > MaxFiles)
-        return "the demo uses " + std::to_string(files->size()) + " files, more than the " +
-               std::to_string(MaxFiles) + " a pack may hold";
+        return "the demo uses " + std::to_string(files->size()) + " files, more than the " + std::to_string(MaxFiles) +
+               " a pack may hold";
     std::sort(files->begin(), files->end(), [](const PackedFile& a, const PackedFile& b) { return a.name < b.name; });
     return "";
 }
@@ -268,14 +267,16 @@ std::string WritePack(const fs::path& folder, const std::vector<std::string>& li
     const auto put = [&](const char* bytes, size_t size) {
         if (error != 0 || size == 0) return;
         errno = 0;
-        if (gzwrite(output, bytes, static_cast<unsigned>(size)) != static_cast<int>(size)) error = errno != 0 ? errno : EIO;
+        if (gzwrite(output, bytes, static_cast<unsigned>(size)) != static_cast<int>(size))
+            error = errno != 0 ? errno : EIO;
     };
     put(PackHeader, std::strlen(PackHeader));
     std::string bytes;
     for (size_t i = 0; error == 0 && i < listing.size(); ++i) {
         const std::string& line = listing[i];
         const size_t space = line.find(' ');
-        if (!ReadWhole(folder / line.substr(space + 1), &bytes) || std::to_string(bytes.size()) != line.substr(0, space))
+        if (!ReadWhole(folder / line.substr(space + 1), &bytes) ||
+            std::to_string(bytes.size()) != line.substr(0, space))
             error = EIO;
         const std::string header = line + "\n";
         put(header.data(), header.size());
@@ -322,7 +323,8 @@ bool IsEarlierPackFile(const fs::path& file)
     char head[16] = {};
     const int got = gzread(input, head, static_cast<unsigned>(std::strlen(PackHeader)));
     gzclose(input);
-    return got == static_cast<int>(std::strlen(PackHeader)) && std::memcmp(head, PackHeader, std::strlen(PackHeader)) == 0;
+    return got == static_cast<int>(std::strlen(PackHeader)) &&
+           std::memcmp(head, PackHeader, std::strlen(PackHeader)) == 0;
 }
 
 // Why out (absolute, normal) cannot take the pack of demo (canonical), or empty.
@@ -340,7 +342,7 @@ std::string OutputProblem(const fs::path& out, const fs::path& pack, const fs::p
         return "cannot pack into " + out.string() + ": its folder " + out.parent_path().string() + " does not exist";
     if (fs::exists(fs::symlink_status(out, error)) && !IsEarlierPack(out))
         return out.string() + " is there and is not an earlier pack (it holds files its files.txt does not list): "
-               "nothing of it is replaced";
+                              "nothing of it is replaced";
     if (fs::exists(fs::symlink_status(pack, error)) && !IsEarlierPackFile(pack))
         return pack.string() + " is there and is not an earlier pack: it is not replaced";
     return "";

@@ -26,11 +26,11 @@ TEST(NearestName, TakesTheNameOfTheLikelyTypo)
         {"Startimg", "StartImage"},         // two edits and a case in a long name
         {"BMP", "BPM"},                     // one swap in a short name
         {"Typ", "Type"},
-        {"ZEB_BoxFla", "ZEB_BoxFlou"},      // two edits from Flou, three from Fader: the nearest
-        {"ZEB_BoxFxxxx", ""},               // too far from all
-        {"BX", ""},                         // two edits in a short name are too many
+        {"ZEB_BoxFla", "ZEB_BoxFlou"}, // two edits from Flou, three from Fader: the nearest
+        {"ZEB_BoxFxxxx", ""},          // too far from all
+        {"BX", ""},                    // two edits in a short name are too many
         {"BP", "BPM"},
-        {"ZEB_BoxCopier", ""},              // a known name is no typo
+        {"ZEB_BoxCopier", ""}, // a known name is no typo
         {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(NearestName(c.word, names), c.nearest) << c.word;

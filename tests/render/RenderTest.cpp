@@ -807,7 +807,8 @@ TEST_F(RenderRun, EachMistakeIsNamedWithItsPlace)
          1, "Error:mpega.library sound error or mp3 not found !\n",
          "Engine.ini:7: [ZEB_ZIK] FileName: zik.mp3: cannot be read: no such file (there is Zik.mp3", 1},
         {"a soundtrack that is no MP3", EngineIni("demo.txt", 1, "zik.mp3", 120), clean, "zik.mp3",
-         std::string(4096, 'x'), "Engine.ini:7: error: [ZEB_ZIK] FileName = zik.mp3: not MPEG audio the decoder can open\n", 1,
+         std::string(4096, 'x'),
+         "Engine.ini:7: error: [ZEB_ZIK] FileName = zik.mp3: not MPEG audio the decoder can open\n", 1,
          "Error:mpega.library sound error or mp3 not found !\n",
          "Engine.ini:7: [ZEB_ZIK] FileName: zik.mp3: not MPEG audio the decoder can open", 1},
         {"a section without its closing word", ini, with("[/ZEB_Surface]\n", ""), "", "",
@@ -834,8 +835,8 @@ TEST_F(RenderRun, EachMistakeIsNamedWithItsPlace)
          1, "Error:Script non trouvé!!\n",
          "Engine.ini:4: [ZEB_SCRIPT] FileName: demo.txt: cannot read the script: no such file (there is Demo.txt", 1},
         {"a missing start picture", ini, clean, "", "",
-         "Engine.ini:2: warning: [OPTIONS] StartImage = start.jpg: cannot read: no such file (a 512 x 256 JPEG)\n", 0, "",
-         "", 0},
+         "Engine.ini:2: warning: [OPTIONS] StartImage = start.jpg: cannot read: no such file (a 512 x 256 JPEG)\n", 0,
+         "", "", 0},
         {"a misspelt box keyword", ini, with("ZEB_BoxCopier Show", "ZEB_BoxCopeir Show"), "", "",
          "demo.txt:4: error: box 'Show' (ZEB_BoxCopeir): 'ZEB_BoxCopeir' is no box type (did you mean "
          "'ZEB_BoxCopier'?)\n",
@@ -848,8 +849,8 @@ TEST_F(RenderRun, EachMistakeIsNamedWithItsPlace)
         {"a misspelt Engine.ini key", ini + "BMP = 120\n", clean, "", "",
          "Engine.ini:9: warning: [ZEB_ZIK] BMP is no setting the player reads (did you mean 'BPM'?)\n", 0, "", "", 0},
         {"a misspelt Engine.ini section", ini + "[ZEB_SCRIPTS]\nFileName = other.txt\n", clean, "", "",
-         "Engine.ini:9: warning: [ZEB_SCRIPTS] is no section the player reads (did you mean '[ZEB_SCRIPT]'?)\n", 0,
-         "", "", 0},
+         "Engine.ini:9: warning: [ZEB_SCRIPTS] is no section the player reads (did you mean '[ZEB_SCRIPT]'?)\n", 0, "",
+         "", 0},
         {"a BPM of 0", EngineIni("demo.txt", 0, "", 0), clean, "", "",
          "Engine.ini:8: warning: [ZEB_ZIK] BPM = 0: the tempo must be a positive finite number", 0, "",
          "zebrender: Engine.ini:8: warning: [ZEB_ZIK] BPM = 0: the tempo must be a positive finite number", 0},
@@ -1152,7 +1153,8 @@ TEST_F(RenderRun, AVideoFolderIsMadeOrRefusedBeforeRendering)
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.out, "");
     EXPECT_NE(refused.err.find("zebrender: cannot create the folder " + folder + "/blocked for the video"),
-              std::string::npos) << refused.err;
+              std::string::npos)
+        << refused.err;
     EXPECT_FALSE(Exists(folder + "/blocked/demo.mp4.part"));
 
     if (!HaveVideoTools()) GTEST_SKIP() << "ffmpeg, ffprobe and lame come with scripts/setup.sh";

@@ -76,9 +76,12 @@ std::map<std::string, std::string> Snapshot(const fs::path& folder)
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
         const std::string name = entry.path().lexically_relative(folder).generic_string();
-        if (entry.is_symlink()) files[name] = "-> " + fs::read_symlink(entry.path()).string();
-        else if (entry.is_directory()) files[name] = "folder";
-        else files[name] = ReadFile(entry.path());
+        if (entry.is_symlink())
+            files[name] = "-> " + fs::read_symlink(entry.path()).string();
+        else if (entry.is_directory())
+            files[name] = "folder";
+        else
+            files[name] = ReadFile(entry.path());
     }
     return files;
 }
@@ -142,8 +145,9 @@ protected:
 
     int Pack(std::string* output, const std::string& from = "", const std::string& to = "")
     {
-        return RunTool("zebwebpack", Quoted(from.empty() ? demo : fs::path(from)) + " " +
-                                         Quoted(to.empty() ? out : fs::path(to)), output);
+        return RunTool("zebwebpack",
+                       Quoted(from.empty() ? demo : fs::path(from)) + " " + Quoted(to.empty() ? out : fs::path(to)),
+                       output);
     }
 
     fs::path root, demo, out;
@@ -166,8 +170,8 @@ TEST_F(WebPack, PacksTheFilesTheDemoUsesAndListsThem)
     ASSERT_EQ(Pack(&output), 0) << output;
     EXPECT_EQ(Snapshot(demo), before);
 
-    const std::vector<std::string> used = {"Demo.txt",         "Engine.ini", "ground.bmp", "keys/cam.keys",
-                                           "objects/cube.lwo", "pictures/sky.jpg", "start.jpg", "zik.mp3"};
+    const std::vector<std::string> used = {"Demo.txt",         "Engine.ini",       "ground.bmp", "keys/cam.keys",
+                                           "objects/cube.lwo", "pictures/sky.jpg", "start.jpg",  "zik.mp3"};
     for (const std::string& name : used) {
         const bool jpeg = name.ends_with(".jpg");
         EXPECT_EQ(ReadFile(out / name), jpeg ? Decoded(demo / name) : ReadFile(demo / name)) << name;
@@ -325,8 +329,9 @@ TEST_F(WebPack, AFullDiskIsNamedAndLeavesNothing)
                       "ls -A \"$1\"\n");
     const auto before = Snapshot(demo);
     std::string output;
-    const int status = RunCommand("unshare -rm sh " + Quoted(script) + " " + Quoted(disk) + " " +
-                                      Tool("zebwebpack") + " " + Quoted(demo), &output);
+    const int status = RunCommand("unshare -rm sh " + Quoted(script) + " " + Quoted(disk) + " " + Tool("zebwebpack") +
+                                      " " + Quoted(demo),
+                                  &output);
     if (status != 0) GTEST_SKIP() << "no small file system can be mounted here: " << output;
     EXPECT_NE(output.find("zebwebpack: cannot write "), std::string::npos) << output;
     EXPECT_NE(output.find(": no space left on the device\n"), std::string::npos) << output;
