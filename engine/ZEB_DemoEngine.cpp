@@ -5,13 +5,14 @@
 #include "base/ZEB_Clock.h"
 #include "base/ZEB_FatalError.h"
 #include "base/ZEB_Files.h"
+#include "base/ZEB_LineProfile.h"
+#include "base/ZEB_NearestName.h"
+#include "base/ZEB_Services.h"
+#include "base/ZEB_Soundtrack.h"
 #include "base/ZEB_Workers.h"
 #include "boxes/ZEB_SharedBoxState.h"
 #include "engine/ZEB_BoxTypes.h"
 #include "engine/ZEB_FunctionTypes.h"
-#include "base/ZEB_LineProfile.h"
-#include "base/ZEB_Services.h"
-#include "base/ZEB_Soundtrack.h"
 
 #include <cerrno>
 #include <chrono>
@@ -207,6 +208,25 @@ void ZEB_DemoEngine::Declare(ZEB_DeclarationKind kind, const ZEB_Declaration& de
     }
 }
 
+namespace {
+
+// The keywords of the box or function types, for the hint of an unknown one.
+std::vector<std::string_view> TypeKeywords(ZEB_DeclarationKind kind)
+{
+    std::vector<std::string_view> keywords;
+    int count = 0;
+    if (kind == ZEB_DeclarationKind::Box) {
+        const ZEB_BoxType* types = BoxTypeTable(&count);
+        for (int i = 0; i < count; ++i) keywords.emplace_back(types[i].keyword);
+    } else {
+        const ZEB_FunctionType* types = FunctionTypeTable(&count);
+        for (int i = 0; i < count; ++i) keywords.emplace_back(types[i].keyword);
+    }
+    return keywords;
+}
+
+} // namespace
+
 // A keyword that names no type often is the next section's, read on because this
 // section did not end where its author meant: then the message says why.
 void ZEB_DemoEngine::ExplainUnknownType(ZEB_DeclarationKind kind, const ZEB_Declaration& declaration)
@@ -215,7 +235,8 @@ void ZEB_DemoEngine::ExplainUnknownType(ZEB_DeclarationKind kind, const ZEB_Decl
     if (progress != nullptr && (progress->closerTakenAt >= 0 || progress->strayOffset >= 0))
         ExplainUnclosedSection(kind, *progress, declaration.offset);
     else
-        ReportReason("'%s' is no %s type", declaration.keyword, kind == ZEB_DeclarationKind::Box ? "box" : "function");
+        ReportReason("'%s' is no %s type%s", declaration.keyword, kind == ZEB_DeclarationKind::Box ? "box" : "function",
+                     DidYouMean(declaration.keyword, TypeKeywords(kind)).c_str());
 }
 
 // The names never change after loading, so each line resolves once to the same

@@ -15,6 +15,8 @@
 #include "surface/ZEB_SmallFont.h"
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
@@ -335,8 +337,21 @@ protected:
     ZEB_VirtualClock clock;
 };
 
+// While set, an exit handler run in a child of the test process says so on its
+// standard output: the check's child must leave without running them (the
+// player's, and a sanitizer's leak report).
+bool markExitHandlersOfChildren = false;
+const pid_t testProcess = getpid();
+void MarkExitHandlersOfChildren()
+{
+    if (markExitHandlersOfChildren && getpid() != testProcess) std::fputs("exit handlers ran in a child\n", stdout);
+}
+
 TEST_F(LiveReloadTest, ChecksEachChangeAndReportsWhatIsWrong)
 {
+    static const bool registered = std::atexit(MarkExitHandlersOfChildren) == 0;
+    ASSERT_TRUE(registered);
+    markExitHandlersOfChildren = true;
     WriteScript(ClearScript);
     OpenDemoSettings();
     ZEB_LiveReload reload(ForgetPlayerObjects);
@@ -373,6 +388,7 @@ TEST_F(LiveReloadTest, ChecksEachChangeAndReportsWhatIsWrong)
         const ZEB_LiveReload::Step step = next();
         EXPECT_EQ(step, c.step) << c.name << ": " << reload.Report();
         EXPECT_NE(reload.Report().find(c.report), std::string::npos) << c.name << ": " << reload.Report();
+        EXPECT_EQ(reload.Report().find("exit handlers ran"), std::string::npos) << c.name << ": " << reload.Report();
         if (c.step == ZEB_LiveReload::Step::Clean) {
             EXPECT_TRUE(reload.StillAsChecked()) << c.name;
         }
@@ -394,6 +410,7 @@ TEST_F(LiveReloadTest, ChecksEachChangeAndReportsWhatIsWrong)
     std::ofstream("start.jpg") << "";
     WriteJpeg("start.jpg", 512, 256, 1, 2, 3);
     EXPECT_EQ(next(), ZEB_LiveReload::Step::Clean) << reload.Report();
+    markExitHandlersOfChildren = false;
 }
 
 TEST_F(LiveReloadTest, WatchesEveryFileTheScriptNamesWhateverStoodInItsPlace)

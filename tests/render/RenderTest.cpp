@@ -6,6 +6,7 @@
 
 #include "music/ZEB_Music.h"
 #include "render/ZEB_RenderProfile.h"
+#include "render/ZEB_RenderProgress.h"
 #include "support/PngRead.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +44,24 @@ int Parse(std::vector<const char*> args, ZEB_RenderOptions* options)
 {
     args.insert(args.begin(), "zebrender");
     return ParseRenderArguments(static_cast<int>(args.size()), args.data(), options);
+}
+
+// The progress line is rewritten in place; one left open by a run that stops is
+// ended, so that the message that follows starts on a line of its own.
+TEST(RenderProgress, EndsTheLineItLeavesOpen)
+{
+    for (const bool last : {false, true}) {
+        SCOPED_TRACE(last ? "the last frame" : "a run that stops");
+        testing::internal::CaptureStderr();
+        {
+            ZEB_RenderProgress progress(true, 10);
+            progress.Update(last ? 10 : 3, last);
+        }
+        const std::string shown = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(shown.rfind(last ? "\rzebrender: frame 10/10 " : "\rzebrender: frame 3/10 ", 0), 0u) << shown;
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), 1) << shown;
+        EXPECT_EQ(shown.back(), '\n');
+    }
 }
 
 TEST(RenderArguments, GoodLinesSetTheOptions)
@@ -788,7 +807,8 @@ TEST_F(RenderRun, EachMistakeIsNamedWithItsPlace)
          1, "Error:mpega.library sound error or mp3 not found !\n",
          "Engine.ini:7: [ZEB_ZIK] FileName: zik.mp3: cannot be read: no such file (there is Zik.mp3", 1},
         {"a soundtrack that is no MP3", EngineIni("demo.txt", 1, "zik.mp3", 120), clean, "zik.mp3",
-         std::string(4096, 'x'), "Engine.ini:7: error: [ZEB_ZIK] FileName = zik.mp3: not MPEG audio the decoder can open\n", 1,
+         std::string(4096, 'x'),
+         "Engine.ini:7: error: [ZEB_ZIK] FileName = zik.mp3: not MPEG audio the decoder can open\n", 1,
          "Error:mpega.library sound error or mp3 not found !\n",
          "Engine.ini:7: [ZEB_ZIK] FileName: zik.mp3: not MPEG audio the decoder can open", 1},
         {"a section without its closing word", ini, with("[/ZEB_Surface]\n", ""), "", "",
@@ -815,7 +835,21 @@ TEST_F(RenderRun, EachMistakeIsNamedWithItsPlace)
          1, "Error:Script non trouvé!!\n",
          "Engine.ini:4: [ZEB_SCRIPT] FileName: demo.txt: cannot read the script: no such file (there is Demo.txt", 1},
         {"a missing start picture", ini, clean, "", "",
-         "Engine.ini:2: warning: [OPTIONS] StartImage = start.jpg: cannot read: no such file (a 512 x 256 JPEG)\n", 0, "",
+         "Engine.ini:2: warning: [OPTIONS] StartImage = start.jpg: cannot read: no such file (a 512 x 256 JPEG)\n", 0,
+         "", "", 0},
+        {"a misspelt box keyword", ini, with("ZEB_BoxCopier Show", "ZEB_BoxCopeir Show"), "", "",
+         "demo.txt:4: error: box 'Show' (ZEB_BoxCopeir): 'ZEB_BoxCopeir' is no box type (did you mean "
+         "'ZEB_BoxCopier'?)\n",
+         1, "Error:[ZEB_FX_Generator] : Type de FXBOX inconnu!! : ZEB_BoxCopeir\n",
+         "'ZEB_BoxCopeir' is no box type (did you mean 'ZEB_BoxCopier'?)\n", 1},
+        {"a function kind in the wrong case", ini, with("ZEB_FnctSin One", "ZEB_FnctSIN One"), "", "",
+         "'ZEB_FnctSIN' is no function type (did you mean 'ZEB_FnctSin'?)\n", 1,
+         "Error:[ZEB_Fonction] : Type de fonction inconnue!! : ZEB_FnctSIN\n",
+         "'ZEB_FnctSIN' is no function type (did you mean 'ZEB_FnctSin'?)\n", 1},
+        {"a misspelt Engine.ini key", ini + "BMP = 120\n", clean, "", "",
+         "Engine.ini:9: warning: [ZEB_ZIK] BMP is no setting the player reads (did you mean 'BPM'?)\n", 0, "", "", 0},
+        {"a misspelt Engine.ini section", ini + "[ZEB_SCRIPTS]\nFileName = other.txt\n", clean, "", "",
+         "Engine.ini:9: warning: [ZEB_SCRIPTS] is no section the player reads (did you mean '[ZEB_SCRIPT]'?)\n", 0, "",
          "", 0},
         {"a BPM of 0", EngineIni("demo.txt", 0, "", 0), clean, "", "",
          "Engine.ini:8: warning: [ZEB_ZIK] BPM = 0: the tempo must be a positive finite number", 0, "",
@@ -1107,6 +1141,26 @@ TEST_F(RenderRun, FailedRunsLeaveNoFileUnderAFinalName)
         }
         for (const std::string& name : c.absent) EXPECT_FALSE(Exists(folder + "/" + name)) << name;
     }
+}
+
+// A video's folder is made before the first frame renders, or the run is refused
+// then: ffmpeg itself would find it missing only once frames arrive.
+TEST_F(RenderRun, AVideoFolderIsMadeOrRefusedBeforeRendering)
+{
+    MakeDemo(RampScript);
+    WriteFile(folder + "/blocked", "a file where the folder would be");
+    const RunResult refused = Render(folder, {"--frames", "5", "--out", "blocked/demo.mp4", "--quiet"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_NE(refused.err.find("zebrender: cannot create the folder " + folder + "/blocked for the video"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_FALSE(Exists(folder + "/blocked/demo.mp4.part"));
+
+    if (!HaveVideoTools()) GTEST_SKIP() << "ffmpeg, ffprobe and lame come with scripts/setup.sh";
+    const RunResult made = Render(folder, {"--frames", "5", "--out", "new/videos/demo.mp4", "--quiet"});
+    EXPECT_EQ(made.status, 0) << made.err;
+    EXPECT_TRUE(Exists(folder + "/new/videos/demo.mp4"));
 }
 
 TEST_F(RenderRun, AnInterruptedVideoLeavesNoFile)
