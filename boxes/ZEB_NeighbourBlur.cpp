@@ -9,7 +9,7 @@
 void ZEB_BoxBlur::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
 {
     std::fputs("** ZEB_BoxBlur::Trace\n", stdout);
-    if (!GatesOpen(functions, 0, 1)) return;
+    if (!GatesOpen(functions, Gates)) return;
     ZEB_Surface* input = Input(inputs, 0);
     if (!HasScreenSize(output) || !HasScreenSize(input)) return;
 
