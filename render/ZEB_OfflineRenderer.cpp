@@ -13,12 +13,14 @@
 #include "engine/ZEB_DemoEngine.h"
 #include "engine/ZEB_DemoStartup.h"
 #include "engine/ZEB_ScriptCheck.h"
+#include "engine/ZEB_Timeline.h"
 #include "music/ZEB_Music.h"
 #include "render/ZEB_FrameSinks.h"
 #include "render/ZEB_OutputGuard.h"
 #include "render/ZEB_RenderProfile.h"
 #include "render/ZEB_RenderProgress.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -157,6 +159,47 @@ int RenderFrames(const ZEB_RenderOptions& options, int64_t total, const SinkList
     return 0;
 }
 
+// --mute and --solo: 0, or 2 when one names a line that holds no wiring line.
+int SwitchLines(const ZEB_RenderOptions& options)
+{
+    for (const auto& [option, lines] : {std::pair{"--mute", &options.mute}, std::pair{"--solo", &options.solo}}) {
+        if (const int unwired = DemoEngine->FirstUnwiredLine(*lines); unwired != 0) {
+            char scriptName[256] = "";
+            Configuration->GetString("[ZEB_SCRIPT]", "FileName", scriptName);
+            std::fprintf(stderr, "zebrender: %s %d: line %d of %s holds no wiring line\n", option, unwired, unwired,
+                         scriptName);
+            return 2;
+        }
+    }
+    ZEB_LineSwitches switches;
+    switches.muted = options.mute;
+    switches.soloed = options.solo;
+    DemoEngine->SwitchLines(switches);
+    return 0;
+}
+
+bool EndsWithPng(const std::string& name)
+{
+    return name.size() >= 4 && name.compare(name.size() - 4, 4, ".png") == 0;
+}
+
+// --timeline: the gates' spans of every line into the table or the picture, the
+// bars coloured by each line's mean cost over the frames it drew when the run
+// was profiled.
+int WriteTimeline(const ZEB_RenderOptions& options, const std::string& fileName, const ZEB_RenderProfile* profile)
+{
+    const ZEB_Timeline timeline = EvaluateTimeline(*DemoEngine, options.demoSeconds);
+    if (!EndsWithPng(fileName)) return WriteTimelineTsv(fileName.c_str(), timeline);
+    std::vector<double> heat;
+    if (profile != nullptr) {
+        const std::vector<ZEB_LineCost>& costs = profile->Lines().lines;
+        double costliest = 0.0;
+        for (const ZEB_LineCost& cost : costs) costliest = std::max(costliest, cost.DrawnMeanMs());
+        for (const ZEB_LineCost& cost : costs) heat.push_back(costliest > 0.0 ? cost.DrawnMeanMs() / costliest : 0.0);
+    }
+    return WriteTimelinePng(fileName.c_str(), timeline, heat);
+}
+
 } // namespace
 
 int RunOfflineRender(const ZEB_RenderOptions& commandLine)
@@ -164,8 +207,10 @@ int RunOfflineRender(const ZEB_RenderOptions& commandLine)
     std::optional<ZEB_RenderProfile> profile;
     if (commandLine.profile) profile.emplace();
     ZEB_RenderOptions options = commandLine;
-    std::string out, sheet;
-    if (!FromStartFolder(options.out, &out) || !FromStartFolder(options.sheet, &sheet)) return 1;
+    std::string out, sheet, timeline;
+    if (!FromStartFolder(options.out, &out) || !FromStartFolder(options.sheet, &sheet) ||
+        !FromStartFolder(options.timeline, &timeline))
+        return 1;
     if (!options.demoFolder.empty() && chdir(options.demoFolder.c_str()) != 0) {
         std::fprintf(stderr, "zebrender: cannot enter %s: %s\n", options.demoFolder.c_str(), std::strerror(errno));
         return 1;
@@ -197,10 +242,23 @@ int RunOfflineRender(const ZEB_RenderOptions& commandLine)
     UseWorkerThreads(RenderThreads(options));
     CreateScreenSurface();
     LoadDemoScript();
+    if (const int switched = SwitchLines(options); switched != 0) {
+        ReleaseRun();
+        return switched;
+    }
     // With no audio backend the soundtrack start reads the keys, sets the tempo and
     // takes MusicStartTick = TickCount() = 0; the engine time starts at tick 0.
     DemoEngine->Start();
     if (profile) profile->LoadEnded();
+
+    if (!timeline.empty()) {
+        // Frames are rendered only to be timed.
+        int status = profile ? RenderFrames(options, RenderedFrameCount(options), {}, &*profile) : 0;
+        if (status == 0) status = WriteTimeline(options, timeline, profile ? &*profile : nullptr);
+        if (profile && status == 0) profile->Print(stdout, *DemoEngine);
+        ReleaseRun();
+        return status;
+    }
 
     SinkList sinks;
     const int rendered = OpenSinks(options, out, sheet, total, &sinks)

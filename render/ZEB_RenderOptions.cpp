@@ -4,6 +4,7 @@
 #include "base/ZEB_Workers.h"
 
 #include "engine/ZEB_DemoStartup.h"
+#include "engine/ZEB_LineSwitches.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -22,6 +23,7 @@ const char* const Usage =
     "usage: zebrender [--demo DIR] [--fps N] [--frames N] [--from S] [--pick K,K...]\n"
     "                 [--out DIR/ | --out FILE.mp4 [--size WxH] [--quality Q]]\n"
     "                 [--sheet FILE.png [--every S]]\n"
+    "                 [--timeline FILE.tsv | --timeline FILE.png] [--mute L,L...] [--solo L,L...]\n"
     "                 [--threads N] [--profile] [--check] [--quiet] [--help] [--version]\n"
     "\n"
     "Renders the demo in the current folder (or in DIR) without a screen or a sound card,\n"
@@ -44,14 +46,23 @@ const char* const Usage =
     "  --sheet FILE  also write a contact sheet: a labelled thumbnail every --every\n"
     "                seconds of the frames rendered (the whole demo with --sheet)\n"
     "  --every S     seconds between contact sheet thumbnails (default 10)\n"
+    "  --timeline F  draw nothing: list when each wiring line draws (all of its box's\n"
+    "                gates open), at 50 ticks a second over the demo, into F: a .tsv\n"
+    "                table (line, box, from, to in seconds, to exclusive) or a .png\n"
+    "                picture of one lane per line; with --profile the demo is also\n"
+    "                rendered and the bars are coloured by what each line costs\n"
+    "  --mute L,L... skip the wiring lines on these script lines, as though they were\n"
+    "                not written\n"
+    "  --solo L,L... run only the wiring lines on these script lines\n"
     "  --threads N   worker threads, 1 to 64 (default: the cores, at most 8); PNG\n"
     "                frames are compressed by N writers\n"
     "  --profile     after the run, print on standard output what the frames cost:\n"
     "                the frame times (p50, p99, worst ms) and the run's time, then\n"
     "                every wiring line, costliest first:\n"
-    "                  line  box  mean-ms  worst-ms  share\n"
-    "                (its script line, box, mean and worst ms per frame, share of\n"
-    "                the frame time); a last row \"-  (engine)\" is the time outside\n"
+    "                  line  box  drawn  mean-ms  worst-ms  share\n"
+    "                (its script line, box, the frames in which it drew, its mean\n"
+    "                ms over those frames and its worst, its share of the whole\n"
+    "                frame time); a last row \"-  (engine)\" is the time outside\n"
     "                the lines (clocks, functions)\n"
     "  --check       render nothing: report the problems of Engine.ini and of the\n"
     "                script's wiring, one line each with its file and line number;\n"
@@ -147,7 +158,7 @@ int ParseRenderArguments(int argc, const char* const* argv, ZEB_RenderOptions* o
         }
         if (arg != "--demo" && arg != "--fps" && arg != "--frames" && arg != "--from" && arg != "--out" &&
             arg != "--size" && arg != "--pick" && arg != "--sheet" && arg != "--every" && arg != "--quality" &&
-            arg != "--threads")
+            arg != "--threads" && arg != "--timeline" && arg != "--mute" && arg != "--solo")
             return BadArgument("unknown argument %s", argv[i]);
         if (i + 1 >= argc) return BadArgument("%s needs a value", argv[i]);
         const char* value = argv[++i];
@@ -179,6 +190,14 @@ int ParseRenderArguments(int argc, const char* const* argv, ZEB_RenderOptions* o
             if (!ParseCount(value, 1, MaxRenderThreads, &number))
                 return BadArgument("--threads takes a whole number from 1 to 64, not %s", value);
             options->threads = static_cast<int>(number);
+        } else if (arg == "--timeline") {
+            options->timeline = value;
+            if (!EndsWith(options->timeline, ".tsv") && !EndsWith(options->timeline, ".png"))
+                return BadArgument("--timeline takes a .tsv or .png file name, not %s", value);
+        } else if (arg == "--mute" || arg == "--solo") {
+            std::string why;
+            if (!ParseLineList(value, arg == "--mute" ? &options->mute : &options->solo, &why))
+                return BadArgument("%s", (arg + " " + why).c_str());
         } else if (arg == "--pick") {
             // Comma-separated frame numbers, kept sorted and without repeats.
             options->picks.clear();
@@ -216,6 +235,8 @@ int ParseRenderArguments(int argc, const char* const* argv, ZEB_RenderOptions* o
             options->videoHeight = height;
         }
     }
+    if (!options->timeline.empty() && (!options->out.empty() || !options->sheet.empty() || options->check))
+        return BadArgument("--timeline draws no frame: it goes without --out, --sheet and --check%s", "");
     // Picked frames are stills: a video of them would not keep time with its sound.
     if (!options->picks.empty() && OutputKindOf(options->out) == RenderOutputKind::Video)
         return BadArgument("--pick writes PNG frames: give --out DIR/, not %s", options->out.c_str());

@@ -41,6 +41,8 @@ public:
     // The report (see --help), with the box names of engine, the engine that drew
     // the frames; the run's time counts up to now.
     void Print(std::FILE* out, const ZEB_DemoEngine& engine) const;
+    // Each wiring line's cost so far, in wiring order.
+    const ZEB_LineProfile& Lines() const { return lines; }
 
 private:
     using Clock = std::chrono::steady_clock;
