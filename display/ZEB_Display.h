@@ -36,9 +36,13 @@ struct DisplayRect {
 DisplayRect FullScreenTarget(int modeWidth, int modeHeight, uint32_t verticalScale);
 
 // One input event as the platform reports it.
-enum class DisplayEventKind { KeyPress, KeyRelease, ButtonPress, ButtonRelease, CloseWindow, Quit, Other };
+enum class DisplayEventKind { KeyPress, KeyRelease, ButtonPress, ButtonRelease, PointerMove, CloseWindow, Quit, Other };
 // Escape, F and Space are the display's own; the others are the author mode's.
-enum class DisplayKey { Escape, F, Space, P, I, O, L, Tab, Left, Right, Up, Down, PageUp, PageDown, Home, Other };
+enum class DisplayKey {
+    Escape, F, Space, P, I, O, L, Tab, Left, Right, Up, Down, PageUp, PageDown, Home,
+    T, M, S, LeftBracket, RightBracket, F12,
+    Other
+};
 enum class DisplayButton { Left, Middle, Right, Other };
 
 struct DisplayEvent {
@@ -46,6 +50,15 @@ struct DisplayEvent {
     DisplayKey key = DisplayKey::Other;          // key events
     bool repeat = false;                         // key events: an auto-repeat, not a press
     DisplayButton button = DisplayButton::Other; // button events
+    int x = 0, y = 0;                            // button and pointer events: window pixels
+};
+
+// A pointer event handed to the player (DisplayTakePointer), in pixels of the
+// picture last presented: (0, 0) is its top-left pixel wherever it is shown.
+struct DisplayPointer {
+    enum Kind { Press, Move, Release };
+    Kind kind = Move;
+    int x = 0, y = 0;
 };
 
 // What the display asks of a windowing system. At most one of the two windows is
@@ -71,6 +84,9 @@ public:
     virtual bool NextEvent(DisplayEvent* event) = 0;
     // Sleeps until an event is pending or timeout has passed, whichever is first.
     virtual void WaitForEvent(int64_t timeoutNanoseconds) = 0;
+
+    // The window's title, for the one open now and those opened later.
+    virtual void SetTitle(const char* title) { (void)title; }
 
     // The display's refresh rate in Hz, 0 when unknown.
     virtual int RefreshRate() = 0;
@@ -119,6 +135,14 @@ public:
     bool quitRequested = false;              // a quit (signal, session end) seen: every poll stops
     DisplayKey lastKey = DisplayKey::Other;  // a press the display has no use for, until taken
     ZEB_FramePacer pacer;
+    // The author mode takes the left button and the pointer (DisplayTakePointer):
+    // a click then no longer ends a full-screen run.
+    bool pointerForPlayer = false;
+    static constexpr int MaxPointers = 16;   // pointer events kept until taken
+    DisplayPointer pointers[MaxPointers];
+    int pointerCount = 0;
+    DisplayRect shownAt;                     // where the last picture went, and its size
+    int shownWidth = 0, shownHeight = 0;
 
     ~DisplayContext();
 };
@@ -138,5 +162,11 @@ void DisplayPresent(DisplayContext* display, const DisplayPicture* picture);
 int DisplayPollEvent(DisplayContext* display);
 // The key of the last press DisplayPollEvent did not act on, once; Other when none.
 DisplayKey DisplayTakeKey(DisplayContext* display);
+// With pointerForPlayer: the oldest left-button press, pointer move or release
+// DisplayPollEvent kept, in picture pixels; false when there is none. Moves in a
+// row are kept as the last of them.
+bool DisplayTakePointer(DisplayContext* display, DisplayPointer* pointer);
+// The window's title.
+void DisplaySetTitle(DisplayContext* display, const char* title);
 // Sleeps until an event is pending, at most timeout; for a player with nothing to draw.
 void DisplayWaitEvent(DisplayContext* display, int64_t timeoutNanoseconds);
