@@ -109,7 +109,8 @@ struct Scale {
 Scale ScaleOf(const ZEB_TimelineArea& area, const ZEB_Timeline& timeline, const ZEB_TimelineLook& look)
 {
     const int labels = std::min(std::max(look.labelWidth, 0), area.width / 2);
-    const double span = std::max(timeline.seconds * ZEB_Timeline::TicksPerSecond, 1.0);
+    // The last frame's tick at the right edge: the end of the demo, to a frame.
+    const double span = std::max(static_cast<double>(timeline.endTick) - 1.0, 1.0);
     return {area.x + labels, std::max(area.width - labels, 1), span};
 }
 
@@ -118,7 +119,20 @@ int LanesTop(const ZEB_TimelineArea& area, const ZEB_TimelineLook& look)
     return area.y + std::min(std::max(look.rulerHeight, 0), area.height);
 }
 
-// Row where lane i begins; lanes share the rows below the ruler as evenly as they can.
+// The lanes shown: first and count.
+struct LaneRange {
+    int first, count;
+};
+
+LaneRange ShownLanes(const ZEB_Timeline& timeline, const ZEB_TimelineLook& look)
+{
+    const int lanes = static_cast<int>(timeline.lanes.size());
+    const int first = std::min(std::max(look.firstLane, 0), lanes);
+    const int count = look.laneCount < 0 ? lanes - first : std::min(look.laneCount, lanes - first);
+    return {first, count};
+}
+
+// Row where shown lane i begins; lanes share the rows below the ruler as evenly as they can.
 int LaneRow(const ZEB_TimelineArea& area, const ZEB_TimelineLook& look, int lanes, int i)
 {
     const int top = LanesTop(area, look);
@@ -238,29 +252,35 @@ void DrawTimeline(uint32_t* pixels, int width, int height, const ZEB_TimelineAre
     canvas.Fill(area.x, area.y, area.x + area.width, area.y + area.height, Background);
     if (timeline.seconds <= 0.0) return;
     const Scale scale = ScaleOf(area, timeline, look);
-    const int lanes = static_cast<int>(timeline.lanes.size());
+    const LaneRange shown = ShownLanes(timeline, look);
+    const int lanes = shown.count;
     for (int i = 0; i < lanes; ++i) {
         const int y0 = LaneRow(area, look, lanes, i), y1 = LaneRow(area, look, lanes, i + 1);
-        const uint32_t shade = i == look.selected ? SelectedShade : GroupShade[timeline.lanes[static_cast<size_t>(i)].group & 1];
+        const int index = shown.first + i;
+        const uint32_t shade =
+            index == look.selected ? SelectedShade : GroupShade[timeline.lanes[static_cast<size_t>(index)].group & 1];
         canvas.Fill(area.x, y0, area.x + area.width, y1, shade);
     }
     DrawPatterns(canvas, area, scale, timeline, look, false);
     for (int i = 0; i < lanes; ++i) {
-        const ZEB_TimelineLane& lane = timeline.lanes[static_cast<size_t>(i)];
+        const int index = shown.first + i;
+        const ZEB_TimelineLane& lane = timeline.lanes[static_cast<size_t>(index)];
         const int y0 = LaneRow(area, look, lanes, i), y1 = LaneRow(area, look, lanes, i + 1);
         if (y1 <= y0) continue;
         uint32_t bar = GroupColours[static_cast<size_t>(lane.group) % std::size(GroupColours)];
-        if (static_cast<size_t>(i) < look.heat.size()) bar = HeatColour(look.heat[static_cast<size_t>(i)]);
+        if (static_cast<size_t>(index) < look.heat.size()) bar = HeatColour(look.heat[static_cast<size_t>(index)]);
         if (!lane.runs) bar = MutedBar;
         const int inset = y1 - y0 >= 5 ? 1 : 0;
         for (const ZEB_OpenSpan& span : lane.open) {
             const int x0 = scale.X(span.from), x1 = std::max(scale.X(span.to), x0 + 1);
             canvas.Fill(x0, y0 + inset, x1, y1 - inset, bar);
         }
-        if (look.labels && look.labelWidth > 0 && y1 - y0 >= SmallGlyphHeight + 1) {
+        if (look.labels && y1 - y0 >= SmallGlyphHeight + 1) {
             char label[300];
             std::snprintf(label, sizeof label, "%d %s%s", lane.scriptLine, lane.box.c_str(), lane.runs ? "" : " (muted)");
-            canvas.Text(area.x + 2, y0 + (y1 - y0 - SmallGlyphHeight) / 2, scale.left - area.x - 4, label,
+            // Beside the bars, or over them at their left when there is no label column.
+            const int room = look.labelWidth > 0 ? scale.left - area.x - 4 : area.width / 3;
+            canvas.Text(area.x + 2, y0 + (y1 - y0 - SmallGlyphHeight) / 2, room, label,
                         lane.runs ? RulerInk : SecondTick);
         }
     }
@@ -280,17 +300,17 @@ void DrawTimeline(uint32_t* pixels, int width, int height, const ZEB_TimelineAre
 
 int TimelineLaneAt(const ZEB_TimelineArea& area, const ZEB_Timeline& timeline, const ZEB_TimelineLook& look, int y)
 {
-    const int lanes = static_cast<int>(timeline.lanes.size());
+    const LaneRange shown = ShownLanes(timeline, look);
     if (y < LanesTop(area, look) || y >= area.y + area.height) return -1;
-    for (int i = 0; i < lanes; ++i)
-        if (y < LaneRow(area, look, lanes, i + 1)) return i;
+    for (int i = 0; i < shown.count; ++i)
+        if (y < LaneRow(area, look, shown.count, i + 1)) return shown.first + i;
     return -1;
 }
 
 int32_t TimelineTickAt(const ZEB_TimelineArea& area, const ZEB_Timeline& timeline, const ZEB_TimelineLook& look, int x)
 {
     const Scale scale = ScaleOf(area, timeline, look);
-    const double tick = std::floor((x - scale.left + 0.5) * scale.spanTicks / scale.width);
+    const double tick = std::floor(static_cast<double>(x - scale.left) * scale.spanTicks / scale.width);
     return static_cast<int32_t>(std::min(std::max(tick, 0.0), static_cast<double>(std::max(timeline.endTick - 1, 0))));
 }
 
@@ -314,4 +334,14 @@ int WriteTimelinePng(const char* fileName, const ZEB_Timeline& timeline, const s
         return 1;
     }
     return 0;
+}
+
+bool TimelineLaneRows(const ZEB_TimelineArea& area, const ZEB_Timeline& timeline, const ZEB_TimelineLook& look,
+                      int lane, int* top, int* bottom)
+{
+    const LaneRange shown = ShownLanes(timeline, look);
+    if (lane < shown.first || lane >= shown.first + shown.count) return false;
+    *top = LaneRow(area, look, shown.count, lane - shown.first);
+    *bottom = LaneRow(area, look, shown.count, lane - shown.first + 1);
+    return *bottom > *top;
 }

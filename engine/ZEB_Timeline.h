@@ -66,13 +66,16 @@ int64_t PatternStartTick(int64_t pattern, double tempo);
 // How a timeline is drawn: lanes, their labels, the rulers, and what the author
 // mode adds on top. Colours are 0x00RRGGBB.
 struct ZEB_TimelineLook {
-    int labelWidth = 0;       // pixels at the left for "LINE box" labels; 0: none
+    int labelWidth = 0;       // pixels at the left for "LINE box" labels; 0: over the bars
     int rulerHeight = 0;      // pixels at the top for seconds and patterns; 0: ticks only
     bool labels = true;       // lane labels, when the lanes are tall enough
     // Per lane (same index), a cost from 0 to 1 that colours its bars from cool to
     // hot; empty: the bars take their group's colour.
     std::vector<double> heat;
     int selected = -1;        // a lane drawn highlighted
+    // The lanes shown, from firstLane; laneCount -1: all of them.
+    int firstLane = 0;
+    int laneCount = -1;
     int32_t playhead = -1;    // ticks; -1: none
     int32_t loopIn = -1, loopOut = -1;
 };
@@ -83,12 +86,16 @@ struct ZEB_TimelineArea {
 };
 
 // Draws timeline into area of pixels (width x height, row stride width), clipped
-// to both. Time 0 is the left edge of the bars, the end of the demo their right
-// edge; lanes share the height below the ruler evenly.
+// to both. Time 0 is the left edge of the bars, the last frame's tick (the end of
+// the demo, to a frame) their right edge; lanes share the height below the ruler
+// evenly.
 void DrawTimeline(uint32_t* pixels, int width, int height, const ZEB_TimelineArea& area,
                   const ZEB_Timeline& timeline, const ZEB_TimelineLook& look);
 
 // The lane under row y of area drawn with look (-1: none, the ruler included), and
-// the tick under column x (clamped to 0 .. endTick - 1).
+// the tick at the left edge of column x (clamped to 0 .. endTick - 1).
 int TimelineLaneAt(const ZEB_TimelineArea& area, const ZEB_Timeline& timeline, const ZEB_TimelineLook& look, int y);
 int32_t TimelineTickAt(const ZEB_TimelineArea& area, const ZEB_Timeline& timeline, const ZEB_TimelineLook& look, int x);
+// The rows lane takes, *top to *bottom (exclusive); false when it is not shown.
+bool TimelineLaneRows(const ZEB_TimelineArea& area, const ZEB_Timeline& timeline, const ZEB_TimelineLook& look,
+                      int lane, int* top, int* bottom);
