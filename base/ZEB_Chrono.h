@@ -2,8 +2,6 @@
 // whole run with one; the script engine uses one as its functions' time base.
 #pragma once
 
-#include <cstdint>
-
 class ZEB_Chrono {
 public:
     ZEB_Chrono();
@@ -14,8 +12,6 @@ public:
     // double, so 50 ticks read as 0.99999998 s. The tick difference is unsigned:
     // a wrapped counter reads as a very long time, never as a negative one.
     double Elapsed();
-    // The reading ticks after a Reset.
-    static double SecondsOf(uint32_t ticks) { return static_cast<double>(ticks) * 0.019999999552965164; }
 
     int startTick; // tick count at construction or at the last Reset
 };

@@ -10,7 +10,7 @@
 #include "engine/ZEB_BoxTypes.h"
 #include "engine/ZEB_FunctionTypes.h"
 #include "engine/ZEB_LineProfile.h"
-#include "engine/ZEB_Soundtrack.h"
+#include "base/ZEB_Soundtrack.h"
 
 #include <cerrno>
 #include <chrono>
@@ -336,7 +336,7 @@ void ZEB_DemoEngine::UpdateFunctions(float seconds)
 void ZEB_DemoEngine::UpdateFunctionsAt(int32_t ticks)
 {
     SetBeatClockAt(static_cast<uint32_t>(ticks));
-    UpdateFunctions(static_cast<float>(ZEB_Chrono::SecondsOf(static_cast<uint32_t>(ticks))));
+    UpdateFunctions(static_cast<float>(static_cast<double>(static_cast<uint32_t>(ticks)) * SecondsPerTick));
 }
 
 void ZEB_DemoEngine::GatherFunctions(const WiredLine& line)

@@ -2,7 +2,7 @@
 #include "engine/ZEB_Timeline.h"
 
 #include "base/ZEB_BeatClock.h"
-#include "base/ZEB_Chrono.h"
+#include "base/ZEB_Clock.h"
 #include "engine/ZEB_DemoEngine.h"
 #include "surface/ZEB_PngFile.h"
 #include "surface/ZEB_SmallFont.h"
@@ -15,7 +15,7 @@
 ZEB_Timeline EvaluateTimeline(ZEB_DemoEngine& engine, double demoSeconds)
 {
     ZEB_Timeline timeline;
-    timeline.seconds = std::min(std::max(demoSeconds, 0.0), ZEB_Timeline::MaxSeconds);
+    timeline.seconds = std::min(std::max(demoSeconds, 0.0), LongestDemoSeconds);
     timeline.tempo = MusicTempo;
     const int count = engine.WiringLineCount();
     timeline.lanes.resize(static_cast<size_t>(count));
@@ -31,7 +31,7 @@ ZEB_Timeline EvaluateTimeline(ZEB_DemoEngine& engine, double demoSeconds)
     // The same rule as the frame loop's: tick t renders while its reading is not
     // above the demo's length.
     int32_t tick = 0;
-    for (; ZEB_Chrono::SecondsOf(static_cast<uint32_t>(tick)) <= timeline.seconds; ++tick) {
+    for (; TickWithin(static_cast<uint32_t>(tick), timeline.seconds); ++tick) {
         engine.UpdateFunctionsAt(tick);
         for (int i = 0; i < count; ++i) {
             std::vector<ZEB_OpenSpan>& open = timeline.lanes[static_cast<size_t>(i)].open;
@@ -48,7 +48,7 @@ ZEB_Timeline EvaluateTimeline(ZEB_DemoEngine& engine, double demoSeconds)
 
 double TimelineSeconds(const ZEB_Timeline& timeline, int32_t tick)
 {
-    return std::min(static_cast<double>(tick) / ZEB_Timeline::TicksPerSecond, timeline.seconds);
+    return std::min(static_cast<double>(tick) / TicksPerSecond, timeline.seconds);
 }
 
 int WriteTimelineTsv(const char* fileName, const ZEB_Timeline& timeline)
@@ -79,7 +79,7 @@ int64_t PatternStartTick(int64_t pattern, double tempo)
 {
     // A pattern is 64 rows, eight to a beat: 8 beats, 480 / tempo seconds.
     if (!(tempo > 0.0)) return INT64_MAX;
-    const double ticks = std::ceil(static_cast<double>(pattern) * 480.0 / tempo * ZEB_Timeline::TicksPerSecond);
+    const double ticks = std::ceil(static_cast<double>(pattern) * 480.0 / tempo * TicksPerSecond);
     return ticks < 9.0e18 ? static_cast<int64_t>(ticks) : INT64_MAX;
 }
 
@@ -234,7 +234,7 @@ void DrawSeconds(Canvas& canvas, const ZEB_TimelineArea& area, const Scale& scal
     static const double secondSteps[] = {1, 2, 5, 10, 15, 30, 60, 120, 300, 600, 1800, 3600};
     const double step = RulerStep(secondSteps, scale.width / timeline.seconds, 44.0);
     for (double s = 0.0; s <= timeline.seconds; s += step) {
-        const int x = scale.X(s * ZEB_Timeline::TicksPerSecond);
+        const int x = scale.X(s * TicksPerSecond);
         canvas.Fill(x, area.y, x + 1, area.y + SmallGlyphHeight + 2, SecondTick);
         char label[24];
         const long long whole = static_cast<long long>(s);

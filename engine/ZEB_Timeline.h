@@ -27,19 +27,15 @@ struct ZEB_TimelineLane {
 };
 
 struct ZEB_Timeline {
-    static constexpr int32_t TicksPerSecond = 50;
-    // The longest demo a timeline is evaluated for, in seconds: a day.
-    static constexpr double MaxSeconds = 86400.0;
-
     double seconds = 0.0;   // the demo's length
     int32_t endTick = 0;    // one after the last tick a frame renders
     double tempo = 0.0;     // beats per minute of the beat clock, for the pattern ruler
     std::vector<ZEB_TimelineLane> lanes; // in script order
 };
 
-// Evaluates engine (loaded) at ticks 0, 1, ... while a frame there renders within
-// demoSeconds (its stopwatch reading is not above it), at most MaxSeconds. Leaves
-// the functions at the last tick's values.
+// Evaluates engine (loaded) at ticks 0, 1, ... while a frame there shows within
+// demoSeconds (TickWithin), at most LongestDemoSeconds. Leaves the functions at
+// the last tick's values.
 ZEB_Timeline EvaluateTimeline(ZEB_DemoEngine& engine, double demoSeconds);
 
 // Seconds of a tick in the timeline's tables: tick / 50, and no later than the end

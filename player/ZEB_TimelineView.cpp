@@ -1,7 +1,7 @@
 // The author mode's timeline view.
 #include "player/ZEB_TimelineView.h"
 
-#include "base/ZEB_Chrono.h"
+#include "base/ZEB_Clock.h"
 #include "engine/ZEB_DemoEngine.h"
 #include "player/ZEB_Transport.h"
 #include "surface/ZEB_SmallFont.h"
@@ -41,7 +41,7 @@ ZEB_TimelineArea ZEB_TimelineView::AreaFor(int width, int height)
 void ZEB_TimelineView::Rebuild(ZEB_DemoEngine& engine, int32_t lastTick, int32_t now)
 {
     engine.SwitchLines(switches);
-    timeline = EvaluateTimeline(engine, ZEB_Chrono::SecondsOf(static_cast<uint32_t>(lastTick < 0 ? 0 : lastTick)));
+    timeline = EvaluateTimeline(engine, static_cast<double>(lastTick < 0 ? 0 : lastTick) * SecondsPerTick);
     engine.UpdateFunctionsAt(now);
     // The same script line stays selected when it still holds a wiring line.
     int found = -1;

@@ -6,7 +6,7 @@
 #include "base/ZEB_BeatClock.h"
 #include "base/ZEB_Clock.h"
 #include "engine/ZEB_DemoEngine.h"
-#include "engine/ZEB_Soundtrack.h"
+#include "base/ZEB_Soundtrack.h"
 #include "player/ZEB_Transport.h"
 
 #include <cstdio>
@@ -21,6 +21,7 @@ namespace {
 
 class HeardSoundtrack : public ZEB_Soundtrack {
 public:
+    void Choose(const ZEB_SoundtrackChoice&) override {}
     void Start(int32_t, bool) override {}
     void Stop() override {}
     void Pause() override { calls.push_back("Pause"); }
