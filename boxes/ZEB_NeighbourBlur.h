@@ -5,6 +5,15 @@
 #include "boxes/ZEB_BoxNeeds.h"
 #include "boxes/ZEB_FX_Generator.h"
 
+#include <cstdint>
+
+// The trace line, as every Trace writes it on standard output.
+constexpr const char* BoxBlurTraceLine = "** ZEB_BoxBlur::Trace";
+// While counted (the author mode), Trace counts its line instead of writing it, so
+// that it does not drown the author's messages; the count is since counting began.
+void SetBoxBlurTraceCounted(bool counted);
+int64_t CountedBoxBlurTraces();
+
 // Input and output may be the same surface: the blur then works in place, reading
 // left and upper neighbours already replaced, so the smear drifts to the lower right.
 // Row 0, row 255, column 0 and column 511 of the output are never written.

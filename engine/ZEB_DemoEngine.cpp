@@ -318,14 +318,18 @@ void ZEB_DemoEngine::SwitchLines(const ZEB_LineSwitches& switches)
     for (WiredLine& line : wiring) line.runs = switches.Runs(line.scriptLine);
 }
 
-int ZEB_DemoEngine::FirstUnwiredLine(const std::vector<int>& lines) const
+std::string ZEB_DemoEngine::UnwiredSwitch(const ZEB_LineSwitches& switches) const
 {
-    for (const int number : lines) {
-        bool wiredThere = false;
-        for (const WiredLine& line : wiring) wiredThere = wiredThere || line.scriptLine == number;
-        if (!wiredThere) return number;
+    for (const auto& [option, lines] : {std::pair{"--mute", &switches.muted}, std::pair{"--solo", &switches.soloed}}) {
+        for (const int number : *lines) {
+            bool wiredThere = false;
+            for (const WiredLine& line : wiring) wiredThere = wiredThere || line.scriptLine == number;
+            if (!wiredThere)
+                return std::string(option) + " " + std::to_string(number) + ": line " + std::to_string(number) +
+                       " of " + scriptFile + " holds no wiring line";
+        }
     }
-    return 0;
+    return "";
 }
 
 void ZEB_DemoEngine::UpdateFunctions(float seconds)

@@ -76,8 +76,10 @@ public:
     // Mutes and solos, by script line (ZEB_LineSwitches): a line switched off is
     // skipped by every frame as though it were not written. Kept until the next call.
     void SwitchLines(const ZEB_LineSwitches& switches);
-    // The first of lines (script line numbers) that holds no wiring line, or 0.
-    int FirstUnwiredLine(const std::vector<int>& lines) const;
+    // Why switches cannot all be kept: "--mute 12: line 12 of demo.txt holds no
+    // wiring line" for the first muted, then soloed, line that holds none; empty
+    // when each holds one.
+    std::string UnwiredSwitch(const ZEB_LineSwitches& switches) const;
 
     // The functions as a frame at demo tick ticks sees them, the beat clock and the
     // engine time both at ticks, without drawing or moving a clock: the timeline's

@@ -46,6 +46,15 @@ ZEB_Timeline EvaluateTimeline(ZEB_DemoEngine& engine, double demoSeconds)
     return timeline;
 }
 
+void MarkSwitches(ZEB_Timeline* timeline, const ZEB_LineSwitches& switches)
+{
+    for (ZEB_TimelineLane& lane : timeline->lanes) {
+        lane.runs = switches.Runs(lane.scriptLine);
+        lane.muted = switches.Muted(lane.scriptLine);
+        lane.soloed = switches.Soloed(lane.scriptLine);
+    }
+}
+
 double TimelineSeconds(const ZEB_Timeline& timeline, int32_t tick)
 {
     return std::min(static_cast<double>(tick) / TicksPerSecond, timeline.seconds);
@@ -277,7 +286,8 @@ void DrawTimeline(uint32_t* pixels, int width, int height, const ZEB_TimelineAre
         }
         if (look.labels && y1 - y0 >= SmallGlyphHeight + 1) {
             char label[300];
-            std::snprintf(label, sizeof label, "%d %s%s", lane.scriptLine, lane.box.c_str(), lane.runs ? "" : " (muted)");
+            const char* state = lane.muted ? " (muted)" : lane.soloed ? " (solo)" : lane.runs ? "" : " (off)";
+            std::snprintf(label, sizeof label, "%d %s%s", lane.scriptLine, lane.box.c_str(), state);
             // Beside the bars, or over them at their left when there is no label column.
             const int room = look.labelWidth > 0 ? scale.left - area.x - 4 : area.width / 3;
             canvas.Text(area.x + 2, y0 + (y1 - y0 - SmallGlyphHeight) / 2, room, label,

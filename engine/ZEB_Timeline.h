@@ -5,6 +5,8 @@
 // it as a table or a picture; the author mode shows it under the picture.
 #pragma once
 
+#include "engine/ZEB_LineSwitches.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -22,7 +24,8 @@ struct ZEB_TimelineLane {
     int scriptLine = 0;  // 1-based line of the script file
     std::string box;     // the box's declared name, "?" when the line names none
     int group = 0;       // lines after the same remark share a group
-    bool runs = true;    // not muted
+    bool runs = true;    // not switched off (muted, or another line soloed)
+    bool muted = false, soloed = false; // how the author switched it, for its label
     std::vector<ZEB_OpenSpan> open;
 };
 
@@ -37,6 +40,9 @@ struct ZEB_Timeline {
 // demoSeconds (TickWithin), at most LongestDemoSeconds. Leaves the functions at
 // the last tick's values.
 ZEB_Timeline EvaluateTimeline(ZEB_DemoEngine& engine, double demoSeconds);
+
+// Marks each lane as switches have it: runs, muted, soloed.
+void MarkSwitches(ZEB_Timeline* timeline, const ZEB_LineSwitches& switches);
 
 // Seconds of a tick in the timeline's tables: tick / 50, and no later than the end
 // of the demo (the last frame's span ends with it).

@@ -12,8 +12,11 @@
 #include "engine/ZEB_DemoStartup.h"
 #include "engine/ZEB_LineProfile.h"
 #include "music/ZEB_Music.h"
+#include "boxes/ZEB_NeighbourBlur.h"
+#include "player/ZEB_FrameShot.h"
 #include "player/ZEB_LiveReload.h"
 #include "player/ZEB_Overlay.h"
+#include "player/ZEB_TimelineView.h"
 #include "player/ZEB_Transport.h"
 #include "surface/ZEB_Surface.h"
 
@@ -73,10 +76,21 @@ int BadArgument(const char* format, const char* value)
     return 2;
 }
 
+// The author mode's window title: the demo folder's name, then the program's.
+std::string AuthorWindowTitle()
+{
+    char here[4096];
+    std::string folder = getcwd(here, sizeof here) != nullptr ? here : "";
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    const size_t slash = folder.rfind('/');
+    if (slash != std::string::npos && folder.size() > 1) folder = folder.substr(slash + 1);
+    return folder.empty() ? "Zebrane - Orvalis" : folder + " - Zebrane - Orvalis";
+}
+
 // The author mode's frame loop with everything it keeps between frames.
 class AuthorMode {
 public:
-    AuthorMode(int32_t durationTicks, std::string startError)
+    AuthorMode(int32_t durationTicks, std::string startError, const ZEB_LineSwitches& switches)
         : transport(DemoEngine, InstalledSoundtrack(), durationTicks), reload(ForgetPlayerObjects),
           shown(ScreenWidth * ScreenHeight),
           error(std::move(startError))
@@ -84,8 +98,20 @@ public:
         SetLineProfile(&profile);
         reload.Watch();
         secondStart = Display->platform->Nanoseconds();
+        transport.SetLog(stderr);
+        view.SetSwitches(switches);
+        view.Rebuild(*DemoEngine, durationTicks, transport.Now());
+        Display->pointerForPlayer = true;
+        SetBoxBlurTraceCounted(true);
     }
-    ~AuthorMode() { SetLineProfile(nullptr); }
+    ~AuthorMode()
+    {
+        SetLineProfile(nullptr);
+        // The blur box's trace line once, with its count, where a plain run writes it.
+        SetBoxBlurTraceCounted(false);
+        if (CountedBoxBlurTraces() > 0)
+            std::printf("%s (%lld times)\n", BoxBlurTraceLine, static_cast<long long>(CountedBoxBlurTraces()));
+    }
 
     void Run()
     {
@@ -96,9 +122,16 @@ public:
             if (key == DisplayKey::Tab) {
                 overlay = !overlay;
                 changed = true;
+            } else if (key == DisplayKey::F12) {
+                if (const std::string shot = SaveFrameShot(*ScreenSurface, transport.Now()); !shot.empty())
+                    std::fprintf(stderr, "zebplayer: saved %s\n", shot.c_str());
+            } else if (view.HandleKey(key, *DemoEngine)) {
+                changed = true;
             } else if (key != DisplayKey::Other) {
                 changed = transport.HandleKey(key);
             }
+            for (DisplayPointer pointer; DisplayTakePointer(Display, &pointer);)
+                changed = view.HandlePointer(pointer, ScreenWidth, ScreenHeight, transport) || changed;
             changed = Reload() || changed;
             if (transport.BeforeFrame()) {
                 const int64_t start = Display->platform->Nanoseconds();
@@ -169,6 +202,7 @@ private:
         transport.SetEngine(engine);
         transport.SetDuration(LastTickWithin(seconds));
         transport.Redraw();
+        view.Rebuild(*engine, LastTickWithin(seconds), transport.Now());
         profile.lines.clear();
         profile.Clear();
         costliestCount = 0;
@@ -195,11 +229,19 @@ private:
 
     void Present()
     {
-        if (!overlay) {
+        if (!overlay && !view.Visible()) {
             PresentScreen();
             return;
         }
         std::copy(ScreenSurface->pixels, ScreenSurface->pixels + shown.size(), shown.begin());
+        if (overlay) DrawOverlayState();
+        view.Draw(shown.data(), ScreenWidth, ScreenHeight, transport, *DemoEngine);
+        FramePicture.pixels = shown.data();
+        DisplayPresent(Display, &FramePicture);
+    }
+
+    void DrawOverlayState()
+    {
         ZEB_OverlayState state;
         state.ticks = transport.Now();
         const BeatPosition beat = BeatPositionAt(static_cast<uint32_t>(state.ticks));
@@ -215,11 +257,10 @@ private:
         state.costliestCount = costliestCount;
         state.error = error;
         DrawOverlay(shown.data(), ScreenWidth, ScreenHeight, state);
-        FramePicture.pixels = shown.data();
-        DisplayPresent(Display, &FramePicture);
     }
 
     ZEB_Transport transport;
+    ZEB_TimelineView view;
     ZEB_LiveReload reload;
     ZEB_LineProfile profile;
     std::vector<uint32_t> shown; // the screen with the overlay, for the display only
@@ -254,7 +295,7 @@ std::string LoadCheckedDemoScript()
 const char* PlayerUsage()
 {
     return "usage: zebplayer [--demo DIR] [--edit] [--from S | --pattern P[:R]] [--no-intro] [--window]\n"
-           "                 [--threads N] [--help | --version]";
+           "                 [--mute L,L...] [--solo L,L...] [--threads N] [--help | --version]";
 }
 
 const char* PlayerHelp()
@@ -272,6 +313,8 @@ const char* PlayerHelp()
            "  --pattern P[:R] start at pattern P, row R (at the soundtrack's tempo)\n"
            "  --no-intro      no start picture and no fade\n"
            "  --window        start in a window instead of full screen\n"
+           "  --mute L,L...   skip the wiring lines on these script lines\n"
+           "  --solo L,L...   run only the wiring lines on these script lines\n"
            "  --threads N     draw the pictures on N threads, 1 to 64 (default: the cores\n"
            "                  available, at most 8); the pictures are the same at any N\n"
            "\n"
@@ -283,7 +326,15 @@ const char* PlayerHelp()
            "  Up, Down        one row back, forward (while paused)\n"
            "  I, O            the loop's in and out points at the current time\n"
            "  L               the loop on and off\n"
-           "  Tab             show or hide the overlay\n";
+           "  Tab             show or hide the overlay\n"
+           "  T               show or hide the timeline: a lane per wiring line; a click\n"
+           "                  seeks, a drag scrubs, a click on a lane selects its line\n"
+           "  [, ]            select the line before, after\n"
+           "  M, S            mute, solo the selected line (never written to the script)\n"
+           "  F12             save the frame, without overlay, as shot-TICK.png in the\n"
+           "                  demo folder\n"
+           "Every move and pause writes \"zebplayer: at S.SS s, pattern P row R\" on\n"
+           "standard error.\n";
 }
 
 int ParsePlayerArguments(int argc, char** argv, ZEB_PlayerOptions* options)
@@ -296,7 +347,8 @@ int ParsePlayerArguments(int argc, char** argv, ZEB_PlayerOptions* options)
         else if (arg == "--edit") options->edit = true;
         else if (arg == "--no-intro") options->noIntro = true;
         else if (arg == "--window") options->window = true;
-        else if (arg == "--demo" || arg == "--from" || arg == "--pattern" || arg == "--threads") {
+        else if (arg == "--demo" || arg == "--from" || arg == "--pattern" || arg == "--threads" || arg == "--mute" ||
+                 arg == "--solo") {
             if (i + 1 >= argc) return BadArgument("%s needs a value", arg.c_str());
             const char* value = argv[++i];
             if (arg == "--demo") {
@@ -308,6 +360,10 @@ int ParsePlayerArguments(int argc, char** argv, ZEB_PlayerOptions* options)
                     return BadArgument("--from takes seconds from 0 to 86400, not %s", value);
                 options->fromTicks = static_cast<int32_t>(std::llround(seconds * TicksPerSecond));
                 from = true;
+            } else if (arg == "--mute" || arg == "--solo") {
+                std::string why;
+                if (!ParseLineList(value, arg == "--mute" ? &options->mute : &options->solo, &why))
+                    return BadArgument("%s", (arg + " " + why).c_str());
             } else if (arg == "--threads") {
                 static_assert(MaxWorkerThreads == 64, "the message below names the limit");
                 char* end = nullptr;
@@ -378,6 +434,8 @@ int PlayerMain(const ZEB_PlayerOptions& options)
 
     Display = DisplayOpen(ScreenWidth, ScreenHeight, options.window);
     if (Display == nullptr) return -1;
+    // The author mode's window says which demo it edits; a plain run keeps its title.
+    if (options.edit) DisplaySetTitle(Display, AuthorWindowTitle().c_str());
     // Boxes that move by a step per frame read this while the script loads.
     SetFramePeriodSeconds(static_cast<double>(Display->pacer.Period()) * 1e-9);
     FramePicture.width = ScreenWidth;
@@ -403,6 +461,20 @@ int PlayerMain(const ZEB_PlayerOptions& options)
     if (options.edit) startError = LoadCheckedDemoScript();
     else LoadDemoScript();
 
+    // Mutes and solos must name wiring lines, except in the author mode, where the
+    // lines may come with an edit.
+    ZEB_LineSwitches switches;
+    switches.muted = options.mute;
+    switches.soloed = options.solo;
+    if (const std::string unwired = DemoEngine->UnwiredSwitch(switches); !unwired.empty()) {
+        std::fprintf(stderr, "zebplayer: %s\n", unwired.c_str());
+        if (!options.edit) {
+            delete startPicture;
+            return 2;
+        }
+    }
+    DemoEngine->SwitchLines(switches);
+
     if (startPicture != nullptr) {
         FadeStartPicture(startPicture);
         delete startPicture;
@@ -420,7 +492,7 @@ int PlayerMain(const ZEB_PlayerOptions& options)
 
     if (options.edit) {
         DemoEngine->StartSeekable(fromTicks);
-        AuthorMode author(lastTick, startError);
+        AuthorMode author(lastTick, startError, switches);
         author.Run();
         return 0;
     }

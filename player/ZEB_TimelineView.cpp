@@ -40,8 +40,8 @@ ZEB_TimelineArea ZEB_TimelineView::AreaFor(int width, int height)
 
 void ZEB_TimelineView::Rebuild(ZEB_DemoEngine& engine, int32_t lastTick, int32_t now)
 {
-    engine.SwitchLines(switches);
     timeline = EvaluateTimeline(engine, static_cast<double>(lastTick < 0 ? 0 : lastTick) * SecondsPerTick);
+    Switch(engine);
     engine.UpdateFunctionsAt(now);
     // The same script line stays selected when it still holds a wiring line.
     int found = -1;
@@ -62,7 +62,7 @@ void ZEB_TimelineView::Select(int lane)
 void ZEB_TimelineView::Switch(ZEB_DemoEngine& engine)
 {
     engine.SwitchLines(switches);
-    for (ZEB_TimelineLane& lane : timeline.lanes) lane.runs = switches.Runs(lane.scriptLine);
+    MarkSwitches(&timeline, switches);
 }
 
 bool ZEB_TimelineView::HandleKey(DisplayKey key, ZEB_DemoEngine& engine)

@@ -30,6 +30,8 @@ public:
     // the values of tick now, where the frames left them.
     void Rebuild(ZEB_DemoEngine& engine, int32_t lastTick, int32_t now);
 
+    // The mutes and solos to start with (the command line's).
+    void SetSwitches(const ZEB_LineSwitches& lines) { switches = lines; }
     bool Visible() const { return visible; }
     const ZEB_LineSwitches& Switches() const { return switches; }
     // The selected lane (a wiring line index), -1 for none.

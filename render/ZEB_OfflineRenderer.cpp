@@ -159,21 +159,22 @@ int RenderFrames(const ZEB_RenderOptions& options, int64_t total, const SinkList
     return 0;
 }
 
-// --mute and --solo: 0, or 2 when one names a line that holds no wiring line.
-int SwitchLines(const ZEB_RenderOptions& options)
+ZEB_LineSwitches SwitchesOf(const ZEB_RenderOptions& options)
 {
-    for (const auto& [option, lines] : {std::pair{"--mute", &options.mute}, std::pair{"--solo", &options.solo}}) {
-        if (const int unwired = DemoEngine->FirstUnwiredLine(*lines); unwired != 0) {
-            char scriptName[256] = "";
-            Configuration->GetString("[ZEB_SCRIPT]", "FileName", scriptName);
-            std::fprintf(stderr, "zebrender: %s %d: line %d of %s holds no wiring line\n", option, unwired, unwired,
-                         scriptName);
-            return 2;
-        }
-    }
     ZEB_LineSwitches switches;
     switches.muted = options.mute;
     switches.soloed = options.solo;
+    return switches;
+}
+
+// --mute and --solo: 0, or 2 when one names a line that holds no wiring line.
+int SwitchLines(const ZEB_RenderOptions& options)
+{
+    const ZEB_LineSwitches switches = SwitchesOf(options);
+    if (const std::string unwired = DemoEngine->UnwiredSwitch(switches); !unwired.empty()) {
+        std::fprintf(stderr, "zebrender: %s\n", unwired.c_str());
+        return 2;
+    }
     DemoEngine->SwitchLines(switches);
     return 0;
 }
@@ -188,7 +189,8 @@ bool EndsWithPng(const std::string& name)
 // was profiled.
 int WriteTimeline(const ZEB_RenderOptions& options, const std::string& fileName, const ZEB_RenderProfile* profile)
 {
-    const ZEB_Timeline timeline = EvaluateTimeline(*DemoEngine, options.demoSeconds);
+    ZEB_Timeline timeline = EvaluateTimeline(*DemoEngine, options.demoSeconds);
+    MarkSwitches(&timeline, SwitchesOf(options));
     if (!EndsWithPng(fileName)) return WriteTimelineTsv(fileName.c_str(), timeline);
     std::vector<double> heat;
     if (profile != nullptr) {

@@ -53,6 +53,9 @@ TEST(PlayerArguments, OptionsAndTheirErrors)
         {{"--from", "1", "--pattern", "2"}, 2, "exclude each other"},
         {{"--demo", ""}, 2, "--demo needs a folder"},
         {{"--frobnicate"}, 2, "unknown argument --frobnicate"},
+        {{"--mute", "12,3,12", "--solo", "7"}, 0, "mute 3 12 solo 7"},
+        {{"--mute", "3,"}, 2, "--mute takes script line numbers"},
+        {{"--solo", "0"}, 2, "--solo takes script line numbers"},
     };
     for (const Case& c : cases) {
         std::vector<char*> argv = {const_cast<char*>("zebplayer")};
@@ -75,6 +78,10 @@ TEST(PlayerArguments, OptionsAndTheirErrors)
         if (options.fromTicks != 0 || c.check == "from 0") shown += "from " + std::to_string(options.fromTicks);
         if (options.threads != 0) shown += "threads " + std::to_string(options.threads);
         if (options.fromPattern) shown += "pattern " + std::to_string(options.pattern) + ":" + std::to_string(options.row);
+        if (!options.mute.empty()) shown += "mute";
+        for (const int line : options.mute) shown += " " + std::to_string(line);
+        if (!options.solo.empty()) shown += " solo";
+        for (const int line : options.solo) shown += " " + std::to_string(line);
         if (shown.empty()) shown = "plain";
         EXPECT_EQ(shown, c.check);
     }
