@@ -37,9 +37,13 @@ DisplayRect FullScreenTarget(int modeWidth, int modeHeight, uint32_t verticalSca
 
 // One input event as the platform reports it.
 enum class DisplayEventKind { KeyPress, KeyRelease, ButtonPress, ButtonRelease, PointerMove, CloseWindow, Quit, Other };
-// Escape, F and Space are the display's own; the others are the author mode's.
+// Escape, F and Space are the display's own; the others are the author mode's. The
+// digits, the point, the minus, Enter and Backspace type numbers into the key
+// editor, the main keyboard's and the keypad's alike.
 enum class DisplayKey {
     Escape, F, Space, P, I, O, L, Tab, Left, Right, Up, Down, PageUp, PageDown, Home,
+    K, J, C, V, Enter, Backspace, Delete, Minus, Period,
+    Digit0, Digit1, Digit2, Digit3, Digit4, Digit5, Digit6, Digit7, Digit8, Digit9,
     T, M, S, LeftBracket, RightBracket, F12,
     Other
 };
@@ -49,6 +53,7 @@ struct DisplayEvent {
     DisplayEventKind kind = DisplayEventKind::Other;
     DisplayKey key = DisplayKey::Other;          // key events
     bool repeat = false;                         // key events: an auto-repeat, not a press
+    bool control = false;                        // key events: with a Control key held
     DisplayButton button = DisplayButton::Other; // button events
     int x = 0, y = 0;                            // button and pointer events: window pixels
 };
@@ -134,6 +139,7 @@ public:
     DisplayMode mode = DisplayMode::None;    // None after a failed switch: the next poll stops
     bool quitRequested = false;              // a quit (signal, session end) seen: every poll stops
     DisplayKey lastKey = DisplayKey::Other;  // a press the display has no use for, until taken
+    bool lastKeyControl = false;             // that press had a Control key held
     ZEB_FramePacer pacer;
     // The author mode takes the left button and the pointer (DisplayTakePointer):
     // a click then no longer ends a full-screen run.
@@ -161,7 +167,8 @@ void DisplayPresent(DisplayContext* display, const DisplayPicture* picture);
 // DisplayTakeKey.
 int DisplayPollEvent(DisplayContext* display);
 // The key of the last press DisplayPollEvent did not act on, once; Other when none.
-DisplayKey DisplayTakeKey(DisplayContext* display);
+// control, when given, tells whether a Control key was held with it.
+DisplayKey DisplayTakeKey(DisplayContext* display, bool* control = nullptr);
 // With pointerForPlayer: the oldest left-button press, pointer move or release
 // DisplayPollEvent kept, in picture pixels; false when there is none. Moves in a
 // row are kept as the last of them.

@@ -2,9 +2,6 @@
 #include "engine/ZEB_LineSwitches.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
 
 namespace {
 
@@ -49,27 +46,11 @@ void ZEB_LineSwitches::ToggleSolo(int scriptLine)
     Toggle(&soloed, scriptLine);
 }
 
-bool ParseLineList(const char* text, std::vector<int>* lines, std::string* why)
+ZEB_LineSwitches LineSwitchesOf(const std::vector<int64_t>& muted, const std::vector<int64_t>& soloed)
 {
-    lines->clear();
-    const char* at = text;
-    while (true) {
-        char* end = nullptr;
-        errno = 0;
-        const long value = *at >= '0' && *at <= '9' ? std::strtol(at, &end, 10) : 0;
-        if (end == nullptr || end == at || errno != 0 || value < 1 || value > INT_MAX || (*end != ',' && *end != '\0')) {
-            *why = std::string("takes script line numbers separated by commas, not ") + text;
-            return false;
-        }
-        if (static_cast<int>(lines->size()) == MaxSwitchedLines) {
-            *why = "takes at most " + std::to_string(MaxSwitchedLines) + " line numbers";
-            return false;
-        }
-        lines->push_back(static_cast<int>(value));
-        if (*end == '\0') break;
-        at = end + 1;
-    }
-    std::sort(lines->begin(), lines->end());
-    lines->erase(std::unique(lines->begin(), lines->end()), lines->end());
-    return true;
+    // The option reader bounds the numbers to script lines, well inside an int.
+    ZEB_LineSwitches switches;
+    switches.muted.assign(muted.begin(), muted.end());
+    switches.soloed.assign(soloed.begin(), soloed.end());
+    return switches;
 }

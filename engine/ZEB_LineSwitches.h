@@ -4,7 +4,7 @@
 // muted run. Never written into the script.
 #pragma once
 
-#include <string>
+#include <cstdint>
 #include <vector>
 
 struct ZEB_LineSwitches {
@@ -20,10 +20,5 @@ struct ZEB_LineSwitches {
     void ToggleSolo(int scriptLine);
 };
 
-// The longest list --mute or --solo takes.
-constexpr int MaxSwitchedLines = 4096;
-
-// Reads "L,L,...": script line numbers from 1, comma-separated, into lines (sorted,
-// repeats dropped). False, with *why set, for an empty list, an empty item, a word
-// that is no whole number from 1 up, or more than MaxSwitchedLines numbers.
-bool ParseLineList(const char* text, std::vector<int>* lines, std::string* why);
+// The switches of --mute and --solo, as the programs' options hold them.
+ZEB_LineSwitches LineSwitchesOf(const std::vector<int64_t>& muted, const std::vector<int64_t>& soloed);

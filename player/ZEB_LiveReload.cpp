@@ -63,8 +63,13 @@ long AddWordsNamingFiles(const char* scriptName, const std::unordered_set<std::s
         while (i < text.size() && static_cast<unsigned char>(text[i]) > ' ') ++i;
         if (i == start) break;
         std::string word = text.substr(start, i - start);
-        // Picture names stand between double quotes.
-        if (word.size() > 2 && word.front() == '"' && word.back() == '"') word = word.substr(1, word.size() - 2);
+        // Picture and keys file names stand between double quotes, spaces and all,
+        // on one line.
+        const size_t close = text[start] == '"' ? text.find_first_of("\"\r\n", start + 1) : std::string::npos;
+        if (close != std::string::npos && text[close] == '"' && close > start + 1) {
+            word = text.substr(start + 1, close - start - 1);
+            i = close + 1;
+        }
         if (known.count(word) != 0 || !NamesAFile(word, watchedBefore)) continue;
         if (static_cast<int>(paths->size()) >= ZEB_LiveReload::MaxWatched) {
             ++beyond;
@@ -141,6 +146,13 @@ void ZEB_LiveReload::WatchLoaded()
     for (Stamp& stamp : watched)
         for (const Stamp& seen : checked)
             if (seen.path == stamp.path) stamp = seen;
+}
+
+void ZEB_LiveReload::Accept(const std::string& path)
+{
+    for (std::vector<Stamp>* stamps : {&watched, &checked})
+        for (Stamp& stamp : *stamps)
+            if (stamp.path == path) stamp = StampOf(path);
 }
 
 bool ZEB_LiveReload::Changed()

@@ -57,6 +57,11 @@ public:
     // is checked next.
     void WatchLoaded();
 
+    // The player itself has just written path (the key editor): its new state is
+    // the one watched, and the one a running check is taken to have seen, so that
+    // the write starts no check and a change checked meanwhile still loads.
+    void Accept(const std::string& path);
+
     // Checks the files as they are now and waits for the result (the author mode's
     // first loading): Clean or Broken.
     Step CheckNow();

@@ -4,6 +4,7 @@
 // --edit it is the author mode: time keys, the overlay and live reload.
 #pragma once
 
+#include "base/ZEB_Options.h"
 #include "display/ZEB_Display.h"
 
 #include <cstdint>
@@ -26,17 +27,19 @@ struct ZEB_PlayerOptions {
     int pattern = 0;
     int row = 0;
     int threads = 0;          // --threads N: worker threads for the pictures; 0: the default
-    std::vector<int> mute;    // --mute L,L...: script lines of wiring lines to skip
-    std::vector<int> solo;    // --solo L,L...: the only wiring lines to run
+    std::vector<int64_t> mute; // --mute L,L...: script lines of wiring lines to skip
+    std::vector<int64_t> solo; // --solo L,L...: the only wiring lines to run
     bool help = false;
     bool version = false;
 };
 
-// 0 with options set; 2 with the reason and the usage line on standard error.
-int ParsePlayerArguments(int argc, char** argv, ZEB_PlayerOptions* options);
-// The --help text.
+// zebplayer's options, one row each: the command line is read, and --help
+// written, from it.
+const ZEB_OptionTable<ZEB_PlayerOptions>& PlayerOptionTable();
+// 0 with options set; 2 with the reason and the usage lines on standard error.
+int ParsePlayerArguments(int argc, const char* const* argv, ZEB_PlayerOptions* options);
+// The --help text, the usage lines first.
 const char* PlayerHelp();
-const char* PlayerUsage();
 
 // Releases the demo (ReleaseDemo) and then the display. Registered with atexit;
 // safe to call again.

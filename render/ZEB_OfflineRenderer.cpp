@@ -161,10 +161,7 @@ int RenderFrames(const ZEB_RenderOptions& options, int64_t total, const SinkList
 
 ZEB_LineSwitches SwitchesOf(const ZEB_RenderOptions& options)
 {
-    ZEB_LineSwitches switches;
-    switches.muted = options.mute;
-    switches.soloed = options.solo;
-    return switches;
+    return LineSwitchesOf(options.mute, options.solo);
 }
 
 // --mute and --solo: 0, or 2 when one names a line that holds no wiring line.

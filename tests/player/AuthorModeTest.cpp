@@ -7,15 +7,17 @@
 #include "engine/ZEB_DemoEngine.h"
 #include "engine/ZEB_DemoStartup.h"
 #include "engine/ZEB_LineProfile.h"
-#include "surface/ZEB_SmallFont.h"
 #include "player/ZEB_LiveReload.h"
 #include "player/ZEB_Overlay.h"
 #include "player/ZEB_Transport.h"
+#include "render/ZEB_RenderOptions.h"
+#include "surface/ZEB_SmallFont.h"
 
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <sstream>
 #include <sys/stat.h>
 #include <thread>
 
@@ -79,11 +81,37 @@ TEST(PlayerArguments, OptionsAndTheirErrors)
         if (options.threads != 0) shown += "threads " + std::to_string(options.threads);
         if (options.fromPattern) shown += "pattern " + std::to_string(options.pattern) + ":" + std::to_string(options.row);
         if (!options.mute.empty()) shown += "mute";
-        for (const int line : options.mute) shown += " " + std::to_string(line);
+        for (const int64_t line : options.mute) shown += " " + std::to_string(line);
         if (!options.solo.empty()) shown += " solo";
-        for (const int line : options.solo) shown += " " + std::to_string(line);
+        for (const int64_t line : options.solo) shown += " " + std::to_string(line);
         if (shown.empty()) shown = "plain";
         EXPECT_EQ(shown, c.check);
+    }
+}
+
+// An option zebplayer and zebrender both have takes the same values in both; each
+// program's help lists all its rows and fits an 80-column terminal.
+TEST(PlayerArguments, SharedOptionsTakeWhatZebrenderTakes)
+{
+    std::vector<std::string> shared;
+    for (const ZEB_OptionLine& line : PlayerOptionTable().Lines()) {
+        const ZEB_OptionLine* other = RenderOptionTable().Find(line.name);
+        if (other == nullptr) continue;
+        shared.push_back(line.name);
+        EXPECT_TRUE(line.rule == other->rule) << line.name;
+    }
+    EXPECT_EQ(shared, (std::vector<std::string>{"--demo", "--from", "--mute", "--solo", "--threads", "--help", "--version"}));
+
+    const ZEB_OptionReader* const tables[] = {&PlayerOptionTable(), &RenderOptionTable()};
+    for (const ZEB_OptionReader* table : tables) {
+        const std::string help = table->Help();
+        for (const ZEB_OptionLine& row : table->Lines())
+            EXPECT_NE(help.find("\n  " + std::string(row.name) + " "), std::string::npos) << row.name;
+        std::istringstream lines(help);
+        for (std::string line; std::getline(lines, line);) {
+            EXPECT_LE(line.size(), 80u) << line;
+            EXPECT_EQ(line.find('{'), std::string::npos) << line;
+        }
     }
 }
 
@@ -353,30 +381,12 @@ TEST_F(AuthorModeTest, ABrokenDemoAtTheStartPlaysOnceFixed)
     EXPECT_TRUE(fixed) << errors;
 }
 
-// Polls until a check has ended, the clock moving on a tick at each poll; Nothing
-// when no check starts within a full look at every watched file.
-ZEB_LiveReload::Step NextCheck(ZEB_LiveReload& reload, ZEB_VirtualClock& clock)
-{
-    const int quietPolls = 2 * ZEB_LiveReload::PollTicks *
-                           (1 + static_cast<int>(reload.WatchedPaths().size()) / ZEB_LiveReload::StampsPerPoll);
-    for (int i = 0; i < 20000 + quietPolls; ++i) {
-        clock.Advance(1);
-        const ZEB_LiveReload::Step step = reload.Poll();
-        if (step != ZEB_LiveReload::Step::Nothing) return step;
-        if (!reload.Checking() && i > quietPolls) return step;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return ZEB_LiveReload::Step::Nothing;
-}
-
 // A demo folder as the current directory with an Engine.ini naming script.txt, and
 // a virtual clock.
 class LiveReloadTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_NE(getcwd(here, sizeof here), nullptr);
-        ASSERT_EQ(chdir(folder.path.c_str()), 0);
         SetTickSource(&clock);
         std::ofstream("Engine.ini") << "[OPTIONS]\n[ZEB_SCRIPT]\nFileName = script.txt\n";
     }
@@ -385,10 +395,8 @@ protected:
         delete Configuration;
         Configuration = nullptr;
         SetTickSource(nullptr);
-        EXPECT_EQ(chdir(here), 0);
     }
-    ScratchFolder folder;
-    char here[4096] = "";
+    CurrentScratchFolder folder;
     ZEB_VirtualClock clock;
 };
 
