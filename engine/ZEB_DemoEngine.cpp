@@ -12,6 +12,7 @@
 #include "engine/ZEB_LineProfile.h"
 #include "base/ZEB_Soundtrack.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -250,6 +251,14 @@ void ZEB_DemoEngine::ResolveWiring()
             ++kept.functionCount;
         }
         wiring.push_back(kept);
+        if (kept.box < 0) continue;
+        const ZEB_BoxGates& gates = boxGates[kept.box];
+        for (int g = 0; g < gates.count; ++g) {
+            if (gates.parameter[g] >= kept.functionCount) continue;
+            const int function = wired[kept.firstWired + kept.inputCount + gates.parameter[g]];
+            if (std::find(gateFunctions.begin(), gateFunctions.end(), function) == gateFunctions.end())
+                gateFunctions.push_back(function);
+        }
     }
 }
 
@@ -341,6 +350,13 @@ void ZEB_DemoEngine::UpdateFunctionsAt(int32_t ticks)
 {
     SetBeatClockAt(static_cast<uint32_t>(ticks));
     UpdateFunctions(static_cast<float>(static_cast<double>(static_cast<uint32_t>(ticks)) * SecondsPerTick));
+}
+
+void ZEB_DemoEngine::UpdateGateFunctionsAt(int32_t ticks)
+{
+    SetBeatClockAt(static_cast<uint32_t>(ticks));
+    const float seconds = static_cast<float>(static_cast<double>(static_cast<uint32_t>(ticks)) * SecondsPerTick);
+    for (const int function : gateFunctions) functions[function]->Update(seconds);
 }
 
 void ZEB_DemoEngine::GatherFunctions(const WiredLine& line)

@@ -85,6 +85,9 @@ public:
     // engine time both at ticks, without drawing or moving a clock: the timeline's
     // step. The next RenderFrame sets them from its own time again.
     void UpdateFunctionsAt(int32_t ticks);
+    // The same for only the functions some wiring line's gate reads: all that
+    // LineGatesOpen needs, for a timeline of many ticks.
+    void UpdateGateFunctionsAt(int32_t ticks);
     // With the functions as they are now: every gate of wiring line index's box is
     // open (its box would draw). False for a line naming no declared box.
     bool LineGatesOpen(int index);
@@ -155,6 +158,7 @@ private:
     long long surfacePixels = 0;        // all declared surfaces so far, against MaxSurfacePixels
     std::vector<WiredLine> wiring;      // in line order
     std::vector<int> wired;             // the lines' input surfaces and functions
+    std::vector<int> gateFunctions;     // each function a line's gate reads, once
 
     // Working storage of RenderFrame, reused for every line.
     char word[MaxName + 1] = {};

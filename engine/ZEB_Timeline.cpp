@@ -32,7 +32,7 @@ ZEB_Timeline EvaluateTimeline(ZEB_DemoEngine& engine, double demoSeconds)
     // above the demo's length.
     int32_t tick = 0;
     for (; TickWithin(static_cast<uint32_t>(tick), timeline.seconds); ++tick) {
-        engine.UpdateFunctionsAt(tick);
+        engine.UpdateGateFunctionsAt(tick);
         for (int i = 0; i < count; ++i) {
             std::vector<ZEB_OpenSpan>& open = timeline.lanes[static_cast<size_t>(i)].open;
             if (!engine.LineGatesOpen(i)) continue;

@@ -37,8 +37,8 @@ struct ZEB_Timeline {
 };
 
 // Evaluates engine (loaded) at ticks 0, 1, ... while a frame there shows within
-// demoSeconds (TickWithin), at most LongestDemoSeconds. Leaves the functions at
-// the last tick's values.
+// demoSeconds (TickWithin), at most LongestDemoSeconds. Leaves the gates'
+// functions at the last tick's values.
 ZEB_Timeline EvaluateTimeline(ZEB_DemoEngine& engine, double demoSeconds);
 
 // Marks each lane as switches have it: runs, muted, soloed.
