@@ -6,8 +6,8 @@
 #include "base/ZEB_BeatClock.h"
 #include "base/ZEB_Clock.h"
 #include "engine/ZEB_DemoEngine.h"
-#include "base/ZEB_Soundtrack.h"
 #include "player/ZEB_Transport.h"
+#include "support/RecordingSoundtrack.h"
 
 #include <cstdio>
 #include <fstream>
@@ -18,17 +18,6 @@
 #include <vector>
 
 namespace {
-
-class HeardSoundtrack : public ZEB_Soundtrack {
-public:
-    void Choose(const ZEB_SoundtrackChoice&) override {}
-    void Start(int32_t, bool) override {}
-    void Stop() override {}
-    void Pause() override { calls.push_back("Pause"); }
-    void PlayFrom(int32_t ticks) override { calls.push_back("PlayFrom " + std::to_string(ticks)); }
-    double LengthSeconds() override { return -1.0; }
-    std::vector<std::string> calls;
-};
 
 // Three lines at 120 BPM (a pattern is 4 s): always, in patterns 1 to 2, in
 // patterns 4 to 5; script lines 14 to 16.
@@ -100,7 +89,7 @@ protected:
     }
 
     ZEB_VirtualClock clock;
-    HeardSoundtrack sound;
+    RecordingSoundtrack sound;
     std::string script;
     std::unique_ptr<ZEB_DemoEngine> engine;
     std::unique_ptr<ZEB_Transport> transport;
