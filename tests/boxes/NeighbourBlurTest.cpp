@@ -144,6 +144,8 @@ TEST(BoxBlur, CountedTraceLinesAreNotWrittenAndDrawingIsTheSame)
     ZEB_Surface in(W, H), out(W, H), plain(W, H);
     Fill(in, 0x404040);
     in.pixels[20 * W + 20] = 0xFFFFFF;
+    Fill(out, 0x010203); // the borders are never written
+    Fill(plain, 0x010203);
     WiredFunctions wired{1.0f, 1.0f};
     ZEB_BoxBlur box;
     TraceCapturingStdout(box, &plain, wired, &in);
