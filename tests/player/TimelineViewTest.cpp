@@ -5,6 +5,7 @@
 
 #include "base/ZEB_BeatClock.h"
 #include "base/ZEB_Clock.h"
+#include "base/ZEB_Services.h"
 #include "engine/ZEB_DemoEngine.h"
 #include "player/ZEB_Transport.h"
 #include "support/RecordingSoundtrack.h"
@@ -35,7 +36,7 @@ class TimelineView : public testing::Test {
 protected:
     void SetUp() override
     {
-        SetTickSource(&clock);
+        InstallServices({.clock = &clock});
         clock.Set(7000);
         MusicTempo = 120.0;
         MusicStartTick = 0;
@@ -55,7 +56,7 @@ protected:
         engine.reset();
         std::fclose(log);
         std::remove(script.c_str());
-        SetTickSource(nullptr);
+        InstallServices({});
         MusicTempo = 140.0;
         MusicStartTick = 0;
     }

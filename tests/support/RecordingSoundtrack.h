@@ -15,5 +15,6 @@ public:
     void Pause() override { calls.push_back("Pause"); }
     void PlayFrom(int32_t ticks) override { calls.push_back("PlayFrom " + std::to_string(ticks)); }
     double LengthSeconds() override { return -1.0; }
+    std::string WhyNotPlayable() override { return ""; }
     std::vector<std::string> calls;
 };
