@@ -170,11 +170,13 @@ int RunOfflineRender(const ZEB_RenderOptions& commandLine)
         !FromStartFolder(options.timeline, &timeline))
         return 1;
     // The player's services without a display or a sound device; the box workers
-    // and the PNG writers share the thread count.
+    // and the PNG writers share the thread count. A timeline that renders nothing
+    // needs no workers: starting them would cost more than the timeline.
+    const bool drawsNothing = !options.timeline.empty() && !options.profile;
     InstallServices({.clock = &RenderClock,
                      .soundtrack = Mp3Soundtrack(),
                      .lineProfile = profile ? profile->Lines() : nullptr,
-                     .workerThreads = options.threads});
+                     .workerThreads = drawsNothing ? 1 : options.threads});
     static const bool registered = std::atexit(CloseDemo) == 0;
     (void)registered;
     InstallOutputGuard();
