@@ -288,10 +288,16 @@ void DrawTimeline(uint32_t* pixels, int width, int height, const ZEB_TimelineAre
             char label[300];
             const char* state = lane.muted ? " (muted)" : lane.soloed ? " (solo)" : lane.runs ? "" : " (off)";
             std::snprintf(label, sizeof label, "%d %s%s", lane.scriptLine, lane.box.c_str(), state);
-            // Beside the bars, or over them at their left when there is no label column.
+            // Beside the bars, or over them at their left, on the lane's shade, when
+            // there is no label column.
             const int room = look.labelWidth > 0 ? scale.left - area.x - 4 : area.width / 3;
-            canvas.Text(area.x + 2, y0 + (y1 - y0 - SmallGlyphHeight) / 2, room, label,
-                        lane.runs ? RulerInk : SecondTick);
+            const int textTop = y0 + (y1 - y0 - SmallGlyphHeight) / 2;
+            if (look.labelWidth <= 0) {
+                const int shown = std::min(static_cast<int>(std::strlen(label)), (room + 1) / SmallAdvance);
+                canvas.Fill(area.x, textTop - 1, area.x + 3 + shown * SmallAdvance, textTop + SmallGlyphHeight + 1,
+                            index == look.selected ? SelectedShade : GroupShade[lane.group & 1]);
+            }
+            canvas.Text(area.x + 2, textTop, room, label, lane.runs ? RulerInk : SecondTick);
         }
     }
     DrawPatterns(canvas, area, scale, timeline, look, true);

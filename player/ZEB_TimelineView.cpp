@@ -97,7 +97,7 @@ ZEB_TimelineLook ZEB_TimelineView::LookFor(const ZEB_TimelineArea& area, int32_t
     look.selected = selected;
     look.playhead = now;
     const int lanes = static_cast<int>(timeline.lanes.size());
-    const int fit = std::max(area.height / MinLaneRows, 1);
+    const int fit = std::max(area.height / (selected >= 0 ? SelectedLaneRows : MinLaneRows), 1);
     if (lanes > fit) {
         // Around the selected line, or from the first line drawing now.
         int centre = selected;

@@ -21,9 +21,11 @@ class ZEB_Transport;
 
 class ZEB_TimelineView {
 public:
-    // Lanes shown at most rows apart when they do not all fit: the view then shows
-    // the ones around the selected line, or those drawing at the playhead.
+    // Rows a lane gets at least when they do not all fit: the view then shows the
+    // ones around the selected line, tall enough for their labels and the curves,
+    // or, with none selected, more of them: those drawing at the playhead.
     static constexpr int MinLaneRows = 4;
+    static constexpr int SelectedLaneRows = 9;
 
     // The lanes of engine's wiring over the demo's ticks 0 .. lastTick, and the
     // mutes and solos applied to it. Call after every load; leaves the functions at
