@@ -27,6 +27,9 @@ struct ZEB_RenderOptions {
     std::string quality = "veryfast"; // --quality: the encoder preset, one of VideoQualities
     bool profile = false;   // --profile: after the run, what each wiring line and frame cost
     int threads = 0;        // --threads, 1 to MaxWorkerThreads; 0: RenderThreads' default
+    std::string timeline;   // --timeline: a .tsv or .png of when each wiring line draws; empty: none
+    std::vector<int64_t> mute; // --mute: script lines of wiring lines to skip
+    std::vector<int64_t> solo; // --solo: the only wiring lines to run
     // The demo's length in seconds: not an option but Engine.ini's "Duration", which
     // the run reads into it before it counts frames; DefaultDemoSeconds when not set.
     double demoSeconds = DefaultDemoSeconds;
