@@ -179,6 +179,7 @@ private:
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
         std::fprintf(stderr, "zebplayer: reloaded %s in %.0f ms (checked in %.0f ms while it played)\n",
                      DemoSettings().script.value.c_str(), ms, reload.CheckMilliseconds());
+        if (!reload.Report().empty()) std::fprintf(stderr, "zebplayer: with warnings:\n%s", reload.Report().c_str());
     }
 
     // Frames per second and the costliest lines, once a second.
@@ -252,9 +253,10 @@ std::string LoadCheckedDemoScript(double framePeriodSeconds)
     ZEB_LiveReload check(ForgetPlayerObjects);
     if (check.CheckNow() == ZEB_LiveReload::Step::Clean) {
         LoadDemoScript(framePeriodSeconds);
-        // Its warnings stay on the overlay; nothing stops the demo.
-        if (!check.Report().empty()) std::fprintf(stderr, "zebplayer: the demo loads with warnings:\n%s", check.Report().c_str());
-        return check.Report();
+        // Warnings stop nothing: said once, and the overlay keeps to errors.
+        if (!check.Report().empty())
+            std::fprintf(stderr, "zebplayer: the demo loads, with warnings:\n%s", check.Report().c_str());
+        return "";
     }
     std::fprintf(stderr, "zebplayer: the demo does not load; fix it and it plays:\n%s", check.Report().c_str());
     LoadNoScript(framePeriodSeconds);
