@@ -115,8 +115,10 @@ TEST(CodeCopies, VerticalSmearsMatchAtEveryLevel)
         for (int shaped = 0; shaped < 2; ++shaped) {
             ExpectEveryLevelDrawsTheScalarPicture("yblur-" + std::to_string(shaped) + "-" + std::to_string(s), [&] {
                 std::vector<uint32_t> out = PixelsOf(source);
-                if (shaped) ZEB_BoxYBlur::BlurColumnsShaped(out.data(), s);
-                else ZEB_BoxYBlur::BlurColumns(out.data(), s);
+                if (shaped)
+                    ZEB_BoxYBlur::BlurColumnsShaped(out.data(), s);
+                else
+                    ZEB_BoxYBlur::BlurColumns(out.data(), s);
                 return out;
             });
         }
