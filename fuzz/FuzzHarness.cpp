@@ -4,7 +4,7 @@
 #include "base/ZEB_BeatClock.h"
 #include "base/ZEB_Clock.h"
 #include "base/ZEB_FatalError.h"
-#include "base/ZEB_FramePeriod.h"
+#include "base/ZEB_Services.h"
 #include "fuzz/FuzzMedia.h"
 
 #include <cstdlib>
@@ -29,8 +29,10 @@ void FuzzSetUp()
     if (done) return;
     done = true;
     SetEndHook(UnwindToTheTarget);
-    SetTickSource(&fuzzClock);
-    SetFramePeriodSeconds(1.0 / 60.0);
+    // One input is a frame or less of work: the worker threads would only wake up
+    // and wait for each other at every loop, far longer than the loop runs. The
+    // loops' bodies are the same code on one thread.
+    InstallServices({.clock = &fuzzClock, .workerThreads = 1});
     // In memory where there is such a folder: every input is written as a file.
     char memoryFolder[] = "/dev/shm/zebfuzz-XXXXXX";
     char diskFolder[] = "/tmp/zebfuzz-XXXXXX";

@@ -2,20 +2,23 @@
 #include "player/ZEB_Player.h"
 
 #include "base/ZEB_BeatClock.h"
-#include "base/ZEB_Chrono.h"
 #include "base/ZEB_Clock.h"
-#include "base/ZEB_FramePeriod.h"
+#include "base/ZEB_LineProfile.h"
 #include "base/ZEB_Screen.h"
+#include "base/ZEB_Services.h"
 #include "base/ZEB_Workers.h"
-#include "config/QN_INI.h"
 #include "engine/ZEB_DemoEngine.h"
-#include "engine/ZEB_DemoStartup.h"
-#include "engine/ZEB_LineProfile.h"
 #include "music/ZEB_Music.h"
+#include "boxes/ZEB_NeighbourBlur.h"
+#include "player/ZEB_FrameShot.h"
 #include "player/ZEB_KeyEditor.h"
 #include "player/ZEB_LiveReload.h"
 #include "player/ZEB_Overlay.h"
+#include "player/ZEB_TimelineView.h"
 #include "player/ZEB_Transport.h"
+#include "startup/ZEB_Demo.h"
+#include "startup/ZEB_DemoCheck.h"
+#include "startup/ZEB_StartPicture.h"
 #include "surface/ZEB_Surface.h"
 
 #include <algorithm>
@@ -57,18 +60,44 @@ void FadeStartPicture(const ZEB_Surface* startPicture)
     } while (level > StartFadeEndLevel && DisplayPollEvent(Display) != 0);
 }
 
+// The author mode's window title: the demo folder's name, then the program's.
+std::string AuthorWindowTitle()
+{
+    char here[4096];
+    std::string folder = getcwd(here, sizeof here) != nullptr ? here : "";
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    const size_t slash = folder.rfind('/');
+    if (slash != std::string::npos && folder.size() > 1) folder = folder.substr(slash + 1);
+    return folder.empty() ? "Zebrane - Orvalis" : folder + " - Zebrane - Orvalis";
+}
+
 // The author mode's frame loop with everything it keeps between frames.
 class AuthorMode {
 public:
-    AuthorMode(int32_t durationTicks, std::string startError)
-        : transport(DemoEngine, InstalledSoundtrack(), durationTicks), editor(DemoEngine),
-          reload(ForgetPlayerObjects), shown(ScreenWidth * ScreenHeight), error(std::move(startError))
+    AuthorMode(int32_t durationTicks, std::string startError, const ZEB_LineSwitches& switches)
+        : transport(DemoEngine, Services().soundtrack, durationTicks), editor(DemoEngine),
+          reload(ForgetPlayerObjects), shown(ScreenWidth * ScreenHeight), error(std::move(startError)),
+          plainServices(Services())
     {
-        SetLineProfile(&profile);
+        ZEB_Services timed = plainServices;
+        timed.lineProfile = &profile;
+        InstallServices(timed);
         reload.Watch();
         secondStart = Display->platform->Nanoseconds();
+        transport.SetLog(stderr);
+        view.SetSwitches(switches);
+        view.Rebuild(*DemoEngine, durationTicks, transport.Now());
+        Display->pointerForPlayer = true;
+        SetBoxBlurTraceCounted(true);
     }
-    ~AuthorMode() { SetLineProfile(nullptr); }
+    ~AuthorMode()
+    {
+        InstallServices(plainServices);
+        // The blur box's trace line once, with its count, where a plain run writes it.
+        SetBoxBlurTraceCounted(false);
+        if (CountedBoxBlurTraces() > 0)
+            std::printf("%s (%lld times)\n", BoxBlurTraceLine, static_cast<long long>(CountedBoxBlurTraces()));
+    }
 
     void Run()
     {
@@ -80,13 +109,20 @@ public:
             if (key == DisplayKey::Tab) {
                 overlay = !overlay;
                 changed = true;
+            } else if (key == DisplayKey::F12) {
+                if (const std::string shot = SaveFrameShot(*ScreenSurface, transport.Now()); !shot.empty())
+                    std::fprintf(stderr, "zebplayer: saved %s\n", shot.c_str());
             } else if (editor.HandleKey(key, control, transport)) {
                 // The editor's own writes are no outside change to reload.
                 for (const std::string& file : editor.TakeWritten()) reload.Accept(file);
                 changed = true;
+            } else if (view.HandleKey(key, *DemoEngine)) {
+                changed = true;
             } else if (key != DisplayKey::Other) {
                 changed = transport.HandleKey(key);
             }
+            for (DisplayPointer pointer; DisplayTakePointer(Display, &pointer);)
+                changed = view.HandlePointer(pointer, ScreenWidth, ScreenHeight, transport) || changed;
             changed = Reload() || changed;
             if (transport.BeforeFrame()) {
                 const int64_t start = Display->platform->Nanoseconds();
@@ -124,40 +160,16 @@ private:
     void SwapIn()
     {
         const auto started = std::chrono::steady_clock::now();
-        QN_INI* previous = Configuration;
-        Configuration = new QN_INI("Engine.ini");
-        const ZEB_SoundtrackChoice choice = SoundtrackChoiceOf(Configuration);
-        // Duration = music measures the new choice; the sound playing plays on.
-        InstalledSoundtrack()->Choose(choice);
-        double seconds = DefaultDemoSeconds;
-        char message[512];
-        char scriptName[256] = "";
-        Configuration->GetString("[ZEB_SCRIPT]", "FileName", scriptName);
-        ZEB_DemoEngine* engine = nullptr;
-        if (ReadDemoDuration(&seconds, message, sizeof message) == 0) {
-            engine = new ZEB_DemoEngine;
-            if (engine->LoadScript(scriptName) != 0) {
-                std::snprintf(message, sizeof message, "%s cannot be loaded", scriptName);
-                delete engine;
-                engine = nullptr;
-            }
-        }
-        if (engine == nullptr) {
-            delete Configuration;
-            Configuration = previous;
-            InstalledSoundtrack()->Choose(SoundtrackChoiceOf(Configuration));
-            error = message;
+        ZEB_CheckProblem problem;
+        if (ReloadDemo(&problem) != 0) {
+            error = FormatProblem(problem) + "\n";
             return;
         }
-        delete previous;
-        MusicTempo = choice.tempo;
-        engine->TakeOver(*DemoEngine);
-        delete DemoEngine;
-        DemoEngine = engine;
-        transport.SetEngine(engine);
-        editor.SetEngine(engine);
-        transport.SetDuration(LastTickWithin(seconds));
+        transport.SetEngine(DemoEngine);
+        editor.SetEngine(DemoEngine);
+        transport.SetDuration(DemoLastTick());
         transport.Redraw();
+        view.Rebuild(*DemoEngine, DemoLastTick(), transport.Now());
         profile.lines.clear();
         profile.Clear();
         costliestCount = 0;
@@ -165,8 +177,8 @@ private:
         reload.WatchLoaded();
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-        std::fprintf(stderr, "zebplayer: reloaded %s in %.0f ms (checked in %.0f ms while it played)\n", scriptName, ms,
-                     reload.CheckMilliseconds());
+        std::fprintf(stderr, "zebplayer: reloaded %s in %.0f ms (checked in %.0f ms while it played)\n",
+                     DemoSettings().script.value.c_str(), ms, reload.CheckMilliseconds());
     }
 
     // Frames per second and the costliest lines, once a second.
@@ -184,11 +196,19 @@ private:
 
     void Present()
     {
-        if (!overlay) {
+        if (!overlay && !view.Visible()) {
             PresentScreen();
             return;
         }
         std::copy(ScreenSurface->pixels, ScreenSurface->pixels + shown.size(), shown.begin());
+        if (overlay) DrawOverlayState();
+        view.Draw(shown.data(), ScreenWidth, ScreenHeight, transport, *DemoEngine);
+        FramePicture.pixels = shown.data();
+        DisplayPresent(Display, &FramePicture);
+    }
+
+    void DrawOverlayState()
+    {
         ZEB_OverlayState state;
         state.ticks = transport.Now();
         const BeatPosition beat = BeatPositionAt(static_cast<uint32_t>(state.ticks));
@@ -205,11 +225,10 @@ private:
         state.error = error;
         DrawOverlay(shown.data(), ScreenWidth, ScreenHeight, state);
         editor.Draw(shown.data(), ScreenWidth, ScreenHeight, state.ticks);
-        FramePicture.pixels = shown.data();
-        DisplayPresent(Display, &FramePicture);
     }
 
     ZEB_Transport transport;
+    ZEB_TimelineView view;
     ZEB_KeyEditor editor;
     ZEB_LiveReload reload;
     ZEB_LineProfile profile;
@@ -222,29 +241,30 @@ private:
     double frameMs = 0.0;
     ZEB_OverlayLine costliest[3];
     int costliestCount = 0;
+    ZEB_Services plainServices; // as they were before the author mode timed the lines
 };
 
 // The author mode's first loading: checked first, like a reload. A broken demo
 // leaves an empty engine (a black screen) and the report, to be fixed while the
 // player runs.
-std::string LoadCheckedDemoScript()
+std::string LoadCheckedDemoScript(double framePeriodSeconds)
 {
     ZEB_LiveReload check(ForgetPlayerObjects);
-    std::string report;
     if (check.CheckNow() == ZEB_LiveReload::Step::Clean) {
-        LoadDemoScript();
-        return report;
+        LoadDemoScript(framePeriodSeconds);
+        // Its warnings stay on the overlay; nothing stops the demo.
+        if (!check.Report().empty()) std::fprintf(stderr, "zebplayer: the demo loads with warnings:\n%s", check.Report().c_str());
+        return check.Report();
     }
-    report = check.Report();
-    std::fprintf(stderr, "zebplayer: the demo does not load; fix it and it plays:\n%s", report.c_str());
-    DemoEngine = new ZEB_DemoEngine;
-    return report;
+    std::fprintf(stderr, "zebplayer: the demo does not load; fix it and it plays:\n%s", check.Report().c_str());
+    LoadNoScript(framePeriodSeconds);
+    return check.Report();
 }
 } // namespace
 
 void ReleaseAtExit()
 {
-    ReleaseDemo();
+    CloseDemo();
     DisplayClose(Display);
     Display = nullptr;
 }
@@ -252,10 +272,8 @@ void ReleaseAtExit()
 void ForgetPlayerObjects()
 {
     Display = nullptr;
-    DemoEngine = nullptr;
-    ScreenSurface = nullptr;
+    ForgetDemo();
     CurrentMusicPlayer = nullptr;
-    Configuration = nullptr;
 }
 
 int PlayerMain()
@@ -268,84 +286,89 @@ int PlayerMain(const ZEB_PlayerOptions& options)
     FramePicture.pixels = nullptr;
     static const bool registered = std::atexit(ReleaseAtExit) == 0;
     (void)registered;
-    // The threads start here, before anything loads.
-    SetWorkerThreads(options.threads != 0 ? options.threads : WorkerThreads());
 
-    if (!options.demoFolder.empty() && chdir(options.demoFolder.c_str()) != 0) {
-        std::fprintf(stderr, "zebplayer: cannot enter %s: %s\n", options.demoFolder.c_str(), std::strerror(errno));
-        return 1;
-    }
-    Configuration = new QN_INI("Engine.ini");
-    ReportSoundtrackSettingProblems("zebplayer");
-    SetSoundtrack(Mp3Soundtrack());
-    Mp3Soundtrack()->Choose(SoundtrackChoiceOf(Configuration));
-    double duration = DefaultDemoSeconds;
-    char durationError[512];
-    if (ReadDemoDuration(&duration, durationError, sizeof durationError) != 0) {
-        std::fprintf(stderr, "zebplayer: %s\n", durationError);
+    ZEB_DemoOpening opening;
+    opening.folder = options.demoFolder;
+    opening.restartClock = false; // the wall clock counts from the program's start
+    opening.loadScript = false;   // once the display gives the frame period, behind the start picture
+    ZEB_CheckProblem problem;
+    if (OpenDemo(opening, &problem) != 0) {
+        std::fprintf(stderr, "zebplayer: %s\n", FormatProblem(problem).c_str());
         return 1;
     }
 
     Display = DisplayOpen(ScreenWidth, ScreenHeight, options.window);
-    if (Display == nullptr) return -1;
-    // Boxes that move by a step per frame read this while the script loads.
-    SetFramePeriodSeconds(static_cast<double>(Display->pacer.Period()) * 1e-9);
+    if (Display == nullptr) {
+        CloseDemo(); // nothing of the demo was shown: nothing of it stays
+        return -1;
+    }
+    // The author mode's window says which demo it edits; a plain run keeps its title.
+    if (options.edit) DisplaySetTitle(Display, AuthorWindowTitle().c_str());
+    // What the settings hold that cannot work (the author mode's check says it there).
+    if (!options.edit)
+        for (const ZEB_CheckProblem& found : CheckDemoSettings(DemoSettings(), Services().soundtrack))
+            std::fprintf(stderr, "zebplayer: %s\n", FormatProblem(found).c_str());
     FramePicture.width = ScreenWidth;
     FramePicture.height = ScreenHeight;
     FramePicture.bytesPerRow = ScreenWidth * 4;
     FramePicture.pixelFormat = 2;
     FramePicture.verticalScale = 0xC000;
 
-    CreateScreenSurface();
-
     ZEB_Surface* startPicture = nullptr;
     if (!options.noIntro) {
-        char startImage[256] = "";
-        Configuration->GetString("[OPTIONS]", "StartImage", startImage);
-        startPicture = LoadStartPicture(startImage);
+        startPicture = LoadStartPicture(DemoSettings().startImage, "zebplayer");
         ScreenSurface->CopyFrom(startPicture);
         PresentScreen();
     }
 
     // Boxes, functions and surfaces make their tables and load their files now,
-    // behind the start picture.
+    // behind the start picture; boxes that move by a step per frame read the
+    // display's refresh period meanwhile.
+    const double framePeriod = static_cast<double>(Display->pacer.Period()) * 1e-9;
     std::string startError;
-    if (options.edit) startError = LoadCheckedDemoScript();
-    else LoadDemoScript();
+    if (options.edit) startError = LoadCheckedDemoScript(framePeriod);
+    else LoadDemoScript(framePeriod);
+
+    // Mutes and solos must name wiring lines, except in the author mode, where the
+    // lines may come with an edit.
+    const ZEB_LineSwitches switches = LineSwitchesOf(options.mute, options.solo);
+    if (const std::string unwired = DemoEngine->UnwiredSwitch(switches); !unwired.empty()) {
+        std::fprintf(stderr, "zebplayer: %s\n", unwired.c_str());
+        if (!options.edit) {
+            delete startPicture;
+            return 2;
+        }
+    }
+    DemoEngine->SwitchLines(switches);
 
     if (startPicture != nullptr) {
         FadeStartPicture(startPicture);
         delete startPicture;
     }
 
-    const int32_t lastTick = LastTickWithin(duration);
+    const int32_t lastTick = DemoLastTick();
     int32_t fromTicks = options.fromTicks;
     if (options.fromPattern) {
         // The row's time at the tempo the soundtrack's start sets.
-        MusicTempo = SoundtrackChoiceOf(Configuration).tempo;
+        MusicTempo = DemoSettings().soundtrack.tempo;
         fromTicks = FirstTickOfRow(static_cast<int64_t>(options.pattern) * 64 + options.row);
         if (fromTicks < 0) fromTicks = lastTick;
     }
     if (fromTicks > lastTick) fromTicks = lastTick;
 
     if (options.edit) {
-        DemoEngine->StartSeekable(fromTicks);
-        AuthorMode author(lastTick, startError);
+        StartDemo(fromTicks, true);
+        AuthorMode author(lastTick, startError, switches);
         author.Run();
         return 0;
     }
-    if (fromTicks != 0) DemoEngine->StartSeekable(fromTicks);
-    else DemoEngine->Start();
-    ZEB_Chrono demoChrono;
-    demoChrono.Reset();
-    demoChrono.startTick = static_cast<int32_t>(static_cast<uint32_t>(demoChrono.startTick) -
-                                                static_cast<uint32_t>(fromTicks));
+    StartDemo(fromTicks);
 
     // No pacing of its own: the display's presentation sets the frame rate, and
     // demo time comes from the stopwatches.
     for (;;) {
         if (DisplayPollEvent(Display) == 0) break;
-        if (demoChrono.Elapsed() > duration) break;
+        if (DemoEnded()) break;
         DemoEngine->RenderFrame(ScreenSurface);
         PresentScreen();
     }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The player's display, null until open, and its picture, which points at the
 // screen surface's pixels. The exit handler releases them with the demo.
@@ -26,6 +27,8 @@ struct ZEB_PlayerOptions {
     int pattern = 0;
     int row = 0;
     int threads = 0;          // --threads N: worker threads for the pictures; 0: the default
+    std::vector<int64_t> mute; // --mute L,L...: script lines of wiring lines to skip
+    std::vector<int64_t> solo; // --solo L,L...: the only wiring lines to run
     bool help = false;
     bool version = false;
 };
@@ -38,15 +41,15 @@ int ParsePlayerArguments(int argc, const char* const* argv, ZEB_PlayerOptions* o
 // The --help text, the usage lines first.
 const char* PlayerHelp();
 
-// Releases the demo (ReleaseDemo) and then the display. Registered with atexit;
+// Closes the demo (CloseDemo) and then the display. Registered with atexit;
 // safe to call again.
 void ReleaseAtExit();
 // Forgets, without releasing, every object the exit handler would release: for a
 // child process, whose copies belong to its parent.
 void ForgetPlayerObjects();
 
-// The whole run in the current folder (or options.demoFolder). Registers
-// ReleaseAtExit (once per process), reads Engine.ini into Configuration, and
+// The whole run in the current folder (or options.demoFolder), over the installed
+// services. Registers ReleaseAtExit (once per process), opens the demo, and
 // returns 0 after a normal run, 1 when the demo folder or Engine.ini's "Duration"
 // is unusable, or -1 when the display cannot be opened. Fatal errors end the
 // process (in the author mode, not those of a reload).

@@ -5,7 +5,8 @@
 #include "ZEB_WebDemo.h"
 
 #include "base/ZEB_Screen.h"
-#include "engine/ZEB_DemoStartup.h"
+#include "startup/ZEB_Demo.h"
+#include "startup/ZEB_StartPicture.h"
 #include "surface/ZEB_Surface.h"
 
 #include <cstdint>
@@ -22,12 +23,14 @@ uint8_t CanvasPixels[ScreenWidth * ScreenHeight * 4];
 extern "C" {
 
 // In the current folder (the packed demo): Engine.ini, the screen with the start
-// picture on it. framePeriodSeconds: the display's refresh period.
-EMSCRIPTEN_KEEPALIVE void ZebWebLoad(double framePeriodSeconds)
+// picture on it. framePeriodSeconds: the display's refresh period. 0; 1 when the
+// demo cannot be opened (its reason is on standard error).
+EMSCRIPTEN_KEEPALIVE int ZebWebLoad(double framePeriodSeconds)
 {
-    WebOpenDemo(framePeriodSeconds);
+    if (WebOpenDemo(framePeriodSeconds) != 0) return 1;
     StartPicture = WebLoadStartPicture();
     ScreenSurface->CopyFrom(StartPicture);
+    return 0;
 }
 
 // The script, behind the start picture; then the fade may begin.
@@ -49,6 +52,14 @@ EMSCRIPTEN_KEEPALIVE int ZebWebFade(uint32_t ticks)
     return 0;
 }
 
+// The fade cut short (a click or Escape, as in the player): the start picture is
+// released, the screen left as the last fade picture showed it.
+EMSCRIPTEN_KEEPALIVE void ZebWebEndFade()
+{
+    delete StartPicture;
+    StartPicture = nullptr;
+}
+
 // Starts the engine: the soundtrack's beat clock counts from the clock's tick now.
 EMSCRIPTEN_KEEPALIVE void ZebWebStart()
 {
@@ -59,6 +70,12 @@ EMSCRIPTEN_KEEPALIVE void ZebWebStart()
 EMSCRIPTEN_KEEPALIVE int ZebWebFrame()
 {
     return WebRenderFrame() ? 1 : 0;
+}
+
+// The demo's ticks a second, which the page counts its clock in.
+EMSCRIPTEN_KEEPALIVE int ZebWebTicksPerSecond()
+{
+    return TicksPerSecond;
 }
 
 EMSCRIPTEN_KEEPALIVE void ZebWebSetTicks(int32_t ticks)
@@ -79,10 +96,17 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* ZebWebPixels()
     return CanvasPixels;
 }
 
-// The MP3 file the page plays, or "" for a silent demo.
+// The MP3 file the page plays, or "" for a silent demo; before ZebWebLoad.
 EMSCRIPTEN_KEEPALIVE const char* ZebWebSoundtrack()
 {
     return WebSoundtrackFile();
+}
+
+// Its length in seconds as the browser decodes it, before ZebWebLoad: the demo's
+// length when Engine.ini says "Duration = music".
+EMSCRIPTEN_KEEPALIVE void ZebWebSoundtrackSeconds(double seconds)
+{
+    WebSetSoundtrackSeconds(seconds);
 }
 
 } // extern "C"

@@ -5,8 +5,9 @@
 #include "player/PlayerFixture.h"
 
 #include "engine/ZEB_DemoEngine.h"
-#include "engine/ZEB_DemoStartup.h"
-#include "engine/ZEB_LineProfile.h"
+#include "startup/ZEB_Demo.h"
+#include "base/ZEB_LineProfile.h"
+#include "surface/ZEB_SmallFont.h"
 #include "player/ZEB_LiveReload.h"
 #include "player/ZEB_Overlay.h"
 #include "player/ZEB_Transport.h"
@@ -14,6 +15,8 @@
 #include "surface/ZEB_SmallFont.h"
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
@@ -55,6 +58,9 @@ TEST(PlayerArguments, OptionsAndTheirErrors)
         {{"--from", "1", "--pattern", "2"}, 2, "exclude each other"},
         {{"--demo", ""}, 2, "--demo needs a folder"},
         {{"--frobnicate"}, 2, "unknown argument --frobnicate"},
+        {{"--mute", "12,3,12", "--solo", "7"}, 0, "mute 3 12 solo 7"},
+        {{"--mute", "3,"}, 2, "--mute takes script line numbers"},
+        {{"--solo", "0"}, 2, "--solo takes script line numbers"},
     };
     for (const Case& c : cases) {
         std::vector<char*> argv = {const_cast<char*>("zebplayer")};
@@ -77,6 +83,10 @@ TEST(PlayerArguments, OptionsAndTheirErrors)
         if (options.fromTicks != 0 || c.check == "from 0") shown += "from " + std::to_string(options.fromTicks);
         if (options.threads != 0) shown += "threads " + std::to_string(options.threads);
         if (options.fromPattern) shown += "pattern " + std::to_string(options.pattern) + ":" + std::to_string(options.row);
+        if (!options.mute.empty()) shown += "mute";
+        for (const int64_t line : options.mute) shown += " " + std::to_string(line);
+        if (!options.solo.empty()) shown += " solo";
+        for (const int64_t line : options.solo) shown += " " + std::to_string(line);
         if (shown.empty()) shown = "plain";
         EXPECT_EQ(shown, c.check);
     }
@@ -93,7 +103,7 @@ TEST(PlayerArguments, SharedOptionsTakeWhatZebrenderTakes)
         shared.push_back(line.name);
         EXPECT_TRUE(line.rule == other->rule) << line.name;
     }
-    EXPECT_EQ(shared, (std::vector<std::string>{"--demo", "--from", "--threads", "--help", "--version"}));
+    EXPECT_EQ(shared, (std::vector<std::string>{"--demo", "--from", "--mute", "--solo", "--threads", "--help", "--version"}));
 
     const ZEB_OptionReader* const tables[] = {&PlayerOptionTable(), &RenderOptionTable()};
     for (const ZEB_OptionReader* table : tables) {
@@ -108,63 +118,6 @@ TEST(PlayerArguments, SharedOptionsTakeWhatZebrenderTakes)
     }
 }
 
-TEST_F(PlayerTest, DurationSettingIsReadOrNamedInItsError)
-{
-    struct Case {
-        const char* line; // in [OPTIONS]; empty: none
-        int result;
-        double seconds;
-        const char* message;
-    };
-    const Case cases[] = {
-        {"", 0, 283.0, ""},
-        {"Duration = 20", 0, 20.0, ""},
-        {"Duration = 12.5", 0, 12.5, ""},
-        {"Duration = 86400", 0, 86400.0, ""},
-        {"Duration = 0", 1, 0, "Duration = 0"},
-        {"Duration = -3", 1, 0, "Duration = -3"},
-        {"Duration = 20s", 1, 0, "Duration = 20s"},
-        {"Duration = abc", 1, 0, "Duration = abc"},
-        {"Duration = 1e9", 1, 0, "Duration = 1e9"},
-        {"Duration = nan", 1, 0, "Duration = nan"},
-        {"Duration = music", 1, 0, "Duration = music, but there is no soundtrack"},
-    };
-    for (const Case& c : cases) {
-        {
-            std::ofstream ini("Engine.ini");
-            ini << "[OPTIONS]\n" << c.line << "\n[ZEB_SCRIPT]\nFileName = script.txt\n[ZEB_ZIK]\nType = 0\n";
-        }
-        delete Configuration;
-        Configuration = new QN_INI("Engine.ini");
-        double seconds = -1.0;
-        char error[512] = "";
-        EXPECT_EQ(ReadDemoDuration(&seconds, error, sizeof error), c.result) << c.line;
-        if (c.result == 0) {
-            EXPECT_EQ(seconds, c.seconds) << c.line;
-        } else {
-            EXPECT_EQ(seconds, -1.0) << c.line;
-            EXPECT_NE(std::string(error).find(c.message), std::string::npos) << error;
-            EXPECT_EQ(std::string(error).rfind("Engine.ini:2: [OPTIONS] Duration = ", 0), 0u) << error;
-        }
-    }
-    // "music" is the soundtrack's length.
-    const std::string tone = MakeToneMp3(folder / "tone", 44100, 2, 0.5, 440.0);
-    {
-        std::ofstream ini("Engine.ini");
-        ini << "[OPTIONS]\nDuration = music\n[ZEB_ZIK]\nType = 1\nFileName = " << tone << "\n";
-    }
-    delete Configuration;
-    Configuration = new QN_INI("Engine.ini");
-    SetSoundtrack(Mp3Soundtrack());
-    Mp3Soundtrack()->Choose(SoundtrackChoiceOf(Configuration));
-    double seconds = -1.0;
-    char error[512] = "";
-    EXPECT_EQ(ReadDemoDuration(&seconds, error, sizeof error), 0) << error;
-    EXPECT_EQ(seconds, MusicLengthSeconds(tone.c_str()));
-    EXPECT_NEAR(seconds, 0.5, 0.06);
-    SetSoundtrack(nullptr);
-}
-
 TEST_F(PlayerTest, ThePlainRunEndsAtTheDurationAndABadOneEndsIt)
 {
     std::ofstream("Engine.ini") << "[OPTIONS]\nStartImage = start.jpg\nDuration = 2\n"
@@ -176,8 +129,6 @@ TEST_F(PlayerTest, ThePlainRunEndsAtTheDurationAndABadOneEndsIt)
     EXPECT_EQ(PlayerMain(), 0);
     EXPECT_EQ(polls, 461);
     ReleaseAtExit();
-    delete Configuration;
-    Configuration = nullptr;
 
     std::ofstream("Engine.ini") << "[OPTIONS]\nDuration = soon\n[ZEB_SCRIPT]\nFileName = script.txt\n";
     testing::internal::CaptureStderr();
@@ -380,23 +331,36 @@ class LiveReloadTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        SetTickSource(&clock);
+        InstallServices({.clock = &clock});
         std::ofstream("Engine.ini") << "[OPTIONS]\n[ZEB_SCRIPT]\nFileName = script.txt\n";
     }
     void TearDown() override
     {
-        delete Configuration;
-        Configuration = nullptr;
-        SetTickSource(nullptr);
+        CloseDemo();
+        InstallServices({});
     }
+
     CurrentScratchFolder folder;
     ZEB_VirtualClock clock;
 };
 
+// While set, an exit handler run in a child of the test process says so on its
+// standard output: the check's child must leave without running them (the
+// player's, and a sanitizer's leak report).
+bool markExitHandlersOfChildren = false;
+const pid_t testProcess = getpid();
+void MarkExitHandlersOfChildren()
+{
+    if (markExitHandlersOfChildren && getpid() != testProcess) std::fputs("exit handlers ran in a child\n", stdout);
+}
+
 TEST_F(LiveReloadTest, ChecksEachChangeAndReportsWhatIsWrong)
 {
+    static const bool registered = std::atexit(MarkExitHandlersOfChildren) == 0;
+    ASSERT_TRUE(registered);
+    markExitHandlersOfChildren = true;
     WriteScript(ClearScript);
-    Configuration = new QN_INI("Engine.ini");
+    OpenDemoSettings();
     ZEB_LiveReload reload(ForgetPlayerObjects);
     EXPECT_EQ(reload.CheckNow(), ZEB_LiveReload::Step::Clean);
     auto next = [&] { return NextCheck(reload, clock); };
@@ -410,14 +374,14 @@ TEST_F(LiveReloadTest, ChecksEachChangeAndReportsWhatIsWrong)
     };
     const Case cases[] = {
         {"unknown box", [] { WriteScript(BrokenScript); }, ZEB_LiveReload::Step::Broken,
-         "Error:[ZEB_FX_Generator] : Type de FXBOX inconnu!! : ZEB_BoxNoSuchBox"},
+         "error: [ZEB_FX_Generator] : Type de FXBOX inconnu!! : ZEB_BoxNoSuchBox"},
         {"a wiring problem", [] { WriteScript("[ZEB_FX_Generator]\nZEB_BoxClearSurface clear\n[/ZEB_FX_Generator]\n"
                                               "[ZEB_Fonction]\n[/ZEB_Fonction]\n[ZEB_Surface]\n[/ZEB_Surface]\n"
                                               "[CABLAGE]\nclear OUT\nnobox OUT\n[/CABLAGE]\n"); },
-         ZEB_LiveReload::Step::Broken, "script.txt:10: undefined box 'nobox'"},
+         ZEB_LiveReload::Step::Broken, "script.txt:10: error: undefined box 'nobox'"},
         {"fixed", [] { WriteScript(ClearScript); }, ZEB_LiveReload::Step::Clean, ""},
         {"a bad Duration", [] { std::ofstream("Engine.ini") << "[OPTIONS]\nDuration = x\n[ZEB_SCRIPT]\nFileName = script.txt\n"; },
-         ZEB_LiveReload::Step::Broken, "Duration = x"},
+         ZEB_LiveReload::Step::Broken, "Engine.ini:2: error: [OPTIONS] Duration = x"},
         {"a bad Engine.ini", [] { std::ofstream("Engine.ini") << "no section\n"; }, ZEB_LiveReload::Step::Broken,
          "Fichier Engine.ini non valide!!"},
         {"Engine.ini again", [] { std::ofstream("Engine.ini") << "[OPTIONS]\n[ZEB_SCRIPT]\nFileName = script.txt\n"; },
@@ -431,13 +395,13 @@ TEST_F(LiveReloadTest, ChecksEachChangeAndReportsWhatIsWrong)
         const ZEB_LiveReload::Step step = next();
         EXPECT_EQ(step, c.step) << c.name << ": " << reload.Report();
         EXPECT_NE(reload.Report().find(c.report), std::string::npos) << c.name << ": " << reload.Report();
+        EXPECT_EQ(reload.Report().find("exit handlers ran"), std::string::npos) << c.name << ": " << reload.Report();
         if (c.step == ZEB_LiveReload::Step::Clean) {
             EXPECT_TRUE(reload.StillAsChecked()) << c.name;
         }
         // The player loads what was checked; from then on its files are watched.
         if (step == ZEB_LiveReload::Step::Clean) {
-            delete Configuration;
-            Configuration = new QN_INI("Engine.ini");
+            OpenDemoSettings();
             reload.WatchLoaded();
         }
     }
@@ -445,8 +409,7 @@ TEST_F(LiveReloadTest, ChecksEachChangeAndReportsWhatIsWrong)
     WriteScript(ClearScript);
     ASSERT_EQ(next(), ZEB_LiveReload::Step::Clean) << reload.Report();
     WriteScript(PictureScript);
-    delete Configuration;
-    Configuration = new QN_INI("Engine.ini");
+    OpenDemoSettings();
     reload.WatchLoaded();
     EXPECT_EQ(next(), ZEB_LiveReload::Step::Broken) << "the picture is still missing";
 
@@ -454,6 +417,7 @@ TEST_F(LiveReloadTest, ChecksEachChangeAndReportsWhatIsWrong)
     std::ofstream("start.jpg") << "";
     WriteJpeg("start.jpg", 512, 256, 1, 2, 3);
     EXPECT_EQ(next(), ZEB_LiveReload::Step::Clean) << reload.Report();
+    markExitHandlersOfChildren = false;
 }
 
 TEST_F(LiveReloadTest, WatchesEveryFileTheScriptNamesWhateverStoodInItsPlace)
@@ -469,7 +433,7 @@ TEST_F(LiveReloadTest, WatchesEveryFileTheScriptNamesWhateverStoodInItsPlace)
     script += "heights\n";
     Touch("heights", "x");
     WriteScript(script.c_str());
-    Configuration = new QN_INI("Engine.ini");
+    OpenDemoSettings();
     ZEB_LiveReload reload(ForgetPlayerObjects);
     reload.Watch();
     ASSERT_EQ(NextCheck(reload, clock), ZEB_LiveReload::Step::Nothing) << "nothing changed";

@@ -4,9 +4,9 @@
 #include "render/ZEB_OfflineRenderer.h"
 #include "support/JpegFixture.h"
 
-#include "engine/ZEB_DemoStartup.h"
 #include "music/ZEB_Music.h"
 #include "render/ZEB_RenderProfile.h"
+#include "render/ZEB_RenderProgress.h"
 #include "support/PngRead.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +44,24 @@ int Parse(std::vector<const char*> args, ZEB_RenderOptions* options)
 {
     args.insert(args.begin(), "zebrender");
     return ParseRenderArguments(static_cast<int>(args.size()), args.data(), options);
+}
+
+// The progress line is rewritten in place; one left open by a run that stops is
+// ended, so that the message that follows starts on a line of its own.
+TEST(RenderProgress, EndsTheLineItLeavesOpen)
+{
+    for (const bool last : {false, true}) {
+        SCOPED_TRACE(last ? "the last frame" : "a run that stops");
+        testing::internal::CaptureStderr();
+        {
+            ZEB_RenderProgress progress(true, 10);
+            progress.Update(last ? 10 : 3, last);
+        }
+        const std::string shown = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(shown.rfind(last ? "\rzebrender: frame 10/10 " : "\rzebrender: frame 3/10 ", 0), 0u) << shown;
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), 1) << shown;
+        EXPECT_EQ(shown.back(), '\n');
+    }
 }
 
 TEST(RenderArguments, GoodLinesSetTheOptions)
@@ -135,6 +153,21 @@ TEST(RenderArguments, BadLinesGiveStatusTwo)
         {{"--profile", "yes"}, 2},
         {{"--from", "86400"}, 0},
         {{"--from", "86400.5"}, 2}, // the longest demo, as the player
+        {{"--mute", "3,1,3"}, 0},
+        {{"--solo", "7"}, 0},
+        {{"--mute", ""}, 2},
+        {{"--mute", "0"}, 2},
+        {{"--mute", "2,,3"}, 2},
+        {{"--solo", "4,x"}, 2},
+        {{"--solo", "-4"}, 2},
+        {{"--mute"}, 2},
+        {{"--solo", "99999999999"}, 2},
+        {{"--timeline", "t.tsv"}, 0},
+        {{"--timeline", "t.png", "--profile"}, 0},
+        {{"--timeline", "t.txt"}, 2},
+        {{"--timeline", "t.tsv", "--out", "f/"}, 2},
+        {{"--timeline", "t.png", "--check"}, 2},
+        {{"--timeline", "t.png", "--sheet", "s.png"}, 2},
     };
     for (const ArgumentCase& c : cases) {
         ZEB_RenderOptions options;
@@ -556,6 +589,108 @@ TEST_F(RenderRun, PickWritesOnlyTheChosenFramesAfterRenderingAll)
     EXPECT_TRUE(ShowsLevel(Frame(folder + "/hold", 50), 0));
 }
 
+// The script without the given lines (1-based).
+std::string WithoutLines(const std::string& script, const std::set<int>& lines)
+{
+    std::istringstream in(script);
+    std::string kept, text;
+    for (int number = 1; std::getline(in, text); ++number)
+        if (lines.count(number) == 0) kept += text + "\n";
+    return kept;
+}
+
+TEST_F(RenderRun, MutedLinesDrawAsThoughTheyWereNotWritten)
+{
+    // RampScript's lines 16 to 18: clear, the picture, darkened by a ramp.
+    MakeDemo(RampScript);
+    // The frames of a run, each file's bytes.
+    const auto frames = [&](const std::vector<std::string>& args, const std::string& out) {
+        std::vector<std::string> all = args;
+        for (const char* arg : {"--frames", "8", "--quiet", "--out"}) all.push_back(arg);
+        all.push_back(out + "/");
+        const RunResult run = Render(folder, all);
+        EXPECT_EQ(run.status, 0) << run.out << run.err;
+        std::vector<std::string> files;
+        for (int k = 0; k < 8; ++k) {
+            char name[32];
+            std::snprintf(name, sizeof name, "/%06d.png", k);
+            files.push_back(ReadFile(folder + "/" + out + name));
+        }
+        return files;
+    };
+    const std::vector<std::string> all = frames({}, "all");
+    struct Case {
+        std::vector<std::string> args;
+        std::set<int> removed;
+    } cases[] = {
+        {{"--mute", "18"}, {18}},
+        {{"--mute", "18,16"}, {16, 18}},
+        {{"--solo", "16,17"}, {18}},
+        {{"--solo", "17"}, {16, 18}},
+        {{"--solo", "16,17", "--mute", "17"}, {17, 18}},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        const std::vector<std::string> switched = frames(c.args, "switched" + std::to_string(i));
+        WriteFile(folder + "/demo.txt", WithoutLines(RampScript, c.removed));
+        const std::vector<std::string> removed = frames({}, "removed" + std::to_string(i));
+        WriteFile(folder + "/demo.txt", RampScript);
+        EXPECT_TRUE(switched == removed);
+        EXPECT_FALSE(switched == all);
+    }
+    // --solo L equals muting every other line.
+    EXPECT_TRUE(frames({"--solo", "16,18"}, "solo") == frames({"--mute", "17"}, "mute"));
+
+    // A number that is no wiring line is refused, before any frame is written.
+    for (const char* line : {"15", "19", "1", "400"}) {
+        const RunResult run = Render(folder, {"--mute", "16," + std::string(line), "--out", "none/", "--quiet"});
+        EXPECT_EQ(run.status, 2) << line;
+        EXPECT_NE(run.err.find(std::string("--mute ") + line + ": line " + line + " of demo.txt holds no wiring line"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_FALSE(Exists(folder + "/none/000000.png"));
+    }
+}
+
+TEST_F(RenderRun, TimelineListsWhenEachLineDrawsAndRendersNothing)
+{
+    // The three lines at 120 BPM: always, in patterns 1 to 2 (4 to 12 s) and in
+    // patterns 4 to 5 (16 to 24 s), over a 30-second demo.
+    WriteFile(folder + "/Engine.ini", EngineIni("demo.txt", 0, "", 120, "30"));
+    WriteFile(folder + "/demo.txt", "[ZEB_FX_Generator]\nZEB_BoxClearSurface Clear\nZEB_BoxCopier Copy\n"
+                                    "ZEB_BoxFader Dim mul\n[/ZEB_FX_Generator]\n[ZEB_Fonction]\n"
+                                    "ZEB_FnctSin One 0 0 0 1\nZEB_FnctIntervale Early 1 2\n"
+                                    "ZEB_FnctIntervale Late 4 5\n[/ZEB_Fonction]\n[ZEB_Surface]\n"
+                                    "[/ZEB_Surface]\n[CABLAGE]\nClear OUT One One\nCopy OUT OUT One Early\n"
+                                    "Dim OUT One Late One\n[/CABLAGE]\n");
+    const RunResult run = Render(folder, {"--timeline", "t.tsv"});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(ReadFile(folder + "/t.tsv"), "line\tbox\tfrom\tto\n"
+                                            "14\tClear\t0.00\t30.00\n"
+                                            "15\tCopy\t4.00\t12.00\n"
+                                            "16\tDim\t16.00\t24.00\n");
+    EXPECT_FALSE(Exists(folder + "/t.tsv.part"));
+
+    // The picture: 1280 wide, a lane of bars for each line under the ruler.
+    const RunResult picture = Render(folder, {"--timeline", "t.png", "--mute", "15"});
+    ASSERT_EQ(picture.status, 0) << picture.out << picture.err;
+    int width = 0, height = 0;
+    const std::vector<uint32_t> pixels = ReadPngPixels(folder + "/t.png", &width, &height);
+    EXPECT_EQ(width, 1280);
+    EXPECT_GE(height, 26 + 3 * 11);
+    // Lane 0 is barred from end to end at its middle row; lane 2 only in its middle.
+    const auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * width + x]; };
+    const int lane0 = 26 + 5, lane2 = 26 + 2 * 11 + 5;
+    EXPECT_EQ(at(1279 - 2, lane0), at(width / 2 + 200, lane0));
+    EXPECT_NE(at(1279 - 2, lane2), at(width / 2 + 200, lane2));
+    // A timeline that cannot be written fails and leaves nothing.
+    const RunResult unwritable = Render(folder, {"--timeline", "no-such-folder/t.tsv"});
+    EXPECT_EQ(unwritable.status, 1);
+    EXPECT_NE(unwritable.err.find("cannot write the timeline"), std::string::npos) << unwritable.err;
+}
+
 TEST_F(RenderRun, FramesAreTheSameOnEveryRunAndFromAnyFolder)
 {
     MakeDemo(RampScript);
@@ -642,8 +777,26 @@ TEST_F(RenderRun, ABadDurationFailsAsInThePlayer)
 // wiring line and one for the rest of the frame.
 struct ProfileRow {
     std::string line, box;
+    long long drawn = 0;
     double meanMs = 0, worstMs = 0, share = 0;
 };
+
+// The rows of a --profile report after its header.
+std::vector<ProfileRow> ProfileRows(std::istream& report)
+{
+    std::vector<ProfileRow> rows;
+    std::string text;
+    while (std::getline(report, text)) {
+        ProfileRow row;
+        std::istringstream fields(text);
+        std::string share;
+        EXPECT_TRUE(fields >> row.line >> row.box >> row.drawn >> row.meanMs >> row.worstMs >> share) << text;
+        EXPECT_EQ(share.empty() ? ' ' : share.back(), '%') << text;
+        row.share = std::atof(share.c_str());
+        rows.push_back(row);
+    }
+    return rows;
+}
 
 TEST_F(RenderRun, ProfileListsEveryWiringLineCostliestFirst)
 {
@@ -665,18 +818,9 @@ TEST_F(RenderRun, ProfileListsEveryWiringLineCostliestFirst)
     std::getline(report, text);
     std::istringstream header(text);
     std::vector<std::string> words{std::istream_iterator<std::string>(header), std::istream_iterator<std::string>()};
-    EXPECT_EQ(words, (std::vector<std::string>{"line", "box", "mean-ms", "worst-ms", "share"}));
+    EXPECT_EQ(words, (std::vector<std::string>{"line", "box", "drawn", "mean-ms", "worst-ms", "share"}));
 
-    std::vector<ProfileRow> rows;
-    while (std::getline(report, text)) {
-        ProfileRow row;
-        std::istringstream fields(text);
-        std::string share;
-        ASSERT_TRUE(fields >> row.line >> row.box >> row.meanMs >> row.worstMs >> share) << text;
-        ASSERT_EQ(share.back(), '%') << text;
-        row.share = std::atof(share.c_str());
-        rows.push_back(row);
-    }
+    const std::vector<ProfileRow> rows = ProfileRows(report);
     // The wiring's three lines (script lines 16 to 18), then the rest of the frame.
     ASSERT_EQ(rows.size(), 4u) << run.out;
     EXPECT_EQ(rows.back().line, "-");
@@ -689,6 +833,7 @@ TEST_F(RenderRun, ProfileListsEveryWiringLineCostliestFirst)
             EXPECT_GE(rows[i - 1].meanMs, rows[i].meanMs) << "sorted, costliest first";
         }
         EXPECT_LE(rows[i].meanMs, rows[i].worstMs + 0.0005) << rows[i].line;
+        EXPECT_EQ(rows[i].drawn, 20) << rows[i].line; // every gate is always open
         shares += rows[i].share;
     }
     EXPECT_EQ(lines, (std::set<std::string>{"16 Clear", "17 Show", "18 Dim"}));
@@ -700,6 +845,24 @@ TEST_F(RenderRun, ProfileListsEveryWiringLineCostliestFirst)
     const RunResult plain = Render(folder, {"--frames", "2", "--quiet"});
     EXPECT_EQ(plain.status, 0);
     EXPECT_EQ(plain.out, "");
+}
+
+TEST_F(RenderRun, ProfileMeansAreOverTheFramesALineDrew)
+{
+    // At 960 beats a minute the picture is copied in pattern 0 only: the first half
+    // second. Of 100 frames the line draws in the 25 of that pattern, and its mean is
+    // taken over those.
+    MakeDemo(HoldScript, 960);
+    const RunResult run = Render(folder, {"--frames", "100", "--profile", "--quiet"});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    std::istringstream report(run.out);
+    std::string text;
+    for (int header = 0; header < 3; ++header) std::getline(report, text);
+    const std::vector<ProfileRow> rows = ProfileRows(report);
+    ASSERT_EQ(rows.size(), 2u) << run.out;
+    EXPECT_EQ(rows[0].box, "Show");
+    EXPECT_EQ(rows[0].drawn, 25) << run.out;
+    EXPECT_EQ(rows[1].drawn, 100) << run.out;
 }
 
 const char* const UndefinedBoxScript =
@@ -758,9 +921,9 @@ TEST_F(RenderRun, ThePlayersErrorsAndStatuses)
 }
 
 // A demo as a new author gets it wrong, one mistake at a time: the check names the
-// file and line (on standard output for Engine.ini, with the script's reason on
-// standard error) and fails; a run prints on standard output just what the player
-// always printed, and names the place on standard error.
+// file and line of each error or warning on standard output, and fails on errors
+// only; a run prints on standard output just what the player always printed, and
+// names the place on standard error.
 TEST_F(RenderRun, EachMistakeIsNamedWithItsPlace)
 {
     // RampScript without its unwired function: a demo the check passes.
@@ -777,50 +940,65 @@ TEST_F(RenderRun, EachMistakeIsNamedWithItsPlace)
         std::string ini, script;
         std::string file, bytes;    // one more file written into the demo, if named
         std::string checkOut;       // what the check's standard output holds
-        std::string checkErr;       // and its standard error
+        int checkStatus;            // 1 with an error, 0 with warnings alone
         std::string runOut;         // a run's standard output, exactly
         std::string runErr;         // what the run's standard error holds
         int runStatus;
     };
     const Case cases[] = {
         {"a misspelt soundtrack", EngineIni("demo.txt", 1, "zik.mp3", 120), clean, "Zik.mp3", "not sound",
-         "Engine.ini:7: [ZEB_ZIK] FileName = zik.mp3: cannot be read: no such file (there is Zik.mp3: names are "
-         "case-sensitive)\n",
-         "", "Error:mpega.library sound error or mp3 not found !\n",
+         "Engine.ini:7: error: [ZEB_ZIK] FileName = zik.mp3: cannot be read: no such file (there is Zik.mp3: names "
+         "are case-sensitive)\n",
+         1, "Error:mpega.library sound error or mp3 not found !\n",
          "Engine.ini:7: [ZEB_ZIK] FileName: zik.mp3: cannot be read: no such file (there is Zik.mp3", 1},
         {"a soundtrack that is no MP3", EngineIni("demo.txt", 1, "zik.mp3", 120), clean, "zik.mp3",
-         std::string(4096, 'x'), "Engine.ini:7: [ZEB_ZIK] FileName = zik.mp3: not MPEG audio the decoder can open\n", "",
+         std::string(4096, 'x'),
+         "Engine.ini:7: error: [ZEB_ZIK] FileName = zik.mp3: not MPEG audio the decoder can open\n", 1,
          "Error:mpega.library sound error or mp3 not found !\n",
          "Engine.ini:7: [ZEB_ZIK] FileName: zik.mp3: not MPEG audio the decoder can open", 1},
-        {"a section without its closing word", ini, with("[/ZEB_Surface]\n", ""), "", "", "",
-         "demo.txt:11: [ZEB_Surface]: no closing word [/ZEB_Surface] before [CABLAGE] of line 13",
+        {"a section without its closing word", ini, with("[/ZEB_Surface]\n", ""), "", "",
+         "demo.txt:11: error: [ZEB_Surface]: no closing word [/ZEB_Surface] before [CABLAGE] of line 13", 1,
          "Error:Script non valide!!\n", "demo.txt:11: [ZEB_Surface]: no closing word [/ZEB_Surface]", 1},
-        {"a declaration missing its text", ini, with("Ramp 5 0 0", "Ramp"), "", "", "",
-         "demo.txt:9: function 'Ramp' (ZEB_FnctTime): no parameter text after the name: the next line, "
+        {"a declaration missing its text", ini, with("Ramp 5 0 0", "Ramp"), "", "",
+         "demo.txt:9: error: function 'Ramp' (ZEB_FnctTime): no parameter text after the name: the next line, "
          "[/ZEB_Fonction], was taken for it, so the section did not end there: 'ZEB_Picture' of line 12 was read "
          "as a function type\n",
-         "Error:[ZEB_Fonction] : Type de fonction inconnue!! : ZEB_Picture\n",
+         1, "Error:[ZEB_Fonction] : Type de fonction inconnue!! : ZEB_Picture\n",
          "demo.txt:9: function 'Ramp' (ZEB_FnctTime): no parameter text", 1},
-        {"a 32-bit BMP", ini, clean, "picture.bmp", "32-bit", "",
-         "demo.txt:12: surface 'Picture' (ZEB_Picture): picture.bmp: 32-bit BMP: only 24-bit is read\n",
+        {"a 32-bit BMP", ini, clean, "picture.bmp", "32-bit",
+         "demo.txt:12: error: surface 'Picture' (ZEB_Picture): picture.bmp: 32-bit BMP: only 24-bit is read\n", 1,
          "Error:Impossible de charger le fichier picture.bmp\n",
          "demo.txt:12: surface 'Picture' (ZEB_Picture): picture.bmp: 32-bit BMP: only 24-bit is read\n", 1},
         {"a PNG named .jpg", ini, with("picture.bmp", "picture.jpg"), "picture.jpg",
-         std::string("\x89PNG\r\n\x1a\n", 8) + std::string(100, '\0'), "",
-         "demo.txt:12: surface 'Picture' (ZEB_Picture): picture.jpg: not a JPEG file (PNG signature)\n",
+         std::string("\x89PNG\r\n\x1a\n", 8) + std::string(100, '\0'),
+         "demo.txt:12: error: surface 'Picture' (ZEB_Picture): picture.jpg: not a JPEG file (PNG signature)\n", 1,
          "JPEG Fatal Error\nError:Impossible de charger le fichier picture.jpg\n",
          "demo.txt:12: surface 'Picture' (ZEB_Picture): picture.jpg: not a JPEG file (PNG signature)\n", 1},
         {"a wrong-case script name", ini, "", "Demo.txt", clean,
-         "Engine.ini:4: [ZEB_SCRIPT] FileName = demo.txt: cannot be read: no such file (there is Demo.txt: names are "
-         "case-sensitive)\n",
-         "", "Error:Script non trouvé!!\n",
+         "Engine.ini:4: error: [ZEB_SCRIPT] FileName = demo.txt: cannot be read: no such file (there is Demo.txt: "
+         "names are case-sensitive)\n",
+         1, "Error:Script non trouvé!!\n",
          "Engine.ini:4: [ZEB_SCRIPT] FileName: demo.txt: cannot read the script: no such file (there is Demo.txt", 1},
         {"a missing start picture", ini, clean, "", "",
-         "Engine.ini:2: [OPTIONS] StartImage = start.jpg: cannot read: no such file (a 512 x 256 JPEG)\n", "", "", "",
-         0},
+         "Engine.ini:2: warning: [OPTIONS] StartImage = start.jpg: cannot read: no such file (a 512 x 256 JPEG)\n", 0,
+         "", "", 0},
+        {"a misspelt box keyword", ini, with("ZEB_BoxCopier Show", "ZEB_BoxCopeir Show"), "", "",
+         "demo.txt:4: error: box 'Show' (ZEB_BoxCopeir): 'ZEB_BoxCopeir' is no box type (did you mean "
+         "'ZEB_BoxCopier'?)\n",
+         1, "Error:[ZEB_FX_Generator] : Type de FXBOX inconnu!! : ZEB_BoxCopeir\n",
+         "'ZEB_BoxCopeir' is no box type (did you mean 'ZEB_BoxCopier'?)\n", 1},
+        {"a function kind in the wrong case", ini, with("ZEB_FnctSin One", "ZEB_FnctSIN One"), "", "",
+         "'ZEB_FnctSIN' is no function type (did you mean 'ZEB_FnctSin'?)\n", 1,
+         "Error:[ZEB_Fonction] : Type de fonction inconnue!! : ZEB_FnctSIN\n",
+         "'ZEB_FnctSIN' is no function type (did you mean 'ZEB_FnctSin'?)\n", 1},
+        {"a misspelt Engine.ini key", ini + "BMP = 120\n", clean, "", "",
+         "Engine.ini:9: warning: [ZEB_ZIK] BMP is no setting the player reads (did you mean 'BPM'?)\n", 0, "", "", 0},
+        {"a misspelt Engine.ini section", ini + "[ZEB_SCRIPTS]\nFileName = other.txt\n", clean, "", "",
+         "Engine.ini:9: warning: [ZEB_SCRIPTS] is no section the player reads (did you mean '[ZEB_SCRIPT]'?)\n", 0, "",
+         "", 0},
         {"a BPM of 0", EngineIni("demo.txt", 0, "", 0), clean, "", "",
-         "Engine.ini:8: [ZEB_ZIK] BPM = 0: the tempo must be a positive finite number", "", "",
-         "zebrender: Engine.ini:8: [ZEB_ZIK] BPM = 0: the tempo must be a positive finite number", 0},
+         "Engine.ini:8: warning: [ZEB_ZIK] BPM = 0: the tempo must be a positive finite number", 0, "",
+         "zebrender: Engine.ini:8: warning: [ZEB_ZIK] BPM = 0: the tempo must be a positive finite number", 0},
     };
     const std::vector<unsigned char> grey(512 * 256 * 3, 100);
     for (const Case& c : cases) {
@@ -844,9 +1022,15 @@ TEST_F(RenderRun, EachMistakeIsNamedWithItsPlace)
         }
 
         const RunResult check = Render(folder, {"--check"});
-        EXPECT_EQ(check.status, 1);
+        EXPECT_EQ(check.status, c.checkStatus);
         EXPECT_NE(check.out.find(c.checkOut), std::string::npos) << check.out;
-        EXPECT_NE(check.err.find(c.checkErr), std::string::npos) << check.err;
+        // The count on standard error: the errors a run would stop at, or the one warning.
+        if (c.checkStatus != 0) {
+            EXPECT_EQ(check.err.rfind("zebrender: ", 0), 0u) << check.err;
+            EXPECT_EQ(check.err.find("zebrender: 0 errors"), std::string::npos) << check.err;
+        } else {
+            EXPECT_EQ(check.err, "zebrender: 0 errors and 1 warning\n");
+        }
 
         const RunResult run = Render(folder, {"--frames", "1", "--out", "frames/", "--quiet"});
         EXPECT_EQ(run.status, c.runStatus);
@@ -907,18 +1091,21 @@ TEST_F(RenderRun, KeysDriveTheFramesAndTheCheckNamesTheirMistakes)
                                      "0:10 one\n");
     const RunResult bad = Render(folder, {"--check"});
     EXPECT_EQ(bad.status, 1);
-    EXPECT_EQ(bad.out, "Error:[ZEB_Fonction] : keys file not valid: fade.keys\n");
-    for (const char* reason :
-         {"fade.keys:3: key 0:4 comes after 0:8 of line 2", "fade.keys:4: unknown interpolation 'bounce'",
-          "fade.keys:5: row 64 is past 63", "fade.keys:6: 'one' is no number",
-          "demo.txt:9: function 'Ramp' (ZEB_FnctKeys): the keys file fade.keys does not load (4 problems above)"})
-        EXPECT_NE(bad.err.find(reason), std::string::npos) << reason << "\n" << bad.err;
+    // Each a loading error at its place, then the message the loading ends with.
+    EXPECT_EQ(bad.out, "fade.keys:3: error: key 0:4 comes after 0:8 of line 2: keys stand in increasing order\n"
+                       "fade.keys:4: error: unknown interpolation 'bounce' (step, linear, smooth or ramp)\n"
+                       "fade.keys:5: error: row 64 is past 63\n"
+                       "fade.keys:6: error: 'one' is no number\n"
+                       "demo.txt:9: error: function 'Ramp' (ZEB_FnctKeys): the keys file fade.keys does not load, "
+                       "for the reasons above\n"
+                       "error: [ZEB_Fonction] : keys file not valid: fade.keys\n");
+    EXPECT_EQ(bad.err, "zebrender: 6 errors and 0 warnings\n");
 
     RunProgram(folder, {"rm", "fade.keys"});
     const RunResult missing = Render(folder, {"--check"});
     EXPECT_EQ(missing.status, 1);
-    EXPECT_NE(missing.err.find("fade.keys: cannot read the keys file: no such file"), std::string::npos)
-        << missing.err;
+    EXPECT_NE(missing.out.find("fade.keys: error: cannot read the keys file: no such file"), std::string::npos)
+        << missing.out;
 }
 
 bool HaveProgram(const std::string& name)
@@ -1099,6 +1286,26 @@ TEST_F(RenderRun, FailedRunsLeaveNoFileUnderAFinalName)
         }
         for (const std::string& name : c.absent) EXPECT_FALSE(Exists(folder + "/" + name)) << name;
     }
+}
+
+// A video's folder is made before the first frame renders, or the run is refused
+// then: ffmpeg itself would find it missing only once frames arrive.
+TEST_F(RenderRun, AVideoFolderIsMadeOrRefusedBeforeRendering)
+{
+    MakeDemo(RampScript);
+    WriteFile(folder + "/blocked", "a file where the folder would be");
+    const RunResult refused = Render(folder, {"--frames", "5", "--out", "blocked/demo.mp4", "--quiet"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_NE(refused.err.find("zebrender: cannot create the folder " + folder + "/blocked for the video"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_FALSE(Exists(folder + "/blocked/demo.mp4.part"));
+
+    if (!HaveVideoTools()) GTEST_SKIP() << "ffmpeg, ffprobe and lame come with scripts/setup.sh";
+    const RunResult made = Render(folder, {"--frames", "5", "--out", "new/videos/demo.mp4", "--quiet"});
+    EXPECT_EQ(made.status, 0) << made.err;
+    EXPECT_TRUE(Exists(folder + "/new/videos/demo.mp4"));
 }
 
 TEST_F(RenderRun, AnInterruptedVideoLeavesNoFile)
