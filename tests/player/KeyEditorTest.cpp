@@ -10,11 +10,13 @@
 #include "functions/ZEB_FnctKeys.h"
 #include "music/Mp3Fixture.h"
 #include "player/PlayerFixture.h"
+#include "player/ZEB_KeyCurves.h"
 #include "player/ZEB_LiveReload.h"
 #include "player/ZEB_Overlay.h"
 #include "player/ZEB_Transport.h"
 #include "support/TestFiles.h"
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -299,18 +301,21 @@ TEST_F(KeyEditorTest, TheViewShowsTheColumnsAndTheCurrentRow)
     SeekToRow(3 * 64);
     Press({"2"});
     editor->Draw(pixels.data(), 512, 256, transport->Now());
-    // The current row in its own ink, the view on the right and below the overlay's first rows.
-    int leftmost = 512, top = 256, current = 0;
+    // The current row in its own ink, the view on the right, below the overlay's
+    // first rows and above the timeline's quarter.
+    int leftmost = 512, top = 256, bottom = 0, current = 0;
     for (int y = 0; y < 256; ++y)
         for (int x = 0; x < 512; ++x) {
             const uint32_t p = pixels[y * 512 + x];
             if (p == 0x808080) continue;
             leftmost = std::min(leftmost, x);
             top = std::min(top, y);
+            bottom = std::max(bottom, y);
             current += p == ZEB_KeyEditor::CurrentInk;
         }
     EXPECT_GT(leftmost, 512 / 4);
     EXPECT_GE(top, 4 * OverlayRowHeight);
+    EXPECT_LT(bottom, 256 - 256 / 4) << "above the timeline";
     EXPECT_GT(current, 50);
 }
 
@@ -359,6 +364,46 @@ TEST_F(KeyEditorTest, QuotedNamesWithSpacesAreWatched)
     EXPECT_EQ(NextCheck(reload, clock), ZEB_LiveReload::Step::Nothing);
     std::ofstream("my glow.keys") << "0:0 2 linear\n1:0 3\n";
     EXPECT_EQ(NextCheck(reload, clock), ZEB_LiveReload::Step::Clean) << reload.Report();
+}
+
+// In the timeline, the lane of a line that uses a keys function shows its curve:
+// cam.keys steps from 1 to 4 at 3:0 (12 s at 120 BPM), so the curve runs along the
+// lane's bottom row to there and along its top row after.
+TEST_F(KeyEditorTest, TimelineLanesShowTheCurvesOfTheirKeys)
+{
+    std::ofstream("lanes.txt") << "[ZEB_FX_Generator]\nZEB_BoxClearSurface clear\n[/ZEB_FX_Generator]\n"
+                                  "[ZEB_Fonction]\nZEB_FnctSin on 0 0 0 1\nZEB_FnctKeys cam \"cam.keys\"\n"
+                                  "[/ZEB_Fonction]\n[ZEB_Surface]\n[/ZEB_Surface]\n"
+                                  "[CABLAGE]\nclear OUT on on\nclear OUT on on cam\n[/CABLAGE]\n";
+    ZEB_DemoEngine lanes;
+    ASSERT_EQ(lanes.LoadScript("lanes.txt"), 0);
+    const ZEB_Timeline timeline = EvaluateTimeline(lanes, 20.0);
+    ASSERT_EQ(timeline.lanes.size(), 2u);
+    const ZEB_TimelineArea area{0, 128, 512, 128};
+    const ZEB_TimelineLook look;
+    std::vector<uint32_t> pixels(512 * 256, 0);
+    DrawKeyCurves(pixels.data(), 512, 256, area, timeline, look, lanes, 1);
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), KeyCurveInk), 0)
+        << "its lane left to the selected line's curves";
+
+    DrawKeyCurves(pixels.data(), 512, 256, area, timeline, look, lanes, -1);
+    int top = 0, bottom = 0;
+    ASSERT_TRUE(TimelineLaneRows(area, timeline, look, 1, &top, &bottom));
+    int low = 0, high = 0;
+    for (int x = 0; x < 512; ++x) {
+        int drawn = -1, count = 0;
+        for (int y = 0; y < 256; ++y) {
+            if (pixels[y * 512 + x] != KeyCurveInk) continue;
+            drawn = y;
+            ++count;
+        }
+        ASSERT_EQ(count, 1) << "column " << x;
+        const bool after = TimelineTickAt(area, timeline, look, x) >= 12 * TicksPerSecond;
+        EXPECT_EQ(drawn, after ? top : bottom - 1) << "column " << x;
+        (after ? high : low) += 1;
+    }
+    EXPECT_GT(low, 0);
+    EXPECT_GT(high, 0);
 }
 
 // The whole author mode: paused at pattern 2, K, 0.75 and Enter; the file holds
