@@ -13,6 +13,7 @@
 #include "player/ZEB_KeyCurves.h"
 #include "player/ZEB_LiveReload.h"
 #include "player/ZEB_Overlay.h"
+#include "player/ZEB_TimelineView.h"
 #include "player/ZEB_Transport.h"
 #include "support/TestFiles.h"
 
@@ -408,7 +409,8 @@ TEST_F(KeyEditorTest, TimelineLanesShowTheCurvesOfTheirKeys)
 
 // The whole author mode: paused at pattern 2, K, 0.75 and Enter; the file holds
 // the key with its comment, standard error says so, and the next frame shows the
-// value (a fader darkens by it).
+// value (a fader darkens by it). The key also opens the fader's gates from 2:0 on,
+// and the timeline, shown, gets the bars of that at once.
 TEST_F(PlayerTest, TheAuthorModesEditorSetsAKeySeenOnTheNextFrame)
 {
     std::ofstream("script.txt") << "[ZEB_FX_Generator]\nZEB_BoxCopier copy\nZEB_BoxFader dim sub\n"
@@ -416,7 +418,7 @@ TEST_F(PlayerTest, TheAuthorModesEditorSetsAKeySeenOnTheNextFrame)
                                    "[ZEB_Fonction]\nZEB_FnctSin on 0 0 0 1\nZEB_FnctKeys level \"level.keys\"\n"
                                    "[/ZEB_Fonction]\n"
                                    "[ZEB_Surface]\nZEB_Picture pic \"start.jpg\"\n[/ZEB_Surface]\n"
-                                   "[CABLAGE]\ncopy OUT pic on on\ndim OUT level on on\n[/CABLAGE]\n";
+                                   "[CABLAGE]\ncopy OUT pic on on\ndim OUT level level level\n[/CABLAGE]\n";
     std::ofstream("level.keys") << "# how dark\n0:0 0\n";
     const std::vector<uint32_t> picture = StartPixels();
     std::vector<uint32_t> darkened = picture;
@@ -428,14 +430,28 @@ TEST_F(PlayerTest, TheAuthorModesEditorSetsAKeySeenOnTheNextFrame)
         }
         pixel = result;
     }
-    enum class Step { Paused, Typed, Done };
-    Step step = Step::Paused;
+    // A pixel in the middle rows of the fader's lane, late in the demo, away from
+    // the playhead and the curves along the lane's edges.
+    ZEB_DemoEngine lanes;
+    ASSERT_EQ(lanes.LoadScript("script.txt"), 0);
+    const ZEB_Timeline timeline = EvaluateTimeline(lanes, DefaultDemoSeconds);
+    int top = 0, bottom = 0;
+    ASSERT_TRUE(TimelineLaneRows(ZEB_TimelineView::AreaFor(512, 256), timeline, ZEB_TimelineLook{}, 1, &top, &bottom));
+    const size_t lanePixel = static_cast<size_t>((top + bottom) / 2) * 512 + 400;
+
+    enum class Step { Start, TimelineShown, Typed, Done };
+    Step step = Step::Start;
     bool sawPicture = false, sawDarkened = false;
+    uint32_t laneBefore = 0, laneAfter = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     platform->onShow = [&] {
         const bool isPicture = std::equal(picture.begin(), picture.end(), ScreenSurface->pixels);
-        if (step == Step::Paused && isPicture) {
+        if (step == Step::Start && isPicture) {
             sawPicture = true;
+            platform->events.push_back(KeyPress(DisplayKey::T));
+            step = Step::TimelineShown;
+        } else if (step == Step::TimelineShown) {
+            laneBefore = FramePicture.pixels[lanePixel];
             // Paused, then to row 0 of pattern 2 by the transport's keys.
             for (DisplayKey key : {DisplayKey::P, DisplayKey::PageDown, DisplayKey::PageUp, DisplayKey::K,
                                    DisplayKey::Digit0, DisplayKey::Period, DisplayKey::Digit7, DisplayKey::Digit5,
@@ -444,6 +460,7 @@ TEST_F(PlayerTest, TheAuthorModesEditorSetsAKeySeenOnTheNextFrame)
             step = Step::Typed;
         } else if (step == Step::Typed && std::equal(darkened.begin(), darkened.end(), ScreenSurface->pixels)) {
             sawDarkened = true;
+            laneAfter = FramePicture.pixels[lanePixel];
             platform->events.push_back(KeyPress(DisplayKey::Escape));
             step = Step::Done;
         }
@@ -462,6 +479,7 @@ TEST_F(PlayerTest, TheAuthorModesEditorSetsAKeySeenOnTheNextFrame)
     EXPECT_TRUE(sawDarkened) << errors;
     EXPECT_EQ(ReadText("level.keys"), "# how dark\n0:0 0\n2:0 0.75\n");
     EXPECT_NE(errors.find("zebplayer: level.keys: 2:0 0.75 step\n"), std::string::npos) << errors;
+    EXPECT_NE(laneBefore, laneAfter) << "the fader's lane has no bars for the new key";
 }
 
 } // namespace
