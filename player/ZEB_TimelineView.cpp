@@ -3,6 +3,7 @@
 
 #include "base/ZEB_Clock.h"
 #include "engine/ZEB_DemoEngine.h"
+#include "player/ZEB_KeyCurves.h"
 #include "player/ZEB_Transport.h"
 #include "surface/ZEB_SmallFont.h"
 
@@ -210,5 +211,7 @@ void ZEB_TimelineView::Draw(uint32_t* pixels, int width, int height, const ZEB_T
         }
     }
     DrawTimeline(pixels, width, height, area, timeline, look);
+    // The selected lane draws all its curves; the others those of their keys.
+    DrawKeyCurves(pixels, width, height, area, timeline, look, engine, selected);
     if (selected >= 0) DrawCurves(pixels, width, height, area, look, transport, engine);
 }
