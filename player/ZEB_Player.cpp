@@ -9,9 +9,12 @@
 #include "base/ZEB_Workers.h"
 #include "engine/ZEB_DemoEngine.h"
 #include "music/ZEB_Music.h"
+#include "boxes/ZEB_NeighbourBlur.h"
+#include "player/ZEB_FrameShot.h"
 #include "player/ZEB_KeyEditor.h"
 #include "player/ZEB_LiveReload.h"
 #include "player/ZEB_Overlay.h"
+#include "player/ZEB_TimelineView.h"
 #include "player/ZEB_Transport.h"
 #include "startup/ZEB_Demo.h"
 #include "startup/ZEB_DemoCheck.h"
@@ -57,10 +60,21 @@ void FadeStartPicture(const ZEB_Surface* startPicture)
     } while (level > StartFadeEndLevel && DisplayPollEvent(Display) != 0);
 }
 
+// The author mode's window title: the demo folder's name, then the program's.
+std::string AuthorWindowTitle()
+{
+    char here[4096];
+    std::string folder = getcwd(here, sizeof here) != nullptr ? here : "";
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    const size_t slash = folder.rfind('/');
+    if (slash != std::string::npos && folder.size() > 1) folder = folder.substr(slash + 1);
+    return folder.empty() ? "Zebrane - Orvalis" : folder + " - Zebrane - Orvalis";
+}
+
 // The author mode's frame loop with everything it keeps between frames.
 class AuthorMode {
 public:
-    AuthorMode(int32_t durationTicks, std::string startError)
+    AuthorMode(int32_t durationTicks, std::string startError, const ZEB_LineSwitches& switches)
         : transport(DemoEngine, Services().soundtrack, durationTicks), editor(DemoEngine),
           reload(ForgetPlayerObjects), shown(ScreenWidth * ScreenHeight), error(std::move(startError)),
           plainServices(Services())
@@ -70,8 +84,20 @@ public:
         InstallServices(timed);
         reload.Watch();
         secondStart = Display->platform->Nanoseconds();
+        transport.SetLog(stderr);
+        view.SetSwitches(switches);
+        view.Rebuild(*DemoEngine, durationTicks, transport.Now());
+        Display->pointerForPlayer = true;
+        SetBoxBlurTraceCounted(true);
     }
-    ~AuthorMode() { InstallServices(plainServices); }
+    ~AuthorMode()
+    {
+        InstallServices(plainServices);
+        // The blur box's trace line once, with its count, where a plain run writes it.
+        SetBoxBlurTraceCounted(false);
+        if (CountedBoxBlurTraces() > 0)
+            std::printf("%s (%lld times)\n", BoxBlurTraceLine, static_cast<long long>(CountedBoxBlurTraces()));
+    }
 
     void Run()
     {
@@ -83,13 +109,20 @@ public:
             if (key == DisplayKey::Tab) {
                 overlay = !overlay;
                 changed = true;
+            } else if (key == DisplayKey::F12) {
+                if (const std::string shot = SaveFrameShot(*ScreenSurface, transport.Now()); !shot.empty())
+                    std::fprintf(stderr, "zebplayer: saved %s\n", shot.c_str());
             } else if (editor.HandleKey(key, control, transport)) {
                 // The editor's own writes are no outside change to reload.
                 for (const std::string& file : editor.TakeWritten()) reload.Accept(file);
                 changed = true;
+            } else if (view.HandleKey(key, *DemoEngine)) {
+                changed = true;
             } else if (key != DisplayKey::Other) {
                 changed = transport.HandleKey(key);
             }
+            for (DisplayPointer pointer; DisplayTakePointer(Display, &pointer);)
+                changed = view.HandlePointer(pointer, ScreenWidth, ScreenHeight, transport) || changed;
             changed = Reload() || changed;
             if (transport.BeforeFrame()) {
                 const int64_t start = Display->platform->Nanoseconds();
@@ -136,6 +169,7 @@ private:
         editor.SetEngine(DemoEngine);
         transport.SetDuration(DemoLastTick());
         transport.Redraw();
+        view.Rebuild(*DemoEngine, DemoLastTick(), transport.Now());
         profile.lines.clear();
         profile.Clear();
         costliestCount = 0;
@@ -162,11 +196,19 @@ private:
 
     void Present()
     {
-        if (!overlay) {
+        if (!overlay && !view.Visible()) {
             PresentScreen();
             return;
         }
         std::copy(ScreenSurface->pixels, ScreenSurface->pixels + shown.size(), shown.begin());
+        if (overlay) DrawOverlayState();
+        view.Draw(shown.data(), ScreenWidth, ScreenHeight, transport, *DemoEngine);
+        FramePicture.pixels = shown.data();
+        DisplayPresent(Display, &FramePicture);
+    }
+
+    void DrawOverlayState()
+    {
         ZEB_OverlayState state;
         state.ticks = transport.Now();
         const BeatPosition beat = BeatPositionAt(static_cast<uint32_t>(state.ticks));
@@ -183,11 +225,10 @@ private:
         state.error = error;
         DrawOverlay(shown.data(), ScreenWidth, ScreenHeight, state);
         editor.Draw(shown.data(), ScreenWidth, ScreenHeight, state.ticks);
-        FramePicture.pixels = shown.data();
-        DisplayPresent(Display, &FramePicture);
     }
 
     ZEB_Transport transport;
+    ZEB_TimelineView view;
     ZEB_KeyEditor editor;
     ZEB_LiveReload reload;
     ZEB_LineProfile profile;
@@ -261,6 +302,8 @@ int PlayerMain(const ZEB_PlayerOptions& options)
         CloseDemo(); // nothing of the demo was shown: nothing of it stays
         return -1;
     }
+    // The author mode's window says which demo it edits; a plain run keeps its title.
+    if (options.edit) DisplaySetTitle(Display, AuthorWindowTitle().c_str());
     // What the settings hold that cannot work (the author mode's check says it there).
     if (!options.edit)
         for (const ZEB_CheckProblem& found : CheckDemoSettings(DemoSettings(), Services().soundtrack))
@@ -286,6 +329,18 @@ int PlayerMain(const ZEB_PlayerOptions& options)
     if (options.edit) startError = LoadCheckedDemoScript(framePeriod);
     else LoadDemoScript(framePeriod);
 
+    // Mutes and solos must name wiring lines, except in the author mode, where the
+    // lines may come with an edit.
+    const ZEB_LineSwitches switches = LineSwitchesOf(options.mute, options.solo);
+    if (const std::string unwired = DemoEngine->UnwiredSwitch(switches); !unwired.empty()) {
+        std::fprintf(stderr, "zebplayer: %s\n", unwired.c_str());
+        if (!options.edit) {
+            delete startPicture;
+            return 2;
+        }
+    }
+    DemoEngine->SwitchLines(switches);
+
     if (startPicture != nullptr) {
         FadeStartPicture(startPicture);
         delete startPicture;
@@ -303,7 +358,7 @@ int PlayerMain(const ZEB_PlayerOptions& options)
 
     if (options.edit) {
         StartDemo(fromTicks, true);
-        AuthorMode author(lastTick, startError);
+        AuthorMode author(lastTick, startError, switches);
         author.Run();
         return 0;
     }

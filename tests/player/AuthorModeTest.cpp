@@ -58,6 +58,9 @@ TEST(PlayerArguments, OptionsAndTheirErrors)
         {{"--from", "1", "--pattern", "2"}, 2, "exclude each other"},
         {{"--demo", ""}, 2, "--demo needs a folder"},
         {{"--frobnicate"}, 2, "unknown argument --frobnicate"},
+        {{"--mute", "12,3,12", "--solo", "7"}, 0, "mute 3 12 solo 7"},
+        {{"--mute", "3,"}, 2, "--mute takes script line numbers"},
+        {{"--solo", "0"}, 2, "--solo takes script line numbers"},
     };
     for (const Case& c : cases) {
         std::vector<char*> argv = {const_cast<char*>("zebplayer")};
@@ -80,6 +83,10 @@ TEST(PlayerArguments, OptionsAndTheirErrors)
         if (options.fromTicks != 0 || c.check == "from 0") shown += "from " + std::to_string(options.fromTicks);
         if (options.threads != 0) shown += "threads " + std::to_string(options.threads);
         if (options.fromPattern) shown += "pattern " + std::to_string(options.pattern) + ":" + std::to_string(options.row);
+        if (!options.mute.empty()) shown += "mute";
+        for (const int64_t line : options.mute) shown += " " + std::to_string(line);
+        if (!options.solo.empty()) shown += " solo";
+        for (const int64_t line : options.solo) shown += " " + std::to_string(line);
         if (shown.empty()) shown = "plain";
         EXPECT_EQ(shown, c.check);
     }
@@ -96,7 +103,7 @@ TEST(PlayerArguments, SharedOptionsTakeWhatZebrenderTakes)
         shared.push_back(line.name);
         EXPECT_TRUE(line.rule == other->rule) << line.name;
     }
-    EXPECT_EQ(shared, (std::vector<std::string>{"--demo", "--from", "--threads", "--help", "--version"}));
+    EXPECT_EQ(shared, (std::vector<std::string>{"--demo", "--from", "--mute", "--solo", "--threads", "--help", "--version"}));
 
     const ZEB_OptionReader* const tables[] = {&PlayerOptionTable(), &RenderOptionTable()};
     for (const ZEB_OptionReader* table : tables) {
