@@ -116,7 +116,7 @@ public:
                 // The editor's own writes are no outside change to reload.
                 for (const std::string& file : editor.TakeWritten()) reload.Accept(file);
                 changed = true;
-            } else if (view.HandleKey(key, *DemoEngine)) {
+            } else if (view.HandleKey(key, *DemoEngine, transport)) {
                 changed = true;
             } else if (key != DisplayKey::Other) {
                 changed = transport.HandleKey(key);
