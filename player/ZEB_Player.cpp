@@ -122,7 +122,7 @@ public:
                 }
                 if (wrote) view.Rebuild(*DemoEngine, DemoLastTick(), transport.Now());
                 changed = true;
-            } else if (view.HandleKey(key, *DemoEngine)) {
+            } else if (view.HandleKey(key, *DemoEngine, transport)) {
                 changed = true;
             } else if (key != DisplayKey::Other) {
                 changed = transport.HandleKey(key);
