@@ -16,7 +16,8 @@ void ZEB_BoxBlur::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surfa
     const uint32_t* src = input->pixels;
     uint32_t* dst = output->pixels;
     // Into its own input, each row reads the row above as already blurred.
-    ForEachIndexIf(input != output, ScreenHeight - 2, [&](int i) {
+    constexpr int64_t RowNanoseconds = 1'400; // one row blurred, on one core
+    ForEachIndexIf(input != output, ScreenHeight - 2, RowNanoseconds, [&](int i) {
         const int y = i + 1;
         const uint32_t* row = src + y * ScreenWidth;
         uint32_t* out = dst + y * ScreenWidth;

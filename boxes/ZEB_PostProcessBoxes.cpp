@@ -48,7 +48,8 @@ ZEB_SmearWeights ZEB_BoxXBlur::Weights(float s)
 void ZEB_BoxXBlur::BlurRows(uint32_t* pixels, float s)
 {
     const ZEB_SmearWeights w = Weights(s);
-    ForEachIndex(ScreenHeight, [&](int y) {
+    constexpr int64_t RowNanoseconds = 2'400; // one row smeared, on one core
+    ForEachIndex(ScreenHeight, RowNanoseconds, [&](int y) {
         uint32_t* row = pixels + y * ScreenWidth;
         row[0] = 0;
         for (int x = 1; x < ScreenWidth; ++x) row[x] = Smear(row[x - 1], row[x], w.current, w.previous);

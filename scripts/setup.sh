@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config git clang libclang-rt-14-dev libomp-dev
+  build-essential cmake pkg-config git clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libsleef-dev libjpeg62-turbo-dev libpng-dev libsdl2-dev libmpg123-dev
   lame ffmpeg

@@ -253,7 +253,8 @@ void ZEB_Surface::RadialSmear(int cx, int cy)
     // Each ray and then each quadrant writes only its own pixels: they go to the
     // worker threads.
     static constexpr int kRays[8][2] = {{1, 1}, {1, -1}, {0, -1}, {-1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}};
-    ForEachIndex(8, [&](int r) {
+    constexpr int64_t RayNanoseconds = 1'400; // one ray from the centre, on one core
+    ForEachIndex(8, RayNanoseconds, [&](int r) {
         const auto& ray = kRays[r];
         uint32_t previous = at(cx, cy);
         for (int k = 1; k <= 511; ++k) {
@@ -266,7 +267,8 @@ void ZEB_Surface::RadialSmear(int cx, int cy)
     // Quadrants: below-right, below-left, above-right, above-left; sx and sy point
     // away from the centre.
     static constexpr int kQuadrants[4][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
-    ForEachIndex(4, [&](int quadrant) {
+    constexpr int64_t QuadrantNanoseconds = 300'000; // a quarter of the screen, on one core
+    ForEachIndex(4, QuadrantNanoseconds, [&](int quadrant) {
         const int sx = kQuadrants[quadrant][0], sy = kQuadrants[quadrant][1];
         const int rows = sy > 0 ? kScreenHeight - 1 - cy : cy;
         const int columns = sx > 0 ? kScreenWidth - 1 - cx : cx;
