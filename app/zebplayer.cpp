@@ -22,7 +22,7 @@ int main(int argc, char** argv)
     ZEB_PlayerOptions options;
     if (ParsePlayerArguments(argc, argv, &options) != 0) return 2;
     if (options.help) {
-        std::printf("%s\n\n%s", PlayerUsage(), PlayerHelp());
+        std::fputs(PlayerHelp(), stdout);
         return 0;
     }
     if (options.version) {

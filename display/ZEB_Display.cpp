@@ -149,7 +149,10 @@ int DisplayPollEvent(DisplayContext* display)
         if (event.repeat) return -1;
         if (event.key == DisplayKey::Escape) return 0;
         if (event.key == DisplayKey::F || event.key == DisplayKey::Space) SwitchMode(display);
-        else display->lastKey = event.key;
+        else {
+            display->lastKey = event.key;
+            display->lastKeyControl = event.control;
+        }
         return -1;
     case DisplayEventKind::CloseWindow:
         return 0;
@@ -162,11 +165,14 @@ int DisplayPollEvent(DisplayContext* display)
     }
 }
 
-DisplayKey DisplayTakeKey(DisplayContext* display)
+DisplayKey DisplayTakeKey(DisplayContext* display, bool* control)
 {
+    if (control != nullptr) *control = false;
     if (display == nullptr) return DisplayKey::Other;
     const DisplayKey key = display->lastKey;
+    if (control != nullptr) *control = display->lastKeyControl;
     display->lastKey = DisplayKey::Other;
+    display->lastKeyControl = false;
     return key;
 }
 

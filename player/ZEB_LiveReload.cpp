@@ -5,32 +5,35 @@
 #include "config/QN_INI.h"
 #include "engine/ZEB_DemoStartup.h"
 #include "engine/ZEB_ScriptCheck.h"
-#include "player/ZEB_Player.h"
+#include "engine/ZEB_DemoEngine.h"
 
 #include <cctype>
 #include <cerrno>
 #include <chrono>
-#include <thread>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <unordered_set>
 
 namespace {
 // The script's words that name a file of the demo: pictures, objects, palettes.
-// Only the first MaxScriptBytes of a script are searched.
-constexpr long MaxScriptBytes = 16L << 20;
+// Only as much of a script as the engine would read is searched.
+constexpr long long MaxScriptBytes = ZEB_DemoEngine::MaxScriptBytes;
 
-// A word is taken for a file name when it is one, or when it looks like one (a
-// name with an extension: "a.jpg", not "0.5"), so that a missing picture is
-// watched for until it appears.
-bool NamesAFile(const std::string& word)
+// A word is taken for a file name when it is one, when it looks like one (a name
+// with an extension: "a.jpg", not "0.5"), so that a missing picture is watched
+// for until it appears, or when it was watched before: a folder or nothing may
+// stand in a file's place for a while, and the file that comes back is watched.
+bool NamesAFile(const std::string& word, const std::unordered_set<std::string>& watchedBefore)
 {
     struct stat info;
-    if (stat(word.c_str(), &info) == 0) return S_ISREG(info.st_mode);
+    if (stat(word.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return true;
+    if (watchedBefore.count(word) != 0) return true;
     const size_t dot = word.rfind('.');
     if (dot == std::string::npos || dot == 0 || dot + 1 >= word.size()) return false;
     for (size_t i = dot + 1; i < word.size(); ++i)
@@ -38,33 +41,48 @@ bool NamesAFile(const std::string& word)
     return true;
 }
 
-void AddWordsNamingFiles(const char* scriptName, std::vector<std::string>* paths)
+// Adds the script's words that name files to paths, each once, up to MaxWatched
+// paths in all; returns how many more it names.
+long AddWordsNamingFiles(const char* scriptName, const std::unordered_set<std::string>& watchedBefore,
+                         std::vector<std::string>* paths)
 {
     std::FILE* file = std::fopen(scriptName, "rb");
-    if (file == nullptr) return;
+    if (file == nullptr) return 0;
     std::string text;
     char chunk[4096];
     size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0 && static_cast<long>(text.size()) < MaxScriptBytes)
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0 && static_cast<long long>(text.size()) < MaxScriptBytes)
         text.append(chunk, got);
     std::fclose(file);
+    std::unordered_set<std::string> known(paths->begin(), paths->end());
+    long beyond = 0;
     size_t i = 0;
-    while (i < text.size() && static_cast<int>(paths->size()) < ZEB_LiveReload::MaxWatched) {
+    while (i < text.size()) {
         while (i < text.size() && static_cast<unsigned char>(text[i]) <= ' ') ++i;
         const size_t start = i;
         while (i < text.size() && static_cast<unsigned char>(text[i]) > ' ') ++i;
         if (i == start) break;
         std::string word = text.substr(start, i - start);
-        // Picture names stand between double quotes.
-        if (word.size() > 2 && word.front() == '"' && word.back() == '"') word = word.substr(1, word.size() - 2);
-        if (NamesAFile(word)) {
-            bool known = false;
-            for (const std::string& path : *paths) known = known || path == word;
-            if (!known) paths->push_back(word);
+        // Picture and keys file names stand between double quotes, spaces and all,
+        // on one line.
+        const size_t close = text[start] == '"' ? text.find_first_of("\"\r\n", start + 1) : std::string::npos;
+        if (close != std::string::npos && text[close] == '"' && close > start + 1) {
+            word = text.substr(start + 1, close - start - 1);
+            i = close + 1;
         }
+        if (known.count(word) != 0 || !NamesAFile(word, watchedBefore)) continue;
+        if (static_cast<int>(paths->size()) >= ZEB_LiveReload::MaxWatched) {
+            ++beyond;
+            continue;
+        }
+        known.insert(word);
+        paths->push_back(word);
     }
+    return beyond;
 }
 } // namespace
+
+ZEB_LiveReload::ZEB_LiveReload(ChildStart childStart) : childStart(childStart) {}
 
 ZEB_LiveReload::~ZEB_LiveReload()
 {
@@ -102,10 +120,24 @@ void ZEB_LiveReload::Watch()
         // Its length is the demo's with "Duration = music".
         if (Configuration->GetString("[ZEB_ZIK]", "FileName", soundtrack) == 0 && soundtrack[0] != '\0')
             paths.emplace_back(soundtrack);
-        if (scriptName[0] != '\0') AddWordsNamingFiles(scriptName, &paths);
+        if (scriptName[0] != '\0') {
+            const std::vector<std::string> before = WatchedPaths();
+            const long beyond = AddWordsNamingFiles(scriptName, {before.begin(), before.end()}, &paths);
+            if (beyond > 0)
+                std::fprintf(stderr, "zebplayer: %s names %ld files more than the %d watched; changes to those are not seen\n",
+                             scriptName, beyond, MaxWatched);
+        }
     }
     watched.clear();
     for (const std::string& path : paths) watched.push_back(StampOf(path));
+    nextStamp = 0;
+}
+
+std::vector<std::string> ZEB_LiveReload::WatchedPaths() const
+{
+    std::vector<std::string> paths;
+    for (const Stamp& stamp : watched) paths.push_back(stamp.path);
+    return paths;
 }
 
 void ZEB_LiveReload::WatchLoaded()
@@ -116,10 +148,20 @@ void ZEB_LiveReload::WatchLoaded()
             if (seen.path == stamp.path) stamp = seen;
 }
 
-bool ZEB_LiveReload::Changed() const
+void ZEB_LiveReload::Accept(const std::string& path)
 {
-    for (const Stamp& stamp : watched)
+    for (std::vector<Stamp>* stamps : {&watched, &checked})
+        for (Stamp& stamp : *stamps)
+            if (stamp.path == path) stamp = StampOf(path);
+}
+
+bool ZEB_LiveReload::Changed()
+{
+    for (int looked = 0; looked < StampsPerPoll && looked < static_cast<int>(watched.size()); ++looked) {
+        if (nextStamp >= watched.size()) nextStamp = 0;
+        const Stamp& stamp = watched[nextStamp++];
         if (!Same(stamp, StampOf(stamp.path))) return true;
+    }
     return false;
 }
 
@@ -133,6 +175,9 @@ bool ZEB_LiveReload::StillAsChecked()
 int ZEB_LiveReload::CheckDemo()
 {
     Configuration = new QN_INI("Engine.ini");
+    // Duration = music measures the soundtrack the new settings choose.
+    if (ZEB_Soundtrack* soundtrack = InstalledSoundtrack(); soundtrack != nullptr)
+        soundtrack->Choose(SoundtrackChoiceOf(Configuration));
     int problems = 0;
     double seconds = 0.0;
     char error[512];
@@ -168,9 +213,7 @@ void ZEB_LiveReload::StartCheck()
         return;
     }
     if (pid == 0) {
-        // The child owns nothing of the player: its exit handler must release
-        // nothing (the display, the engine and the sound belong to the parent).
-        ForgetPlayerObjects();
+        if (childStart != nullptr) childStart();
         dup2(fds[1], STDOUT_FILENO);
         dup2(fds[1], STDERR_FILENO);
         close(fds[0]);

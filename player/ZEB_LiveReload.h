@@ -15,8 +15,12 @@
 
 class ZEB_LiveReload {
 public:
-    // Most files watched, and most bytes of a check's report kept.
-    static constexpr int MaxWatched = 1024;
+    // Most files watched (a script naming more gets a message and the first ones
+    // watched), files looked at per look (a long list is gone through over several
+    // looks, so that no frame waits for thousands of stats), and most bytes of a
+    // check's report kept.
+    static constexpr int MaxWatched = 65536;
+    static constexpr int StampsPerPoll = 2048;
     static constexpr int MaxReport = 4096;
     // Ticks (1/50 s) between two looks at the files.
     static constexpr int32_t PollTicks = 5;
@@ -27,13 +31,21 @@ public:
         Broken   // a change failed its check: Report() says why
     };
 
-    ZEB_LiveReload() = default;
+    // Runs first in each checking child: there the parent's objects (the display,
+    // the engine, the sound) must be let go of without being released, so that the
+    // child's exit releases nothing of its parent's. The player hands in its own.
+    using ChildStart = void (*)();
+    explicit ZEB_LiveReload(ChildStart childStart);
     ~ZEB_LiveReload(); // ends a check still running
     ZEB_LiveReload(const ZEB_LiveReload&) = delete;
     ZEB_LiveReload& operator=(const ZEB_LiveReload&) = delete;
 
-    // Takes the files to watch from Engine.ini and its script, as they are now.
+    // Takes the files to watch from Engine.ini and its script, as they are now. A
+    // name watched before stays watched while the script still names it, whatever
+    // stands in its place meanwhile (a folder, nothing).
     void Watch();
+    // The names watched, Engine.ini first.
+    std::vector<std::string> WatchedPaths() const;
     // Call once per frame. Looks at the files every PollTicks; on a change ends any
     // check under way and starts one; reports a finished check.
     Step Poll();
@@ -44,6 +56,11 @@ public:
     // and script, as the check saw them, so that a change made during the loading
     // is checked next.
     void WatchLoaded();
+
+    // The player itself has just written path (the key editor): its new state is
+    // the one watched, and the one a running check is taken to have seen, so that
+    // the write starts no check and a change checked meanwhile still loads.
+    void Accept(const std::string& path);
 
     // Checks the files as they are now and waits for the result (the author mode's
     // first loading): Clean or Broken.
@@ -70,13 +87,16 @@ private:
     };
     static Stamp StampOf(const std::string& path);
     static bool Same(const Stamp& a, const Stamp& b);
-    bool Changed() const;
+    // Looks at the next StampsPerPoll watched files; true when one has changed.
+    bool Changed();
     void StartCheck();
     void EndCheck();
     // Reads what the child wrote; Clean or Broken once it has ended.
     Step CollectCheck();
 
+    ChildStart childStart;
     std::vector<Stamp> watched;
+    size_t nextStamp = 0; // where the next look at the files starts
     std::vector<Stamp> checked; // the stamps when the running check began
     int32_t lastPoll = 0;
     bool polled = false;

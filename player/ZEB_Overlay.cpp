@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <vector>
 
-const char* const OverlayKeyHelp = "P PAUSE  <- -> 1 S  PGUP PGDN PATTERN  HOME  UP DN ROW  I O L LOOP  TAB";
+const char* const OverlayKeyHelp = "P PAUSE  <- -> 1 S  PGUP PGDN PATTERN  HOME  UP DN ROW  I O L LOOP  K KEYS  TAB";
 
 namespace {
 // A quarter of the brightness under the text, so it reads over any picture.

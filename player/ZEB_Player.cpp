@@ -12,6 +12,7 @@
 #include "engine/ZEB_DemoStartup.h"
 #include "engine/ZEB_LineProfile.h"
 #include "music/ZEB_Music.h"
+#include "player/ZEB_KeyEditor.h"
 #include "player/ZEB_LiveReload.h"
 #include "player/ZEB_Overlay.h"
 #include "player/ZEB_Transport.h"
@@ -31,7 +32,6 @@ DisplayContext* Display = nullptr;
 DisplayPicture FramePicture;
 
 namespace {
-constexpr int32_t TicksPerSecond = 50;
 // How long the author mode sleeps, at most, while nothing is to be drawn.
 constexpr int64_t IdleWaitNanoseconds = 50000000;
 
@@ -57,42 +57,12 @@ void FadeStartPicture(const ZEB_Surface* startPicture)
     } while (level > StartFadeEndLevel && DisplayPollEvent(Display) != 0);
 }
 
-// The last tick the run shows: the stopwatch ends it at the first reading above
-// seconds.
-int32_t LastTickOf(double seconds)
-{
-    const double perTick = 0.019999999552965164;
-    double ticks = std::floor(seconds / perTick);
-    if (ticks > 2.0e9) ticks = 2.0e9;
-    int32_t last = static_cast<int32_t>(ticks);
-    while (last > 0 && static_cast<double>(last) * perTick > seconds) --last;
-    while (static_cast<double>(last + 1) * perTick <= seconds && last < 2000000000) ++last;
-    return last;
-}
-
-// Reads a number that must be all of text.
-bool ReadNumber(const char* text, double* value)
-{
-    char* end = nullptr;
-    errno = 0;
-    *value = std::strtod(text, &end);
-    return end != text && *end == '\0' && errno == 0 && std::isfinite(*value);
-}
-
-int BadArgument(const char* format, const char* value)
-{
-    std::fputs("zebplayer: ", stderr);
-    std::fprintf(stderr, format, value);
-    std::fprintf(stderr, "\n%s\n", PlayerUsage());
-    return 2;
-}
-
 // The author mode's frame loop with everything it keeps between frames.
 class AuthorMode {
 public:
     AuthorMode(int32_t durationTicks, std::string startError)
-        : transport(DemoEngine, InstalledSoundtrack(), durationTicks), shown(ScreenWidth * ScreenHeight),
-          error(std::move(startError))
+        : transport(DemoEngine, InstalledSoundtrack(), durationTicks), editor(DemoEngine),
+          reload(ForgetPlayerObjects), shown(ScreenWidth * ScreenHeight), error(std::move(startError))
     {
         SetLineProfile(&profile);
         reload.Watch();
@@ -105,9 +75,14 @@ public:
         for (;;) {
             if (DisplayPollEvent(Display) == 0) return;
             bool changed = false;
-            const DisplayKey key = DisplayTakeKey(Display);
+            bool control = false;
+            const DisplayKey key = DisplayTakeKey(Display, &control);
             if (key == DisplayKey::Tab) {
                 overlay = !overlay;
+                changed = true;
+            } else if (editor.HandleKey(key, control, transport)) {
+                // The editor's own writes are no outside change to reload.
+                for (const std::string& file : editor.TakeWritten()) reload.Accept(file);
                 changed = true;
             } else if (key != DisplayKey::Other) {
                 changed = transport.HandleKey(key);
@@ -151,7 +126,10 @@ private:
         const auto started = std::chrono::steady_clock::now();
         QN_INI* previous = Configuration;
         Configuration = new QN_INI("Engine.ini");
-        double seconds = RunLimitSeconds;
+        const ZEB_SoundtrackChoice choice = SoundtrackChoiceOf(Configuration);
+        // Duration = music measures the new choice; the sound playing plays on.
+        InstalledSoundtrack()->Choose(choice);
+        double seconds = DefaultDemoSeconds;
         char message[512];
         char scriptName[256] = "";
         Configuration->GetString("[ZEB_SCRIPT]", "FileName", scriptName);
@@ -167,16 +145,18 @@ private:
         if (engine == nullptr) {
             delete Configuration;
             Configuration = previous;
+            InstalledSoundtrack()->Choose(SoundtrackChoiceOf(Configuration));
             error = message;
             return;
         }
         delete previous;
-        Configuration->GetDouble("[ZEB_ZIK]", "BPM", &MusicTempo);
+        MusicTempo = choice.tempo;
         engine->TakeOver(*DemoEngine);
         delete DemoEngine;
         DemoEngine = engine;
         transport.SetEngine(engine);
-        transport.SetDuration(LastTickOf(seconds));
+        editor.SetEngine(engine);
+        transport.SetDuration(LastTickWithin(seconds));
         transport.Redraw();
         profile.lines.clear();
         profile.Clear();
@@ -224,11 +204,13 @@ private:
         state.costliestCount = costliestCount;
         state.error = error;
         DrawOverlay(shown.data(), ScreenWidth, ScreenHeight, state);
+        editor.Draw(shown.data(), ScreenWidth, ScreenHeight, state.ticks);
         FramePicture.pixels = shown.data();
         DisplayPresent(Display, &FramePicture);
     }
 
     ZEB_Transport transport;
+    ZEB_KeyEditor editor;
     ZEB_LiveReload reload;
     ZEB_LineProfile profile;
     std::vector<uint32_t> shown; // the screen with the overlay, for the display only
@@ -247,7 +229,7 @@ private:
 // player runs.
 std::string LoadCheckedDemoScript()
 {
-    ZEB_LiveReload check;
+    ZEB_LiveReload check(ForgetPlayerObjects);
     std::string report;
     if (check.CheckNow() == ZEB_LiveReload::Step::Clean) {
         LoadDemoScript();
@@ -259,88 +241,6 @@ std::string LoadCheckedDemoScript()
     return report;
 }
 } // namespace
-
-const char* PlayerUsage()
-{
-    return "usage: zebplayer [--demo DIR] [--edit] [--from S | --pattern P[:R]] [--no-intro] [--window]\n"
-           "                 [--threads N] [--help | --version]";
-}
-
-const char* PlayerHelp()
-{
-    return "Plays the demo in the current folder (or in DIR): Engine.ini names the start\n"
-           "picture, the script and the MP3 soundtrack. F or Space switch between full screen\n"
-           "and a window; Escape ends the run, as do a left click in full screen and the\n"
-           "window's close button.\n"
-           "\n"
-           "  --demo DIR      change into DIR first (it holds Engine.ini)\n"
-           "  --edit          author mode: the keys below, the overlay, and the script reloaded\n"
-           "                  whenever it, Engine.ini or a file it names changes (a change\n"
-           "                  with an error keeps the old script playing and shows the error)\n"
-           "  --from S        start at demo second S\n"
-           "  --pattern P[:R] start at pattern P, row R (at the soundtrack's tempo)\n"
-           "  --no-intro      no start picture and no fade\n"
-           "  --window        start in a window instead of full screen\n"
-           "  --threads N     draw the pictures on N threads, 1 to 64 (default: ZEB_THREADS,\n"
-           "                  else the cores available, at most 8); the pictures are the\n"
-           "                  same at any N\n"
-           "\n"
-           "Keys in author mode:\n"
-           "  P               pause and resume picture and sound\n"
-           "  Left, Right     one second back, forward\n"
-           "  Page Up, Down   to the start of the pattern before, after\n"
-           "  Home            to the start\n"
-           "  Up, Down        one row back, forward (while paused)\n"
-           "  I, O            the loop's in and out points at the current time\n"
-           "  L               the loop on and off\n"
-           "  Tab             show or hide the overlay\n";
-}
-
-int ParsePlayerArguments(int argc, char** argv, ZEB_PlayerOptions* options)
-{
-    bool from = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--help") options->help = true;
-        else if (arg == "--version") options->version = true;
-        else if (arg == "--edit") options->edit = true;
-        else if (arg == "--no-intro") options->noIntro = true;
-        else if (arg == "--window") options->window = true;
-        else if (arg == "--demo" || arg == "--from" || arg == "--pattern" || arg == "--threads") {
-            if (i + 1 >= argc) return BadArgument("%s needs a value", arg.c_str());
-            const char* value = argv[++i];
-            if (arg == "--demo") {
-                if (*value == '\0') return BadArgument("--demo needs a folder%s", "");
-                options->demoFolder = value;
-            } else if (arg == "--from") {
-                double seconds = 0.0;
-                if (!ReadNumber(value, &seconds) || seconds < 0.0 || seconds > LongestDurationSeconds)
-                    return BadArgument("--from takes seconds from 0 to 86400, not %s", value);
-                options->fromTicks = static_cast<int32_t>(std::llround(seconds * TicksPerSecond));
-                from = true;
-            } else if (arg == "--threads") {
-                static_assert(MaxWorkerThreads == 64, "the message below names the limit");
-                char* end = nullptr;
-                const long threads = std::strtol(value, &end, 10);
-                if (end == value || *end != '\0' || threads < 1 || threads > MaxWorkerThreads)
-                    return BadArgument("--threads takes a count from 1 to 64, not %s", value);
-                options->threads = static_cast<int>(threads);
-            } else {
-                int pattern = 0, row = 0, used = 0;
-                const int read = std::sscanf(value, "%d%n:%d%n", &pattern, &used, &row, &used);
-                if (read < 1 || value[used] != '\0' || pattern < 0 || pattern > 100000 || row < 0 || row > 63)
-                    return BadArgument("--pattern takes P or P:R (P from 0, R from 0 to 63), not %s", value);
-                options->fromPattern = true;
-                options->pattern = pattern;
-                options->row = read >= 2 ? row : 0;
-            }
-        } else {
-            return BadArgument("unknown argument %s", arg.c_str());
-        }
-    }
-    if (from && options->fromPattern) return BadArgument("--from and --pattern %s", "exclude each other");
-    return 0;
-}
 
 void ReleaseAtExit()
 {
@@ -378,7 +278,8 @@ int PlayerMain(const ZEB_PlayerOptions& options)
     Configuration = new QN_INI("Engine.ini");
     ReportSoundtrackSettingProblems("zebplayer");
     SetSoundtrack(Mp3Soundtrack());
-    double duration = RunLimitSeconds;
+    Mp3Soundtrack()->Choose(SoundtrackChoiceOf(Configuration));
+    double duration = DefaultDemoSeconds;
     char durationError[512];
     if (ReadDemoDuration(&duration, durationError, sizeof durationError) != 0) {
         std::fprintf(stderr, "zebplayer: %s\n", durationError);
@@ -417,11 +318,11 @@ int PlayerMain(const ZEB_PlayerOptions& options)
         delete startPicture;
     }
 
-    const int32_t lastTick = LastTickOf(duration);
+    const int32_t lastTick = LastTickWithin(duration);
     int32_t fromTicks = options.fromTicks;
     if (options.fromPattern) {
         // The row's time at the tempo the soundtrack's start sets.
-        Configuration->GetDouble("[ZEB_ZIK]", "BPM", &MusicTempo);
+        MusicTempo = SoundtrackChoiceOf(Configuration).tempo;
         fromTicks = FirstTickOfRow(static_cast<int64_t>(options.pattern) * 64 + options.row);
         if (fromTicks < 0) fromTicks = lastTick;
     }

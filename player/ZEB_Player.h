@@ -4,6 +4,7 @@
 // --edit it is the author mode: time keys, the overlay and live reload.
 #pragma once
 
+#include "base/ZEB_Options.h"
 #include "display/ZEB_Display.h"
 
 #include <cstdint>
@@ -29,11 +30,13 @@ struct ZEB_PlayerOptions {
     bool version = false;
 };
 
-// 0 with options set; 2 with the reason and the usage line on standard error.
-int ParsePlayerArguments(int argc, char** argv, ZEB_PlayerOptions* options);
-// The --help text.
+// zebplayer's options, one row each: the command line is read, and --help
+// written, from it.
+const ZEB_OptionTable<ZEB_PlayerOptions>& PlayerOptionTable();
+// 0 with options set; 2 with the reason and the usage lines on standard error.
+int ParsePlayerArguments(int argc, const char* const* argv, ZEB_PlayerOptions* options);
+// The --help text, the usage lines first.
 const char* PlayerHelp();
-const char* PlayerUsage();
 
 // Releases the demo (ReleaseDemo) and then the display. Registered with atexit;
 // safe to call again.

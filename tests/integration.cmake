@@ -9,7 +9,7 @@ add_dependencies(zebtests zebwebpack zebmathcheck)
 
 # The asset tool's scene merger and soundtrack are tested in process (tests/tools/).
 target_sources(zebtests PRIVATE ${CMAKE_SOURCE_DIR}/tools/assets/ZEB_SceneMerger.cpp
-                                ${CMAKE_SOURCE_DIR}/tools/assets/ZEB_Soundtrack.cpp)
+                                ${CMAKE_SOURCE_DIR}/tools/assets/ZEB_SoundtrackSynth.cpp)
 
 # The fuzz findings are replayed in process over the fuzz targets' media (tests/fuzz/).
 target_sources(zebtests PRIVATE ${CMAKE_SOURCE_DIR}/fuzz/FuzzMedia.cpp ${CMAKE_SOURCE_DIR}/tools/assets/ZEB_MediaWriter.cpp)
@@ -41,6 +41,11 @@ if(TARGET zebplayer AND TARGET zebrender)
   add_test(NAME author_e2e
            COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/author_e2e.sh $<TARGET_FILE:zebplayer> $<TARGET_FILE:zebrender>)
   set_tests_properties(author_e2e PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+  # The key editor: a key typed while paused lands in the keys file and in the
+  # window's picture, as zebrender draws it (tests/e2e/keys_e2e.sh).
+  add_test(NAME keys_e2e
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/keys_e2e.sh $<TARGET_FILE:zebplayer> $<TARGET_FILE:zebrender>)
+  set_tests_properties(keys_e2e PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
 endif()
 
 # The web build: the golden frames through its node renderer and the page in

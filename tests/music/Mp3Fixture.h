@@ -172,3 +172,22 @@ public:
     std::string operator/(const std::string& name) const { return path + "/" + name; }
     std::string path;
 };
+
+// A scratch folder that is the current directory while it lives; the directory
+// before it is current again before the folder is removed.
+class CurrentScratchFolder : public ScratchFolder {
+public:
+    CurrentScratchFolder()
+    {
+        char buffer[4096];
+        if (getcwd(buffer, sizeof buffer) != nullptr) previous = buffer;
+        if (path.empty() || previous.empty() || chdir(path.c_str()) != 0) ADD_FAILURE() << "cannot enter " << path;
+    }
+    ~CurrentScratchFolder()
+    {
+        if (!previous.empty() && chdir(previous.c_str()) != 0) ADD_FAILURE() << "cannot go back to " << previous;
+    }
+
+private:
+    std::string previous;
+};

@@ -7,15 +7,17 @@
 #include "engine/ZEB_DemoEngine.h"
 #include "engine/ZEB_DemoStartup.h"
 #include "engine/ZEB_LineProfile.h"
-#include "surface/ZEB_SmallFont.h"
 #include "player/ZEB_LiveReload.h"
 #include "player/ZEB_Overlay.h"
 #include "player/ZEB_Transport.h"
+#include "render/ZEB_RenderOptions.h"
+#include "surface/ZEB_SmallFont.h"
 
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <sstream>
 #include <sys/stat.h>
 #include <thread>
 
@@ -80,6 +82,32 @@ TEST(PlayerArguments, OptionsAndTheirErrors)
     }
 }
 
+// An option zebplayer and zebrender both have takes the same values in both; each
+// program's help lists all its rows and fits an 80-column terminal.
+TEST(PlayerArguments, SharedOptionsTakeWhatZebrenderTakes)
+{
+    std::vector<std::string> shared;
+    for (const ZEB_OptionLine& line : PlayerOptionTable().Lines()) {
+        const ZEB_OptionLine* other = RenderOptionTable().Find(line.name);
+        if (other == nullptr) continue;
+        shared.push_back(line.name);
+        EXPECT_TRUE(line.rule == other->rule) << line.name;
+    }
+    EXPECT_EQ(shared, (std::vector<std::string>{"--demo", "--from", "--threads", "--help", "--version"}));
+
+    const ZEB_OptionReader* const tables[] = {&PlayerOptionTable(), &RenderOptionTable()};
+    for (const ZEB_OptionReader* table : tables) {
+        const std::string help = table->Help();
+        for (const ZEB_OptionLine& row : table->Lines())
+            EXPECT_NE(help.find("\n  " + std::string(row.name) + " "), std::string::npos) << row.name;
+        std::istringstream lines(help);
+        for (std::string line; std::getline(lines, line);) {
+            EXPECT_LE(line.size(), 80u) << line;
+            EXPECT_EQ(line.find('{'), std::string::npos) << line;
+        }
+    }
+}
+
 TEST_F(PlayerTest, DurationSettingIsReadOrNamedInItsError)
 {
     struct Case {
@@ -128,6 +156,7 @@ TEST_F(PlayerTest, DurationSettingIsReadOrNamedInItsError)
     delete Configuration;
     Configuration = new QN_INI("Engine.ini");
     SetSoundtrack(Mp3Soundtrack());
+    Mp3Soundtrack()->Choose(SoundtrackChoiceOf(Configuration));
     double seconds = -1.0;
     char error[512] = "";
     EXPECT_EQ(ReadDemoDuration(&seconds, error, sizeof error), 0) << error;
@@ -236,15 +265,20 @@ TEST_F(AuthorModeTest, StartsAtTheTimeAsked)
     EXPECT_EQ(RowIndexAt(times[0] - 1), 2 * 64 + 10);
 }
 
-// Writes a script file, its time stamp a second on from the last one so that the
+// Writes a file in place, its time stamp a second on from the last one so that the
 // change shows whatever the file system's resolution.
-void WriteScript(const char* text)
+void Touch(const std::string& path, const std::string& text)
 {
     static time_t stamp = 1000000000;
-    std::ofstream("script.txt") << text;
+    std::ofstream(path) << text;
     stamp += 1;
     const timespec times[2] = {{stamp, 0}, {stamp, 0}};
-    utimensat(AT_FDCWD, "script.txt", times, 0);
+    utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+void WriteScript(const std::string& text)
+{
+    Touch("script.txt", text);
 }
 
 constexpr const char* PictureScript = "[ZEB_FX_Generator]\nZEB_BoxCopier copy\n[/ZEB_FX_Generator]\n"
@@ -340,30 +374,32 @@ TEST_F(AuthorModeTest, ABrokenDemoAtTheStartPlaysOnceFixed)
     EXPECT_TRUE(fixed) << errors;
 }
 
-TEST(LiveReload, ChecksEachChangeAndReportsWhatIsWrong)
-{
-    ScratchFolder folder;
-    char here[4096];
-    ASSERT_NE(getcwd(here, sizeof here), nullptr);
-    ASSERT_EQ(chdir(folder.path.c_str()), 0);
+// A demo folder as the current directory with an Engine.ini naming script.txt, and
+// a virtual clock.
+class LiveReloadTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetTickSource(&clock);
+        std::ofstream("Engine.ini") << "[OPTIONS]\n[ZEB_SCRIPT]\nFileName = script.txt\n";
+    }
+    void TearDown() override
+    {
+        delete Configuration;
+        Configuration = nullptr;
+        SetTickSource(nullptr);
+    }
+    CurrentScratchFolder folder;
     ZEB_VirtualClock clock;
-    SetTickSource(&clock);
-    std::ofstream("Engine.ini") << "[OPTIONS]\n[ZEB_SCRIPT]\nFileName = script.txt\n";
+};
+
+TEST_F(LiveReloadTest, ChecksEachChangeAndReportsWhatIsWrong)
+{
     WriteScript(ClearScript);
     Configuration = new QN_INI("Engine.ini");
-    ZEB_LiveReload reload;
+    ZEB_LiveReload reload(ForgetPlayerObjects);
     EXPECT_EQ(reload.CheckNow(), ZEB_LiveReload::Step::Clean);
-    // Runs until a check has ended, the clock moving on a tick at each poll.
-    auto next = [&] {
-        for (int i = 0; i < 20000; ++i) {
-            clock.Advance(1);
-            const ZEB_LiveReload::Step step = reload.Poll();
-            if (step != ZEB_LiveReload::Step::Nothing) return step;
-            if (!reload.Checking() && i > 2 * ZEB_LiveReload::PollTicks) return step;
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        return ZEB_LiveReload::Step::Nothing;
-    };
+    auto next = [&] { return NextCheck(reload, clock); };
     EXPECT_EQ(next(), ZEB_LiveReload::Step::Nothing) << "nothing changed";
 
     struct Case {
@@ -418,10 +454,55 @@ TEST(LiveReload, ChecksEachChangeAndReportsWhatIsWrong)
     std::ofstream("start.jpg") << "";
     WriteJpeg("start.jpg", 512, 256, 1, 2, 3);
     EXPECT_EQ(next(), ZEB_LiveReload::Step::Clean) << reload.Report();
-    delete Configuration;
-    Configuration = nullptr;
-    SetTickSource(nullptr);
-    EXPECT_EQ(chdir(here), 0);
+}
+
+TEST_F(LiveReloadTest, WatchesEveryFileTheScriptNamesWhateverStoodInItsPlace)
+{
+    // More names than one look at the files covers, and one without an extension.
+    const int names = ZEB_LiveReload::StampsPerPoll + 1500;
+    std::string script = ClearScript;
+    for (int i = 0; i < names; ++i) {
+        const std::string name = "p" + std::to_string(i) + ".pal";
+        script += name + "\n";
+        Touch(name, "x");
+    }
+    script += "heights\n";
+    Touch("heights", "x");
+    WriteScript(script.c_str());
+    Configuration = new QN_INI("Engine.ini");
+    ZEB_LiveReload reload(ForgetPlayerObjects);
+    reload.Watch();
+    ASSERT_EQ(NextCheck(reload, clock), ZEB_LiveReload::Step::Nothing) << "nothing changed";
+
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"the first name", [] { Touch("p0.pal", "y"); }},
+        {"the last numbered name", [&] { Touch("p" + std::to_string(names - 1) + ".pal", "y"); }},
+        {"a folder in a file's place", [] { ASSERT_EQ(unlink("heights"), 0); ASSERT_EQ(mkdir("heights", 0755), 0); }},
+        {"the file back", [] { ASSERT_EQ(rmdir("heights"), 0); Touch("heights", "z"); }},
+        {"the file that came back, changed", [] { Touch("heights", "zz"); }},
+        {"nothing in a file's place", [] { ASSERT_EQ(unlink("p7.pal"), 0); }},
+        {"the file back again", [] { Touch("p7.pal", "x"); }},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        EXPECT_NE(NextCheck(reload, clock), ZEB_LiveReload::Step::Nothing) << c.name << " was not seen";
+        EXPECT_EQ(NextCheck(reload, clock), ZEB_LiveReload::Step::Nothing) << c.name << " was seen twice";
+    }
+
+    // Past the limit: the first names are watched, and the author is told.
+    script = ClearScript;
+    for (int i = 0; i < ZEB_LiveReload::MaxWatched + 5; ++i) script += "n" + std::to_string(i) + ".x ";
+    WriteScript(script.c_str());
+    testing::internal::CaptureStderr();
+    reload.Watch();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, "zebplayer: script.txt names 7 files more than the 65536 watched; changes to those are not seen\n")
+        << "Engine.ini and the script are watched too";
+    EXPECT_EQ(static_cast<int>(reload.WatchedPaths().size()), ZEB_LiveReload::MaxWatched);
 }
 
 } // namespace
