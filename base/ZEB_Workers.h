@@ -1,7 +1,7 @@
 // The worker threads that share a box's independent rows or regions. Every piece of
 // work is a whole index (a row, a block row, a quadrant) whose result depends on
 // nothing another index writes, so the pictures are the same bits at any count.
-// The pool's idle threads spin for a few microseconds after a loop (frames run
+// The pool's idle threads poll for about 20 us after a loop (frames run
 // loops back to back) and then sleep until the next one; between frames and on a
 // busy machine they take no core. With one thread, or for a loop too small to pay
 // for waking a thread, the caller runs every index itself. A forked child (a death
