@@ -164,7 +164,10 @@ void StartWorkerThreads()
 
 int ThreadsForWork(int indices, int64_t nanosecondsPerIndex)
 {
-    if (inSplitLoop || indices <= 1 || nanosecondsPerIndex <= 0) return 1;
+    if (inSplitLoop || indices <= 1) return 1;
+    static const bool splitEveryLoop = std::getenv(SplitEveryLoopVariable) != nullptr;
+    if (splitEveryLoop) return std::min(indices, WorkerThreads());
+    if (nanosecondsPerIndex <= 0) return 1;
     const int64_t work = nanosecondsPerIndex > INT64_MAX / indices ? INT64_MAX : indices * nanosecondsPerIndex;
     if (work < SplitWorkNanoseconds) return 1;
     const int64_t byWork = work / WorkNanosecondsPerThread;

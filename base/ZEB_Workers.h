@@ -20,6 +20,11 @@ constexpr int64_t SplitWorkNanoseconds = 100'000;
 // loop just above the split threshold wakes two or three threads, not all of them.
 constexpr int64_t WorkNanosecondsPerThread = 50'000;
 
+// When this environment variable is set, every loop of two or more indices is split
+// whatever its estimate: a test hook, so that the pictures are checked with each
+// loop split, the ones too small to repay a thread as well.
+constexpr const char* SplitEveryLoopVariable = "ZEB_SPLIT_EVERY_LOOP";
+
 // The name of the pool's threads (as top -H and /proc show them).
 constexpr const char* WorkerThreadName = "zeb-worker";
 
