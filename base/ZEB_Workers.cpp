@@ -34,6 +34,7 @@ void Relax()
 }
 
 int count = 0; // 0 until chosen
+bool forkedChild = false;
 
 // One loop handed to the pool. The caller writes it while no thread is inside, then
 // opens it; threads count themselves inside before they look whether it is open,
@@ -87,7 +88,6 @@ void WaitWhileEqual(const std::atomic<T>& value, T seen)
 #if !defined(__EMSCRIPTEN__) // the web build runs on the page's one thread
 void Work(int thread, uint32_t seen)
 {
-    pthread_setname_np(pthread_self(), WorkerThreadName);
     inSplitLoop = true;
     std::atomic<uint32_t>& ticket = tickets[thread].value;
     for (;;) {
@@ -100,11 +100,12 @@ void Work(int thread, uint32_t seen)
 }
 #endif
 
-// A forked child has only the thread that forked: the pool is gone there, so the
-// child works alone, and starts a pool of its own if it asks for more threads.
+// A forked child has only the thread that forked: the pool is gone there (a loop
+// would wait for its threads forever), so the child works alone, whatever it asks.
 void WorkAloneAfterFork()
 {
     count = 1;
+    forkedChild = true;
     started = 0;
 }
 
@@ -124,13 +125,9 @@ int AvailableCores()
 #endif
 }
 
-namespace {
-
-// ZEB_THREADS from the environment when it is a count from 1 to MaxWorkerThreads,
-// else the cores available, at most MaxDefaultWorkerThreads.
-int DefaultCount()
+int DefaultWorkerThreads()
 {
-    if (!forkHandlerInstalled) return 1;
+    if (!forkHandlerInstalled || forkedChild) return 1;
     if (const char* text = std::getenv("ZEB_THREADS")) {
         char* end = nullptr;
         const long value = std::strtol(text, &end, 10);
@@ -139,17 +136,15 @@ int DefaultCount()
     return std::min(AvailableCores(), MaxDefaultWorkerThreads);
 }
 
-} // namespace
-
 int WorkerThreads()
 {
-    if (count == 0) count = DefaultCount();
+    if (count == 0) count = DefaultWorkerThreads();
     return count;
 }
 
 void SetWorkerThreads(int threads)
 {
-    count = std::clamp(threads, 1, MaxWorkerThreads);
+    count = forkedChild ? 1 : std::clamp(threads, 1, MaxWorkerThreads);
     StartWorkerThreads();
 }
 
@@ -158,7 +153,11 @@ void StartWorkerThreads()
 #if !defined(__EMSCRIPTEN__)
     // The threads live as long as the process: they hold nothing but their stacks,
     // and a thread that ends the program from a loop body cannot join them.
-    for (; started < WorkerThreads() - 1; ++started) std::thread(Work, started, tickets[started].value.load()).detach();
+    for (; started < WorkerThreads() - 1; ++started) {
+        std::thread thread(Work, started, tickets[started].value.load());
+        pthread_setname_np(thread.native_handle(), WorkerThreadName); // named before anyone looks
+        thread.detach();
+    }
 #endif
 }
 

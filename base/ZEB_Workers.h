@@ -30,12 +30,15 @@ constexpr const char* WorkerThreadName = "zeb-worker";
 
 // The cores this process may run on (its CPU affinity), at least 1.
 int AvailableCores();
-// Threads the loops below use: SetWorkerThreads's count; until it is called, the
-// count in the environment variable ZEB_THREADS (1 to MaxWorkerThreads), else the
-// cores available, at most MaxDefaultWorkerThreads.
+// The count in the environment variable ZEB_THREADS (1 to MaxWorkerThreads), else
+// the cores available, at most MaxDefaultWorkerThreads.
+int DefaultWorkerThreads();
+// Threads the loops below use: SetWorkerThreads's count (the services' count);
+// until it is called, DefaultWorkerThreads.
 int WorkerThreads();
-// Sets the count, limited to 1 to MaxWorkerThreads, and starts the threads at once,
-// so that frames neither allocate nor wait for a thread to start. Main thread only.
+// Sets the count, limited to 1 to MaxWorkerThreads (1 in a forked child), and starts
+// the threads at once, so that frames neither allocate nor wait for a thread to
+// start. Main thread only.
 void SetWorkerThreads(int count);
 // Starts the threads for the current count (a load step; cheap when they run).
 void StartWorkerThreads();

@@ -4,6 +4,7 @@
 // is measured here before the table is printed, so that the ratios still compare
 // two figures taken on the machine as it was during the run.
 #include "BenchLabels.h"
+#include "base/ZEB_Services.h"
 #include "base/ZEB_Workers.h"
 
 #include <benchmark/benchmark.h>
@@ -95,7 +96,7 @@ bool TakeThreadsOption(int& argc, char** argv)
             std::fprintf(stderr, "zebbench: --threads takes 1 to %d\n", MaxWorkerThreads);
             return false;
         }
-        SetWorkerThreads(static_cast<int>(count));
+        InstallServices({.workerThreads = static_cast<int>(count)});
         for (int k = i; k + 2 <= argc; ++k) argv[k] = argv[k + 2];
         argc -= 2;
         return true;

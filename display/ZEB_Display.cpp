@@ -3,10 +3,11 @@
 // event rules and the pacing of presentations.
 #include "display/ZEB_Display.h"
 
+#include "base/ZEB_Services.h"
+
 #include <cstdio>
 
 namespace {
-DisplayPlatformFactory InstalledFactory = nullptr;
 
 bool EnterFullScreen(DisplayContext* display)
 {
@@ -61,11 +62,6 @@ DisplayRect FullScreenTarget(int modeWidth, int modeHeight, uint32_t verticalSca
     return target;
 }
 
-void SetDisplayBackend(DisplayPlatformFactory factory)
-{
-    InstalledFactory = factory;
-}
-
 void ZEB_FramePacer::SetRate(int refreshRate)
 {
     if (refreshRate <= 0) refreshRate = 60;
@@ -90,11 +86,12 @@ DisplayContext::~DisplayContext()
 
 DisplayContext* DisplayOpen(int width, int height, bool window)
 {
-    if (InstalledFactory == nullptr) {
+    const DisplayPlatformFactory factory = Services().display;
+    if (factory == nullptr) {
         std::fprintf(stderr, "display: no display backend installed\n");
         return nullptr;
     }
-    ZEB_DisplayPlatform* platform = InstalledFactory();
+    ZEB_DisplayPlatform* platform = factory();
     if (platform == nullptr) return nullptr;
     DisplayContext* display = new DisplayContext;
     display->platform = platform;

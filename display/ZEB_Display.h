@@ -5,6 +5,8 @@
 // a test double in the tests).
 #pragma once
 
+#include "base/ZEB_Services.h"
+
 #include <cstdint>
 
 // The frame record the main program fills in once and hands over every frame.
@@ -88,11 +90,9 @@ public:
 };
 
 // Makes the platform of a display being opened; null (with the reason on standard
-// error) when the windowing system is not available.
-using DisplayPlatformFactory = ZEB_DisplayPlatform* (*)();
-
-// Installs the factory DisplayOpen uses; null (the default) makes DisplayOpen fail.
-void SetDisplayBackend(DisplayPlatformFactory factory);
+// error) when the windowing system is not available. DisplayOpen uses the one the
+// services hold (ZEB_Services::display); with none it fails.
+using DisplayPlatformFactory = ZEB_DisplayBackend;
 
 // Keeps presentations at least one refresh period apart, so that a display that
 // does not wait for its vertical blank (a virtual one) is not driven faster than

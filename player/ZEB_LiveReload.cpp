@@ -2,10 +2,9 @@
 #include "player/ZEB_LiveReload.h"
 
 #include "base/ZEB_Clock.h"
-#include "config/QN_INI.h"
-#include "engine/ZEB_DemoStartup.h"
-#include "engine/ZEB_ScriptCheck.h"
 #include "engine/ZEB_DemoEngine.h"
+#include "startup/ZEB_Demo.h"
+#include "startup/ZEB_DemoCheck.h"
 
 #include <cctype>
 #include <cerrno>
@@ -14,9 +13,9 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <unordered_set>
 
@@ -112,21 +111,17 @@ bool ZEB_LiveReload::Same(const Stamp& a, const Stamp& b)
 void ZEB_LiveReload::Watch()
 {
     std::vector<std::string> paths = {"Engine.ini"};
-    if (Configuration != nullptr) {
-        char scriptName[256] = "";
-        Configuration->GetString("[ZEB_SCRIPT]", "FileName", scriptName);
-        if (scriptName[0] != '\0') paths.emplace_back(scriptName);
-        char soundtrack[256] = "";
-        // Its length is the demo's with "Duration = music".
-        if (Configuration->GetString("[ZEB_ZIK]", "FileName", soundtrack) == 0 && soundtrack[0] != '\0')
-            paths.emplace_back(soundtrack);
-        if (scriptName[0] != '\0') {
-            const std::vector<std::string> before = WatchedPaths();
-            const long beyond = AddWordsNamingFiles(scriptName, {before.begin(), before.end()}, &paths);
-            if (beyond > 0)
-                std::fprintf(stderr, "zebplayer: %s names %ld files more than the %d watched; changes to those are not seen\n",
-                             scriptName, beyond, MaxWatched);
-        }
+    const ZEB_DemoSettings& settings = DemoSettings();
+    const std::string& script = settings.script.value;
+    if (!script.empty()) paths.push_back(script);
+    // Its length is the demo's with "Duration = music".
+    if (!settings.soundtrackFile.value.empty()) paths.push_back(settings.soundtrackFile.value);
+    if (!script.empty()) {
+        const std::vector<std::string> before = WatchedPaths();
+        const long beyond = AddWordsNamingFiles(script.c_str(), {before.begin(), before.end()}, &paths);
+        if (beyond > 0)
+            std::fprintf(stderr, "zebplayer: %s names %ld files more than the %d watched; changes to those are not seen\n",
+                         script.c_str(), beyond, MaxWatched);
     }
     watched.clear();
     for (const std::string& path : paths) watched.push_back(StampOf(path));
@@ -172,26 +167,6 @@ bool ZEB_LiveReload::StillAsChecked()
     return true;
 }
 
-int ZEB_LiveReload::CheckDemo()
-{
-    Configuration = new QN_INI("Engine.ini");
-    // Duration = music measures the soundtrack the new settings choose.
-    if (ZEB_Soundtrack* soundtrack = InstalledSoundtrack(); soundtrack != nullptr)
-        soundtrack->Choose(SoundtrackChoiceOf(Configuration));
-    int problems = 0;
-    double seconds = 0.0;
-    char error[512];
-    if (ReadDemoDuration(&seconds, error, sizeof error) != 0) {
-        std::printf("%s\n", error);
-        ++problems;
-    }
-    char scriptName[256] = "";
-    Configuration->GetString("[ZEB_SCRIPT]", "FileName", scriptName);
-    problems += CheckScript(scriptName, stdout);
-    std::fflush(stdout);
-    return problems > 0 ? 1 : 0;
-}
-
 void ZEB_LiveReload::StartCheck()
 {
     EndCheck();
@@ -199,7 +174,7 @@ void ZEB_LiveReload::StartCheck()
     for (const Stamp& stamp : watched) checked.push_back(StampOf(stamp.path));
     int fds[2];
     if (pipe(fds) != 0) {
-        report = std::string("cannot check the change: ") + std::strerror(errno);
+        CannotCheck();
         return;
     }
     // The child starts with copies of these buffers; flushed, they are not written twice.
@@ -207,7 +182,7 @@ void ZEB_LiveReload::StartCheck()
     std::fflush(stderr);
     const pid_t pid = fork();
     if (pid < 0) {
-        report = std::string("cannot check the change: ") + std::strerror(errno);
+        CannotCheck();
         close(fds[0]);
         close(fds[1]);
         return;
@@ -218,7 +193,8 @@ void ZEB_LiveReload::StartCheck()
         dup2(fds[1], STDERR_FILENO);
         close(fds[0]);
         close(fds[1]);
-        _exit(CheckDemo());
+        CheckDemoHere(stdout);
+        _exit(0);
     }
     close(fds[1]);
     fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK);
@@ -255,13 +231,21 @@ ZEB_LiveReload::Step ZEB_LiveReload::CollectCheck()
     close(pipeFd);
     pipeFd = -1;
     checkMilliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - checkStarted).count();
-    if (done > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-        report.clear();
-        return Step::Clean;
+    ZEB_DemoCheck check = ReadCheckReport(output, done > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    if (done > 0 && WIFSIGNALED(status)) {
+        check.problems.push_back({ZEB_Severity::Error, "", 0, "the check crashed"});
+        ++check.errors;
     }
-    report = output.empty() ? std::string("the check ended without a report") : output;
-    if (done > 0 && WIFSIGNALED(status)) report += "(the check crashed)\n";
-    return Step::Broken;
+    problems = std::move(check.problems);
+    report.clear();
+    for (const ZEB_CheckProblem& problem : problems) report += FormatProblem(problem) + "\n";
+    return check.errors == 0 ? Step::Clean : Step::Broken;
+}
+
+void ZEB_LiveReload::CannotCheck()
+{
+    problems = {{ZEB_Severity::Error, "", 0, std::string("cannot check the change: ") + std::strerror(errno)}};
+    report = FormatProblem(problems.front()) + "\n";
 }
 
 ZEB_LiveReload::Step ZEB_LiveReload::CheckNow()
@@ -272,7 +256,9 @@ ZEB_LiveReload::Step ZEB_LiveReload::CheckNow()
     for (;;) {
         const Step step = CollectCheck();
         if (step != Step::Nothing) return step;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        // Asleep until the child writes or ends.
+        pollfd ready{pipeFd, POLLIN, 0};
+        poll(&ready, 1, 100);
     }
 }
 

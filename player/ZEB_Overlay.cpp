@@ -2,7 +2,7 @@
 #include "player/ZEB_Overlay.h"
 
 #include "engine/ZEB_DemoEngine.h"
-#include "engine/ZEB_LineProfile.h"
+#include "base/ZEB_LineProfile.h"
 #include "surface/ZEB_SmallFont.h"
 
 #include <algorithm>

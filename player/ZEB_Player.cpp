@@ -2,20 +2,20 @@
 #include "player/ZEB_Player.h"
 
 #include "base/ZEB_BeatClock.h"
-#include "base/ZEB_Chrono.h"
 #include "base/ZEB_Clock.h"
-#include "base/ZEB_FramePeriod.h"
+#include "base/ZEB_LineProfile.h"
 #include "base/ZEB_Screen.h"
+#include "base/ZEB_Services.h"
 #include "base/ZEB_Workers.h"
-#include "config/QN_INI.h"
 #include "engine/ZEB_DemoEngine.h"
-#include "engine/ZEB_DemoStartup.h"
-#include "engine/ZEB_LineProfile.h"
 #include "music/ZEB_Music.h"
 #include "player/ZEB_KeyEditor.h"
 #include "player/ZEB_LiveReload.h"
 #include "player/ZEB_Overlay.h"
 #include "player/ZEB_Transport.h"
+#include "startup/ZEB_Demo.h"
+#include "startup/ZEB_DemoCheck.h"
+#include "startup/ZEB_StartPicture.h"
 #include "surface/ZEB_Surface.h"
 
 #include <algorithm>
@@ -61,14 +61,17 @@ void FadeStartPicture(const ZEB_Surface* startPicture)
 class AuthorMode {
 public:
     AuthorMode(int32_t durationTicks, std::string startError)
-        : transport(DemoEngine, InstalledSoundtrack(), durationTicks), editor(DemoEngine),
-          reload(ForgetPlayerObjects), shown(ScreenWidth * ScreenHeight), error(std::move(startError))
+        : transport(DemoEngine, Services().soundtrack, durationTicks), editor(DemoEngine),
+          reload(ForgetPlayerObjects), shown(ScreenWidth * ScreenHeight), error(std::move(startError)),
+          plainServices(Services())
     {
-        SetLineProfile(&profile);
+        ZEB_Services timed = plainServices;
+        timed.lineProfile = &profile;
+        InstallServices(timed);
         reload.Watch();
         secondStart = Display->platform->Nanoseconds();
     }
-    ~AuthorMode() { SetLineProfile(nullptr); }
+    ~AuthorMode() { InstallServices(plainServices); }
 
     void Run()
     {
@@ -124,39 +127,14 @@ private:
     void SwapIn()
     {
         const auto started = std::chrono::steady_clock::now();
-        QN_INI* previous = Configuration;
-        Configuration = new QN_INI("Engine.ini");
-        const ZEB_SoundtrackChoice choice = SoundtrackChoiceOf(Configuration);
-        // Duration = music measures the new choice; the sound playing plays on.
-        InstalledSoundtrack()->Choose(choice);
-        double seconds = DefaultDemoSeconds;
-        char message[512];
-        char scriptName[256] = "";
-        Configuration->GetString("[ZEB_SCRIPT]", "FileName", scriptName);
-        ZEB_DemoEngine* engine = nullptr;
-        if (ReadDemoDuration(&seconds, message, sizeof message) == 0) {
-            engine = new ZEB_DemoEngine;
-            if (engine->LoadScript(scriptName) != 0) {
-                std::snprintf(message, sizeof message, "%s cannot be loaded", scriptName);
-                delete engine;
-                engine = nullptr;
-            }
-        }
-        if (engine == nullptr) {
-            delete Configuration;
-            Configuration = previous;
-            InstalledSoundtrack()->Choose(SoundtrackChoiceOf(Configuration));
-            error = message;
+        ZEB_CheckProblem problem;
+        if (ReloadDemo(&problem) != 0) {
+            error = FormatProblem(problem) + "\n";
             return;
         }
-        delete previous;
-        MusicTempo = choice.tempo;
-        engine->TakeOver(*DemoEngine);
-        delete DemoEngine;
-        DemoEngine = engine;
-        transport.SetEngine(engine);
-        editor.SetEngine(engine);
-        transport.SetDuration(LastTickWithin(seconds));
+        transport.SetEngine(DemoEngine);
+        editor.SetEngine(DemoEngine);
+        transport.SetDuration(DemoLastTick());
         transport.Redraw();
         profile.lines.clear();
         profile.Clear();
@@ -165,8 +143,8 @@ private:
         reload.WatchLoaded();
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-        std::fprintf(stderr, "zebplayer: reloaded %s in %.0f ms (checked in %.0f ms while it played)\n", scriptName, ms,
-                     reload.CheckMilliseconds());
+        std::fprintf(stderr, "zebplayer: reloaded %s in %.0f ms (checked in %.0f ms while it played)\n",
+                     DemoSettings().script.value.c_str(), ms, reload.CheckMilliseconds());
     }
 
     // Frames per second and the costliest lines, once a second.
@@ -222,29 +200,30 @@ private:
     double frameMs = 0.0;
     ZEB_OverlayLine costliest[3];
     int costliestCount = 0;
+    ZEB_Services plainServices; // as they were before the author mode timed the lines
 };
 
 // The author mode's first loading: checked first, like a reload. A broken demo
 // leaves an empty engine (a black screen) and the report, to be fixed while the
 // player runs.
-std::string LoadCheckedDemoScript()
+std::string LoadCheckedDemoScript(double framePeriodSeconds)
 {
     ZEB_LiveReload check(ForgetPlayerObjects);
-    std::string report;
     if (check.CheckNow() == ZEB_LiveReload::Step::Clean) {
-        LoadDemoScript();
-        return report;
+        LoadDemoScript(framePeriodSeconds);
+        // Its warnings stay on the overlay; nothing stops the demo.
+        if (!check.Report().empty()) std::fprintf(stderr, "zebplayer: the demo loads with warnings:\n%s", check.Report().c_str());
+        return check.Report();
     }
-    report = check.Report();
-    std::fprintf(stderr, "zebplayer: the demo does not load; fix it and it plays:\n%s", report.c_str());
-    DemoEngine = new ZEB_DemoEngine;
-    return report;
+    std::fprintf(stderr, "zebplayer: the demo does not load; fix it and it plays:\n%s", check.Report().c_str());
+    LoadNoScript(framePeriodSeconds);
+    return check.Report();
 }
 } // namespace
 
 void ReleaseAtExit()
 {
-    ReleaseDemo();
+    CloseDemo();
     DisplayClose(Display);
     Display = nullptr;
 }
@@ -252,10 +231,8 @@ void ReleaseAtExit()
 void ForgetPlayerObjects()
 {
     Display = nullptr;
-    DemoEngine = nullptr;
-    ScreenSurface = nullptr;
+    ForgetDemo();
     CurrentMusicPlayer = nullptr;
-    Configuration = nullptr;
 }
 
 int PlayerMain()
@@ -268,84 +245,75 @@ int PlayerMain(const ZEB_PlayerOptions& options)
     FramePicture.pixels = nullptr;
     static const bool registered = std::atexit(ReleaseAtExit) == 0;
     (void)registered;
-    // The threads start here, before anything loads.
-    SetWorkerThreads(options.threads != 0 ? options.threads : WorkerThreads());
 
-    if (!options.demoFolder.empty() && chdir(options.demoFolder.c_str()) != 0) {
-        std::fprintf(stderr, "zebplayer: cannot enter %s: %s\n", options.demoFolder.c_str(), std::strerror(errno));
-        return 1;
-    }
-    Configuration = new QN_INI("Engine.ini");
-    ReportSoundtrackSettingProblems("zebplayer");
-    SetSoundtrack(Mp3Soundtrack());
-    Mp3Soundtrack()->Choose(SoundtrackChoiceOf(Configuration));
-    double duration = DefaultDemoSeconds;
-    char durationError[512];
-    if (ReadDemoDuration(&duration, durationError, sizeof durationError) != 0) {
-        std::fprintf(stderr, "zebplayer: %s\n", durationError);
+    ZEB_DemoOpening opening;
+    opening.folder = options.demoFolder;
+    opening.restartClock = false; // the wall clock counts from the program's start
+    opening.loadScript = false;   // once the display gives the frame period, behind the start picture
+    ZEB_CheckProblem problem;
+    if (OpenDemo(opening, &problem) != 0) {
+        std::fprintf(stderr, "zebplayer: %s\n", FormatProblem(problem).c_str());
         return 1;
     }
 
     Display = DisplayOpen(ScreenWidth, ScreenHeight, options.window);
-    if (Display == nullptr) return -1;
-    // Boxes that move by a step per frame read this while the script loads.
-    SetFramePeriodSeconds(static_cast<double>(Display->pacer.Period()) * 1e-9);
+    if (Display == nullptr) {
+        CloseDemo(); // nothing of the demo was shown: nothing of it stays
+        return -1;
+    }
+    // What the settings hold that cannot work (the author mode's check says it there).
+    if (!options.edit)
+        for (const ZEB_CheckProblem& found : CheckDemoSettings(DemoSettings(), Services().soundtrack))
+            std::fprintf(stderr, "zebplayer: %s\n", FormatProblem(found).c_str());
     FramePicture.width = ScreenWidth;
     FramePicture.height = ScreenHeight;
     FramePicture.bytesPerRow = ScreenWidth * 4;
     FramePicture.pixelFormat = 2;
     FramePicture.verticalScale = 0xC000;
 
-    CreateScreenSurface();
-
     ZEB_Surface* startPicture = nullptr;
     if (!options.noIntro) {
-        char startImage[256] = "";
-        Configuration->GetString("[OPTIONS]", "StartImage", startImage);
-        startPicture = LoadStartPicture(startImage);
+        startPicture = LoadStartPicture(DemoSettings().startImage, "zebplayer");
         ScreenSurface->CopyFrom(startPicture);
         PresentScreen();
     }
 
     // Boxes, functions and surfaces make their tables and load their files now,
-    // behind the start picture.
+    // behind the start picture; boxes that move by a step per frame read the
+    // display's refresh period meanwhile.
+    const double framePeriod = static_cast<double>(Display->pacer.Period()) * 1e-9;
     std::string startError;
-    if (options.edit) startError = LoadCheckedDemoScript();
-    else LoadDemoScript();
+    if (options.edit) startError = LoadCheckedDemoScript(framePeriod);
+    else LoadDemoScript(framePeriod);
 
     if (startPicture != nullptr) {
         FadeStartPicture(startPicture);
         delete startPicture;
     }
 
-    const int32_t lastTick = LastTickWithin(duration);
+    const int32_t lastTick = DemoLastTick();
     int32_t fromTicks = options.fromTicks;
     if (options.fromPattern) {
         // The row's time at the tempo the soundtrack's start sets.
-        MusicTempo = SoundtrackChoiceOf(Configuration).tempo;
+        MusicTempo = DemoSettings().soundtrack.tempo;
         fromTicks = FirstTickOfRow(static_cast<int64_t>(options.pattern) * 64 + options.row);
         if (fromTicks < 0) fromTicks = lastTick;
     }
     if (fromTicks > lastTick) fromTicks = lastTick;
 
     if (options.edit) {
-        DemoEngine->StartSeekable(fromTicks);
+        StartDemo(fromTicks, true);
         AuthorMode author(lastTick, startError);
         author.Run();
         return 0;
     }
-    if (fromTicks != 0) DemoEngine->StartSeekable(fromTicks);
-    else DemoEngine->Start();
-    ZEB_Chrono demoChrono;
-    demoChrono.Reset();
-    demoChrono.startTick = static_cast<int32_t>(static_cast<uint32_t>(demoChrono.startTick) -
-                                                static_cast<uint32_t>(fromTicks));
+    StartDemo(fromTicks);
 
     // No pacing of its own: the display's presentation sets the frame rate, and
     // demo time comes from the stopwatches.
     for (;;) {
         if (DisplayPollEvent(Display) == 0) break;
-        if (demoChrono.Elapsed() > duration) break;
+        if (DemoEnded()) break;
         DemoEngine->RenderFrame(ScreenSurface);
         PresentScreen();
     }

@@ -38,15 +38,15 @@ int ParsePlayerArguments(int argc, const char* const* argv, ZEB_PlayerOptions* o
 // The --help text, the usage lines first.
 const char* PlayerHelp();
 
-// Releases the demo (ReleaseDemo) and then the display. Registered with atexit;
+// Closes the demo (CloseDemo) and then the display. Registered with atexit;
 // safe to call again.
 void ReleaseAtExit();
 // Forgets, without releasing, every object the exit handler would release: for a
 // child process, whose copies belong to its parent.
 void ForgetPlayerObjects();
 
-// The whole run in the current folder (or options.demoFolder). Registers
-// ReleaseAtExit (once per process), reads Engine.ini into Configuration, and
+// The whole run in the current folder (or options.demoFolder), over the installed
+// services. Registers ReleaseAtExit (once per process), opens the demo, and
 // returns 0 after a normal run, 1 when the demo folder or Engine.ini's "Duration"
 // is unusable, or -1 when the display cannot be opened. Fatal errors end the
 // process (in the author mode, not those of a reload).

@@ -108,8 +108,8 @@ const ZEB_OptionTable<ZEB_RenderOptions>& RenderOptionTable()
              "(its script line, box, mean and worst ms per frame, share of the frame time); a last row "
              "\"-  (engine)\" is the time outside the lines (clocks, functions)"},
             {"--check", OptionSwitch(&O::check),
-             "render nothing: report the problems of Engine.ini and of the script's wiring, one line each with its "
-             "file and line number; exit status 1 when there are any"},
+             "render nothing: report the errors and warnings of Engine.ini and of the script, one line each with "
+             "its file and line number; exit status 1 when there are errors (warnings alone: 0)"},
             {"--quiet", OptionSwitch(&O::quiet), "no progress line"},
             HelpOption(&O::help),
             VersionOption(&O::version),

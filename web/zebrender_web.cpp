@@ -8,7 +8,7 @@
 #include "base/ZEB_DemoOptions.h"
 #include "base/ZEB_Options.h"
 #include "base/ZEB_Screen.h"
-#include "engine/ZEB_DemoStartup.h"
+#include "startup/ZEB_Demo.h"
 #include "surface/ZEB_Surface.h"
 
 #include <algorithm>
@@ -57,7 +57,8 @@ const ZEB_OptionTable<Options>& OptionTable()
          "demo's own errors print the player's messages on standard output.\n"},
         {
             DemoFolderOption(&O::demo, "the packed demo (default: the example demo packed beside this file)"),
-            FramesOption(&O::frames, "write N frames (default: up to the end of the demo, 283 s)"),
+            FramesOption(&O::frames, "write N frames (default: up to the end of the demo: Engine.ini's Duration, "
+                                              "283 s when it sets none)"),
             FromOption(&O::fromTicks, "start writing at demo second S; earlier frames are still rendered"),
             PickOption(&O::picks, "write only frames K; every frame up to the last of them is rendered"),
             {"--out", OptionCustom(ReadOut, "DIR/", "a folder ending in /"),
@@ -275,7 +276,7 @@ int main(int argc, char** argv)
     if (!options.mathLog.empty()) MathCalls = &mathCalls;
     MathFrame = -1;
     ZebMathLog = MathCalls != nullptr ? LogMathCall : nullptr;
-    WebOpenDemo(1.0 / TicksPerSecond);
+    if (WebOpenDemo(1.0 / TicksPerSecond) != 0) return 1;
     WebLoadScript();
     WebStartDemo();
     ZebMathLog = nullptr;

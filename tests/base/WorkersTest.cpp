@@ -207,8 +207,8 @@ TEST_F(Workers, IdleThreadsSleep)
         << "CPU of the idle threads over 10 loops";
 }
 
-// The parent has used its threads; the child must still finish a split loop, and
-// gets threads of its own when it asks for them.
+// The parent has used its threads; the child must still finish a split loop, alone
+// whatever count it asks for (the pool's threads are not there).
 TEST_F(Workers, ForkedChildWorksAlone)
 {
     SetWorkerThreads(4);
@@ -218,12 +218,11 @@ TEST_F(Workers, ForkedChildWorksAlone)
     const pid_t child = fork();
     if (child == 0) {
         alarm(20); // a hang ends the child instead of the test run
-        std::atomic<int> alone{0}, again{0};
+        std::atomic<int> alone{0}, asked{0};
         ForEachIndex(100, SplitAlways, [&](int i) { alone += i; });
-        const bool worksAlone = WorkerThreads() == 1;
         SetWorkerThreads(3);
-        ForEachIndex(100, SplitAlways, [&](int i) { again += i; });
-        _exit(worksAlone && alone.load() == 4950 && again.load() == 4950 ? 0 : 1);
+        ForEachIndex(100, SplitAlways, [&](int i) { asked += i; });
+        _exit(WorkerThreads() == 1 && alone.load() == 4950 && asked.load() == 4950 ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);

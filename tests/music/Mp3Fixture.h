@@ -95,7 +95,7 @@ inline std::vector<int16_t> DecodeWhole(const std::string& mp3)
     return samples;
 }
 
-// The device a test installs with SetAudioBackend(MakeRecordingDevice). It plays
+// The device a test installs as its audio backend (MakeRecordingDevice). It plays
 // everything at once and records what it was asked.
 struct RecordingDeviceLog {
     int openResult = 0;

@@ -5,8 +5,9 @@
 #include "player/PlayerFixture.h"
 
 #include "engine/ZEB_DemoEngine.h"
-#include "engine/ZEB_DemoStartup.h"
-#include "engine/ZEB_LineProfile.h"
+#include "startup/ZEB_Demo.h"
+#include "base/ZEB_LineProfile.h"
+#include "surface/ZEB_SmallFont.h"
 #include "player/ZEB_LiveReload.h"
 #include "player/ZEB_Overlay.h"
 #include "player/ZEB_Transport.h"
@@ -108,63 +109,6 @@ TEST(PlayerArguments, SharedOptionsTakeWhatZebrenderTakes)
     }
 }
 
-TEST_F(PlayerTest, DurationSettingIsReadOrNamedInItsError)
-{
-    struct Case {
-        const char* line; // in [OPTIONS]; empty: none
-        int result;
-        double seconds;
-        const char* message;
-    };
-    const Case cases[] = {
-        {"", 0, 283.0, ""},
-        {"Duration = 20", 0, 20.0, ""},
-        {"Duration = 12.5", 0, 12.5, ""},
-        {"Duration = 86400", 0, 86400.0, ""},
-        {"Duration = 0", 1, 0, "Duration = 0"},
-        {"Duration = -3", 1, 0, "Duration = -3"},
-        {"Duration = 20s", 1, 0, "Duration = 20s"},
-        {"Duration = abc", 1, 0, "Duration = abc"},
-        {"Duration = 1e9", 1, 0, "Duration = 1e9"},
-        {"Duration = nan", 1, 0, "Duration = nan"},
-        {"Duration = music", 1, 0, "Duration = music, but there is no soundtrack"},
-    };
-    for (const Case& c : cases) {
-        {
-            std::ofstream ini("Engine.ini");
-            ini << "[OPTIONS]\n" << c.line << "\n[ZEB_SCRIPT]\nFileName = script.txt\n[ZEB_ZIK]\nType = 0\n";
-        }
-        delete Configuration;
-        Configuration = new QN_INI("Engine.ini");
-        double seconds = -1.0;
-        char error[512] = "";
-        EXPECT_EQ(ReadDemoDuration(&seconds, error, sizeof error), c.result) << c.line;
-        if (c.result == 0) {
-            EXPECT_EQ(seconds, c.seconds) << c.line;
-        } else {
-            EXPECT_EQ(seconds, -1.0) << c.line;
-            EXPECT_NE(std::string(error).find(c.message), std::string::npos) << error;
-            EXPECT_EQ(std::string(error).rfind("Engine.ini:2: [OPTIONS] Duration = ", 0), 0u) << error;
-        }
-    }
-    // "music" is the soundtrack's length.
-    const std::string tone = MakeToneMp3(folder / "tone", 44100, 2, 0.5, 440.0);
-    {
-        std::ofstream ini("Engine.ini");
-        ini << "[OPTIONS]\nDuration = music\n[ZEB_ZIK]\nType = 1\nFileName = " << tone << "\n";
-    }
-    delete Configuration;
-    Configuration = new QN_INI("Engine.ini");
-    SetSoundtrack(Mp3Soundtrack());
-    Mp3Soundtrack()->Choose(SoundtrackChoiceOf(Configuration));
-    double seconds = -1.0;
-    char error[512] = "";
-    EXPECT_EQ(ReadDemoDuration(&seconds, error, sizeof error), 0) << error;
-    EXPECT_EQ(seconds, MusicLengthSeconds(tone.c_str()));
-    EXPECT_NEAR(seconds, 0.5, 0.06);
-    SetSoundtrack(nullptr);
-}
-
 TEST_F(PlayerTest, ThePlainRunEndsAtTheDurationAndABadOneEndsIt)
 {
     std::ofstream("Engine.ini") << "[OPTIONS]\nStartImage = start.jpg\nDuration = 2\n"
@@ -176,8 +120,6 @@ TEST_F(PlayerTest, ThePlainRunEndsAtTheDurationAndABadOneEndsIt)
     EXPECT_EQ(PlayerMain(), 0);
     EXPECT_EQ(polls, 461);
     ReleaseAtExit();
-    delete Configuration;
-    Configuration = nullptr;
 
     std::ofstream("Engine.ini") << "[OPTIONS]\nDuration = soon\n[ZEB_SCRIPT]\nFileName = script.txt\n";
     testing::internal::CaptureStderr();
@@ -380,15 +322,15 @@ class LiveReloadTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        SetTickSource(&clock);
+        InstallServices({.clock = &clock});
         std::ofstream("Engine.ini") << "[OPTIONS]\n[ZEB_SCRIPT]\nFileName = script.txt\n";
     }
     void TearDown() override
     {
-        delete Configuration;
-        Configuration = nullptr;
-        SetTickSource(nullptr);
+        CloseDemo();
+        InstallServices({});
     }
+
     CurrentScratchFolder folder;
     ZEB_VirtualClock clock;
 };
@@ -396,7 +338,7 @@ protected:
 TEST_F(LiveReloadTest, ChecksEachChangeAndReportsWhatIsWrong)
 {
     WriteScript(ClearScript);
-    Configuration = new QN_INI("Engine.ini");
+    OpenDemoSettings();
     ZEB_LiveReload reload(ForgetPlayerObjects);
     EXPECT_EQ(reload.CheckNow(), ZEB_LiveReload::Step::Clean);
     auto next = [&] { return NextCheck(reload, clock); };
@@ -410,14 +352,14 @@ TEST_F(LiveReloadTest, ChecksEachChangeAndReportsWhatIsWrong)
     };
     const Case cases[] = {
         {"unknown box", [] { WriteScript(BrokenScript); }, ZEB_LiveReload::Step::Broken,
-         "Error:[ZEB_FX_Generator] : Type de FXBOX inconnu!! : ZEB_BoxNoSuchBox"},
+         "error: [ZEB_FX_Generator] : Type de FXBOX inconnu!! : ZEB_BoxNoSuchBox"},
         {"a wiring problem", [] { WriteScript("[ZEB_FX_Generator]\nZEB_BoxClearSurface clear\n[/ZEB_FX_Generator]\n"
                                               "[ZEB_Fonction]\n[/ZEB_Fonction]\n[ZEB_Surface]\n[/ZEB_Surface]\n"
                                               "[CABLAGE]\nclear OUT\nnobox OUT\n[/CABLAGE]\n"); },
-         ZEB_LiveReload::Step::Broken, "script.txt:10: undefined box 'nobox'"},
+         ZEB_LiveReload::Step::Broken, "script.txt:10: error: undefined box 'nobox'"},
         {"fixed", [] { WriteScript(ClearScript); }, ZEB_LiveReload::Step::Clean, ""},
         {"a bad Duration", [] { std::ofstream("Engine.ini") << "[OPTIONS]\nDuration = x\n[ZEB_SCRIPT]\nFileName = script.txt\n"; },
-         ZEB_LiveReload::Step::Broken, "Duration = x"},
+         ZEB_LiveReload::Step::Broken, "Engine.ini:2: error: [OPTIONS] Duration = x"},
         {"a bad Engine.ini", [] { std::ofstream("Engine.ini") << "no section\n"; }, ZEB_LiveReload::Step::Broken,
          "Fichier Engine.ini non valide!!"},
         {"Engine.ini again", [] { std::ofstream("Engine.ini") << "[OPTIONS]\n[ZEB_SCRIPT]\nFileName = script.txt\n"; },
@@ -436,8 +378,7 @@ TEST_F(LiveReloadTest, ChecksEachChangeAndReportsWhatIsWrong)
         }
         // The player loads what was checked; from then on its files are watched.
         if (step == ZEB_LiveReload::Step::Clean) {
-            delete Configuration;
-            Configuration = new QN_INI("Engine.ini");
+            OpenDemoSettings();
             reload.WatchLoaded();
         }
     }
@@ -445,8 +386,7 @@ TEST_F(LiveReloadTest, ChecksEachChangeAndReportsWhatIsWrong)
     WriteScript(ClearScript);
     ASSERT_EQ(next(), ZEB_LiveReload::Step::Clean) << reload.Report();
     WriteScript(PictureScript);
-    delete Configuration;
-    Configuration = new QN_INI("Engine.ini");
+    OpenDemoSettings();
     reload.WatchLoaded();
     EXPECT_EQ(next(), ZEB_LiveReload::Step::Broken) << "the picture is still missing";
 
@@ -469,7 +409,7 @@ TEST_F(LiveReloadTest, WatchesEveryFileTheScriptNamesWhateverStoodInItsPlace)
     script += "heights\n";
     Touch("heights", "x");
     WriteScript(script.c_str());
-    Configuration = new QN_INI("Engine.ini");
+    OpenDemoSettings();
     ZEB_LiveReload reload(ForgetPlayerObjects);
     reload.Watch();
     ASSERT_EQ(NextCheck(reload, clock), ZEB_LiveReload::Step::Nothing) << "nothing changed";

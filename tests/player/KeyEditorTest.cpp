@@ -7,11 +7,9 @@
 #include "base/ZEB_BeatClock.h"
 #include "base/ZEB_Clock.h"
 #include "engine/ZEB_DemoEngine.h"
-#include "engine/ZEB_DemoStartup.h"
 #include "functions/ZEB_FnctKeys.h"
 #include "music/Mp3Fixture.h"
 #include "player/PlayerFixture.h"
-#include "config/QN_INI.h"
 #include "player/ZEB_LiveReload.h"
 #include "player/ZEB_Overlay.h"
 #include "player/ZEB_Transport.h"
@@ -49,7 +47,7 @@ class KeyEditorTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        SetTickSource(&clock);
+        InstallServices({.clock = &clock});
         clock.Set(5000);
         MusicTempo = 120.0;
         MusicStartTick = 0;
@@ -66,7 +64,8 @@ protected:
     {
         delete editor;
         delete transport;
-        SetTickSource(nullptr);
+        CloseDemo();
+        InstallServices({});
         MusicTempo = 140.0;
         MusicStartTick = 0;
     }
@@ -321,7 +320,7 @@ TEST_F(KeyEditorTest, TheViewShowsTheColumnsAndTheCurrentRow)
 TEST_F(KeyEditorTest, ItsWritesStartNoReloadButOtherWritesDo)
 {
     std::ofstream("Engine.ini") << "[OPTIONS]\n[ZEB_SCRIPT]\nFileName = script.txt\n";
-    Configuration = new QN_INI("Engine.ini");
+    OpenDemoSettings();
     ZEB_LiveReload reload(ForgetPlayerObjects);
     reload.Watch();
     const auto next = [&] { return NextCheck(reload, clock); };
@@ -340,8 +339,6 @@ TEST_F(KeyEditorTest, ItsWritesStartNoReloadButOtherWritesDo)
     EXPECT_EQ(next(), ZEB_LiveReload::Step::Clean) << reload.Report();
     EXPECT_TRUE(reload.StillAsChecked()) << "the editor's write does not hold the checked change back";
 
-    delete Configuration;
-    Configuration = nullptr;
 }
 
 // A keys file is watched like every file the script names, a quoted name with
@@ -353,7 +350,7 @@ TEST_F(KeyEditorTest, QuotedNamesWithSpacesAreWatched)
     script.replace(script.find("\"glow.keys\""), 11, "\"my glow.keys\"");
     std::ofstream("script.txt") << script;
     std::ofstream("my glow.keys") << "0:0 1\n";
-    Configuration = new QN_INI("Engine.ini");
+    OpenDemoSettings();
     ZEB_LiveReload reload(ForgetPlayerObjects);
     reload.Watch();
     const std::vector<std::string>& paths = reload.WatchedPaths();
@@ -362,8 +359,6 @@ TEST_F(KeyEditorTest, QuotedNamesWithSpacesAreWatched)
     EXPECT_EQ(NextCheck(reload, clock), ZEB_LiveReload::Step::Nothing);
     std::ofstream("my glow.keys") << "0:0 2 linear\n1:0 3\n";
     EXPECT_EQ(NextCheck(reload, clock), ZEB_LiveReload::Step::Clean) << reload.Report();
-    delete Configuration;
-    Configuration = nullptr;
 }
 
 // The whole author mode: paused at pattern 2, K, 0.75 and Enter; the file holds

@@ -5,11 +5,13 @@
 
 #include "base/ZEB_BeatClock.h"
 #include "base/ZEB_Clock.h"
-#include "config/QN_INI.h"
+#include "base/ZEB_Services.h"
 #include "display/FakeDisplayPlatform.h"
 #include "music/Mp3Fixture.h"
+#include "music/ZEB_Music.h"
 #include "player/ZEB_LiveReload.h"
 #include "player/ZEB_Player.h"
+#include "startup/ZEB_Demo.h"
 #include "surface/ZEB_Surface.h"
 #include "support/JpegFixture.h"
 
@@ -55,6 +57,17 @@ inline constexpr const char* ClearScript = "[ZEB_FX_Generator]\nZEB_BoxClearSurf
                                     "[ZEB_Surface]\n[/ZEB_Surface]\n"
                                     "[CABLAGE]\nclear OUT on on\n[/CABLAGE]\n";
 
+// The demo in the current folder opened as the author mode opens what a check
+// passed, without its script: its settings name the files a reload watches.
+inline void OpenDemoSettings()
+{
+    ZEB_DemoOpening opening;
+    opening.restartClock = false;
+    opening.loadScript = false;
+    ZEB_CheckProblem problem;
+    ASSERT_EQ(OpenDemo(opening, &problem), 0) << FormatProblem(problem);
+}
+
 // A demo folder as the current directory, a virtual clock at tick 1000 that moves
 // one tick per poll, and a fake display that records every frame.
 class PlayerTest : public testing::Test {
@@ -62,11 +75,9 @@ protected:
     void SetUp() override
     {
         clock.Set(1000);
-        SetTickSource(&clock);
+        InstallServices({.clock = &clock, .soundtrack = Mp3Soundtrack(), .display = TakePreparedPlatform});
         MusicTempo = 140.0;
         MusicStartTick = 0;
-        SetAudioBackend(nullptr);
-        SetDisplayBackend(TakePreparedPlatform);
         platform = new FakeDisplayPlatform(&record);
         PreparedPlatform = platform;
         platform->onPoll = [this] {
@@ -87,10 +98,7 @@ protected:
         ReleaseAtExit();
         delete PreparedPlatform;
         PreparedPlatform = nullptr;
-        SetDisplayBackend(nullptr);
-        delete Configuration;
-        Configuration = nullptr;
-        SetTickSource(nullptr);
+        InstallServices({});
     }
 
     static void WriteIni(const std::string& startImage, const std::string& script)
