@@ -7,9 +7,11 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <fcntl.h>
 #include <pthread.h>
 #include <sched.h>
 #include <thread>
+#include <unistd.h>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -161,11 +163,61 @@ void StartWorkerThreads()
 #endif
 }
 
+bool StillBusy(bool busy, int64_t runNanoseconds, int64_t waitNanoseconds)
+{
+    const int64_t total = runNanoseconds + waitNanoseconds;
+    if (total <= 0) return busy;
+    const int64_t percent = waitNanoseconds * 100 / total;
+    return busy ? percent >= IdleWaitPercent : percent >= BusyWaitPercent;
+}
+
+namespace {
+
+bool SplitEveryLoop()
+{
+    static const bool every = std::getenv(SplitEveryLoopVariable) != nullptr;
+    return every;
+}
+
+} // namespace
+
+// Whether the calling thread has lately waited for a core (its run queue wait in
+// /proc, looked at every BusyCheckInterval): on a machine whose cores are all
+// taken, helpers would only queue behind the same work, so loops stay on the caller.
+bool ZEB_WorkersDetail::MachineBusy()
+{
+#if defined(__EMSCRIPTEN__)
+    return false;
+#else
+    if (SplitEveryLoop()) return false;
+    thread_local bool busy = false;
+    thread_local std::chrono::steady_clock::time_point lastCheck{};
+    thread_local int64_t lastRun = 0, lastWait = 0;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastCheck < BusyCheckInterval) return busy;
+    lastCheck = now;
+    char text[96];
+    const int file = open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
+    if (file < 0) return busy;
+    const ssize_t got = read(file, text, sizeof text - 1);
+    close(file);
+    if (got <= 0) return busy;
+    text[got] = '\0';
+    char* end = nullptr;
+    const long long run = std::strtoll(text, &end, 10);
+    const long long wait = std::strtoll(end, nullptr, 10);
+    busy = StillBusy(busy, run - lastRun, wait - lastWait);
+    lastRun = run;
+    lastWait = wait;
+    return busy;
+#endif
+}
+
+
 int ThreadsForWork(int indices, int64_t nanosecondsPerIndex)
 {
     if (inSplitLoop || indices <= 1) return 1;
-    static const bool splitEveryLoop = std::getenv(SplitEveryLoopVariable) != nullptr;
-    if (splitEveryLoop) return std::min(indices, WorkerThreads());
+    if (SplitEveryLoop()) return std::min(indices, WorkerThreads());
     if (nanosecondsPerIndex <= 0) return 1;
     const int64_t work = nanosecondsPerIndex > INT64_MAX / indices ? INT64_MAX : indices * nanosecondsPerIndex;
     if (work < SplitWorkNanoseconds) return 1;

@@ -8,6 +8,7 @@
 // test, say) works alone: the pool's threads stay behind in the parent.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 constexpr int MaxDefaultWorkerThreads = 8;
@@ -43,13 +44,26 @@ void SetWorkerThreads(int count);
 // Starts the threads for the current count (a load step; cheap when they run).
 void StartWorkerThreads();
 
+// Busy machine: a thread that waited for a core this share of its time since the
+// last look (BusyCheckInterval) runs its loops alone until the share falls below
+// IdleWaitPercent. Splitting there only queues helpers behind the same other work.
+constexpr int BusyWaitPercent = 25;
+constexpr int IdleWaitPercent = 10;
+constexpr std::chrono::milliseconds BusyCheckInterval{100};
+// Whether the machine counts as busy after a look that found the thread running
+// runNanoseconds and waiting for a core waitNanoseconds, busy before it.
+bool StillBusy(bool busy, int64_t runNanoseconds, int64_t waitNanoseconds);
+
 // How many threads, the caller included, a loop of count indices of the estimated
-// nanosecondsPerIndex each would use: 1 below SplitWorkNanoseconds, else at most one
-// per WorkNanosecondsPerThread of work, one per index and WorkerThreads().
+// nanosecondsPerIndex each would use on a machine that is not busy: 1 below
+// SplitWorkNanoseconds, else at most one per WorkNanosecondsPerThread of work, one
+// per index and WorkerThreads().
 int ThreadsForWork(int count, int64_t nanosecondsPerIndex);
 
 namespace ZEB_WorkersDetail {
 using IndexBody = void (*)(const void* body, int index);
+// Whether the calling thread has lately waited for a core (see BusyWaitPercent).
+bool MachineBusy();
 // Runs body(i) for 0 <= i < count on the caller and threads - 1 pool threads.
 void RunSplit(int count, int threads, IndexBody run, const void* body);
 } // namespace ZEB_WorkersDetail
@@ -65,7 +79,7 @@ template <class Body>
 void ForEachIndexIf(bool split, int count, int64_t nanosecondsPerIndex, const Body& body)
 {
     const int threads = split ? ThreadsForWork(count, nanosecondsPerIndex) : 1;
-    if (threads <= 1) {
+    if (threads <= 1 || ZEB_WorkersDetail::MachineBusy()) {
         for (int i = 0; i < count; ++i) body(i);
         return;
     }

@@ -118,6 +118,7 @@ TEST_F(Workers, SmallOrUnsplitWorkRunsInOrderOnTheCaller)
     }
 
     // Indices that wait for each other finish only when several threads take them.
+    if (ZEB_WorkersDetail::MachineBusy()) GTEST_SKIP() << "the machine is busy: loops stay on the caller";
     std::atomic<int> arrived{0};
     std::atomic<bool> more{false};
     ForEachIndex(2, SplitAlways, [&](int) {
@@ -128,6 +129,23 @@ TEST_F(Workers, SmallOrUnsplitWorkRunsInOrderOnTheCaller)
     });
     EXPECT_EQ(arrived.load(), 2);
     EXPECT_TRUE(more.load()) << "a split loop ran on the caller alone";
+}
+
+// A thread that waited for a core a quarter of its time counts the machine as busy
+// until the wait falls under a tenth; no time seen keeps the state.
+TEST(WorkersBusy, WaitForACoreDecides)
+{
+    const struct {
+        bool before;
+        int64_t run, wait;
+        bool after;
+    } cases[] = {
+        {false, 100, 0, false},  {false, 76, 24, false}, {false, 75, 25, true}, {false, 0, 100, true},
+        {true, 80, 20, true},    {true, 90, 10, true},   {true, 91, 9, false},  {true, 100, 0, false},
+        {true, 0, 0, true},      {false, 0, 0, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(StillBusy(c.before, c.run, c.wait), c.after) << c.before << " " << c.run << " " << c.wait;
 }
 
 TEST_F(Workers, ThreadsFollowTheEstimatedWork)
@@ -163,9 +181,12 @@ TEST_F(Workers, ThreadsFollowTheEstimatedWork)
 TEST_F(Workers, NestedLoopRunsOnItsThread)
 {
     SetWorkerThreads(4);
+    const std::thread::id caller = std::this_thread::get_id();
     std::vector<std::atomic<int>> visits(64 * 64);
     ForEachIndex(64, SplitAlways, [&](int outer) {
-        EXPECT_EQ(ThreadsForWork(64, SplitAlways), 1);
+        if (std::this_thread::get_id() != caller) {
+            EXPECT_EQ(ThreadsForWork(64, SplitAlways), 1);
+        }
         ForEachIndex(64, SplitAlways, [&](int inner) { visits[static_cast<size_t>(outer * 64 + inner)].fetch_add(1); });
     });
     int wrong = 0;
