@@ -136,7 +136,8 @@ inline void DrawSpan(int32_t u, int32_t du, int32_t v, int32_t dv, int32_t s, in
 template <class Address, class Light>
 void DrawBlocks(const ZEB_FDGrid& grid, uint32_t* output, const uint32_t* texture)
 {
-    ForEachIndex(ZEB_FDGrid::Rows - 1, [&](int bj) {
+    constexpr int64_t BlockRowNanoseconds = 6'000; // 64 blocks of 8 x 8 pixels, on one core
+    ForEachIndex(ZEB_FDGrid::Rows - 1, BlockRowNanoseconds, [&](int bj) {
         for (int bi = 0; bi < ZEB_FDGrid::Columns - 1; ++bi) {
             const int tl = ZEB_FDGrid::At(bi, bj), tr = ZEB_FDGrid::At(bi + 1, bj);
             const int bl = tl + 1, br = tr + 1;

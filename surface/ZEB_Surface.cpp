@@ -22,8 +22,10 @@ size_t PixelCount(const ZEB_Surface& surface)
     return static_cast<size_t>(surface.width) * static_cast<size_t>(surface.height);
 }
 
-// Pixels per piece of work given to a worker thread: 16 rows of the screen.
+// Pixels per piece of work given to a worker thread: 16 rows of the screen, which
+// one core maps in about 4 us (so a whole screen stays on the caller).
 constexpr size_t PixelsPerPiece = 8192;
+constexpr int64_t PieceNanoseconds = 4'000;
 
 // body(from, to) over consecutive ranges of the count pixels, split among the
 // worker threads.
@@ -31,7 +33,7 @@ template <typename Body>
 void ForEachPiece(size_t count, const Body& body)
 {
     const int pieces = static_cast<int>((count + PixelsPerPiece - 1) / PixelsPerPiece);
-    ForEachIndex(pieces, [&](int piece) {
+    ForEachIndex(pieces, PieceNanoseconds, [&](int piece) {
         const size_t from = static_cast<size_t>(piece) * PixelsPerPiece;
         body(from, std::min(count, from + PixelsPerPiece));
     });
