@@ -342,11 +342,17 @@ struct MadeHere {
     }
 };
 
-// A fresh name beside target for this run's work ("demo.partial-a1B2c3").
+// A fresh name beside target for this run's work ("demo.partial-a1B2c3"). mkdtemp
+// makes it private; it is given the permissions of any folder made here, since it
+// becomes the pack that a web server, often another user, must read.
 fs::path FreshFolder(const fs::path& target)
 {
     std::string name = target.string() + ".partial-XXXXXX";
-    return mkdtemp(name.data()) != nullptr ? fs::path(name) : fs::path();
+    if (mkdtemp(name.data()) == nullptr) return fs::path();
+    const mode_t mask = umask(0);
+    umask(mask);
+    chmod(name.c_str(), 0777 & ~mask);
+    return fs::path(name);
 }
 
 // Puts the finished folder in place of target: atomically exchanged with an earlier
