@@ -113,10 +113,16 @@ public:
                 if (const std::string shot = SaveFrameShot(*ScreenSurface, transport.Now()); !shot.empty())
                     std::fprintf(stderr, "zebplayer: saved %s\n", shot.c_str());
             } else if (editor.HandleKey(key, control, transport)) {
-                // The editor's own writes are no outside change to reload.
-                for (const std::string& file : editor.TakeWritten()) reload.Accept(file);
+                // The editor's own writes are no outside change to reload; the
+                // timeline's gates and curves take the new keys.
+                bool wrote = false;
+                for (const std::string& file : editor.TakeWritten()) {
+                    reload.Accept(file);
+                    wrote = true;
+                }
+                if (wrote) view.Rebuild(*DemoEngine, DemoLastTick(), transport.Now());
                 changed = true;
-            } else if (view.HandleKey(key, *DemoEngine)) {
+            } else if (view.HandleKey(key, *DemoEngine, transport)) {
                 changed = true;
             } else if (key != DisplayKey::Other) {
                 changed = transport.HandleKey(key);
@@ -179,6 +185,7 @@ private:
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
         std::fprintf(stderr, "zebplayer: reloaded %s in %.0f ms (checked in %.0f ms while it played)\n",
                      DemoSettings().script.value.c_str(), ms, reload.CheckMilliseconds());
+        if (!reload.Report().empty()) std::fprintf(stderr, "zebplayer: with warnings:\n%s", reload.Report().c_str());
     }
 
     // Frames per second and the costliest lines, once a second.
@@ -252,9 +259,10 @@ std::string LoadCheckedDemoScript(double framePeriodSeconds)
     ZEB_LiveReload check(ForgetPlayerObjects);
     if (check.CheckNow() == ZEB_LiveReload::Step::Clean) {
         LoadDemoScript(framePeriodSeconds);
-        // Its warnings stay on the overlay; nothing stops the demo.
-        if (!check.Report().empty()) std::fprintf(stderr, "zebplayer: the demo loads with warnings:\n%s", check.Report().c_str());
-        return check.Report();
+        // Warnings stop nothing: said once, and the overlay keeps to errors.
+        if (!check.Report().empty())
+            std::fprintf(stderr, "zebplayer: the demo loads, with warnings:\n%s", check.Report().c_str());
+        return "";
     }
     std::fprintf(stderr, "zebplayer: the demo does not load; fix it and it plays:\n%s", check.Report().c_str());
     LoadNoScript(framePeriodSeconds);
