@@ -3,6 +3,7 @@
 #include "functions/ZEB_KeyTrack.h"
 
 #include "base/ZEB_Files.h"
+#include "base/ZEB_Printable.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -40,11 +41,12 @@ std::vector<std::string_view> WordsOf(std::string_view line)
     return words;
 }
 
-// A word as messages quote it, cut to a readable length.
+// A word as messages quote it, cut to a readable length; a control character of
+// the file cannot reach the terminal or cut the message short.
 std::string Quoted(std::string_view word)
 {
     constexpr size_t Longest = 40;
-    return "'" + std::string(word.substr(0, Longest)) + (word.size() > Longest ? "...'" : "'");
+    return "'" + PrintableText(word.substr(0, Longest)) + (word.size() > Longest ? "...'" : "'");
 }
 
 // A run of decimal digits, its value capped just above limit so that it cannot

@@ -14,6 +14,7 @@
 // there is replaced only when it is an earlier pack, and a failure removes what
 // this run made and nothing else.
 #include "base/ZEB_Files.h"
+#include "base/ZEB_Printable.h"
 #include "base/ZEB_Services.h"
 #include "music/ZEB_Music.h"
 #include "startup/ZEB_DemoCheck.h"
@@ -103,24 +104,6 @@ bool Within(const fs::path& inner, const fs::path& outer)
     return true;
 }
 
-// A name as this tool prints it: control characters shown as escapes, so that a
-// name cannot forge a line of the message.
-std::string Printable(const std::string& name)
-{
-    std::string shown;
-    for (const char c : name) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (u >= 0x20 && u != 0x7F) {
-            shown += c;
-            continue;
-        }
-        char escape[8];
-        std::snprintf(escape, sizeof escape, "\\x%02X", u);
-        shown += c == '\n' ? "\\n" : c == '\t' ? "\\t" : c == '\r' ? "\\r" : escape;
-    }
-    return shown;
-}
-
 bool HoldsControlCharacter(const std::string& name)
 {
     return std::any_of(name.begin(), name.end(), [](char c) {
@@ -174,7 +157,7 @@ std::string SelectFiles(const fs::path& demo, const std::vector<std::string>& na
     std::set<std::string> seen;
     for (const std::string& opened : names) {
         if (HoldsControlCharacter(opened))
-            return "the file name \"" + Printable(opened) +
+            return "the file name \"" + PrintableText(opened) +
                    "\" holds a control character, which the web page's list "
                    "cannot hold: rename the file and its mention";
         const fs::path name = fs::path(opened).lexically_normal();
@@ -359,11 +342,17 @@ struct MadeHere {
     }
 };
 
-// A fresh name beside target for this run's work ("demo.partial-a1B2c3").
+// A fresh name beside target for this run's work ("demo.partial-a1B2c3"). mkdtemp
+// makes it private; it is given the permissions of any folder made here, since it
+// becomes the pack that a web server, often another user, must read.
 fs::path FreshFolder(const fs::path& target)
 {
     std::string name = target.string() + ".partial-XXXXXX";
-    return mkdtemp(name.data()) != nullptr ? fs::path(name) : fs::path();
+    if (mkdtemp(name.data()) == nullptr) return fs::path();
+    const mode_t mask = umask(0);
+    umask(mask);
+    chmod(name.c_str(), 0777 & ~mask);
+    return fs::path(name);
 }
 
 // Puts the finished folder in place of target: atomically exchanged with an earlier

@@ -139,6 +139,12 @@ TEST(KeysReader, EveryBadLineIsNamedWithItsReason)
          "# header\r\n0:0 1\r\n\r\n0:70 2\r\n1:0 x\r\n0:32 1\r\n1:1 1 warp\r\n",
          {{4, "row 70 is past 63"}, {5, "'x' is no number"}, {7, "unknown interpolation 'warp'"}}},
         {"a lone CR ends a line too", "0:0 1\r0:1 q\r", {{2, "'q' is no number"}}},
+        {"control characters quoted as escapes",
+         "0:0 \x1B[2J\n0:1 1 \x7Fstep\n",
+         {{1, "'\\x1B[2J' is no number"}, {2, "unknown interpolation '\\x7Fstep'"}}},
+        {"a NUL does not cut the reason short",
+         std::string("0:0 1\n\0:4 2\n", 12),
+         {{2, "'\\x00:4' is no PATTERN:ROW"}}},
     };
     for (const ProblemCase& c : cases) {
         SCOPED_TRACE(c.what);

@@ -21,6 +21,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <vector>
 #include <zlib.h>
@@ -169,6 +170,10 @@ TEST_F(WebPack, PacksTheFilesTheDemoUsesAndListsThem)
     std::string output;
     ASSERT_EQ(Pack(&output), 0) << output;
     EXPECT_EQ(Snapshot(demo), before);
+    // Readable by a web server of another user, as any folder made here.
+    const mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(fs::status(out).permissions(), static_cast<fs::perms>(0777 & ~mask));
 
     const std::vector<std::string> used = {"Demo.txt",         "Engine.ini",       "ground.bmp", "keys/cam.keys",
                                            "objects/cube.lwo", "pictures/sky.jpg", "start.jpg",  "zik.mp3"};
