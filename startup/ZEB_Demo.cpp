@@ -23,7 +23,12 @@ ZEB_DemoSettings OpenSettings;
 double LengthSeconds = DefaultDemoSeconds;
 ZEB_Chrono* DemoStopwatch = nullptr; // from StartDemo on
 
-// The state a fresh process starts with, so that every opening repeats the first.
+void ChooseSoundtrack(const ZEB_DemoSettings& settings)
+{
+    if (ZEB_Soundtrack* soundtrack = Services().soundtrack) soundtrack->Choose(settings.soundtrack);
+}
+} // namespace
+
 void ResetProgramState(bool restartClock)
 {
     if (ZEB_TickSource* clock = Services().clock; clock != nullptr && restartClock) clock->Restart();
@@ -32,12 +37,6 @@ void ResetProgramState(bool restartClock)
     MusicStartTick = 0;
     BeatPattern = BeatRow = BeatFraction = 0;
 }
-
-void ChooseSoundtrack(const ZEB_DemoSettings& settings)
-{
-    if (ZEB_Soundtrack* soundtrack = Services().soundtrack) soundtrack->Choose(settings.soundtrack);
-}
-} // namespace
 
 int OpenDemo(const ZEB_DemoOpening& opening, ZEB_CheckProblem* problem)
 {

@@ -3,6 +3,7 @@
 #include "base/ZEB_Chrono.h"
 #include "base/ZEB_Clock.h"
 #include "base/ZEB_Services.h"
+#include "startup/ZEB_Demo.h"
 
 #include <gtest/gtest.h>
 
@@ -20,9 +21,7 @@ protected:
     void TearDown() override
     {
         InstallServices({});
-        MusicTempo = 140.0;
-        MusicStartTick = 0;
-        BeatPattern = BeatRow = BeatFraction = 0;
+        ResetProgramState(false);
     }
     ZEB_VirtualClock clock;
 };

@@ -6,6 +6,7 @@
 
 #include "base/ZEB_BeatClock.h"
 #include "base/ZEB_Clock.h"
+#include "startup/ZEB_Demo.h"
 #include "engine/ZEB_DemoEngine.h"
 #include "functions/ZEB_FnctKeys.h"
 #include "music/Mp3Fixture.h"
@@ -66,8 +67,7 @@ protected:
         delete transport;
         CloseDemo();
         InstallServices({});
-        MusicTempo = 140.0;
-        MusicStartTick = 0;
+        ResetProgramState(false);
     }
 
     // Presses keys, "^C" for Control with C; returns what went to standard error.

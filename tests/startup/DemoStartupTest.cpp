@@ -35,8 +35,7 @@ protected:
     {
         CloseDemo();
         InstallServices({});
-        MusicTempo = 140.0;
-        MusicStartTick = 0;
+        ResetProgramState(false);
     }
 
     static void Write(const std::string& name, const std::string& text) { std::ofstream(name) << text; }
