@@ -6,7 +6,6 @@
 
 #include "base/ZEB_BeatClock.h"
 #include "base/ZEB_Clock.h"
-#include "startup/ZEB_Demo.h"
 #include "engine/ZEB_DemoEngine.h"
 #include "functions/ZEB_FnctKeys.h"
 #include "music/Mp3Fixture.h"
@@ -14,6 +13,7 @@
 #include "player/ZEB_LiveReload.h"
 #include "player/ZEB_Overlay.h"
 #include "player/ZEB_Transport.h"
+#include "startup/ZEB_Demo.h"
 #include "support/TestFiles.h"
 
 #include <chrono>

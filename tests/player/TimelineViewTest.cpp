@@ -5,10 +5,10 @@
 
 #include "base/ZEB_BeatClock.h"
 #include "base/ZEB_Clock.h"
-#include "startup/ZEB_Demo.h"
 #include "base/ZEB_Services.h"
 #include "engine/ZEB_DemoEngine.h"
 #include "player/ZEB_Transport.h"
+#include "startup/ZEB_Demo.h"
 #include "support/RecordingSoundtrack.h"
 
 #include <cstdio>

@@ -5,11 +5,11 @@
 
 #include "base/ZEB_BeatClock.h"
 #include "base/ZEB_Clock.h"
-#include "startup/ZEB_Demo.h"
 #include "base/ZEB_Services.h"
-#include "engine/ZEB_DemoEngine.h"
 #include "base/ZEB_Soundtrack.h"
+#include "engine/ZEB_DemoEngine.h"
 #include "music/Mp3Fixture.h"
+#include "startup/ZEB_Demo.h"
 #include "support/RecordingSoundtrack.h"
 
 #include <chrono>
