@@ -99,12 +99,14 @@ int32_t DemoLastTick()
 
 void StartDemo(int32_t fromTicks, bool seekable)
 {
-    if (seekable || fromTicks != 0) DemoEngine->StartSeekable(fromTicks);
-    else DemoEngine->Start();
+    if (seekable || fromTicks != 0)
+        DemoEngine->StartSeekable(fromTicks);
+    else
+        DemoEngine->Start();
     delete DemoStopwatch;
     DemoStopwatch = new ZEB_Chrono;
-    DemoStopwatch->startTick =
-        static_cast<int32_t>(static_cast<uint32_t>(DemoStopwatch->startTick) - static_cast<uint32_t>(fromTicks));
+    DemoStopwatch->startTick = static_cast<int32_t>(static_cast<uint32_t>(DemoStopwatch->startTick) -
+                                                    static_cast<uint32_t>(fromTicks));
 }
 
 bool DemoEnded()

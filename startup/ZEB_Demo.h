@@ -20,9 +20,9 @@ extern ZEB_DemoEngine* DemoEngine;
 extern ZEB_Surface* ScreenSurface;
 
 struct ZEB_DemoOpening {
-    std::string folder;       // entered first (it holds Engine.ini); empty: the current folder
-    bool restartClock = true; // the installed clock back to tick 0; the player's wall clock counts on
-    bool loadScript = true;   // false: the caller loads it with LoadDemoScript (behind a start picture)
+    std::string folder;                     // entered first (it holds Engine.ini); empty: the current folder
+    bool restartClock = true;               // the installed clock back to tick 0; the player's wall clock counts on
+    bool loadScript = true;                 // false: the caller loads it with LoadDemoScript (behind a start picture)
     double framePeriodSeconds = 1.0 / 60.0; // one displayed frame, read by boxes while they set up
 };
 

@@ -66,8 +66,8 @@ TEST(DemoLength, TheLastTickShownIsTheLastWhoseStopwatchReadingIsWithinTheLength
         int32_t last;
     };
     const Case cases[] = {
-        {283.0, 14150}, {2.0, 100}, {1.0, 50}, {0.001, 0}, {1.5, 75}, {0.04, 2},
-        {0.05, 2},      {4.0, 200}, {86400.0, 4320000},   {1e12, 2000000000},
+        {283.0, 14150}, {2.0, 100}, {1.0, 50},  {0.001, 0},         {1.5, 75},
+        {0.04, 2},      {0.05, 2},  {4.0, 200}, {86400.0, 4320000}, {1e12, 2000000000},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(LastTickWithin(c.seconds), c.last) << c.seconds << " s";
