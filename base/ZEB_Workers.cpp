@@ -1,22 +1,114 @@
-// The worker count and the start of OpenMP's threads.
+// The worker count and the pool: threads that spin briefly after a loop, then sleep
+// on C++20 atomic waits (futexes) until the caller hands them the next one.
 #include "base/ZEB_Workers.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <fcntl.h>
 #include <pthread.h>
 #include <sched.h>
+#include <thread>
+#include <unistd.h>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace {
+
+// How long a waiting thread polls before it sleeps: enough to bridge the serial
+// steps between the loops of one frame, short enough that the rest of the frame
+// period, and a machine busy with other work, find the core free. Polling costs a
+// clock read per PollsPerClockRead pauses.
+constexpr std::chrono::nanoseconds SpinTime = std::chrono::microseconds(20);
+constexpr int PollsPerClockRead = 16;
+
+void Relax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    _mm_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
 
 int count = 0; // 0 until chosen
 bool forkedChild = false;
 
-// A forked child has only the thread that forked: OpenMP's pool is gone there
-// (libgomp would wait for it forever), so the child works alone, whatever it asks.
+// One loop handed to the pool. The caller writes it while no thread is inside, then
+// opens it; threads count themselves inside before they look whether it is open,
+// and the caller closes it and waits for inside to reach 0 before it returns, so no
+// thread reads a loop that has ended (each side's write comes before its read in
+// the single order of sequentially consistent operations).
+struct Loop {
+    ZEB_WorkersDetail::IndexBody run = nullptr;
+    const void* body = nullptr;
+    int count = 0;
+    alignas(64) std::atomic<int> next{0};
+    alignas(64) std::atomic<bool> open{false};
+    alignas(64) std::atomic<int> inside{0};
+};
+
+// A thread's wake-up call: the caller bumps the ticket of each thread it wants.
+struct alignas(64) Ticket {
+    std::atomic<uint32_t> value{0};
+};
+
+Loop loop;
+// Taken by the thread whose split loop the pool runs. The loops come from the main
+// thread; any other thread that splits meanwhile runs its loop alone.
+std::atomic<bool> loopTaken{false};
+Ticket tickets[MaxWorkerThreads];
+int started = 0; // pool threads running, main thread only
+
+// Set on pool threads, and on the caller while it runs a split loop: a loop nested
+// in a body runs on the thread that meets it.
+thread_local bool inSplitLoop = false;
+
+void RunClaimedIndices()
+{
+    for (int i = loop.next.fetch_add(1); i < loop.count; i = loop.next.fetch_add(1)) loop.run(loop.body, i);
+}
+
+// Waits until value differs from seen: polls for SpinTime, then sleeps in the kernel.
+template <class T>
+void WaitWhileEqual(const std::atomic<T>& value, T seen)
+{
+    const auto spinEnd = std::chrono::steady_clock::now() + SpinTime;
+    do {
+        for (int poll = 0; poll < PollsPerClockRead; ++poll) {
+            if (value.load(std::memory_order_acquire) != seen) return;
+            Relax();
+        }
+    } while (std::chrono::steady_clock::now() < spinEnd);
+    while (value.load(std::memory_order_acquire) == seen) value.wait(seen, std::memory_order_acquire);
+}
+
+#if !defined(__EMSCRIPTEN__) // the web build runs on the page's one thread
+void Work(int thread, uint32_t seen)
+{
+    inSplitLoop = true;
+    std::atomic<uint32_t>& ticket = tickets[thread].value;
+    for (;;) {
+        WaitWhileEqual(ticket, seen);
+        seen = ticket.load(std::memory_order_acquire);
+        loop.inside.fetch_add(1);
+        if (loop.open.load()) RunClaimedIndices();
+        if (loop.inside.fetch_sub(1) == 1) loop.inside.notify_one();
+    }
+}
+#endif
+
+// A forked child has only the thread that forked: the pool is gone there (a loop
+// would wait for its threads forever), so the child works alone, whatever it asks.
 void WorkAloneAfterFork()
 {
     count = 1;
     forkedChild = true;
+    started = 0;
 }
 
 const bool forkHandlerInstalled = pthread_atfork(nullptr, nullptr, WorkAloneAfterFork) == 0;
@@ -60,5 +152,100 @@ void SetWorkerThreads(int threads)
 
 void StartWorkerThreads()
 {
-    ForEachIndex(WorkerThreads(), [](int) {});
+#if !defined(__EMSCRIPTEN__)
+    // The threads live as long as the process: they hold nothing but their stacks,
+    // and a thread that ends the program from a loop body cannot join them.
+    for (; started < WorkerThreads() - 1; ++started) {
+        std::thread thread(Work, started, tickets[started].value.load());
+        pthread_setname_np(thread.native_handle(), WorkerThreadName); // named before anyone looks
+        thread.detach();
+    }
+#endif
+}
+
+bool StillBusy(bool busy, int64_t runNanoseconds, int64_t waitNanoseconds)
+{
+    const int64_t total = runNanoseconds + waitNanoseconds;
+    if (total <= 0) return busy;
+    const int64_t percent = waitNanoseconds * 100 / total;
+    return busy ? percent >= IdleWaitPercent : percent >= BusyWaitPercent;
+}
+
+namespace {
+
+bool SplitEveryLoop()
+{
+    static const bool every = std::getenv(SplitEveryLoopVariable) != nullptr;
+    return every;
+}
+
+} // namespace
+
+// Whether the calling thread has lately waited for a core (its run queue wait in
+// /proc, looked at every BusyCheckInterval): on a machine whose cores are all
+// taken, helpers would only queue behind the same work, so loops stay on the caller.
+bool ZEB_WorkersDetail::MachineBusy()
+{
+#if defined(__EMSCRIPTEN__)
+    return false;
+#else
+    if (SplitEveryLoop()) return false;
+    thread_local bool busy = false;
+    thread_local std::chrono::steady_clock::time_point lastCheck{};
+    thread_local int64_t lastRun = 0, lastWait = 0;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastCheck < BusyCheckInterval) return busy;
+    lastCheck = now;
+    char text[96];
+    const int file = open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
+    if (file < 0) return busy;
+    const ssize_t got = read(file, text, sizeof text - 1);
+    close(file);
+    if (got <= 0) return busy;
+    text[got] = '\0';
+    char* end = nullptr;
+    const long long run = std::strtoll(text, &end, 10);
+    const long long wait = std::strtoll(end, nullptr, 10);
+    busy = StillBusy(busy, run - lastRun, wait - lastWait);
+    lastRun = run;
+    lastWait = wait;
+    return busy;
+#endif
+}
+
+
+int ThreadsForWork(int indices, int64_t nanosecondsPerIndex)
+{
+    if (inSplitLoop || indices <= 1) return 1;
+    if (SplitEveryLoop()) return std::min(indices, WorkerThreads());
+    if (nanosecondsPerIndex <= 0) return 1;
+    const int64_t work = nanosecondsPerIndex > INT64_MAX / indices ? INT64_MAX : indices * nanosecondsPerIndex;
+    if (work < SplitWorkNanoseconds) return 1;
+    const int64_t byWork = work / WorkNanosecondsPerThread;
+    return static_cast<int>(std::min<int64_t>({byWork, indices, WorkerThreads()}));
+}
+
+void ZEB_WorkersDetail::RunSplit(int indices, int threads, IndexBody run, const void* body)
+{
+    if (loopTaken.exchange(true, std::memory_order_acquire)) {
+        for (int i = 0; i < indices; ++i) run(body, i);
+        return;
+    }
+    StartWorkerThreads();
+    const int helpers = std::min(threads - 1, started);
+    loop.run = run;
+    loop.body = body;
+    loop.count = indices;
+    loop.next.store(0, std::memory_order_relaxed);
+    loop.open.store(true);
+    for (int t = 0; t < helpers; ++t) {
+        tickets[t].value.fetch_add(1, std::memory_order_release);
+        tickets[t].value.notify_one();
+    }
+    inSplitLoop = true;
+    RunClaimedIndices();
+    inSplitLoop = false;
+    loop.open.store(false);
+    for (int inside = loop.inside.load(); inside != 0; inside = loop.inside.load()) WaitWhileEqual(loop.inside, inside);
+    loopTaken.store(false, std::memory_order_release);
 }

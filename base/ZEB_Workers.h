@@ -1,13 +1,33 @@
 // The worker threads that share a box's independent rows or regions. Every piece of
 // work is a whole index (a row, a block row, a quadrant) whose result depends on
 // nothing another index writes, so the pictures are the same bits at any count.
-// Built on OpenMP; with one thread the loops run on the caller alone and OpenMP is
-// never entered. A forked child (a death test, say) works alone: OpenMP's threads
-// stay behind in the parent.
+// The pool's idle threads poll for about 20 us after a loop (frames run
+// loops back to back) and then sleep until the next one; between frames and on a
+// busy machine they take no core. With one thread, or for a loop too small to pay
+// for waking a thread, the caller runs every index itself. A forked child (a death
+// test, say) works alone: the pool's threads stay behind in the parent.
 #pragma once
+
+#include <chrono>
+#include <cstdint>
 
 constexpr int MaxDefaultWorkerThreads = 8;
 constexpr int MaxWorkerThreads = 64;
+
+// A loop whose estimated work on one thread is below this runs on the caller alone:
+// waking and joining threads costs some tens of microseconds, more than it saves.
+constexpr int64_t SplitWorkNanoseconds = 100'000;
+// Each thread taking part gets at least about this much of the estimated work, so a
+// loop just above the split threshold wakes two or three threads, not all of them.
+constexpr int64_t WorkNanosecondsPerThread = 50'000;
+
+// When this environment variable is set, every loop of two or more indices is split
+// whatever its estimate: a test hook, so that the pictures are checked with each
+// loop split, the ones too small to repay a thread as well.
+constexpr const char* SplitEveryLoopVariable = "ZEB_SPLIT_EVERY_LOOP";
+
+// The name of the pool's threads (as top -H and /proc show them).
+constexpr const char* WorkerThreadName = "zeb-worker";
 
 // The cores this process may run on (its CPU affinity), at least 1.
 int AvailableCores();
@@ -17,31 +37,58 @@ int DefaultWorkerThreads();
 // Threads the loops below use: SetWorkerThreads's count (the services' count);
 // until it is called, DefaultWorkerThreads.
 int WorkerThreads();
-// Sets the count, limited to 1 to MaxWorkerThreads (1 in a forked child), and starts the threads at once:
-// OpenMP allocates its team on first use and at a change of count, so doing it here
-// keeps frames from allocating or waiting for thread start. Main thread only.
+// Sets the count, limited to 1 to MaxWorkerThreads (1 in a forked child), and starts
+// the threads at once, so that frames neither allocate nor wait for a thread to
+// start. Main thread only.
 void SetWorkerThreads(int count);
 // Starts the threads for the current count (a load step; cheap when they run).
 void StartWorkerThreads();
 
+// Busy machine: a thread that waited for a core this share of its time since the
+// last look (BusyCheckInterval) runs its loops alone until the share falls below
+// IdleWaitPercent. Splitting there only queues helpers behind the same other work.
+constexpr int BusyWaitPercent = 25;
+constexpr int IdleWaitPercent = 10;
+constexpr std::chrono::milliseconds BusyCheckInterval{100};
+// Whether the machine counts as busy after a look that found the thread running
+// runNanoseconds and waiting for a core waitNanoseconds, busy before it.
+bool StillBusy(bool busy, int64_t runNanoseconds, int64_t waitNanoseconds);
+
+// How many threads, the caller included, a loop of count indices of the estimated
+// nanosecondsPerIndex each would use on a machine that is not busy: 1 below
+// SplitWorkNanoseconds, else at most one per WorkNanosecondsPerThread of work, one
+// per index and WorkerThreads().
+int ThreadsForWork(int count, int64_t nanosecondsPerIndex);
+
+namespace ZEB_WorkersDetail {
+using IndexBody = void (*)(const void* body, int index);
+// Whether the calling thread has lately waited for a core (see BusyWaitPercent).
+bool MachineBusy();
+// Runs body(i) for 0 <= i < count on the caller and threads - 1 pool threads.
+void RunSplit(int count, int threads, IndexBody run, const void* body);
+} // namespace ZEB_WorkersDetail
+
 // body(i) for 0 <= i < count, the indices spread over the worker threads (called
-// from the main thread; body must not touch what another index writes). With split
-// false, in order on the caller: for work whose indices depend on each other in
-// some cases only, such as a blur into its own input.
+// from the main thread; body must not touch what another index writes).
+// nanosecondsPerIndex is the caller's estimate of one index's work on one thread,
+// measured on a current desktop core; it only decides whether and how widely the
+// loop is split, never the result. With split false, in order on the caller: for
+// work whose indices depend on each other in some cases only, such as a blur into
+// its own input. A loop started from inside another loop's body runs on its caller.
 template <class Body>
-void ForEachIndexIf(bool split, int count, const Body& body)
+void ForEachIndexIf(bool split, int count, int64_t nanosecondsPerIndex, const Body& body)
 {
-    const int threads = WorkerThreads();
-    if (!split || threads <= 1 || count <= 1) {
+    const int threads = split ? ThreadsForWork(count, nanosecondsPerIndex) : 1;
+    if (threads <= 1 || ZEB_WorkersDetail::MachineBusy()) {
         for (int i = 0; i < count; ++i) body(i);
         return;
     }
-#pragma omp parallel for num_threads(threads) schedule(dynamic, 1)
-    for (int i = 0; i < count; ++i) body(i);
+    ZEB_WorkersDetail::RunSplit(
+        count, threads, [](const void* b, int i) { (*static_cast<const Body*>(b))(i); }, &body);
 }
 
 template <class Body>
-void ForEachIndex(int count, const Body& body)
+void ForEachIndex(int count, int64_t nanosecondsPerIndex, const Body& body)
 {
-    ForEachIndexIf(true, count, body);
+    ForEachIndexIf(true, count, nanosecondsPerIndex, body);
 }

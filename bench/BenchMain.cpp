@@ -3,6 +3,7 @@
 // (one memcpy of a 512 x 256 surface). When the filter leaves the baseline out, it
 // is measured here before the table is printed, so that the ratios still compare
 // two figures taken on the machine as it was during the run.
+#include "BenchLabels.h"
 #include "base/ZEB_Services.h"
 #include "base/ZEB_Workers.h"
 
@@ -50,7 +51,7 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.error_occurred) continue;
+            if (run.error_occurred || run.report_label == FiguresInCounters) continue;
             const double ns = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
             const std::string name = run.benchmark_name();
             if (name == BaselineName) baselineNs = ns;

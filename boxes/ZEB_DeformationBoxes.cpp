@@ -18,7 +18,8 @@ void ZEB_BoxDeformation::FillGrid(float a, float b, float c, ZEB_FDGrid& grid)
     const double phase = a, zoom = c;
     const int32_t w = TruncToInt(b * 25.0f);
     const float unlit = 1.0f - b;
-    ForEachIndex(ZEB_FDGrid::Columns, [&](int i) {
+    constexpr int64_t ColumnNanoseconds = 2'000; // the grid points of one column, on one core
+    ForEachIndex(ZEB_FDGrid::Columns, ColumnNanoseconds, [&](int i) {
         for (int j = 0; j < ZEB_FDGrid::Rows; ++j) {
             const float fx = static_cast<float>((i - 32.5) / 26);
             const float fy = static_cast<float>((j - 16.5) / 26);

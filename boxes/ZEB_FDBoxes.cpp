@@ -77,7 +77,8 @@ void ZEB_BoxFDTunnel::FillGrid(float T, ZEB_FDGrid& grid, bool (&missed)[ZEB_FDG
     const ZEB_Vec3 W{P[1] * Q[2] - P[2] * Q[1], P[2] * Q[0] - P[0] * Q[2], P[0] * Q[1] - P[1] * Q[0]};
     const float z = static_cast<float>(0.75 + 0.6 * ZebSin(T * 0.1));
 
-    ForEachIndex(ZEB_FDGrid::Rows, [&](int j) {
+    constexpr int64_t TunnelRowNanoseconds = 2'700; // the grid points of one row, on one core
+    ForEachIndex(ZEB_FDGrid::Rows, TunnelRowNanoseconds, [&](int j) {
         const float y = static_cast<float>(8 * j - 128);
         for (int i = 0; i < ZEB_FDGrid::Columns; ++i) {
             const float x = static_cast<float>(8 * i - 256);
@@ -191,7 +192,8 @@ void ZEB_BoxFDPlan::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Sur
     const ZEB_FDView view = FDPlanCamera().Look(scene.D, 0.0);
     const uint32_t* tex = texture->pixels;
     const ZEB_FDLoops& loops = ZEB_COPY_IN_USE(ZEB_FDLoops);
-    ForEachIndex(ScreenHeight, [&](int y) {
+    constexpr int64_t PlanRowNanoseconds = 7'500; // a screen row of rays and floor casts, on one core
+    ForEachIndex(ScreenHeight, PlanRowNanoseconds, [&](int y) {
         loops.planRow(view, scene, -256, y - 128, ScreenWidth, tex, output->pixels + y * ScreenWidth);
     });
 }
@@ -223,7 +225,8 @@ void ZEB_BoxFDVoxel::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Su
     if (!HasScreenSize(output) || !HasSize(texture, TextureSize, TextureSize)) return;
     const ZEB_FDPlanScene scene(Param(functions, 0));
     const ZEB_FDView view = FDVoxelCamera().Look(scene.D, 0.0);
-    ForEachIndex(ZEB_FDGrid::Columns, [&](int i) {
+    constexpr int64_t VoxelColumnNanoseconds = 1'000; // the grid points of one column, on one core
+    ForEachIndex(ZEB_FDGrid::Columns, VoxelColumnNanoseconds, [&](int i) {
         ZEB_Vec3 R[ZEB_FDGrid::Rows];
         ZEB_FDFloorHit hits[ZEB_FDGrid::Rows];
         for (int j = 0; j < ZEB_FDGrid::Rows; ++j) view.Ray(8 * i - 256, 8 * j - 128, R[j]);
@@ -281,7 +284,8 @@ void ZEB_BoxFDBoule::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Su
     FDNormalise(D);
     const float roll = static_cast<float>(6.28 * ZebSin(0.03 * t) * ZebCos(0.05 * t));
     const ZEB_FDView view = FDBouleCamera().Look(D, roll);
-    ForEachIndex(ZEB_FDGrid::Columns, [&](int i) {
+    constexpr int64_t BouleColumnNanoseconds = 3'300; // the grid points of one column, on one core
+    ForEachIndex(ZEB_FDGrid::Columns, BouleColumnNanoseconds, [&](int i) {
         for (int j = 0; j < ZEB_FDGrid::Rows; ++j) {
             ZEB_Vec3 R;
             view.Ray(8 * i - 256, 8 * j - 128, R);

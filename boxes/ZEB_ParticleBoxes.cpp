@@ -167,7 +167,8 @@ void ZEB_BoxParticules3D::Step(ZEB_Surface* destination, const ZEB_Surface* spri
 
     // Each particle moves by the attractors alone, so the moves go to the worker
     // threads; the drawing follows in particle order.
-    ForEachIndex(count, [&](int i) {
+    constexpr int64_t MoveNanoseconds = 700; // one particle pulled by the 200 attractors, on one core
+    ForEachIndex(count, MoveNanoseconds, [&](int i) {
         ZEB_Vec3& p = positions[i];
         ZEB_Vec3& v = velocities[i];
 

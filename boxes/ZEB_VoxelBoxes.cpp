@@ -122,8 +122,10 @@ ZEB_BoxVoxelEffect::Camera ZEB_BoxVoxelEffect::MakeCamera(float time, int size)
 
 void ZEB_BoxVoxelEffect::FillBetweenSamples(uint32_t* pixels)
 {
-    ForEachIndex(64, [&](int n) { FillSampleRow(pixels + 4 * n * ScreenWidth); });
-    ForEachIndex(64, [&](int n) {
+    constexpr int64_t SampleRowFillNanoseconds = 900; // one row of samples filled across, on one core
+    ForEachIndex(64, SampleRowFillNanoseconds, [&](int n) { FillSampleRow(pixels + 4 * n * ScreenWidth); });
+    constexpr int64_t BetweenRowsNanoseconds = 3'200; // the three rows between two sample rows, on one core
+    ForEachIndex(64, BetweenRowsNanoseconds, [&](int n) {
         if (n == 0) return;
         uint32_t* row = pixels + 4 * n * ScreenWidth;
         const uint32_t* above = row - 4 * ScreenWidth;
@@ -153,7 +155,8 @@ void ZEB_BoxVoxelEffect::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZE
     uint32_t* pixels = output->pixels;
 
     const ZEB_VoxelLoops& loops = ZEB_COPY_IN_USE(ZEB_VoxelLoops);
-    ForEachIndex(ScreenHeight / 4, [&](int sampleRow) {
+    constexpr int64_t SampleRowNanoseconds = 12'000; // the rays of one sample row, on one core
+    ForEachIndex(ScreenHeight / 4, SampleRowNanoseconds, [&](int sampleRow) {
         const int r = 4 * sampleRow;
         loops.fogRow(cam, advance, s, voxels, r, pixels + r * ScreenWidth);
     });
@@ -209,7 +212,8 @@ void ZEB_BoxVoxelTunnel::RenderPolar(uint32_t* polarBuffer, const uint32_t* text
     int* previous = previousHeight;
     std::fill(previous, previous + 512, 45);
     constexpr int Bands = 16, BandWidth = 512 / Bands;
-    ForEachIndex(Bands, [&](int band) {
+    constexpr int64_t BandNanoseconds = 63'000; // one band of columns, every depth, on one core
+    ForEachIndex(Bands, BandNanoseconds, [&](int band) {
         for (int d = 45; d <= 219; ++d) {
             const int shade = 210 - 8 * (d - 45);
             const uint32_t rowStart = wave[d - 45] + rowTable[d] + speed;
@@ -247,7 +251,8 @@ void ZEB_BoxVoxelTunnel::RenderPolar(uint32_t* polarBuffer, const uint32_t* text
 void ZEB_BoxVoxelTunnel::RemapToScreen(const uint32_t* polarBuffer, uint32_t* output) const
 {
     const ZEB_VoxelLoops& loops = ZEB_COPY_IN_USE(ZEB_VoxelLoops);
-    ForEachIndex(ScreenHeight, [&](int y) { loops.remapRow(polarBuffer, remap.data(), output, y); });
+    constexpr int64_t RemapRowNanoseconds = 600; // one screen row looked up, on one core
+    ForEachIndex(ScreenHeight, RemapRowNanoseconds, [&](int y) { loops.remapRow(polarBuffer, remap.data(), output, y); });
 }
 
 void ZEB_BoxVoxelTunnel::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
@@ -382,7 +387,8 @@ void ZEB_BoxVoxelTwist::Render(uint32_t* output, const uint32_t* texture, float 
     const int c = TruncToInt(t * 200.0f) & 255;
     const float r = static_cast<float>(0.6 * ZebSin(t) + 1.0);
     const float ir = 1.0f / r;
-    ForEachIndex(ScreenHeight, [&](int x) { // x: the output row
+    constexpr int64_t TwistRowNanoseconds = 5'700; // one output row, on one core
+    ForEachIndex(ScreenHeight, TwistRowNanoseconds, [&](int x) { // x: the output row
         const int v = TruncToInt(static_cast<float>(x) * ir - 128.0f * ir + t * 200.0f);
         const float rho = static_cast<float>(r * (1.0 + 0.3 * ZebSin((0.3 * x + t * 80.0) * 0.05)));
 

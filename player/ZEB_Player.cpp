@@ -112,10 +112,16 @@ public:
                 if (const std::string shot = SaveFrameShot(*ScreenSurface, transport.Now()); !shot.empty())
                     std::fprintf(stderr, "zebplayer: saved %s\n", shot.c_str());
             } else if (editor.HandleKey(key, control, transport)) {
-                // The editor's own writes are no outside change to reload.
-                for (const std::string& file : editor.TakeWritten()) reload.Accept(file);
+                // The editor's own writes are no outside change to reload; the
+                // timeline's gates and curves take the new keys.
+                bool wrote = false;
+                for (const std::string& file : editor.TakeWritten()) {
+                    reload.Accept(file);
+                    wrote = true;
+                }
+                if (wrote) view.Rebuild(*DemoEngine, DemoLastTick(), transport.Now());
                 changed = true;
-            } else if (view.HandleKey(key, *DemoEngine)) {
+            } else if (view.HandleKey(key, *DemoEngine, transport)) {
                 changed = true;
             } else if (key != DisplayKey::Other) {
                 changed = transport.HandleKey(key);

@@ -75,8 +75,8 @@ const ZEB_OptionTable<ZEB_PlayerOptions>& PlayerOptionTable()
             {"--window", OptionSwitch(&O::window), "start in a window instead of full screen"},
             MuteOption(&O::mute, "skip the wiring lines on these script lines, as though they were not written"),
             SoloOption(&O::solo, "run only the wiring lines on these script lines"),
-            ThreadsOption(&O::threads, "draw the pictures on N threads, {bounds} (default: the cores available, at "
-                                       "most 8); the pictures are the same at any N"),
+            ThreadsOption(&O::threads, "draw the pictures on N threads, {bounds} (default: ZEB_THREADS, else the "
+                                       "cores available, at most 8); the pictures are the same at any N"),
             HelpOption(&O::help),
             VersionOption(&O::version),
         },

@@ -111,8 +111,9 @@ const ZEB_OptionTable<ZEB_RenderOptions>& RenderOptionTable()
              "what each line costs"},
             MuteOption(&O::mute, "skip the wiring lines on these script lines, as though they were not written"),
             SoloOption(&O::solo, "run only the wiring lines on these script lines"),
-            ThreadsOption(&O::threads, "worker threads, {bounds} (default: the cores, at most 8); PNG frames are "
-                                       "compressed by N writers"),
+            ThreadsOption(&O::threads, "draw the pictures on N threads and compress PNG frames with N writers, "
+                                       "{bounds} (default: ZEB_THREADS, else the cores available, at most 8); "
+                                       "the pictures are the same at any N"),
             {"--profile", OptionSwitch(&O::profile),
              "after the run, print on standard output what the frames cost: the frame times (p50, p99, worst ms) "
              "and the run's time, then every wiring line, costliest first:\n"

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config git clang clang-format libclang-rt-14-dev libomp-dev
+  build-essential cmake pkg-config git clang clang-format libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libsleef-dev libjpeg62-turbo-dev libpng-dev libdeflate-dev libsdl2-dev libmpg123-dev
   lame ffmpeg

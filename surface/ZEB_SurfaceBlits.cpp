@@ -77,13 +77,16 @@ inline bool Transparent(uint32_t s)
         return static_cast<int32_t>(s) <= 0;
 }
 
-// Rows go to the worker threads when the source is not the destination itself and
-// the blit is large enough to repay waking them: a sprite or a particle is not.
-constexpr int64_t SplitPixels = 16384;
+// Rows may go to the worker threads when the source is not the destination itself;
+// they do when the blit is large enough to repay waking them (a sprite or a
+// particle is not). A pixel blended in place costs about 1 ns on one core, a
+// stretched one about 2 (the source is read at scattered columns).
+constexpr int64_t BlitPixelNanoseconds = 1;
+constexpr int64_t StretchPixelNanoseconds = 2;
 
-bool Split(const ZEB_Surface* src, const ZEB_Surface& dst, int64_t rows, int64_t columns)
+bool Splittable(const ZEB_Surface* src, const ZEB_Surface& dst)
 {
-    return src != &dst && rows * columns >= SplitPixels;
+    return src != &dst;
 }
 
 bool Usable(const ZEB_Surface* s)
@@ -141,7 +144,7 @@ void Stretch(ZEB_Surface& dst, const ZEB_Surface* src, int sx0, int sy0, int sx1
     const bool columnsInside = SamplesInside(accX0, stepX, xEnd - xBegin, srcW);
     const uint32_t ustepX = static_cast<uint32_t>(stepX), ustepY = static_cast<uint32_t>(stepY);
 
-    ForEachIndexIf(Split(src, dst, yEnd - yBegin, xEnd - xBegin), yEnd - yBegin, [&](int j) {
+    ForEachIndexIf(Splittable(src, dst), yEnd - yBegin, StretchPixelNanoseconds * (xEnd - xBegin), [&](int j) {
         const int y = yBegin + j;
         uint32_t* row = dst.pixels + static_cast<size_t>(y) * dstW;
         const uint32_t accY = accY0 + static_cast<uint32_t>(j + 1) * ustepY;
@@ -179,7 +182,7 @@ void Blit(ZEB_Surface& dst, const ZEB_Surface* src, int x, int y, uint32_t alpha
     if (iBegin >= iEnd || jBegin >= jEnd) return;
     const int srcW = src->width, dstW = dst.width;
     const int count = static_cast<int>(iEnd - iBegin);
-    ForEachIndexIf(Split(src, dst, jEnd - jBegin, count), static_cast<int>(jEnd - jBegin), [&](int n) {
+    ForEachIndexIf(Splittable(src, dst), static_cast<int>(jEnd - jBegin), BlitPixelNanoseconds * count, [&](int n) {
         const int64_t j = jBegin + n;
         const uint32_t* srow = src->pixels + j * srcW + iBegin;
         uint32_t* row = dst.pixels + (y + j) * dstW + (x + iBegin);

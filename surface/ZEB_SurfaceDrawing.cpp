@@ -242,7 +242,8 @@ void ZEB_Surface::RadialSmear(int cx, int cy)
     // Each ray and then each wedge writes only its own pixels: they go to the
     // worker threads.
     static constexpr int kRays[8][2] = {{1, 1}, {1, -1}, {0, -1}, {-1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}};
-    ForEachIndex(8, [&](int r) {
+    constexpr int64_t RayNanoseconds = 1'400; // one ray from the centre, on one core
+    ForEachIndex(8, RayNanoseconds, [&](int r) {
         const auto& ray = kRays[r];
         uint32_t previous = at(cx, cy);
         for (int k = 1; k <= 511; ++k) {
@@ -255,5 +256,6 @@ void ZEB_Surface::RadialSmear(int cx, int cy)
     // Then the wedges between the rays, eight of them, on the worker threads
     // (ZEB_RadialLoops.h).
     const ZEB_RadialLoops& loops = ZEB_COPY_IN_USE(ZEB_RadialLoops);
-    ForEachIndex(RadialWedges, [&](int wedge) { loops.wedge(px, cx, cy, wedge); });
+    constexpr int64_t WedgeNanoseconds = 150'000; // an eighth of the screen, on one core
+    ForEachIndex(RadialWedges, WedgeNanoseconds, [&](int wedge) { loops.wedge(px, cx, cy, wedge); });
 }

@@ -1,10 +1,16 @@
-// The worker threads: every index once at any count, in order on the caller when
-// not split, the count's limits, and a forked child that works alone instead of
-// waiting for threads it does not have.
+// The worker threads: every index once at any count, small loops and unsplit work on
+// the caller, how many threads a loop's estimated work takes, a loop nested in a
+// body, idle threads that sleep instead of spinning, and a forked child that works
+// alone instead of waiting for threads it does not have.
 #include "base/ZEB_Workers.h"
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <dirent.h>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -12,11 +18,61 @@
 
 namespace {
 
+// Enough estimated work per index that any loop of two or more indices is split.
+constexpr int64_t SplitAlways = SplitWorkNanoseconds;
+
 class Workers : public testing::Test {
 protected:
     void TearDown() override { SetWorkerThreads(initial); }
     int initial = WorkerThreads();
 };
+
+struct PoolThread {
+    char state = '?'; // R running, S sleeping, ...
+    int64_t cpuNanoseconds = 0;
+};
+
+// The pool's threads of this process, from /proc.
+std::vector<PoolThread> PoolThreads()
+{
+    std::vector<PoolThread> threads;
+    DIR* tasks = opendir("/proc/self/task");
+    if (tasks == nullptr) return threads;
+    while (const dirent* entry = readdir(tasks)) {
+        if (entry->d_name[0] == '.') continue;
+        const std::string task = std::string("/proc/self/task/") + entry->d_name;
+        std::string name;
+        std::getline(std::ifstream(task + "/comm"), name);
+        if (name != WorkerThreadName) continue;
+        PoolThread thread;
+        std::string stat;
+        std::getline(std::ifstream(task + "/stat"), stat);
+        const size_t nameEnd = stat.rfind(')');
+        if (nameEnd != std::string::npos && nameEnd + 2 < stat.size()) thread.state = stat[nameEnd + 2];
+        std::ifstream(task + "/schedstat") >> thread.cpuNanoseconds;
+        threads.push_back(thread);
+    }
+    closedir(tasks);
+    return threads;
+}
+
+// Waits (up to a generous deadline) until every pool thread sleeps; their CPU time.
+bool WaitUntilPoolSleeps(int64_t* cpuNanoseconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+        const std::vector<PoolThread> threads = PoolThreads();
+        bool asleep = !threads.empty();
+        *cpuNanoseconds = 0;
+        for (const PoolThread& t : threads) {
+            asleep = asleep && t.state == 'S';
+            *cpuNanoseconds += t.cpuNanoseconds;
+        }
+        if (asleep) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
 
 } // namespace
 
@@ -26,7 +82,7 @@ TEST_F(Workers, EveryIndexRunsOnceAtAnyCount)
         SetWorkerThreads(threads);
         for (int count : {0, 1, 5, 256, 1000}) {
             std::vector<std::atomic<int>> visits(static_cast<size_t>(count));
-            ForEachIndex(count, [&](int i) { visits[static_cast<size_t>(i)].fetch_add(1); });
+            ForEachIndex(count, SplitAlways, [&](int i) { visits[static_cast<size_t>(i)].fetch_add(1); });
             int wrong = 0;
             for (const std::atomic<int>& v : visits) wrong += v.load() != 1;
             EXPECT_EQ(wrong, 0) << threads << " threads, " << count << " indices";
@@ -34,24 +90,115 @@ TEST_F(Workers, EveryIndexRunsOnceAtAnyCount)
     }
 }
 
-TEST_F(Workers, UnsplitWorkRunsInOrderOnTheCaller)
+// A split loop takes threads besides the caller; unsplit work and work below the
+// threshold run in order on the caller alone.
+TEST_F(Workers, SmallOrUnsplitWorkRunsInOrderOnTheCaller)
 {
     SetWorkerThreads(7);
     const std::thread::id caller = std::this_thread::get_id();
-    std::vector<int> order;
-    bool elsewhere = false;
-    ForEachIndexIf(false, 50, [&](int i) {
-        order.push_back(i);
-        elsewhere = elsewhere || std::this_thread::get_id() != caller;
+    const struct {
+        const char* what;
+        bool split;
+        int64_t nanosecondsPerIndex;
+    } cases[] = {
+        {"unsplit", false, SplitAlways},
+        {"below the threshold", true, SplitWorkNanoseconds / 50 - 1},
+        {"no estimate", true, 0},
+    };
+    for (const auto& c : cases) {
+        std::vector<int> order;
+        bool elsewhere = false;
+        ForEachIndexIf(c.split, 50, c.nanosecondsPerIndex, [&](int i) {
+            order.push_back(i);
+            elsewhere = elsewhere || std::this_thread::get_id() != caller;
+        });
+        ASSERT_EQ(order.size(), 50u) << c.what;
+        for (int i = 0; i < 50; ++i) EXPECT_EQ(order[static_cast<size_t>(i)], i) << c.what;
+        EXPECT_FALSE(elsewhere) << c.what;
+    }
+
+    // Indices that wait for each other finish only when several threads take them.
+    if (ZEB_WorkersDetail::MachineBusy()) GTEST_SKIP() << "the machine is busy: loops stay on the caller";
+    std::atomic<int> arrived{0};
+    std::atomic<bool> more{false};
+    ForEachIndex(2, SplitAlways, [&](int) {
+        arrived.fetch_add(1);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (arrived.load() < 2 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+        if (std::this_thread::get_id() != caller) more = true;
     });
-    ASSERT_EQ(order.size(), 50u);
-    for (int i = 0; i < 50; ++i) EXPECT_EQ(order[static_cast<size_t>(i)], i);
-    EXPECT_FALSE(elsewhere);
+    EXPECT_EQ(arrived.load(), 2);
+    EXPECT_TRUE(more.load()) << "a split loop ran on the caller alone";
+}
+
+// A thread that waited for a core a quarter of its time counts the machine as busy
+// until the wait falls under a tenth; no time seen keeps the state.
+TEST(WorkersBusy, WaitForACoreDecides)
+{
+    const struct {
+        bool before;
+        int64_t run, wait;
+        bool after;
+    } cases[] = {
+        {false, 100, 0, false},  {false, 76, 24, false}, {false, 75, 25, true}, {false, 0, 100, true},
+        {true, 80, 20, true},    {true, 90, 10, true},   {true, 91, 9, false},  {true, 100, 0, false},
+        {true, 0, 0, true},      {false, 0, 0, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(StillBusy(c.before, c.run, c.wait), c.after) << c.before << " " << c.run << " " << c.wait;
+}
+
+TEST_F(Workers, ThreadsFollowTheEstimatedWork)
+{
+    const struct {
+        int workers, indices;
+        int64_t nanosecondsPerIndex;
+        int threads;
+    } cases[] = {
+        {8, 256, 12'000, 8},                             // a screen of costly rows
+        {8, 8, 1'400, 1},                                // rays of the radial smear: 11 us
+        {8, 16, 4'000, 1},                               // a screen of pixels mapped: 64 us
+        {8, 2, SplitWorkNanoseconds / 2, 2},             // just at the threshold
+        {8, 2, SplitWorkNanoseconds / 2 - 1, 1},         // just below it
+        {8, 100, 3 * WorkNanosecondsPerThread / 100, 3}, // wakes only the threads the work pays for
+        {8, 4, 300'000, 4},                              // no more threads than indices
+        {2, 256, 12'000, 2},                             // no more than the count
+        {1, 256, 12'000, 1},
+        {8, 1, INT64_MAX, 1},
+        {8, 0, 12'000, 1},
+        {8, 1'000'000, INT64_MAX, 8}, // no overflow
+        {8, 256, -5, 1},
+    };
+    for (const auto& c : cases) {
+        SetWorkerThreads(c.workers);
+        EXPECT_EQ(ThreadsForWork(c.indices, c.nanosecondsPerIndex), c.threads)
+            << c.workers << " workers, " << c.indices << " x " << c.nanosecondsPerIndex << " ns";
+    }
+}
+
+// A body that starts a loop of its own must not wait for the threads busy with the
+// outer one.
+TEST_F(Workers, NestedLoopRunsOnItsThread)
+{
+    SetWorkerThreads(4);
+    const std::thread::id caller = std::this_thread::get_id();
+    std::vector<std::atomic<int>> visits(64 * 64);
+    ForEachIndex(64, SplitAlways, [&](int outer) {
+        if (std::this_thread::get_id() != caller) {
+            EXPECT_EQ(ThreadsForWork(64, SplitAlways), 1);
+        }
+        ForEachIndex(64, SplitAlways, [&](int inner) { visits[static_cast<size_t>(outer * 64 + inner)].fetch_add(1); });
+    });
+    int wrong = 0;
+    for (const std::atomic<int>& v : visits) wrong += v.load() != 1;
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(Workers, CountStaysWithinItsLimits)
 {
-    const struct { int asked, got; } cases[] = {{0, 1}, {-3, 1}, {1, 1}, {7, 7}, {MaxWorkerThreads + 1, MaxWorkerThreads}};
+    const struct {
+        int asked, got;
+    } cases[] = {{0, 1}, {-3, 1}, {1, 1}, {7, 7}, {MaxWorkerThreads + 1, MaxWorkerThreads}};
     for (const auto& c : cases) {
         SetWorkerThreads(c.asked);
         EXPECT_EQ(WorkerThreads(), c.got) << c.asked;
@@ -59,19 +206,44 @@ TEST_F(Workers, CountStaysWithinItsLimits)
     EXPECT_GE(AvailableCores(), 1);
 }
 
-// The parent has used its threads; the child must still finish a split loop.
+// After a loop the threads poll only briefly, then sleep: the CPU they take between
+// one loop and their sleep is a tiny fraction of a frame period, not the whole gap
+// until the next frame.
+TEST_F(Workers, IdleThreadsSleep)
+{
+    SetWorkerThreads(4);
+    int64_t before = 0, after = 0;
+    ASSERT_TRUE(WaitUntilPoolSleeps(&before)) << "the pool's threads never sleep";
+    for (int loop = 0; loop < 10; ++loop) {
+        std::atomic<int> sum{0};
+        ForEachIndex(100, SplitAlways, [&](int i) { sum += i; });
+        ASSERT_EQ(sum.load(), 4950);
+        ASSERT_TRUE(WaitUntilPoolSleeps(&after)) << "the pool's threads do not sleep after loop " << loop;
+    }
+    const std::vector<PoolThread> threads = PoolThreads();
+    ASSERT_GE(threads.size(), 3u);
+    // Each wake-up, poll and sleep costs tens of microseconds; 2 ms per thread and
+    // loop would be a pool that spins through the frame.
+    EXPECT_LT(after - before, 10 * 2'000'000 * static_cast<int64_t>(threads.size()))
+        << "CPU of the idle threads over 10 loops";
+}
+
+// The parent has used its threads; the child must still finish a split loop, alone
+// whatever count it asks for (the pool's threads are not there).
 TEST_F(Workers, ForkedChildWorksAlone)
 {
     SetWorkerThreads(4);
     std::atomic<int> sum{0};
-    ForEachIndex(100, [&](int i) { sum += i; });
+    ForEachIndex(100, SplitAlways, [&](int i) { sum += i; });
     ASSERT_EQ(sum.load(), 4950);
     const pid_t child = fork();
     if (child == 0) {
         alarm(20); // a hang ends the child instead of the test run
-        std::atomic<int> childSum{0};
-        ForEachIndex(100, [&](int i) { childSum += i; });
-        _exit(WorkerThreads() == 1 && childSum.load() == 4950 ? 0 : 1);
+        std::atomic<int> alone{0}, asked{0};
+        ForEachIndex(100, SplitAlways, [&](int i) { alone += i; });
+        SetWorkerThreads(3);
+        ForEachIndex(100, SplitAlways, [&](int i) { asked += i; });
+        _exit(WorkerThreads() == 1 && alone.load() == 4950 && asked.load() == 4950 ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);

@@ -5,6 +5,7 @@
 // level this machine runs.
 // scripts/update-golden.sh chooses the frames and rewrites the list.
 #include "base/ZEB_MathVector.h"
+#include "base/ZEB_Workers.h"
 #include "support/PixelCompare.h"
 #include "support/PngRead.h"
 
@@ -147,7 +148,9 @@ TEST(GoldenFrames, HashIsFnv1aOverTheBytes)
 // the list was made from (the update script leaves it there), the first differing
 // pixel is reported as well. threads: ZEB_THREADS for zebrender; empty: its default.
 // level: the instruction-set level zebrender is pinned to; empty: the widest.
-void CheckGoldenFrames(const std::string& work, const std::string& threads, const std::string& level = "")
+// everyLoopSplit: loops split whatever their estimated work.
+void CheckGoldenFrames(const std::string& work, const std::string& threads, const std::string& level = "",
+                       bool everyLoopSplit = false)
 {
     const char* listOverride = std::getenv("ZEB_GOLDEN_LIST");
     const std::string listName =
@@ -179,6 +182,7 @@ void CheckGoldenFrames(const std::string& work, const std::string& threads, cons
     std::vector<std::string> environment;
     if (!threads.empty()) environment.push_back("ZEB_THREADS=" + threads);
     if (!level.empty()) environment.push_back(std::string(VectorLevelVariable) + "=" + level);
+    if (everyLoopSplit) environment.push_back(std::string(SplitEveryLoopVariable) + "=1");
     const int status = RunLogged(
         BinaryDir, {renderer, "--demo", demo, "--pick", picks, "--out", work + "/frames/", "--quiet"}, log, environment);
     ASSERT_EQ(status, 0) << "zebrender --pick " << picks << ":\n" << ReadText(log);
@@ -231,6 +235,13 @@ TEST_P(GoldenFramesAtThreads, ShowTheCheckedInFrames)
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, GoldenFramesAtThreads, testing::Values(1, 2, 7));
+
+// Loops too small to repay a thread stay on one; split all the same, they must give
+// the same bits as well.
+TEST(GoldenFrames, ShowTheCheckedInFramesWithEveryLoopSplit)
+{
+    CheckGoldenFrames(BinaryDir + "/golden-every-loop-split", "7", "", true);
+}
 
 // The same frames from the scalar functions and loops, from SSE2, from the AVX level
 // (the x86-64-v3 copies of the hot loops where the CPU has them) and from AVX-512

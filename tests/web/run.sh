@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The web build's tests: the golden frames through build-web/zebrender.js under
-# node (golden.js) and the page in headless Chromium (page.js), both on the
-# example demo (build/demo) packed afresh. Build first with scripts/web.sh.
+# node (golden.js), every frame of the demo against native zebrender's (frames.js)
+# and the page in headless Chromium (page.js), all on the example demo (build/demo)
+# packed afresh. Build first with scripts/web.sh.
 #   tests/web/run.sh [NATIVE_BUILD_DIR]      (default build/)
 # Exit status 77 (skipped) when emscripten, chromium or the builds are missing.
 set -euo pipefail
@@ -49,5 +50,6 @@ else
 fi
 node "$source_dir/tests/web/golden.js" "$web" "$native" "$web/test/example" || status=1
 node "$source_dir/tests/web/startup.js" "$web" "$native" "$web/test/four" || status=1
+node "$source_dir/tests/web/frames.js" "$web" "$native" "$web/test/example" || status=1
 node "$source_dir/tests/web/page.js" "$web" test/example test/example-folder || status=1
 exit $status
