@@ -42,6 +42,7 @@ public:
     ZEB_WallClock();
     int32_t Ticks() override;
     void Restart() override;
+
 private:
     int64_t startNanoseconds;
 };

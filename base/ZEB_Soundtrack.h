@@ -11,10 +11,10 @@
 
 // What a demo's settings choose for its sound.
 struct ZEB_SoundtrackChoice {
-    bool mp3 = false;      // an MP3 file plays (the settings' Type 1)
-    std::string fileName;  // that file, as the settings name it (may be empty: then it cannot start)
-    double tempo = 140.0;  // beats per minute of the beat clock
-    std::string place;     // where the file is named ("Engine.ini:9: [ZEB_ZIK] FileName"), for messages
+    bool mp3 = false;     // an MP3 file plays (the settings' Type 1)
+    std::string fileName; // that file, as the settings name it (may be empty: then it cannot start)
+    double tempo = 140.0; // beats per minute of the beat clock
+    std::string place;    // where the file is named ("Engine.ini:9: [ZEB_ZIK] FileName"), for messages
 };
 
 class ZEB_Soundtrack {

@@ -194,7 +194,7 @@ void Checker::Wired(const ZEB_WiringLine& line)
         CopyWord(text, line.boxWord, word);
         if (std::strcmp(word, "[/CABLAGE]") == 0)
             AddError(at, "undefined box '[/CABLAGE]': the end word must stand alone on its line, "
-                      "nothing after it (the run stops here)");
+                         "nothing after it (the run stops here)");
         else
             AddError(at, "undefined box '%s' (the run stops here)", word);
     } else {
@@ -303,7 +303,8 @@ std::vector<ZEB_CheckProblem> Checker::Problems(const char* fileName)
     std::stable_sort(problems.begin(), problems.end(),
                      [](const Problem& a, const Problem& b) { return a.line < b.line; });
     std::vector<ZEB_CheckProblem> listed;
-    for (Problem& problem : problems) listed.push_back({problem.severity, fileName, problem.line, std::move(problem.text)});
+    for (Problem& problem : problems)
+        listed.push_back({problem.severity, fileName, problem.line, std::move(problem.text)});
     return listed;
 }
 

@@ -11,8 +11,8 @@
 #include "engine/ZEB_DemoEngine.h"
 #include "startup/ZEB_Demo.h"
 #include "startup/ZEB_DemoCheck.h"
-#include "tests/support/FixedFunction.h"
 #include "surface/ZEB_Surface.h"
+#include "tests/support/FixedFunction.h"
 
 #include <cstdint>
 #include <cstdio>

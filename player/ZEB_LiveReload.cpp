@@ -121,7 +121,8 @@ void ZEB_LiveReload::Watch()
         const std::vector<std::string> before = WatchedPaths();
         const long beyond = AddWordsNamingFiles(script.c_str(), {before.begin(), before.end()}, &paths);
         if (beyond > 0)
-            std::fprintf(stderr, "zebplayer: %s names %ld files more than the %d watched; changes to those are not seen\n",
+            std::fprintf(stderr,
+                         "zebplayer: %s names %ld files more than the %d watched; changes to those are not seen\n",
                          script.c_str(), beyond, MaxWatched);
     }
     watched.clear();

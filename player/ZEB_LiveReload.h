@@ -99,7 +99,7 @@ private:
 
     ChildStart childStart;
     std::vector<Stamp> watched;
-    size_t nextStamp = 0; // where the next look at the files starts
+    size_t nextStamp = 0;       // where the next look at the files starts
     std::vector<Stamp> checked; // the stamps when the running check began
     int32_t lastPoll = 0;
     bool polled = false;

@@ -75,9 +75,8 @@ std::string AuthorWindowTitle()
 class AuthorMode {
 public:
     AuthorMode(int32_t durationTicks, std::string startError, const ZEB_LineSwitches& switches)
-        : transport(DemoEngine, Services().soundtrack, durationTicks), editor(DemoEngine),
-          reload(ForgetPlayerObjects), shown(ScreenWidth * ScreenHeight), error(std::move(startError)),
-          plainServices(Services())
+        : transport(DemoEngine, Services().soundtrack, durationTicks), editor(DemoEngine), reload(ForgetPlayerObjects),
+          shown(ScreenWidth * ScreenHeight), error(std::move(startError)), plainServices(Services())
     {
         ZEB_Services timed = plainServices;
         timed.lineProfile = &profile;

@@ -6,6 +6,7 @@
 #include "base/ZEB_Clock.h"
 #include "base/ZEB_Services.h"
 #include "engine/ZEB_DemoEngine.h"
+#include "engine/ZEB_Timeline.h"
 #include "music/ZEB_Music.h"
 #include "render/ZEB_FrameSinks.h"
 #include "render/ZEB_OutputGuard.h"
@@ -13,7 +14,6 @@
 #include "render/ZEB_RenderProgress.h"
 #include "startup/ZEB_Demo.h"
 #include "startup/ZEB_DemoCheck.h"
-#include "engine/ZEB_Timeline.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -23,7 +23,12 @@ ZEB_DemoSettings OpenSettings;
 double LengthSeconds = DefaultDemoSeconds;
 ZEB_Chrono* DemoStopwatch = nullptr; // from StartDemo on
 
-// The state a fresh process starts with, so that every opening repeats the first.
+void ChooseSoundtrack(const ZEB_DemoSettings& settings)
+{
+    if (ZEB_Soundtrack* soundtrack = Services().soundtrack) soundtrack->Choose(settings.soundtrack);
+}
+} // namespace
+
 void ResetProgramState(bool restartClock)
 {
     if (ZEB_TickSource* clock = Services().clock; clock != nullptr && restartClock) clock->Restart();
@@ -32,12 +37,6 @@ void ResetProgramState(bool restartClock)
     MusicStartTick = 0;
     BeatPattern = BeatRow = BeatFraction = 0;
 }
-
-void ChooseSoundtrack(const ZEB_DemoSettings& settings)
-{
-    if (ZEB_Soundtrack* soundtrack = Services().soundtrack) soundtrack->Choose(settings.soundtrack);
-}
-} // namespace
 
 int OpenDemo(const ZEB_DemoOpening& opening, ZEB_CheckProblem* problem)
 {
@@ -100,12 +99,14 @@ int32_t DemoLastTick()
 
 void StartDemo(int32_t fromTicks, bool seekable)
 {
-    if (seekable || fromTicks != 0) DemoEngine->StartSeekable(fromTicks);
-    else DemoEngine->Start();
+    if (seekable || fromTicks != 0)
+        DemoEngine->StartSeekable(fromTicks);
+    else
+        DemoEngine->Start();
     delete DemoStopwatch;
     DemoStopwatch = new ZEB_Chrono;
-    DemoStopwatch->startTick =
-        static_cast<int32_t>(static_cast<uint32_t>(DemoStopwatch->startTick) - static_cast<uint32_t>(fromTicks));
+    DemoStopwatch->startTick = static_cast<int32_t>(static_cast<uint32_t>(DemoStopwatch->startTick) -
+                                                    static_cast<uint32_t>(fromTicks));
 }
 
 bool DemoEnded()

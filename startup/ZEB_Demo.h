@@ -20,11 +20,17 @@ extern ZEB_DemoEngine* DemoEngine;
 extern ZEB_Surface* ScreenSurface;
 
 struct ZEB_DemoOpening {
-    std::string folder;       // entered first (it holds Engine.ini); empty: the current folder
-    bool restartClock = true; // the installed clock back to tick 0; the player's wall clock counts on
-    bool loadScript = true;   // false: the caller loads it with LoadDemoScript (behind a start picture)
+    std::string folder;                     // entered first (it holds Engine.ini); empty: the current folder
+    bool restartClock = true;               // the installed clock back to tick 0; the player's wall clock counts on
+    bool loadScript = true;                 // false: the caller loads it with LoadDemoScript (behind a start picture)
     double framePeriodSeconds = 1.0 / 60.0; // one displayed frame, read by boxes while they set up
 };
+
+// The state a fresh process starts with, as every opening puts it back: the
+// random sequence, the beat clock (140 beats a minute, its zero at tick 0), and
+// the installed clock at tick 0 when restartClock. For code and tests that work
+// below an opening.
+void ResetProgramState(bool restartClock);
 
 // Opens a demo: enters its folder; restarts the clock (when asked), resets the
 // random sequence and the beat clock; reads Engine.ini (a missing or malformed one

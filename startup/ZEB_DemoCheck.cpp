@@ -37,8 +37,10 @@ ZEB_DemoCheck Counted(std::vector<ZEB_CheckProblem> problems)
 {
     ZEB_DemoCheck check;
     for (const ZEB_CheckProblem& problem : problems) {
-        if (problem.severity == ZEB_Severity::Error) ++check.errors;
-        else ++check.warnings;
+        if (problem.severity == ZEB_Severity::Error)
+            ++check.errors;
+        else
+            ++check.warnings;
     }
     check.problems = std::move(problems);
     return check;
@@ -100,7 +102,8 @@ std::vector<ZEB_CheckProblem> SoundtrackSettingProblems(const ZEB_DemoSettings& 
         char* end = nullptr;
         const double bpm = std::strtod(text, &end);
         if (end == text)
-            problems.push_back(Warning(settings, settings.tempo, " = \"" + settings.tempo.value + "\" is not a number"));
+            problems.push_back(
+                Warning(settings, settings.tempo, " = \"" + settings.tempo.value + "\" is not a number"));
         else if (!std::isfinite(bpm) || bpm <= 0.0)
             problems.push_back(Warning(settings, settings.tempo,
                                        " = " + settings.tempo.value +
@@ -109,9 +112,9 @@ std::vector<ZEB_CheckProblem> SoundtrackSettingProblems(const ZEB_DemoSettings& 
     }
     int type = 0;
     if (!SoundtrackTypeOf(settings, &type))
-        problems.push_back(Warning(settings, settings.soundtrackType,
-                                   " = \"" + settings.soundtrackType.value +
-                                       "\" is not a whole number; no soundtrack plays"));
+        problems.push_back(
+            Warning(settings, settings.soundtrackType,
+                    " = \"" + settings.soundtrackType.value + "\" is not a whole number; no soundtrack plays"));
     if (type == 1 && settings.soundtrackFile.value.empty())
         problems.push_back(Error(settings, settings.soundtrackType, " = 1 but no FileName names the MP3 file"));
     return problems;
@@ -195,7 +198,8 @@ void CheckDemoHere(std::FILE* report)
     // Written before the script loads: they stand even if its loading ends the process.
     WriteCheckReport(CheckDemoSettings(settings, Services().soundtrack), report);
     const std::string& script = settings.script.value;
-    if (!script.empty() && WhyNotReadable(script.c_str()).empty()) WriteCheckReport(ScriptProblems(script.c_str()), report);
+    if (!script.empty() && WhyNotReadable(script.c_str()).empty())
+        WriteCheckReport(ScriptProblems(script.c_str()), report);
 }
 
 void WriteCheckReport(const std::vector<ZEB_CheckProblem>& problems, std::FILE* report)
@@ -222,8 +226,10 @@ ZEB_DemoCheck ReadCheckReport(const std::string& text, bool childCompleted)
             // What the loading that ended the child said: its reasons name their
             // place, then comes the message it ended with ("Error:...").
             ZEB_CheckProblem ended{ZEB_Severity::Error, "", 0, line};
-            if (line.rfind("Error:", 0) == 0) ended.message = line.substr(6);
-            else SplitPlace(line, &ended.file, &ended.line, &ended.message);
+            if (line.rfind("Error:", 0) == 0)
+                ended.message = line.substr(6);
+            else
+                SplitPlace(line, &ended.file, &ended.line, &ended.message);
             problems.push_back(std::move(ended));
             said = true;
         }
@@ -235,7 +241,8 @@ ZEB_DemoCheck ReadCheckReport(const std::string& text, bool childCompleted)
 ZEB_DemoCheck CheckDemoFolder(const std::string& folder, void (*childStart)())
 {
     int fds[2];
-    if (pipe(fds) != 0) return Counted({{ZEB_Severity::Error, "", 0, std::string("cannot check: ") + std::strerror(errno)}});
+    if (pipe(fds) != 0)
+        return Counted({{ZEB_Severity::Error, "", 0, std::string("cannot check: ") + std::strerror(errno)}});
     // The child starts with copies of these buffers; flushed, they are not written twice.
     std::fflush(stdout);
     std::fflush(stderr);
@@ -277,7 +284,8 @@ ZEB_DemoCheck CheckDemoFolder(const std::string& folder, void (*childStart)())
     }
     ZEB_DemoCheck check = ReadCheckReport(text, WIFEXITED(status) && WEXITSTATUS(status) == 0);
     if (WIFSIGNALED(status)) {
-        check.problems.push_back({ZEB_Severity::Error, "", 0, std::string("the check crashed: ") + strsignal(WTERMSIG(status))});
+        check.problems.push_back(
+            {ZEB_Severity::Error, "", 0, std::string("the check crashed: ") + strsignal(WTERMSIG(status))});
         ++check.errors;
     }
     return check;

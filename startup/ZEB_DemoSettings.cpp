@@ -125,7 +125,8 @@ int DemoLengthSeconds(const ZEB_DemoSettings& settings, ZEB_Soundtrack* soundtra
     const double value = std::strtod(text, &end);
     if (end == text || *end != '\0' || !(value > 0.0) || !(value <= LongestDemoSeconds)) {
         char why[128];
-        std::snprintf(why, sizeof why, ": give seconds (a number above 0, at most %.0f) or \"music\"", LongestDemoSeconds);
+        std::snprintf(why, sizeof why, ": give seconds (a number above 0, at most %.0f) or \"music\"",
+                      LongestDemoSeconds);
         *problem = SettingProblem(settings, duration, ZEB_Severity::Error, " = " + duration.value + why);
         return 1;
     }

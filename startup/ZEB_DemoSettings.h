@@ -11,11 +11,11 @@
 
 // One setting as the file gives it.
 struct ZEB_Setting {
-    std::string name;    // "[SECTION] Key"
-    bool given = false;  // the key is in the file
-    std::string value;   // its text; "" when missing
-    int line = 0;        // its line; the section's when only that is there; 0 when neither is
-    std::string place;   // "Engine.ini:LINE: [SECTION] Key", for messages
+    std::string name;   // "[SECTION] Key"
+    bool given = false; // the key is in the file
+    std::string value;  // its text; "" when missing
+    int line = 0;       // its line; the section's when only that is there; 0 when neither is
+    std::string place;  // "Engine.ini:LINE: [SECTION] Key", for messages
 };
 
 struct ZEB_DemoSettings {

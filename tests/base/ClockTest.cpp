@@ -3,6 +3,7 @@
 #include "base/ZEB_Chrono.h"
 #include "base/ZEB_Clock.h"
 #include "base/ZEB_Services.h"
+#include "startup/ZEB_Demo.h"
 
 #include <gtest/gtest.h>
 
@@ -20,9 +21,7 @@ protected:
     void TearDown() override
     {
         InstallServices({});
-        MusicTempo = 140.0;
-        MusicStartTick = 0;
-        BeatPattern = BeatRow = BeatFraction = 0;
+        ResetProgramState(false);
     }
     ZEB_VirtualClock clock;
 };
@@ -67,8 +66,8 @@ TEST(DemoLength, TheLastTickShownIsTheLastWhoseStopwatchReadingIsWithinTheLength
         int32_t last;
     };
     const Case cases[] = {
-        {283.0, 14150}, {2.0, 100}, {1.0, 50}, {0.001, 0}, {1.5, 75}, {0.04, 2},
-        {0.05, 2},      {4.0, 200}, {86400.0, 4320000},   {1e12, 2000000000},
+        {283.0, 14150}, {2.0, 100}, {1.0, 50},  {0.001, 0},         {1.5, 75},
+        {0.04, 2},      {0.05, 2},  {4.0, 200}, {86400.0, 4320000}, {1e12, 2000000000},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(LastTickWithin(c.seconds), c.last) << c.seconds << " s";

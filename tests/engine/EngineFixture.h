@@ -7,6 +7,7 @@
 #include "base/ZEB_Clock.h"
 #include "base/ZEB_Services.h"
 #include "engine/ZEB_DemoEngine.h"
+#include "startup/ZEB_Demo.h"
 #include "support/ExpectFatal.h"
 #include "support/SurfacePixels.h"
 
@@ -38,8 +39,7 @@ protected:
     void SetUp() override
     {
         InstallServices({.clock = &clock});
-        MusicTempo = 140.0;
-        MusicStartTick = 0;
+        ResetProgramState(true);
     }
 
     void TearDown() override

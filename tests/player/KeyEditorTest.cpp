@@ -15,6 +15,7 @@
 #include "player/ZEB_Overlay.h"
 #include "player/ZEB_TimelineView.h"
 #include "player/ZEB_Transport.h"
+#include "startup/ZEB_Demo.h"
 #include "support/TestFiles.h"
 
 #include <algorithm>
@@ -69,8 +70,7 @@ protected:
         delete transport;
         CloseDemo();
         InstallServices({});
-        MusicTempo = 140.0;
-        MusicStartTick = 0;
+        ResetProgramState(false);
     }
 
     // Presses keys, "^C" for Control with C; returns what went to standard error.

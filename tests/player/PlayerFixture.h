@@ -76,8 +76,7 @@ protected:
     {
         clock.Set(1000);
         InstallServices({.clock = &clock, .soundtrack = Mp3Soundtrack(), .display = TakePreparedPlatform});
-        MusicTempo = 140.0;
-        MusicStartTick = 0;
+        ResetProgramState(false);
         platform = new FakeDisplayPlatform(&record);
         PreparedPlatform = platform;
         platform->onPoll = [this] {

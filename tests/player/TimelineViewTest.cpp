@@ -8,6 +8,7 @@
 #include "base/ZEB_Services.h"
 #include "engine/ZEB_DemoEngine.h"
 #include "player/ZEB_Transport.h"
+#include "startup/ZEB_Demo.h"
 #include "support/RecordingSoundtrack.h"
 
 #include <cstdio>
@@ -57,8 +58,7 @@ protected:
         std::fclose(log);
         std::remove(script.c_str());
         InstallServices({});
-        MusicTempo = 140.0;
-        MusicStartTick = 0;
+        ResetProgramState(false);
     }
 
     std::unique_ptr<ZEB_DemoEngine> Load()

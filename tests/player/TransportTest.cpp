@@ -6,9 +6,10 @@
 #include "base/ZEB_BeatClock.h"
 #include "base/ZEB_Clock.h"
 #include "base/ZEB_Services.h"
-#include "engine/ZEB_DemoEngine.h"
 #include "base/ZEB_Soundtrack.h"
+#include "engine/ZEB_DemoEngine.h"
 #include "music/Mp3Fixture.h"
+#include "startup/ZEB_Demo.h"
 #include "support/RecordingSoundtrack.h"
 
 #include <chrono>
@@ -59,8 +60,7 @@ protected:
     {
         delete transport;
         InstallServices({});
-        MusicTempo = 140.0;
-        MusicStartTick = 0;
+        ResetProgramState(false);
     }
     // Engine time, beat clock and the transport agree on demo tick ticks.
     void ExpectAt(int32_t ticks, const std::string& what)
@@ -239,8 +239,7 @@ TEST(TransportSound, AfterEveryMoveTheSoundHeardIsThePicturesTime)
         EXPECT_EQ(engine.TimeTicks(), 4);
     }
     InstallServices({});
-    MusicTempo = 140.0;
-    MusicStartTick = 0;
+    ResetProgramState(false);
 }
 
 } // namespace

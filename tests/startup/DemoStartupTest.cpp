@@ -35,12 +35,14 @@ protected:
     {
         CloseDemo();
         InstallServices({});
-        MusicTempo = 140.0;
-        MusicStartTick = 0;
+        ResetProgramState(false);
     }
 
     static void Write(const std::string& name, const std::string& text) { std::ofstream(name) << text; }
-    static void WriteStartPicture() { WriteJpeg("start.jpg", 512, 256, JpegOptions{}, std::vector<unsigned char>(512 * 256 * 3, 90)); }
+    static void WriteStartPicture()
+    {
+        WriteJpeg("start.jpg", 512, 256, JpegOptions{}, std::vector<unsigned char>(512 * 256 * 3, 90));
+    }
 
     CurrentScratchFolder folder;
     ZEB_VirtualClock clock;
@@ -55,15 +57,15 @@ std::string Lines(const std::vector<ZEB_CheckProblem>& problems)
 
 TEST_F(DemoStartup, SettingsAreReadOnceWithTheirLinesAndChooseTheSoundtrack)
 {
-    Write("Engine.ini", "[OPTIONS]\n"                 // 1
-                        "StartImage = start.jpg\n"    // 2
-                        "Duration = 12.5\n"           // 3
-                        "[ZEB_SCRIPT]\n"              // 4
-                        "FileName = demo.txt\n"       // 5
-                        "[ZEB_ZIK]\n"                 // 6
-                        "Type = 1\n"                  // 7
-                        "FileName = zik.mp3\n"        // 8
-                        "BPM = 93.5\n");              // 9
+    Write("Engine.ini", "[OPTIONS]\n"              // 1
+                        "StartImage = start.jpg\n" // 2
+                        "Duration = 12.5\n"        // 3
+                        "[ZEB_SCRIPT]\n"           // 4
+                        "FileName = demo.txt\n"    // 5
+                        "[ZEB_ZIK]\n"              // 6
+                        "Type = 1\n"               // 7
+                        "FileName = zik.mp3\n"     // 8
+                        "BPM = 93.5\n");           // 9
     const ZEB_DemoSettings settings = ReadDemoSettings();
     struct Case {
         const ZEB_Setting& setting;
@@ -139,7 +141,8 @@ TEST_F(DemoStartup, DurationIsALengthOrNamedInItsError)
         {"Duration = music", 1, 0, "Duration = music, but there is no soundtrack"},
     };
     for (const Case& c : cases) {
-        Write("Engine.ini", std::string("[OPTIONS]\n") + c.line + "\n[ZEB_SCRIPT]\nFileName = script.txt\n[ZEB_ZIK]\nType = 0\n");
+        Write("Engine.ini",
+              std::string("[OPTIONS]\n") + c.line + "\n[ZEB_SCRIPT]\nFileName = script.txt\n[ZEB_ZIK]\nType = 0\n");
         const ZEB_DemoSettings settings = ReadDemoSettings();
         Mp3Soundtrack()->Choose(settings.soundtrack);
         double seconds = -1.0;
@@ -272,50 +275,60 @@ TEST(SoundtrackSettings, TempoAndTypeThatCannotWorkAreNamed)
 TEST_F(DemoStartup, TheCheckTellsErrorsFromWarningsAtTheirPlaces)
 {
     WriteStartPicture();
-    const std::string wired = "[ZEB_FX_Generator]\n"          // 1
-                              "ZEB_BoxClearSurface clear\n"   // 2
-                              "ZEB_BoxCopier idle\n"          // 3 never wired
-                              "[/ZEB_FX_Generator]\n"         // 4
-                              "[ZEB_Fonction]\n"              // 5
-                              "ZEB_FnctSin on 0 0 0 1\n"      // 6
-                              "[/ZEB_Fonction]\n"             // 7
-                              "[ZEB_Surface]\n"               // 8
-                              "[/ZEB_Surface]\n"              // 9
-                              "[CABLAGE]\n"                   // 10
-                              "clear OUT on on\n"             // 11
-                              "ghost OUT on on\n"             // 12 ends a run
+    const std::string wired = "[ZEB_FX_Generator]\n"        // 1
+                              "ZEB_BoxClearSurface clear\n" // 2
+                              "ZEB_BoxCopier idle\n"        // 3 never wired
+                              "[/ZEB_FX_Generator]\n"       // 4
+                              "[ZEB_Fonction]\n"            // 5
+                              "ZEB_FnctSin on 0 0 0 1\n"    // 6
+                              "[/ZEB_Fonction]\n"           // 7
+                              "[ZEB_Surface]\n"             // 8
+                              "[/ZEB_Surface]\n"            // 9
+                              "[CABLAGE]\n"                 // 10
+                              "clear OUT on on\n"           // 11
+                              "ghost OUT on on\n"           // 12 ends a run
                               "[/CABLAGE]\n";
     struct Case {
         const char* what;
         std::string ini, script;
         std::vector<std::string> report; // the check's lines, in order
     };
-    const std::string ini = "[OPTIONS]\nStartImage = start.jpg\n[ZEB_SCRIPT]\nFileName = demo.txt\n[ZEB_ZIK]\nType = 0\n";
+    const std::string ini =
+        "[OPTIONS]\nStartImage = start.jpg\n[ZEB_SCRIPT]\nFileName = demo.txt\n[ZEB_ZIK]\nType = 0\n";
     const Case cases[] = {
         {"clean", ini, CleanScript, {}},
-        {"a wiring error and an idle box", ini, wired,
+        {"a wiring error and an idle box",
+         ini,
+         wired,
          {"demo.txt:3: warning: box 'idle' (ZEB_BoxCopier) is never wired",
           "demo.txt:12: error: undefined box 'ghost' (the run stops here)"}},
         {"warnings only: no start picture, a tempo of 0",
-         "[OPTIONS]\nStartImage = none.jpg\n[ZEB_SCRIPT]\nFileName = demo.txt\n[ZEB_ZIK]\nBPM = 0\n", CleanScript,
+         "[OPTIONS]\nStartImage = none.jpg\n[ZEB_SCRIPT]\nFileName = demo.txt\n[ZEB_ZIK]\nBPM = 0\n",
+         CleanScript,
          {"Engine.ini:2: warning: [OPTIONS] StartImage = none.jpg: cannot read: no such file (a 512 x 256 JPEG)",
           "Engine.ini:6: warning: [ZEB_ZIK] BPM = 0: the tempo must be a positive finite number of beats per minute; "
           "the tracker functions cannot follow it"}},
         {"a missing soundtrack and script",
-         "[OPTIONS]\nStartImage = start.jpg\n[ZEB_SCRIPT]\nFileName = Demo.txt\n[ZEB_ZIK]\nType = 1\nFileName = zik.mp3\n",
+         "[OPTIONS]\nStartImage = start.jpg\n[ZEB_SCRIPT]\nFileName = Demo.txt\n[ZEB_ZIK]\nType = 1\nFileName = "
+         "zik.mp3\n",
          CleanScript,
          {"Engine.ini:4: error: [ZEB_SCRIPT] FileName = Demo.txt: cannot be read: no such file (there is demo.txt: "
           "names are case-sensitive)",
           "Engine.ini:7: error: [ZEB_ZIK] FileName = zik.mp3: cannot be read: no such file"}},
         // The engine's loading ends the checking child: its reason, then the message it ends with.
-        {"an unknown keyword", ini, "[ZEB_FX_Generator]\nZEB_BoxNoSuch nope\n[/ZEB_FX_Generator]\n",
+        {"an unknown keyword",
+         ini,
+         "[ZEB_FX_Generator]\nZEB_BoxNoSuch nope\n[/ZEB_FX_Generator]\n",
          {"demo.txt:2: error: box 'nope' (ZEB_BoxNoSuch): 'ZEB_BoxNoSuch' is no box type",
           "error: [ZEB_FX_Generator] : Type de FXBOX inconnu!! : ZEB_BoxNoSuch"}},
-        {"a broken section", ini, "[ZEB_FX_Generator]\nZEB_BoxClearSurface clear\n",
+        {"a broken section",
+         ini,
+         "[ZEB_FX_Generator]\nZEB_BoxClearSurface clear\n",
          {"demo.txt:1: error: [ZEB_FX_Generator]: no closing word", "error: Script non valide!!"}},
         // What the settings hold is reported even when the script's loading ends the check.
         {"a broken section after warnings",
-         "[OPTIONS]\n[ZEB_SCRIPT]\nFileName = demo.txt\n[ZEB_ZIK]\nBPM = 0\n", "[ZEB_Fonction]\n",
+         "[OPTIONS]\n[ZEB_SCRIPT]\nFileName = demo.txt\n[ZEB_ZIK]\nBPM = 0\n",
+         "[ZEB_Fonction]\n",
          {"Engine.ini:1: warning: [OPTIONS] StartImage is missing", "Engine.ini:5: warning: [ZEB_ZIK] BPM = 0",
           "demo.txt: error: no [ZEB_FX_Generator] section: its opening word is missing", "error: Script non valide!!"}},
     };
@@ -355,10 +368,14 @@ TEST(CheckReport, ReadsBackWhatAChildWrote)
     };
     using S = ZEB_Severity;
     const Case cases[] = {
-        {"a report", "Engine.ini:7: error: [ZEB_ZIK] Type = 1 but ...\ndemo.txt:12: warning: box 'a' is never wired\n",
+        {"a report",
+         "Engine.ini:7: error: [ZEB_ZIK] Type = 1 but ...\ndemo.txt:12: warning: box 'a' is never wired\n",
          true,
-         {{S::Error, "Engine.ini", 7, "[ZEB_ZIK] Type = 1 but ..."}, {S::Warning, "demo.txt", 12, "box 'a' is never wired"}}},
-        {"placeless and lineless", "error: the check crashed\nEngine.ini: warning: odd\n", true,
+         {{S::Error, "Engine.ini", 7, "[ZEB_ZIK] Type = 1 but ..."},
+          {S::Warning, "demo.txt", 12, "box 'a' is never wired"}}},
+        {"placeless and lineless",
+         "error: the check crashed\nEngine.ini: warning: odd\n",
+         true,
          {{S::Error, "", 0, "the check crashed"}, {S::Warning, "Engine.ini", 0, "odd"}}},
         {"a box's chatter in a completed check", "loading tunnel...\n", true, {}},
         {"a loading that ended the child",
@@ -369,7 +386,9 @@ TEST(CheckReport, ReadsBackWhatAChildWrote)
           {S::Error, "demo.txt", 9, "surface 'p' (ZEB_Picture): p.jpg: no such file"},
           {S::Error, "", 0, "JPEG Fatal Error"},
           {S::Error, "", 0, "Impossible de charger le fichier p.jpg"}}},
-        {"the reader's own exit", "Fichier Engine.ini introuvable!!\n", false,
+        {"the reader's own exit",
+         "Fichier Engine.ini introuvable!!\n",
+         false,
          {{S::Error, "", 0, "Fichier Engine.ini introuvable!!"}}},
         {"no word at all", "", false, {{S::Error, "", 0, "the check ended without a word"}}},
     };
