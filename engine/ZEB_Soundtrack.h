@@ -19,6 +19,9 @@ public:
     virtual void Pause() = 0;
     // Heard from ticks on, at once.
     virtual void PlayFrom(int32_t ticks) = 0;
+    // The tick of the sound heard now; false while none is heard or the device
+    // cannot tell.
+    virtual bool HeardTicks(int32_t* ticks) { (void)ticks; return false; }
     // The length of the sound Engine.ini names in seconds; negative when it names
     // none or it cannot be read.
     virtual double LengthSeconds() = 0;

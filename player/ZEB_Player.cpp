@@ -103,7 +103,10 @@ public:
     void Run()
     {
         for (;;) {
-            if (DisplayPollEvent(Display) == 0) return;
+            if (DisplayPollEvent(Display) == 0) {
+                ReportSoundDrift(true);
+                return;
+            }
             bool changed = false;
             const DisplayKey key = DisplayTakeKey(Display);
             if (key == DisplayKey::Tab) {
@@ -114,6 +117,7 @@ public:
             }
             changed = Reload() || changed;
             if (transport.BeforeFrame()) {
+                ReportSoundDrift();
                 const int64_t start = Display->platform->Nanoseconds();
                 DemoEngine->RenderFrame(ScreenSurface);
                 Measure(start, Display->platform->Nanoseconds());
@@ -127,6 +131,27 @@ public:
     }
 
 private:
+    // Each time the picture had to follow the sound, once: the moves of one
+    // dropout (the sound stands still for a while, the picture follows it tick by
+    // tick) add up to one line, said once the two have kept together for a second.
+    void ReportSoundDrift(bool ending = false)
+    {
+        const int32_t drift = transport.TakeSoundDrift();
+        const int32_t now = TickCount();
+        if (drift != 0) {
+            if (driftTicks == 0) driftAt = transport.Now() - drift;
+            driftTicks += drift;
+            lastDrift = now;
+            if (!ending) return;
+        }
+        if (driftTicks == 0) return;
+        if (!ending && static_cast<uint32_t>(now) - static_cast<uint32_t>(lastDrift) < TicksPerSecond) return;
+        std::fprintf(stderr, "zebplayer: at %s the sound was %d ms %s the picture; the picture follows it\n",
+                     OverlayTime(driftAt).c_str(), (driftTicks < 0 ? -driftTicks : driftTicks) * (1000 / TicksPerSecond),
+                     driftTicks < 0 ? "behind" : "ahead of");
+        driftTicks = 0;
+    }
+
     // True when the overlay has something new to show.
     bool Reload()
     {
@@ -240,6 +265,11 @@ private:
     double frameMs = 0.0;
     ZEB_OverlayLine costliest[3];
     int costliestCount = 0;
+    // The picture's moves to follow the sound not yet said: in all, from when, and
+    // the tick of the last one.
+    int32_t driftTicks = 0;
+    int32_t driftAt = 0;
+    int32_t lastDrift = 0;
 };
 
 // The author mode's first loading: checked first, like a reload. A broken demo
@@ -443,6 +473,10 @@ int PlayerMain(const ZEB_PlayerOptions& options)
     // demo time comes from the stopwatches.
     for (;;) {
         if (DisplayPollEvent(Display) == 0) break;
+        // The run's end moves with the demo's time when it follows the sound.
+        const int32_t drift = FollowSound(DemoEngine, InstalledSoundtrack());
+        demoChrono.startTick =
+            static_cast<int32_t>(static_cast<uint32_t>(demoChrono.startTick) - static_cast<uint32_t>(drift));
         if (demoChrono.Elapsed() > duration) break;
         DemoEngine->RenderFrame(ScreenSurface);
         PresentScreen();
