@@ -42,18 +42,33 @@ void PresentScreen()
     DisplayPresent(Display, &FramePicture);
 }
 
+// The end-to-end tests' hook: with this variable set, the fade holds the start
+// picture as it starts it until a stop event (Escape, a quit), and says once on
+// standard error that it is shown, so that a test looks at it without racing the
+// fade on a busy machine.
+constexpr const char* HoldStartPictureVariable = "ZEBPLAYER_HOLD_START_PICTURE";
+
 // Shows the start picture fading to black, then about 2.5 s of black. A stop
 // event ends the fade early only.
 void FadeStartPicture(const ZEB_Surface* startPicture)
 {
+    const bool hold = std::getenv(HoldStartPictureVariable) != nullptr;
     const int32_t startTick = TickCount();
     float level;
+    bool said = false;
     do {
-        const uint32_t ticks = static_cast<uint32_t>(TickCount()) - static_cast<uint32_t>(startTick);
+        const uint32_t ticks =
+            hold ? 0u : static_cast<uint32_t>(TickCount()) - static_cast<uint32_t>(startTick);
         level = StartFadeLevel(ticks);
         ScreenSurface->CopyFrom(startPicture);
         ScreenSurface->ScaleBrightness(StartFadeFactor(level));
         PresentScreen();
+        if (hold && !said) {
+            std::fprintf(stderr, "zebplayer: holding the start picture\n");
+            said = true;
+        }
+        // Held, the loop rests between two looks at the events.
+        if (hold) DisplayWaitEvent(Display, IdleWaitNanoseconds);
     } while (level > StartFadeEndLevel && DisplayPollEvent(Display) != 0);
 }
 
