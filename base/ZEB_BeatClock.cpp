@@ -15,7 +15,7 @@ int BeatFraction = 0;
 
 BeatPosition BeatPositionAt(uint32_t ticks)
 {
-    const float seconds = static_cast<float>(ticks) * 0.02f;
+    const float seconds = static_cast<float>(ticks) * SecondsPerTickSingle;
     // 0.13333334028720856 is 2/15 in single precision widened: seconds x tempo x 8 / 60.
     const float rows = static_cast<float>(static_cast<double>(seconds) * MusicTempo * 0.13333334028720856);
     // Conversions saturate instead of overflowing, for a tempo read from the

@@ -15,5 +15,5 @@ void ZEB_Chrono::Reset()
 double ZEB_Chrono::Elapsed()
 {
     const uint32_t ticks = static_cast<uint32_t>(TickCount()) - static_cast<uint32_t>(startTick);
-    return static_cast<double>(ticks) * 0.019999999552965164;
+    return static_cast<double>(ticks) * SecondsPerTick;
 }

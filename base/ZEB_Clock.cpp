@@ -3,6 +3,7 @@
 #include "base/ZEB_Clock.h"
 
 #include <chrono>
+#include <cmath>
 
 namespace {
 
@@ -28,7 +29,7 @@ ZEB_WallClock::ZEB_WallClock() : startNanoseconds(SteadyNanoseconds()) {}
 
 int32_t ZEB_WallClock::Ticks()
 {
-    constexpr int64_t nanosecondsPerTick = 1000000000 / 50;
+    constexpr int64_t nanosecondsPerTick = 1000000000 / TicksPerSecond;
     const int64_t ticks = (SteadyNanoseconds() - startNanoseconds) / nanosecondsPerTick;
     // Like a 32-bit hardware counter, wraps after about 2.7 years.
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(ticks)));
@@ -42,4 +43,21 @@ void SetTickSource(ZEB_TickSource* source)
 int32_t TickCount()
 {
     return installedSource ? installedSource->Ticks() : DefaultClock().Ticks();
+}
+
+bool TickWithin(uint32_t ticks, double seconds)
+{
+    return static_cast<double>(ticks) * SecondsPerTick <= seconds;
+}
+
+int32_t LastTickWithin(double seconds)
+{
+    constexpr int32_t mostTicks = 2000000000;
+    if (!(seconds > 0.0)) return 0;
+    const double estimate = std::floor(seconds / SecondsPerTick);
+    int32_t last = estimate > mostTicks ? mostTicks : static_cast<int32_t>(estimate);
+    // The division may land a tick off either way; the rule itself decides.
+    while (last > 0 && !TickWithin(static_cast<uint32_t>(last), seconds)) --last;
+    while (last < mostTicks && TickWithin(static_cast<uint32_t>(last) + 1, seconds)) ++last;
+    return last;
 }

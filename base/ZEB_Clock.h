@@ -1,9 +1,31 @@
 // Time enters the program only here. TickCount() counts 1/50 s ticks since the
 // program started, from an injectable source: the player installs a wall clock,
-// tests and the offline renderer a virtual clock they set by hand.
+// tests and the offline renderer a virtual clock they set by hand. Beside it, the
+// words every part counts demo time in: the tick rate, a tick's length in seconds,
+// a demo's length and the last tick that still shows within it.
 #pragma once
 
 #include <cstdint>
+
+constexpr int32_t TicksPerSecond = 50;
+// A tick's length as the stopwatch and the beat clock count it: 0.02 in single
+// precision, and that value widened to double (so 50 ticks read as 0.99999998 s).
+constexpr float SecondsPerTickSingle = 0.02f;
+constexpr double SecondsPerTick = static_cast<double>(SecondsPerTickSingle);
+static_assert(SecondsPerTick == 0.019999999552965164);
+
+// A demo lasts this long unless its settings give another length, which may be at
+// most a day.
+constexpr double DefaultDemoSeconds = 283.0;
+constexpr double LongestDemoSeconds = 86400.0;
+
+// Whether a frame ticks after the demo's start still shows in a demo seconds long:
+// its stopwatch reading, ticks x SecondsPerTick, is not above seconds. So 14150
+// ticks still show in 283 s, 14151 end the run.
+bool TickWithin(uint32_t ticks, double seconds);
+// The last tick that shows in a demo seconds long (0 for lengths under a tick,
+// at most 2e9).
+int32_t LastTickWithin(double seconds);
 
 class ZEB_TickSource {
 public:

@@ -1,11 +1,14 @@
-// File sizes through fstat; names that differ only in case through the folder's listing.
+// File sizes through fstat; names that differ only in case through the folder's
+// listing; files replaced through a rename.
 #include "base/ZEB_Files.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 long long RegularFileSize(std::FILE* file)
 {
@@ -49,4 +52,32 @@ std::string WhyNotReadable(const char* path)
     const long long size = RegularFileSize(file);
     std::fclose(file);
     return size < 0 ? "cannot be read: not a regular file" : "";
+}
+
+std::string ReplaceFile(const std::string& path, std::string_view bytes)
+{
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string partName = folder + "." + name + ".XXXXXX";
+    const int fd = mkstemp(partName.data());
+    if (fd < 0) return "cannot write beside it: " + std::string(std::strerror(errno));
+    // mkstemp makes the file private; the new one keeps the old one's permissions.
+    struct stat status;
+    const mode_t mode = stat(path.c_str(), &status) == 0 ? (status.st_mode & 07777) : 0644;
+    std::string why;
+    size_t written = 0;
+    while (why.empty() && written < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) why = std::string("cannot write: ") + std::strerror(n < 0 ? errno : EIO);
+        else written += static_cast<size_t>(n);
+    }
+    if (why.empty() && fchmod(fd, mode) != 0) why = std::string("cannot set its permissions: ") + std::strerror(errno);
+    if (why.empty() && fsync(fd) != 0) why = std::string("cannot write: ") + std::strerror(errno);
+    if (close(fd) != 0 && why.empty()) why = std::string("cannot write: ") + std::strerror(errno);
+    if (why.empty() && std::rename(partName.c_str(), path.c_str()) != 0)
+        why = std::string("cannot replace it: ") + std::strerror(errno);
+    if (!why.empty()) unlink(partName.c_str());
+    return why;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 // The byte size of an open regular file, or -1 when it is none (a directory, a
 // pipe, a device) or its size cannot be told. Directories open for reading on
@@ -23,3 +24,9 @@ std::string WhyNotOpened(const char* path, int error);
 // Empty when path opens for reading as a regular file, else why not ("cannot be
 // read: no such file", "cannot be read: not a regular file").
 std::string WhyNotReadable(const char* path);
+
+// Replaces the file at path by bytes in one step: they are written to a hidden
+// file beside it (".NAME.XXXXXX"), flushed to the disk and given path's
+// permissions, then renamed over path, so that a reader sees the old file or the
+// new one whole, and a failure leaves path as it was. "" when done, else why not.
+std::string ReplaceFile(const std::string& path, std::string_view bytes);

@@ -27,6 +27,18 @@ inline int32_t TruncToInt(double value)
     return static_cast<int32_t>(value);
 }
 
+// TruncToInt of a float, the same result, written as selects around one conversion
+// of a value known to be in range, so that loops over arrays of them vectorise:
+// every comparison is made on every path, none of them behind another's result.
+inline int32_t TruncToInt(float value)
+{
+    const bool above = value >= 2147483648.0f;
+    const bool below = value < -2147483648.0f;
+    const bool inRange = (value == value) & !above & !below;
+    const int32_t truncated = static_cast<int32_t>(inRange ? value : 0.0f);
+    return above ? std::numeric_limits<int32_t>::max() : (below ? std::numeric_limits<int32_t>::min() : truncated);
+}
+
 // 16.16 fixed point helpers that wrap modulo 2^32 instead of overflowing.
 inline int32_t WrapAdd(int32_t a, int32_t b)
 {

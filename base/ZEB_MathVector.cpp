@@ -3,6 +3,8 @@
 // for their instruction sets; the rest of the program is built for the baseline x86-64 and runs on any of them.
 #include "base/ZEB_MathVector.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <sleef.h>
 
@@ -10,6 +12,7 @@
 #include "base/ZEB_MathVectorAvx.h"
 #include "base/ZEB_MathVectorAvx512.h"
 
+#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -108,10 +111,72 @@ const Kernels* Widest()
     return &ScalarKernels;
 }
 
-// Chosen at the first use, thread-safely; SetVectorLevel may replace it afterwards.
-const Kernels*& Active()
+constexpr ZEB_VectorLevel AllLevels[] = {ZEB_VectorLevel::Scalar, ZEB_VectorLevel::Sse2, ZEB_VectorLevel::Avx,
+                                         ZEB_VectorLevel::Avx512};
+
+const Kernels* Initial()
 {
-    static const Kernels* active = Widest();
+    const char* wanted = std::getenv(VectorLevelVariable);
+    if (wanted != nullptr)
+        for (ZEB_VectorLevel level : AllLevels)
+            if (std::strcmp(wanted, VectorLevelName(level)) == 0)
+                if (const Kernels* kernels = KernelsFor(level)) return kernels;
+    return Widest();
+}
+
+#if defined(__x86_64__)
+// Bit b of register r of CPUID leaf (subleaf 0); false where the leaf is missing.
+bool CpuidBit(unsigned leaf, int reg, int bit)
+{
+    unsigned r[4] = {};
+    if (!__get_cpuid_count(leaf, 0, &r[0], &r[1], &r[2], &r[3])) return false;
+    return (r[reg] >> bit & 1u) != 0;
+}
+
+constexpr int Ebx = 1, Ecx = 2;
+
+// Beyond AVX, whose support by the system the level's own check covers: what
+// -march=x86-64-v3 lets the compiler use.
+bool CpuRunsV3()
+{
+    return CpuidBit(1, Ecx, 12) && CpuidBit(1, Ecx, 22) && CpuidBit(1, Ecx, 29) && // FMA, MOVBE, F16C
+           CpuidBit(7, Ebx, 3) && CpuidBit(7, Ebx, 5) && CpuidBit(7, Ebx, 8) &&    // BMI1, AVX2, BMI2
+           CpuidBit(0x80000001u, Ecx, 5);                                           // LZCNT
+}
+
+// Beyond AVX-512F, whose support by the system the level's own check covers.
+bool CpuRunsV4()
+{
+    return CpuRunsV3() && CpuidBit(7, Ebx, 17) && CpuidBit(7, Ebx, 28) && // AVX-512 DQ, CD
+           CpuidBit(7, Ebx, 30) && CpuidBit(7, Ebx, 31);                  // AVX-512 BW, VL
+}
+#endif
+
+ZEB_CodeCopy CopyFor(ZEB_VectorLevel level)
+{
+#if defined(__x86_64__)
+    static const bool v3 = CpuRunsV3();
+    static const bool v4 = CpuRunsV4();
+    if (level == ZEB_VectorLevel::Avx512 && v4) return ZEB_CodeCopy::V4;
+    if ((level == ZEB_VectorLevel::Avx512 || level == ZEB_VectorLevel::Avx) && v3) return ZEB_CodeCopy::V3;
+#else
+    (void)level;
+#endif
+    return ZEB_CodeCopy::Baseline;
+}
+
+struct InUse {
+    const Kernels* kernels;
+    ZEB_CodeCopy copy;
+};
+
+// Chosen at the first use, thread-safely; SetVectorLevel may replace it afterwards.
+InUse& Active()
+{
+    static InUse active = [] {
+        const Kernels* kernels = Initial();
+        return InUse{kernels, CopyFor(kernels->level)};
+    }();
     return active;
 }
 
@@ -119,17 +184,17 @@ const Kernels*& Active()
 
 void ZebSinArray(const double* x, double* out, int n)
 {
-    Active()->sin(x, out, n);
+    Active().kernels->sin(x, out, n);
 }
 
 void ZebCosArray(const double* x, double* out, int n)
 {
-    Active()->cos(x, out, n);
+    Active().kernels->cos(x, out, n);
 }
 
 void ZebAtan2Array(const double* y, const double* x, double* out, int n)
 {
-    Active()->atan2(y, x, out, n);
+    Active().kernels->atan2(y, x, out, n);
 }
 
 bool VectorLevelSupported(ZEB_VectorLevel level)
@@ -139,13 +204,33 @@ bool VectorLevelSupported(ZEB_VectorLevel level)
 
 ZEB_VectorLevel VectorLevelInUse()
 {
-    return Active()->level;
+    return Active().kernels->level;
 }
 
 bool SetVectorLevel(ZEB_VectorLevel level)
 {
     const Kernels* kernels = KernelsFor(level);
     if (kernels == nullptr) return false;
-    Active() = kernels;
+    Active() = {kernels, CopyFor(level)};
     return true;
+}
+
+const char* VectorLevelName(ZEB_VectorLevel level)
+{
+    switch (level) {
+    case ZEB_VectorLevel::Scalar:
+        return "scalar";
+    case ZEB_VectorLevel::Sse2:
+        return "sse2";
+    case ZEB_VectorLevel::Avx:
+        return "avx";
+    case ZEB_VectorLevel::Avx512:
+        return "avx512";
+    }
+    return "?";
+}
+
+ZEB_CodeCopy CodeCopyInUse()
+{
+    return Active().copy;
 }

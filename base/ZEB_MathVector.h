@@ -16,6 +16,19 @@ enum class ZEB_VectorLevel { Scalar, Sse2, Avx, Avx512 };
 
 bool VectorLevelSupported(ZEB_VectorLevel level);
 ZEB_VectorLevel VectorLevelInUse();
-// For tests and benchmarks: pins the batch forms to a supported level; returns false,
-// changing nothing, for a level this machine cannot run. Not thread-safe.
+// For tests and benchmarks: pins the batch forms, and the copies of the hot loops
+// below, to a supported level; returns false, changing nothing, for a level this
+// machine cannot run. Not thread-safe.
 bool SetVectorLevel(ZEB_VectorLevel level);
+// The level the environment variable ZEB_VECTOR_LEVEL names (scalar, sse2, avx or
+// avx512) is the one chosen at first use, where this machine runs it; otherwise, or
+// without the variable, the widest. For checking every level's pictures in a program.
+constexpr const char* VectorLevelVariable = "ZEB_VECTOR_LEVEL";
+const char* VectorLevelName(ZEB_VectorLevel level);
+
+// The hot pixel loops are built three times over (base/ZEB_CodeCopy.h): for the
+// baseline x86-64, for x86-64-v3 (AVX2) and for x86-64-v4 (AVX-512). The copy in
+// use follows the level: Avx512 runs the v4 copy and Avx the v3 copy where the CPU
+// has the whole instruction set of that copy, every other level the baseline.
+enum class ZEB_CodeCopy { Baseline, V3, V4 };
+ZEB_CodeCopy CodeCopyInUse();

@@ -5,6 +5,8 @@
 // what the first pass did: the floor boxes draw every pixel afresh each frame.
 #include "demo/DemoRun.h"
 
+#include "base/ZEB_Clock.h"
+
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <string>
@@ -13,7 +15,8 @@
 namespace {
 
 constexpr int32_t WorstSecond = 44;
-constexpr int32_t FramesPerSecond = 50;
+// A frame at every tick, as zebrender renders at its default rate.
+constexpr int32_t FramesPerSecond = TicksPerSecond;
 
 void BM_ExampleDemoWorstSecond(benchmark::State& state)
 {

@@ -3,8 +3,11 @@
 // float(...); everything else in the casts is double.
 #include "boxes/ZEB_FDBoxes.h"
 
+#include "boxes/ZEB_FDFloor.h"
+#include "boxes/ZEB_FDLoops.h"
+
+#include "base/ZEB_CodeCopy.h"
 #include "base/ZEB_Math.h"
-#include "base/ZEB_MathVector.h"
 #include "base/ZEB_Workers.h"
 
 #include <cmath>
@@ -129,43 +132,26 @@ ZEB_FDPlanScene::ZEB_FDPlanScene(float t)
 
 namespace {
 
-// The bumps: height 100 sin(z / 330) cos(x / 330), both arguments in double.
-constexpr double BumpPhase = 0.0;
-constexpr double BumpScale = 1.0 / 330;
-
-inline double BumpArgument(float coordinate) { return coordinate * BumpScale + BumpPhase; }
-inline double BumpHeight(double sinZ, double cosX) { return 100.0 * sinZ * cosX; }
-
 // Where ray R (R[1] != 0) meets the flat floor or ceiling.
 inline void FlatHit(const ZEB_Vec3& C, const ZEB_Vec3& R, float& hx, float& hz)
 {
-    const float e = R[1] > 0.0f ? 680.0f : -1320.0f;
-    const float s = e / R[1];
-    hx = s * R[0] + C[0];
-    hz = s * R[2] + C[2];
-}
-
-// One step of refinement toward the bumped surface, from the bump height h1 at the flat hit.
-inline void RefinedPoint(const ZEB_Vec3& C, float hx, float hz, float h1, float& sx, float& sz)
-{
-    const float k1 = h1 / 320.0f;
-    sz = k1 * (C[2] - hz) + hz;
-    sx = k1 * (C[0] - hx) + hx;
+    const float s = FlatScale(R[1]);
+    hx = FlatCoordinate(s, R[0], C[0]);
+    hz = FlatCoordinate(s, R[2], C[2]);
 }
 
 // The hit from both bump heights: h1 at the flat hit, h2 at the refined point.
 inline void FinishHit(const ZEB_Vec3& C, float hx, float hz, float h1, double h2, ZEB_FDFloorHit& hit)
 {
-    const float k1 = h1 / 320.0f;
-    const float denominator = 2.0f * h1 - static_cast<float>(h2);
+    const float denominator = RefinedDenominator(h1, h2);
     if (denominator == 0.0f) {
         hit.kind = ZEB_FDFloorHit::Degenerate;
         return;
     }
-    const float k = k1 * h1 / denominator;
+    const float k = RefinedFraction(h1, denominator);
     hit.kind = ZEB_FDFloorHit::Hit;
-    hit.px = (C[0] - hx) * k + hx;
-    hit.pz = (C[2] - hz) * k + hz;
+    hit.px = TowardCamera(k, C[0], hx);
+    hit.pz = TowardCamera(k, C[2], hz);
 }
 
 } // namespace
@@ -177,52 +163,23 @@ ZEB_FDFloorHit ZEB_FDPlanScene::Cast(const ZEB_Vec3& R) const
         hit.kind = ZEB_FDFloorHit::Parallel;
         return hit;
     }
-    float hx, hz, sx, sz;
+    float hx, hz;
     FlatHit(C, R, hx, hz);
     const float h1 = static_cast<float>(BumpHeight(ZebSin(BumpArgument(hz)), ZebCos(BumpArgument(hx))));
-    RefinedPoint(C, hx, hz, h1, sx, sz);
+    const float sz = TowardCamera(BumpFraction(h1), C[2], hz);
+    const float sx = TowardCamera(BumpFraction(h1), C[0], hx);
     FinishHit(C, hx, hz, h1, BumpHeight(ZebSin(BumpArgument(sz)), ZebCos(BumpArgument(sx))), hit);
     return hit;
 }
 
-// Out of line: inlined into the Trace loops, it makes GCC 12 warn that the scratch
-// arrays may be read uninitialised.
-[[gnu::noinline]] void ZEB_FDPlanScene::CastMany(const ZEB_Vec3* R, ZEB_FDFloorHit* hits, int n) const
+void ZEB_FDPlanScene::CastMany(const ZEB_Vec3* R, ZEB_FDFloorHit* hits, int n) const
 {
-    if (n <= 0) return;
-    // Parallel rays go through with hx = hz = 0; their results are not read.
-    double zArgument[MaxRays], xArgument[MaxRays], sinZ[MaxRays], cosX[MaxRays];
-    float hx[MaxRays], hz[MaxRays], h1[MaxRays];
-    for (int i = 0; i < n; ++i) {
-        hits[i] = ZEB_FDFloorHit();
-        hx[i] = hz[i] = 0.0f;
-        if (R[i][1] == 0.0f) hits[i].kind = ZEB_FDFloorHit::Parallel;
-        else FlatHit(C, R[i], hx[i], hz[i]);
-        zArgument[i] = BumpArgument(hz[i]);
-        xArgument[i] = BumpArgument(hx[i]);
-    }
-    ZebSinArray(zArgument, sinZ, n);
-    ZebCosArray(xArgument, cosX, n);
-    for (int i = 0; i < n; ++i) {
-        if (hits[i].kind == ZEB_FDFloorHit::Parallel) continue;
-        float sx, sz;
-        h1[i] = static_cast<float>(BumpHeight(sinZ[i], cosX[i]));
-        RefinedPoint(C, hx[i], hz[i], h1[i], sx, sz);
-        zArgument[i] = BumpArgument(sz);
-        xArgument[i] = BumpArgument(sx);
-    }
-    ZebSinArray(zArgument, sinZ, n);
-    ZebCosArray(xArgument, cosX, n);
-    for (int i = 0; i < n; ++i) {
-        if (hits[i].kind == ZEB_FDFloorHit::Parallel) continue;
-        FinishHit(C, hx[i], hz[i], h1[i], BumpHeight(sinZ[i], cosX[i]), hits[i]);
-    }
+    ZEB_COPY_IN_USE(ZEB_FDLoops).castMany(*this, R, hits, n);
 }
 
 int ZEB_BoxFDPlan::TexelIndex(const ZEB_FDFloorHit& hit)
 {
-    if (hit.kind != ZEB_FDFloorHit::Hit) return 0;
-    return (TruncToInt(hit.pz) & 255) * 256 + (TruncToInt(hit.px) & 255);
+    return FloorTexel(hit.kind == ZEB_FDFloorHit::Hit, hit.px, hit.pz);
 }
 
 void ZEB_BoxFDPlan::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
@@ -233,14 +190,9 @@ void ZEB_BoxFDPlan::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Sur
     const ZEB_FDPlanScene scene(Param(functions, 0));
     const ZEB_FDView view = FDPlanCamera().Look(scene.D, 0.0);
     const uint32_t* tex = texture->pixels;
-    static_assert(ScreenWidth <= ZEB_FDPlanScene::MaxRays);
+    const ZEB_FDLoops& loops = ZEB_COPY_IN_USE(ZEB_FDLoops);
     ForEachIndex(ScreenHeight, [&](int y) {
-        ZEB_Vec3 R[ScreenWidth];
-        ZEB_FDFloorHit hits[ScreenWidth];
-        uint32_t* row = output->pixels + y * ScreenWidth;
-        view.RayRow(-256, y - 128, ScreenWidth, R);
-        scene.CastMany(R, hits, ScreenWidth);
-        for (int x = 0; x < ScreenWidth; ++x) row[x] = tex[TexelIndex(hits[x])];
+        loops.planRow(view, scene, -256, y - 128, ScreenWidth, tex, output->pixels + y * ScreenWidth);
     });
 }
 

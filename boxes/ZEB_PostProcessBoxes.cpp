@@ -2,6 +2,9 @@
 // inverse video through the surface operations, and the empty zoomer.
 #include "boxes/ZEB_PostProcessBoxes.h"
 
+#include "boxes/ZEB_SmearLoops.h"
+
+#include "base/ZEB_CodeCopy.h"
 #include "base/ZEB_Math.h"
 #include "base/ZEB_Workers.h"
 
@@ -9,18 +12,6 @@
 #include <cstdio>
 
 namespace {
-
-// One smear step per channel: (previous x pw + current x cw) mod 2^32, >> 16, at most 255.
-inline uint32_t Smear(uint32_t previous, uint32_t current, uint32_t cw, uint32_t pw)
-{
-    uint32_t result = 0;
-    for (int shift = 0; shift <= 16; shift += 8) {
-        const uint32_t sum = ((previous >> shift) & 255) * pw + ((current >> shift) & 255) * cw;
-        const uint32_t c = sum >> 16;
-        result |= (c > 255 ? 255 : c) << shift;
-    }
-    return result;
-}
 
 // w^8 as three single-precision squarings.
 inline float Eighth(float w)
@@ -96,25 +87,14 @@ ZEB_SmearWeights ZEB_BoxYBlur::ShapedWeights(float s, int x)
 
 void ZEB_BoxYBlur::BlurColumns(uint32_t* pixels, float s)
 {
-    const ZEB_SmearWeights w = UniformWeights(s);
-    for (int x = 0; x < ScreenWidth; ++x) pixels[x] = 0;
-    for (int y = 1; y < ScreenHeight; ++y) {
-        const uint32_t* above = pixels + (y - 1) * ScreenWidth;
-        uint32_t* row = pixels + y * ScreenWidth;
-        for (int x = 0; x < ScreenWidth; ++x) row[x] = Smear(above[x], row[x], w.current, w.previous);
-    }
+    ZEB_COPY_IN_USE(ZEB_SmearLoops).columns(pixels, UniformWeights(s));
 }
 
 void ZEB_BoxYBlur::BlurColumnsShaped(uint32_t* pixels, float s)
 {
     ZEB_SmearWeights w[ScreenWidth]; // on the stack: rebuilt on every call
     for (int x = 0; x < ScreenWidth; ++x) w[x] = ShapedWeights(s, x);
-    for (int x = 0; x < ScreenWidth; ++x) pixels[x] = 0;
-    for (int y = 1; y < ScreenHeight; ++y) {
-        const uint32_t* above = pixels + (y - 1) * ScreenWidth;
-        uint32_t* row = pixels + y * ScreenWidth;
-        for (int x = 0; x < ScreenWidth; ++x) row[x] = Smear(above[x], row[x], w[x].current, w[x].previous);
-    }
+    ZEB_COPY_IN_USE(ZEB_SmearLoops).columnsShaped(pixels, w);
 }
 
 void ZEB_BoxYBlur::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)

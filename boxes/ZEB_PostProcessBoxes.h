@@ -15,6 +15,18 @@ struct ZEB_SmearWeights {
     uint32_t previous;
 };
 
+// One smear step per channel: (previous x pw + current x cw) mod 2^32, >> 16, at most 255.
+inline uint32_t Smear(uint32_t previous, uint32_t current, uint32_t cw, uint32_t pw)
+{
+    uint32_t result = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const uint32_t sum = ((previous >> shift) & 255) * pw + ((current >> shift) & 255) * cw;
+        const uint32_t c = sum >> 16;
+        result |= (c > 255 ? 255 : c) << shift;
+    }
+    return result;
+}
+
 // A float or double weight as an unsigned 32-bit integer: truncated toward zero; a
 // negative value is truncated as a signed integer and taken as unsigned.
 uint32_t SmearWeight(double value);

@@ -10,7 +10,7 @@
 #include "engine/ZEB_BoxTypes.h"
 #include "engine/ZEB_FunctionTypes.h"
 #include "engine/ZEB_LineProfile.h"
-#include "engine/ZEB_Soundtrack.h"
+#include "base/ZEB_Soundtrack.h"
 
 #include <cerrno>
 #include <chrono>

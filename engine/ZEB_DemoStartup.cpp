@@ -1,12 +1,13 @@
 // Start-up steps shared by the player and the offline renderer.
 #include "engine/ZEB_DemoStartup.h"
 
+#include "base/ZEB_Clock.h"
 #include "base/ZEB_FatalError.h"
 #include "base/ZEB_Math.h"
 #include "base/ZEB_Screen.h"
 #include "config/QN_INI.h"
 #include "engine/ZEB_DemoEngine.h"
-#include "engine/ZEB_Soundtrack.h"
+#include "base/ZEB_Soundtrack.h"
 #include "surface/ZEB_Surface.h"
 
 #include <cerrno>
@@ -95,7 +96,7 @@ int ReadDemoDuration(double* seconds, char* error, int errorSize)
 {
     char text[256] = "";
     if (Configuration == nullptr || Configuration->GetString("[OPTIONS]", "Duration", text) != 0) {
-        *seconds = RunLimitSeconds;
+        *seconds = DefaultDemoSeconds;
         return 0;
     }
     const size_t size = static_cast<size_t>(errorSize);
@@ -109,15 +110,15 @@ int ReadDemoDuration(double* seconds, char* error, int errorSize)
                           SettingPlace("[OPTIONS]", "Duration").c_str());
             return 1;
         }
-        *seconds = length < LongestDurationSeconds ? length : LongestDurationSeconds;
+        *seconds = length < LongestDemoSeconds ? length : LongestDemoSeconds;
         return 0;
     }
     char* end = nullptr;
     const double value = std::strtod(text, &end);
-    if (end == text || *end != '\0' || !(value > 0.0) || !(value <= LongestDurationSeconds)) {
+    if (end == text || *end != '\0' || !(value > 0.0) || !(value <= LongestDemoSeconds)) {
         std::snprintf(error, size,
                       "%s = %s: give seconds (a number above 0, at most %.0f) or \"music\"",
-                      SettingPlace("[OPTIONS]", "Duration").c_str(), text, LongestDurationSeconds);
+                      SettingPlace("[OPTIONS]", "Duration").c_str(), text, LongestDemoSeconds);
         return 1;
     }
     *seconds = value;
@@ -171,4 +172,19 @@ void ReportSoundtrackSettingProblems(const char* program)
 {
     for (const std::string& problem : SoundtrackSettingProblems(Configuration))
         std::fprintf(stderr, "%s: %s\n", program, problem.c_str());
+}
+
+ZEB_SoundtrackChoice SoundtrackChoiceOf(QN_INI* configuration)
+{
+    ZEB_SoundtrackChoice choice;
+    if (configuration == nullptr) return choice;
+    int type = 0;
+    char fileName[256] = "";
+    configuration->GetInt("[ZEB_ZIK]", "Type", &type);
+    configuration->GetString("[ZEB_ZIK]", "FileName", fileName);
+    configuration->GetDouble("[ZEB_ZIK]", "BPM", &choice.tempo);
+    choice.mp3 = type == 1;
+    choice.fileName = fileName;
+    choice.place = configuration->PlaceOf("[ZEB_ZIK]", "FileName");
+    return choice;
 }

@@ -3,6 +3,8 @@
 // of it all at the end of a run.
 #pragma once
 
+#include "base/ZEB_Soundtrack.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,15 +17,9 @@ class ZEB_Surface;
 extern ZEB_DemoEngine* DemoEngine;
 extern ZEB_Surface* ScreenSurface; // 512 x 256, the script's "OUT"
 
-// Demo stopwatch seconds after which the run ends (14151 ticks; 14150 still render),
-// unless Engine.ini sets another length.
-constexpr double RunLimitSeconds = 283.0;
-// The longest length Engine.ini may set, a day.
-constexpr double LongestDurationSeconds = 86400.0;
-
 // The demo's length from "Duration" in "[OPTIONS]" of Configuration: a positive
-// number of seconds (at most LongestDurationSeconds), or "music" for the length of
-// the installed soundtrack's sound; RunLimitSeconds when the key is missing. 0 with
+// number of seconds (at most LongestDemoSeconds), or "music" for the length of
+// the installed soundtrack's sound; DefaultDemoSeconds when the key is missing. 0 with
 // *seconds set; 1 with a one-line message naming the setting in error (errorSize
 // bytes, beginning with the setting's place), *seconds left alone.
 int ReadDemoDuration(double* seconds, char* error, int errorSize);
@@ -65,5 +61,8 @@ void ReleaseDemo();
 // Type 1 without a FileName. The run goes on with such settings; the programs
 // report them at start and the checker lists them.
 std::vector<std::string> SoundtrackSettingProblems(QN_INI* configuration);
+// The soundtrack the "[ZEB_ZIK]" settings of a configuration choose: an MP3 for
+// Type 1, the tempo of BPM (140 when missing); none for a null configuration.
+ZEB_SoundtrackChoice SoundtrackChoiceOf(QN_INI* configuration);
 // Each problem of the installed Configuration on standard error, after "<program>: ".
 void ReportSoundtrackSettingProblems(const char* program);

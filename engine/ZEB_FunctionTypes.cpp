@@ -1,8 +1,9 @@
-// The keyword table of the seven function kinds, in the order keywords are compared.
+// The keyword table of the function kinds, in the order keywords are compared.
 #include "engine/ZEB_FunctionTypes.h"
 
 #include "functions/ZEB_FnctConstante.h"
 #include "functions/ZEB_FnctIntervale.h"
+#include "functions/ZEB_FnctKeys.h"
 #include "functions/ZEB_FnctSin.h"
 #include "functions/ZEB_FnctStrobo.h"
 #include "functions/ZEB_FnctTime.h"
@@ -21,6 +22,7 @@ const ZEB_FunctionType FunctionTypes[] = {
     {"ZEB_FnctIntervale", CreateFunction<ZEB_FnctIntervale>},
     {"ZEB_FnctTracker", CreateFunction<ZEB_FnctTracker>},
     {"ZEB_FnctTime2", CreateFunction<ZEB_FnctTime2>},
+    {"ZEB_FnctKeys", CreateFunction<ZEB_FnctKeys>},
 };
 
 } // namespace

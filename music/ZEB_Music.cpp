@@ -6,7 +6,6 @@
 #include "base/ZEB_Clock.h"
 #include "base/ZEB_FatalError.h"
 #include "base/ZEB_Files.h"
-#include "config/QN_INI.h"
 
 #include <mpg123.h>
 
@@ -20,7 +19,7 @@ MusicPlayer* CurrentMusicPlayer = nullptr;
 
 namespace {
 constexpr int OutputRate = 44100;
-constexpr int FramesPerTick = OutputRate / 50;
+constexpr int FramesPerTick = OutputRate / TicksPerSecond;
 
 // One-time library set-up; harmless to repeat.
 bool DecoderReady()
@@ -30,22 +29,13 @@ bool DecoderReady()
 }
 } // namespace
 
-void MusicStart(int32_t fromTicks, bool seekable)
+void MusicStart(const ZEB_SoundtrackChoice& choice, int32_t fromTicks, bool seekable)
 {
-    int type = 0;
-    char fileName[256] = "";
-    double bpm = MusicTempo;
-    if (Configuration != nullptr) {
-        Configuration->GetInt("[ZEB_ZIK]", "Type", &type);
-        Configuration->GetString("[ZEB_ZIK]", "FileName", fileName);
-        Configuration->GetDouble("[ZEB_ZIK]", "BPM", &bpm);
-    }
-    MusicTempo = bpm;
-    if (type != 1) return;
+    MusicTempo = choice.tempo;
+    if (!choice.mp3) return;
     // A soundtrack that does not open is reported at the setting that names it.
-    ZEB_ErrorPlace place(Configuration != nullptr ? Configuration->PlaceOf("[ZEB_ZIK]", "FileName")
-                                                  : std::string("Engine.ini: [ZEB_ZIK] FileName"));
-    MusicPlayMp3(fileName, bpm, fromTicks, seekable);
+    ZEB_ErrorPlace place(choice.place.empty() ? std::string("the soundtrack") : choice.place);
+    MusicPlayMp3(choice.fileName.c_str(), choice.tempo, fromTicks, seekable);
 }
 
 void MusicPlayMp3(const char* fileName, double bpm, int32_t fromTicks, bool seekable)
@@ -258,21 +248,15 @@ int MusicFillBuffer(AudioFillRequest* request, void* userData)
 ZEB_Soundtrack* Mp3Soundtrack()
 {
     class Mp3 : public ZEB_Soundtrack {
-        void Start(int32_t fromTicks, bool seekable) override { MusicStart(fromTicks, seekable); }
+        void Choose(const ZEB_SoundtrackChoice& next) override { choice = next; }
+        void Start(int32_t fromTicks, bool seekable) override { MusicStart(choice, fromTicks, seekable); }
         void Stop() override { MusicStop(); }
         void Pause() override { MusicPause(); }
         void PlayFrom(int32_t ticks) override { MusicPlayFrom(ticks); }
         bool HeardTicks(int32_t* ticks) override { return MusicHeardTicks(ticks); }
-        double LengthSeconds() override
-        {
-            int type = 0;
-            char fileName[256] = "";
-            if (Configuration != nullptr) {
-                Configuration->GetInt("[ZEB_ZIK]", "Type", &type);
-                Configuration->GetString("[ZEB_ZIK]", "FileName", fileName);
-            }
-            return type == 1 ? MusicLengthSeconds(fileName) : -1.0;
-        }
+        double LengthSeconds() override { return choice.mp3 ? MusicLengthSeconds(choice.fileName.c_str()) : -1.0; }
+
+        ZEB_SoundtrackChoice choice;
     };
     // Never destroyed: the programs' exit handlers delete the engine, which stops
     // the soundtrack, after static objects made later than their registration are gone.

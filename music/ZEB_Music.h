@@ -1,17 +1,17 @@
-// The soundtrack: an MP3 file named in "[ZEB_ZIK]" of Engine.ini, decoded by
-// libmpg123 to 44100 Hz 16-bit stereo whatever its own rate and channel count, and
-// played by the audio output's thread. Started by the script engine's Start (as
-// Mp3Soundtrack, once installed), stopped by its destructor. Its start is the zero
-// of the beat clock.
+// The soundtrack: the MP3 file a demo's settings choose, decoded by libmpg123 to
+// 44100 Hz 16-bit stereo whatever its own rate and channel count, and played by the
+// audio output's thread. Started by the script engine's Start (as Mp3Soundtrack,
+// once installed), stopped by its destructor. Its start is the zero of the beat
+// clock.
 //
 // Sound goes through the audio backend installed with SetAudioBackend
 // (music/ZEB_AudioOutput.h); the player installs SDL's. With no backend installed
-// (the tests, the offline renderer) MusicStart still reads the keys, sets
-// MusicTempo from "BPM" and, for an MP3 soundtrack, checks that the file opens,
-// plays nothing and sets MusicStartTick to the current TickCount().
+// (the tests, the offline renderer) MusicStart still sets MusicTempo and, for an
+// MP3 soundtrack, checks that the file opens, plays nothing and sets
+// MusicStartTick to the current TickCount().
 #pragma once
 
-#include "engine/ZEB_Soundtrack.h"
+#include "base/ZEB_Soundtrack.h"
 #include "music/ZEB_AudioOutput.h"
 
 #include <cstdint>
@@ -46,11 +46,10 @@ struct MusicPlayer {
 // The player while music plays, null otherwise.
 extern MusicPlayer* CurrentMusicPlayer;
 
-// Reads "Type", "FileName" and "BPM" of "[ZEB_ZIK]" (missing keys: no soundtrack,
-// empty name, tempo unchanged; a null Configuration counts as all missing), stores
-// the tempo in MusicTempo and, for Type 1, plays the MP3 file from fromTicks (1/50 s)
-// on; seekable as for MusicPlayMp3.
-void MusicStart(int32_t fromTicks = 0, bool seekable = false);
+// Stores the choice's tempo in MusicTempo and, for an MP3 choice, plays its file
+// from fromTicks (1/50 s) on; seekable as for MusicPlayMp3. A file that does not
+// open ends the program, its reason named at choice.place.
+void MusicStart(const ZEB_SoundtrackChoice& choice, int32_t fromTicks = 0, bool seekable = false);
 // Opens and starts an MP3 stream from fromTicks on; ends the program when the file
 // does not open or the audio output does not start. MusicStartTick is taken once
 // the output runs, fromTicks before it. seekable: MusicPause and MusicPlayFrom work
@@ -67,8 +66,8 @@ bool MusicHeardTicks(int32_t* ticks);
 // Stops and releases CurrentMusicPlayer, if any.
 void MusicStop();
 
-// MusicStart and MusicStop as the soundtrack the engines start and stop; the
-// programs install it with SetSoundtrack.
+// MusicStart (of the last choice) and MusicStop as the soundtrack the engines start
+// and stop; the programs install it with SetSoundtrack.
 ZEB_Soundtrack* Mp3Soundtrack();
 
 // A player with its stream open, or null (the file is missing or not MPEG audio).

@@ -5,7 +5,7 @@
 #include "config/QN_INI.h"
 #include "engine/ZEB_DemoStartup.h"
 #include "engine/ZEB_ScriptCheck.h"
-#include "player/ZEB_Player.h"
+#include "engine/ZEB_DemoEngine.h"
 
 #include <cctype>
 #include <cerrno>
@@ -22,8 +22,8 @@
 
 namespace {
 // The script's words that name a file of the demo: pictures, objects, palettes.
-// Only the first MaxScriptBytes of a script are searched.
-constexpr long MaxScriptBytes = 16L << 20;
+// Only as much of a script as the engine would read is searched.
+constexpr long long MaxScriptBytes = ZEB_DemoEngine::MaxScriptBytes;
 
 // A word is taken for a file name when it is one, when it looks like one (a name
 // with an extension: "a.jpg", not "0.5"), so that a missing picture is watched
@@ -51,7 +51,7 @@ long AddWordsNamingFiles(const char* scriptName, const std::unordered_set<std::s
     std::string text;
     char chunk[4096];
     size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0 && static_cast<long>(text.size()) < MaxScriptBytes)
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0 && static_cast<long long>(text.size()) < MaxScriptBytes)
         text.append(chunk, got);
     std::fclose(file);
     std::unordered_set<std::string> known(paths->begin(), paths->end());
@@ -76,6 +76,8 @@ long AddWordsNamingFiles(const char* scriptName, const std::unordered_set<std::s
     return beyond;
 }
 } // namespace
+
+ZEB_LiveReload::ZEB_LiveReload(ChildStart childStart) : childStart(childStart) {}
 
 ZEB_LiveReload::~ZEB_LiveReload()
 {
@@ -161,6 +163,9 @@ bool ZEB_LiveReload::StillAsChecked()
 int ZEB_LiveReload::CheckDemo()
 {
     Configuration = new QN_INI("Engine.ini");
+    // Duration = music measures the soundtrack the new settings choose.
+    if (ZEB_Soundtrack* soundtrack = InstalledSoundtrack(); soundtrack != nullptr)
+        soundtrack->Choose(SoundtrackChoiceOf(Configuration));
     int problems = 0;
     double seconds = 0.0;
     char error[512];
@@ -196,9 +201,7 @@ void ZEB_LiveReload::StartCheck()
         return;
     }
     if (pid == 0) {
-        // The child owns nothing of the player: its exit handler must release
-        // nothing (the display, the engine and the sound belong to the parent).
-        ForgetPlayerObjects();
+        if (childStart != nullptr) childStart();
         dup2(fds[1], STDOUT_FILENO);
         dup2(fds[1], STDERR_FILENO);
         close(fds[0]);

@@ -31,7 +31,11 @@ public:
         Broken   // a change failed its check: Report() says why
     };
 
-    ZEB_LiveReload() = default;
+    // Runs first in each checking child: there the parent's objects (the display,
+    // the engine, the sound) must be let go of without being released, so that the
+    // child's exit releases nothing of its parent's. The player hands in its own.
+    using ChildStart = void (*)();
+    explicit ZEB_LiveReload(ChildStart childStart);
     ~ZEB_LiveReload(); // ends a check still running
     ZEB_LiveReload(const ZEB_LiveReload&) = delete;
     ZEB_LiveReload& operator=(const ZEB_LiveReload&) = delete;
@@ -85,6 +89,7 @@ private:
     // Reads what the child wrote; Clean or Broken once it has ended.
     Step CollectCheck();
 
+    ChildStart childStart;
     std::vector<Stamp> watched;
     size_t nextStamp = 0; // where the next look at the files starts
     std::vector<Stamp> checked; // the stamps when the running check began

@@ -31,7 +31,6 @@ DisplayContext* Display = nullptr;
 DisplayPicture FramePicture;
 
 namespace {
-constexpr int32_t TicksPerSecond = 50;
 // How long the author mode sleeps, at most, while nothing is to be drawn.
 constexpr int64_t IdleWaitNanoseconds = 50000000;
 
@@ -72,19 +71,6 @@ void FadeStartPicture(const ZEB_Surface* startPicture)
     } while (level > StartFadeEndLevel && DisplayPollEvent(Display) != 0);
 }
 
-// The last tick the run shows: the stopwatch ends it at the first reading above
-// seconds.
-int32_t LastTickOf(double seconds)
-{
-    const double perTick = 0.019999999552965164;
-    double ticks = std::floor(seconds / perTick);
-    if (ticks > 2.0e9) ticks = 2.0e9;
-    int32_t last = static_cast<int32_t>(ticks);
-    while (last > 0 && static_cast<double>(last) * perTick > seconds) --last;
-    while (static_cast<double>(last + 1) * perTick <= seconds && last < 2000000000) ++last;
-    return last;
-}
-
 // Reads a number that must be all of text.
 bool ReadNumber(const char* text, double* value)
 {
@@ -106,7 +92,8 @@ int BadArgument(const char* format, const char* value)
 class AuthorMode {
 public:
     AuthorMode(int32_t durationTicks, std::string startError)
-        : transport(DemoEngine, InstalledSoundtrack(), durationTicks), shown(ScreenWidth * ScreenHeight),
+        : transport(DemoEngine, InstalledSoundtrack(), durationTicks), reload(ForgetPlayerObjects),
+          shown(ScreenWidth * ScreenHeight),
           error(std::move(startError))
     {
         SetLineProfile(&profile);
@@ -191,7 +178,10 @@ private:
         const auto started = std::chrono::steady_clock::now();
         QN_INI* previous = Configuration;
         Configuration = new QN_INI("Engine.ini");
-        double seconds = RunLimitSeconds;
+        const ZEB_SoundtrackChoice choice = SoundtrackChoiceOf(Configuration);
+        // Duration = music measures the new choice; the sound playing plays on.
+        InstalledSoundtrack()->Choose(choice);
+        double seconds = DefaultDemoSeconds;
         char message[512];
         char scriptName[256] = "";
         Configuration->GetString("[ZEB_SCRIPT]", "FileName", scriptName);
@@ -207,16 +197,17 @@ private:
         if (engine == nullptr) {
             delete Configuration;
             Configuration = previous;
+            InstalledSoundtrack()->Choose(SoundtrackChoiceOf(Configuration));
             error = message;
             return;
         }
         delete previous;
-        Configuration->GetDouble("[ZEB_ZIK]", "BPM", &MusicTempo);
+        MusicTempo = choice.tempo;
         engine->TakeOver(*DemoEngine);
         delete DemoEngine;
         DemoEngine = engine;
         transport.SetEngine(engine);
-        transport.SetDuration(LastTickOf(seconds));
+        transport.SetDuration(LastTickWithin(seconds));
         transport.Redraw();
         profile.lines.clear();
         profile.Clear();
@@ -292,7 +283,7 @@ private:
 // player runs.
 std::string LoadCheckedDemoScript()
 {
-    ZEB_LiveReload check;
+    ZEB_LiveReload check(ForgetPlayerObjects);
     std::string report;
     if (check.CheckNow() == ZEB_LiveReload::Step::Clean) {
         LoadDemoScript();
@@ -358,7 +349,7 @@ int ParsePlayerArguments(int argc, char** argv, ZEB_PlayerOptions* options)
                 options->demoFolder = value;
             } else if (arg == "--from") {
                 double seconds = 0.0;
-                if (!ReadNumber(value, &seconds) || seconds < 0.0 || seconds > LongestDurationSeconds)
+                if (!ReadNumber(value, &seconds) || seconds < 0.0 || seconds > LongestDemoSeconds)
                     return BadArgument("--from takes seconds from 0 to 86400, not %s", value);
                 options->fromTicks = static_cast<int32_t>(std::llround(seconds * TicksPerSecond));
                 from = true;
@@ -422,7 +413,8 @@ int PlayerMain(const ZEB_PlayerOptions& options)
     Configuration = new QN_INI("Engine.ini");
     ReportSoundtrackSettingProblems("zebplayer");
     SetSoundtrack(Mp3Soundtrack());
-    double duration = RunLimitSeconds;
+    Mp3Soundtrack()->Choose(SoundtrackChoiceOf(Configuration));
+    double duration = DefaultDemoSeconds;
     char durationError[512];
     if (ReadDemoDuration(&duration, durationError, sizeof durationError) != 0) {
         std::fprintf(stderr, "zebplayer: %s\n", durationError);
@@ -461,11 +453,11 @@ int PlayerMain(const ZEB_PlayerOptions& options)
         delete startPicture;
     }
 
-    const int32_t lastTick = LastTickOf(duration);
+    const int32_t lastTick = LastTickWithin(duration);
     int32_t fromTicks = options.fromTicks;
     if (options.fromPattern) {
         // The row's time at the tempo the soundtrack's start sets.
-        Configuration->GetDouble("[ZEB_ZIK]", "BPM", &MusicTempo);
+        MusicTempo = SoundtrackChoiceOf(Configuration).tempo;
         fromTicks = FirstTickOfRow(static_cast<int64_t>(options.pattern) * 64 + options.row);
         if (fromTicks < 0) fromTicks = lastTick;
     }

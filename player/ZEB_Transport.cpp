@@ -4,12 +4,11 @@
 #include "base/ZEB_BeatClock.h"
 #include "base/ZEB_Clock.h"
 #include "engine/ZEB_DemoEngine.h"
-#include "engine/ZEB_Soundtrack.h"
+#include "base/ZEB_Soundtrack.h"
 
 #include <cmath>
 
 namespace {
-constexpr int32_t TicksPerSecond = 50;
 constexpr int RowsPerPattern = 64;
 } // namespace
 

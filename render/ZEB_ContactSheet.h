@@ -3,6 +3,8 @@
 // time (mm:ss) and beat position (P pattern:row) in a small built-in font.
 #pragma once
 
+#include "base/ZEB_Clock.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,7 +24,6 @@ public:
     static constexpr int LabelHeight = 10;   // below each thumbnail: 2 blank rows, 7 of text, 1 blank
     static constexpr uint32_t Background = 0x202020;
     static constexpr uint32_t Ink = 0xFFFFFF;
-    static constexpr int TicksPerSecond = 50;
 
     // A thumbnail every everySeconds (>= 1) of demo time, starting at tick 0, laid
     // out in rows of columns cells; thumbnails are the screen shrunk by shrink (1, 2

@@ -175,6 +175,7 @@ int RunOfflineRender(const ZEB_RenderOptions& commandLine)
     // The player's start-up, without display, start picture or fade.
     Configuration = new QN_INI("Engine.ini");
     SetSoundtrack(Mp3Soundtrack());
+    Mp3Soundtrack()->Choose(SoundtrackChoiceOf(Configuration));
     if (!options.check) ReportSoundtrackSettingProblems("zebrender");
     if (options.check) {
         const int status = CheckOnly();

@@ -1,9 +1,8 @@
 // zebrender's options and the frames they select.
 #include "render/ZEB_RenderOptions.h"
 
+#include "base/ZEB_Clock.h"
 #include "base/ZEB_Workers.h"
-
-#include "engine/ZEB_DemoStartup.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -15,8 +14,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-constexpr int32_t TicksPerSecond = 50;
 
 const char* const Usage =
     "usage: zebrender [--demo DIR] [--fps N] [--frames N] [--from S] [--pick K,K...]\n"
@@ -172,11 +169,11 @@ int ParseRenderArguments(int argc, const char* const* argv, ZEB_RenderOptions* o
             if (*value == '\0') return BadArgument("--sheet needs a file name%s", "");
             options->sheet = value;
         } else if (arg == "--every") {
-            if (!ParseCount(value, 1, static_cast<int64_t>(LongestDurationSeconds), &number))
+            if (!ParseCount(value, 1, static_cast<int64_t>(LongestDemoSeconds), &number))
                 return BadArgument("--every takes whole seconds from 1 to 86400, not %s", value);
             options->sheetEvery = static_cast<int>(number);
         } else if (arg == "--threads") {
-            if (!ParseCount(value, 1, MaxRenderThreads, &number))
+            if (!ParseCount(value, 1, MaxWorkerThreads, &number))
                 return BadArgument("--threads takes a whole number from 1 to 64, not %s", value);
             options->threads = static_cast<int>(number);
         } else if (arg == "--pick") {
@@ -227,11 +224,6 @@ int32_t RenderFrameTick(int64_t frame, int fps)
     return static_cast<int32_t>(frame * TicksPerSecond / fps);
 }
 
-bool RenderFrameInDemo(int32_t ticks, double demoSeconds)
-{
-    return static_cast<double>(static_cast<uint32_t>(ticks)) * 0.019999999552965164 <= demoSeconds;
-}
-
 int RenderThreads(const ZEB_RenderOptions& options)
 {
     // Otherwise the pool's own default: ZEB_THREADS, else the cores, at most 8.
@@ -247,7 +239,7 @@ bool FrameSelected(const ZEB_RenderOptions& options, int64_t frame, int32_t tick
 int64_t RenderedFrameCount(const ZEB_RenderOptions& options)
 {
     int64_t count = 0;
-    for (int64_t k = 0; RenderFrameInDemo(RenderFrameTick(k, options.fps), options.demoSeconds); ++k) {
+    for (int64_t k = 0; TickWithin(static_cast<uint32_t>(RenderFrameTick(k, options.fps)), options.demoSeconds); ++k) {
         if (options.frames >= 0 && count >= options.frames) break;
         if (FrameSelected(options, k, RenderFrameTick(k, options.fps))) ++count;
     }

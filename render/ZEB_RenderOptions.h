@@ -2,6 +2,8 @@
 // run renders, which of them it writes, and at which demo tick each one is.
 #pragma once
 
+#include "base/ZEB_Clock.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,13 +25,11 @@ struct ZEB_RenderOptions {
     bool version = false;   // --version given: print RenderVersion, do nothing else
     std::string quality = "veryfast"; // --quality: the encoder preset, one of VideoQualities
     bool profile = false;   // --profile: after the run, what each wiring line and frame cost
-    int threads = 0;        // --threads, 1 to MaxRenderThreads; 0: RenderThreads' default
+    int threads = 0;        // --threads, 1 to MaxWorkerThreads; 0: RenderThreads' default
     // The demo's length in seconds: not an option but Engine.ini's "Duration", which
-    // the run reads into it before it counts frames; the player's 283 when not set.
-    double demoSeconds = 283.0;
+    // the run reads into it before it counts frames; DefaultDemoSeconds when not set.
+    double demoSeconds = DefaultDemoSeconds;
 };
-
-constexpr int MaxRenderThreads = 64;
 // The threads a run uses (PNG writers, box workers): options.threads when given,
 // else the cores this process may run on (taskset and cgroups included), 1 to 8.
 int RenderThreads(const ZEB_RenderOptions& options);
@@ -55,11 +55,6 @@ int ParseRenderArguments(int argc, const char* const* argv, ZEB_RenderOptions* o
 
 // Tick count (1/50 s) of frame k at fps frames per second: floor(k x 50 / fps).
 int32_t RenderFrameTick(int64_t frame, int fps);
-
-// The player's rule for the last frame: a frame at ticks since the start renders
-// while its stopwatch reading, ticks x 0.02f widened to double, is not above the
-// demo's length in seconds (283 unless Engine.ini sets a Duration).
-bool RenderFrameInDemo(int32_t ticks, double demoSeconds);
 
 // Frames the run writes: those from fromTicks to the end of the demo at
 // options.demoSeconds (only the picked ones when options.picks is set), at most

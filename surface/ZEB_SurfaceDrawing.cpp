@@ -237,6 +237,30 @@ inline uint32_t WedgePixel(uint32_t weight, uint32_t s, uint32_t v, uint32_t c)
            WedgeChannel(weight, s & 255, v & 255, c & 255);
 }
 
+// The wedge weights (k << 16) / divisor for k = 1, 2, ... exactly, without a
+// division per pixel: quotient and remainder advance by those of 65536 / divisor.
+class RunningWeight {
+public:
+    explicit RunningWeight(int divisor)
+        : divisor(static_cast<uint32_t>(divisor)), stepQuotient(65536u / this->divisor),
+          stepRemainder(65536u % this->divisor), quotient(stepQuotient), remainder(stepRemainder)
+    {
+    }
+    uint32_t Value() const { return quotient; }
+    void Next()
+    {
+        quotient += stepQuotient;
+        remainder += stepRemainder;
+        if (remainder >= divisor) {
+            remainder -= divisor;
+            ++quotient;
+        }
+    }
+
+private:
+    uint32_t divisor, stepQuotient, stepRemainder, quotient, remainder;
+};
+
 } // namespace
 
 // Light rays from (cx, cy): first the eight rays (axes and diagonals), each pixel
@@ -264,24 +288,35 @@ void ZEB_Surface::RadialSmear(int cx, int cy)
     });
 
     // Quadrants: below-right, below-left, above-right, above-left; sx and sy point
-    // away from the centre.
+    // away from the centre. Each quadrant's wedges split at its diagonal: a pixel
+    // nearer the vertical axis reads the row before it, one nearer the horizontal
+    // axis the column before it, and neither reads the other wedge. So all eight
+    // wedges go to the worker threads, the steep ones row by row and the shallow
+    // ones column by column; each row or column keeps one fixed divisor.
     static constexpr int kQuadrants[4][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
-    ForEachIndex(4, [&](int quadrant) {
-        const int sx = kQuadrants[quadrant][0], sy = kQuadrants[quadrant][1];
+    ForEachIndex(8, [&](int wedge) {
+        const int sx = kQuadrants[wedge / 2][0], sy = kQuadrants[wedge / 2][1];
         const int rows = sy > 0 ? kScreenHeight - 1 - cy : cy;
         const int columns = sx > 0 ? kScreenWidth - 1 - cx : cx;
-        for (int dy = 1; dy <= rows; ++dy) {
-            const int y = cy + sy * dy;
-            const int steepEnd = std::min(dy - 1, columns);
-            for (int dx = 1; dx <= steepEnd; ++dx) {
-                const int x = cx + sx * dx;
-                const uint32_t weight = static_cast<uint32_t>((dx << 16) / dy);
-                at(x, y) = WedgePixel(weight, at(x - sx, y - sy), at(x, y - sy), at(x, y));
+        if (wedge % 2 == 0) {
+            for (int dy = 1; dy <= rows; ++dy) {
+                const int y = cy + sy * dy;
+                const int steepEnd = std::min(dy - 1, columns);
+                RunningWeight weight(dy); // (dx << 16) / dy
+                for (int dx = 1; dx <= steepEnd; ++dx, weight.Next()) {
+                    const int x = cx + sx * dx;
+                    at(x, y) = WedgePixel(weight.Value(), at(x - sx, y - sy), at(x, y - sy), at(x, y));
+                }
             }
-            for (int dx = dy + 1; dx <= columns; ++dx) {
+        } else {
+            for (int dx = 2; dx <= columns; ++dx) {
                 const int x = cx + sx * dx;
-                const uint32_t weight = static_cast<uint32_t>((dy << 16) / dx);
-                at(x, y) = WedgePixel(weight, at(x - sx, y - sy), at(x - sx, y), at(x, y));
+                const int shallowEnd = std::min(dx - 1, rows);
+                RunningWeight weight(dx); // (dy << 16) / dx
+                for (int dy = 1; dy <= shallowEnd; ++dy, weight.Next()) {
+                    const int y = cy + sy * dy;
+                    at(x, y) = WedgePixel(weight.Value(), at(x - sx, y - sy), at(x - sx, y), at(x, y));
+                }
             }
         }
     });

@@ -9,7 +9,7 @@ add_dependencies(zebtests zebwebpack zebmathcheck)
 
 # The asset tool's scene merger and soundtrack are tested in process (tests/tools/).
 target_sources(zebtests PRIVATE ${CMAKE_SOURCE_DIR}/tools/assets/ZEB_SceneMerger.cpp
-                                ${CMAKE_SOURCE_DIR}/tools/assets/ZEB_Soundtrack.cpp)
+                                ${CMAKE_SOURCE_DIR}/tools/assets/ZEB_SoundtrackSynth.cpp)
 
 # The fuzz findings are replayed in process over the fuzz targets' media (tests/fuzz/).
 target_sources(zebtests PRIVATE ${CMAKE_SOURCE_DIR}/fuzz/FuzzMedia.cpp ${CMAKE_SOURCE_DIR}/tools/assets/ZEB_MediaWriter.cpp)

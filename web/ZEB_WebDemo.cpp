@@ -9,10 +9,11 @@
 #include "config/QN_INI.h"
 #include "engine/ZEB_DemoEngine.h"
 #include "engine/ZEB_DemoStartup.h"
-#include "engine/ZEB_Soundtrack.h"
+#include "base/ZEB_Soundtrack.h"
 #include "surface/ZEB_Surface.h"
 
 #include <cstdio>
+#include <string>
 
 ZEB_VirtualClock WebClock;
 
@@ -24,17 +25,12 @@ namespace {
 // checked.
 class WebSoundtrack : public ZEB_Soundtrack {
 public:
+    void Choose(const ZEB_SoundtrackChoice& next) override { choice = next; }
     void Start(int32_t fromTicks, bool) override
     {
-        int type = 0;
-        char fileName[256] = "";
-        double bpm = MusicTempo;
-        Configuration->GetInt("[ZEB_ZIK]", "Type", &type);
-        Configuration->GetString("[ZEB_ZIK]", "FileName", fileName);
-        Configuration->GetDouble("[ZEB_ZIK]", "BPM", &bpm);
-        MusicTempo = bpm;
-        if (type != 1) return;
-        std::FILE* file = std::fopen(fileName, "rb");
+        MusicTempo = choice.tempo;
+        if (!choice.mp3) return;
+        std::FILE* file = std::fopen(choice.fileName.c_str(), "rb");
         if (file == nullptr) FatalError("mpega.library sound error or mp3 not found !");
         std::fclose(file);
         MusicStartTick = static_cast<int32_t>(static_cast<uint32_t>(TickCount()) - static_cast<uint32_t>(fromTicks));
@@ -45,11 +41,14 @@ public:
     void PlayFrom(int32_t) override {}
     // The browser decodes the MP3; its length is not known here.
     double LengthSeconds() override { return -1.0; }
+
+private:
+    ZEB_SoundtrackChoice choice;
 };
 
 WebSoundtrack Soundtrack;
 ZEB_Chrono* DemoChrono = nullptr;
-char SoundtrackFile[256] = "";
+std::string SoundtrackFile;
 
 } // namespace
 
@@ -62,13 +61,11 @@ void WebOpenDemo(double framePeriodSeconds)
     MusicStartTick = 0;
     SetFramePeriodSeconds(framePeriodSeconds);
     Configuration = new QN_INI("Engine.ini");
+    const ZEB_SoundtrackChoice choice = SoundtrackChoiceOf(Configuration);
     SetSoundtrack(&Soundtrack);
+    Soundtrack.Choose(choice);
     CreateScreenSurface();
-
-    int type = 0;
-    SoundtrackFile[0] = '\0';
-    Configuration->GetInt("[ZEB_ZIK]", "Type", &type);
-    if (type == 1) Configuration->GetString("[ZEB_ZIK]", "FileName", SoundtrackFile);
+    SoundtrackFile = choice.mp3 ? choice.fileName : "";
 }
 
 ZEB_Surface* WebLoadStartPicture()
@@ -93,7 +90,7 @@ void WebStartDemo()
 
 bool WebRenderFrame()
 {
-    if (DemoChrono->Elapsed() > RunLimitSeconds) return false;
+    if (DemoChrono->Elapsed() > DefaultDemoSeconds) return false;
     DemoEngine->RenderFrame(ScreenSurface);
     return true;
 }
@@ -109,5 +106,5 @@ void WebCloseDemo()
 
 const char* WebSoundtrackFile()
 {
-    return SoundtrackFile;
+    return SoundtrackFile.c_str();
 }

@@ -98,7 +98,7 @@ int ParseArguments(int argc, char** argv, Options* options)
             const double seconds = std::strtod(value, &end);
             if (end == value || *end != '\0' || !(seconds >= 0.0) || seconds > 100000.0)
                 return BadArgument("--from takes a number of seconds, not " + std::string(value));
-            options->fromTicks = static_cast<int32_t>(seconds * 50 + 0.5); // to the nearest tick
+            options->fromTicks = static_cast<int32_t>(seconds * TicksPerSecond + 0.5); // to the nearest tick
         } else if (arg == "--pick") {
             std::string list = value;
             for (size_t start = 0; start <= list.size();) {
@@ -313,7 +313,7 @@ int main(int argc, char** argv)
     if (!options.mathLog.empty()) MathCalls = &mathCalls;
     MathFrame = -1;
     ZebMathLog = MathCalls != nullptr ? LogMathCall : nullptr;
-    WebOpenDemo(1.0 / 50);
+    WebOpenDemo(1.0 / TicksPerSecond);
     WebLoadScript();
     WebStartDemo();
     ZebMathLog = nullptr;

@@ -10,7 +10,7 @@
 #include "config/QN_INI.h"
 #include "engine/ZEB_DemoEngine.h"
 #include "engine/ZEB_DemoStartup.h"
-#include "engine/ZEB_Soundtrack.h"
+#include "base/ZEB_Soundtrack.h"
 #include "music/ZEB_Music.h"
 #include "render/ZEB_OfflineRenderer.h"
 
@@ -45,9 +45,10 @@ DemoRun::DemoRun(const char* folder) : clock(new ZEB_VirtualClock)
     RandomReset();
     MusicTempo = 140.0;
     MusicStartTick = 0;
-    SetFramePeriodSeconds(1.0 / 50);
+    SetFramePeriodSeconds(1.0 / TicksPerSecond);
     Configuration = new QN_INI("Engine.ini");
     SetSoundtrack(Mp3Soundtrack());
+    Mp3Soundtrack()->Choose(SoundtrackChoiceOf(Configuration));
     CreateScreenSurface();
     LoadDemoScript();
     DemoEngine->Start();
@@ -74,7 +75,7 @@ void DemoRun::RenderAt(int32_t ticks)
 
 bool DemoRun::InDemo(int32_t ticks)
 {
-    return RenderFrameInDemo(ticks, RunLimitSeconds);
+    return TickWithin(static_cast<uint32_t>(ticks), DefaultDemoSeconds);
 }
 
 int32_t DemoRun::EndTicks()

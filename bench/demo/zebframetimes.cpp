@@ -3,6 +3,7 @@
 // 99th percentile, the worst frame, the costliest seconds and the whole run.
 #include "DemoRun.h"
 
+#include "base/ZEB_Clock.h"
 #include "base/ZEB_Workers.h"
 
 #include <algorithm>
@@ -128,17 +129,18 @@ int main(int argc, char** argv)
     std::printf("load %.0f ms; %zu frames in %.2f s, %.3f ms a frame\n", Milliseconds(loadNs), costs.size(), Milliseconds(total) / 1000.0, Milliseconds(total) / static_cast<double>(costs.size()));
     std::printf("p50 %.3f ms, p99 %.3f ms, worst %.3f ms (frame %zu, %.2f s)\n", Milliseconds(Percentile(sorted, 0.5)),
                 Milliseconds(Percentile(sorted, 0.99)), Milliseconds(costs[worst]), worst,
-                static_cast<double>(worst) / 50.0);
+                static_cast<double>(worst) / TicksPerSecond);
 
-    // Whole demo seconds (50 frames each), costliest first.
+    // Whole demo seconds (a frame a tick), costliest first.
+    constexpr size_t perSecond = TicksPerSecond;
     std::vector<std::pair<int64_t, int>> seconds;
-    for (size_t first = 0; first + 50 <= costs.size(); first += 50) {
+    for (size_t first = 0; first + perSecond <= costs.size(); first += perSecond) {
         int64_t sum = 0;
-        for (size_t k = first; k < first + 50; ++k) sum += costs[k];
-        seconds.emplace_back(sum, static_cast<int>(first / 50));
+        for (size_t k = first; k < first + perSecond; ++k) sum += costs[k];
+        seconds.emplace_back(sum, static_cast<int>(first / perSecond));
     }
     std::sort(seconds.rbegin(), seconds.rend());
     for (int i = 0; i < options.worstSeconds && i < static_cast<int>(seconds.size()); ++i)
-        std::printf("second %d: %.3f ms a frame\n", seconds[i].second, Milliseconds(seconds[i].first) / 50.0);
+        std::printf("second %d: %.3f ms a frame\n", seconds[i].second, Milliseconds(seconds[i].first) / TicksPerSecond);
     return 0;
 }

@@ -55,6 +55,29 @@ TEST(WallClock, TickCountWithoutAnInstalledSourceMoves)
     EXPECT_GT(TickCount(), first);
 }
 
+TEST(DemoLength, TheLastTickShownIsTheLastWhoseStopwatchReadingIsWithinTheLength)
+{
+    // The stopwatch reads ticks x 0.02f widened to double, a little under the tick's
+    // time: 14150 ticks read 282.99999 s and still show, 14151 read 283.0199936 s.
+    struct Case {
+        double seconds;
+        int32_t last;
+    };
+    const Case cases[] = {
+        {283.0, 14150}, {2.0, 100}, {1.0, 50}, {0.001, 0}, {1.5, 75}, {0.04, 2},
+        {0.05, 2},      {4.0, 200}, {86400.0, 4320000},   {1e12, 2000000000},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(LastTickWithin(c.seconds), c.last) << c.seconds << " s";
+        EXPECT_TRUE(TickWithin(static_cast<uint32_t>(c.last), c.seconds)) << c.seconds << " s";
+        if (c.last < 2000000000) {
+            EXPECT_FALSE(TickWithin(static_cast<uint32_t>(c.last) + 1, c.seconds)) << c.seconds << " s";
+        }
+    }
+    EXPECT_EQ(LastTickWithin(DefaultDemoSeconds), 14150);
+    EXPECT_EQ(LastTickWithin(0.0), 0);
+}
+
 TEST_F(ClockTest, ElapsedCountsTicksInSinglePrecisionHundredths)
 {
     clock.Set(500);

@@ -14,6 +14,18 @@ TEST(TruncToInt, TruncatesTowardZeroAndSaturates)
     for (const Case& c : cases) EXPECT_EQ(TruncToInt(c.in), c.want) << c.in;
 }
 
+// The float form is written for vectorising loops; it must give what the double form
+// gives for the same value, at the ends of the range and at the values that fail it.
+TEST(TruncToInt, FloatFormMatchesTheDoubleForm)
+{
+    const float big = 2147483648.0f; // 2^31
+    const float values[] = {0.0f, -0.0f, 1e-45f, -1e-45f, 0.5f, -0.5f, 1.0f, -1.0f, 255.99f, -255.99f,
+                            16777217.0f, std::nextafter(big, 0.0f), big, std::nextafter(big, INFINITY),
+                            -std::nextafter(big, 0.0f), -big, -std::nextafter(big, INFINITY), 1e38f, -1e38f,
+                            INFINITY, -INFINITY, std::nanf(""), -std::nanf(""), std::nanf("0x123")};
+    for (float value : values) EXPECT_EQ(TruncToInt(value), TruncToInt(static_cast<double>(value))) << value;
+}
+
 TEST(ZebMath, DeterministicFunctionsMatchKnownValues)
 {
     EXPECT_EQ(ZebSin(0.0), 0.0);

@@ -6,6 +6,7 @@
 #include "support/FixedFunction.h"
 #include "support/PixelCompare.h"
 #include "support/SurfacePixels.h"
+#include "support/VectorLevels.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -85,7 +86,10 @@ TEST(FDBoxes, BlockRendererTexelAddressesAndLights)
         {"half columns", 2, (7 << 15), 2 << 16, 0, 7, 2, texel},
         {"half columns wrap", 2, -(1 << 15), 0, 0, 511, 0, texel},
     };
+    const VectorLevelRestorer restorer;
+    for (ZEB_VectorLevel level : SupportedVectorLevels())
     for (const auto& c : cases) {
+        ASSERT_TRUE(SetVectorLevel(level));
         const int width = c.mode == 2 ? 512 : 256;
         ZEB_Surface texture(width, 256), out(W, H);
         Fill(texture, 0x123456);
@@ -95,7 +99,8 @@ TEST(FDBoxes, BlockRendererTexelAddressesAndLights)
         if (c.mode == 0) grid.DrawSigned(out.pixels, texture.pixels);
         if (c.mode == 1) grid.DrawAdditive(out.pixels, texture.pixels);
         if (c.mode == 2) grid.DrawAdditiveHalfColumns(out.pixels, texture.pixels);
-        EXPECT_TRUE(SurfaceEquals(c.what, out, std::vector<uint32_t>(W * H, c.want))) << c.what;
+        EXPECT_TRUE(SurfaceEquals(c.what, out, std::vector<uint32_t>(W * H, c.want)))
+            << c.what << " at " << VectorLevelName(level);
     }
 }
 

@@ -5,7 +5,6 @@
 
 #include "base/ZEB_BeatClock.h"
 #include "base/ZEB_Clock.h"
-#include "config/QN_INI.h"
 #include "support/ExpectFatal.h"
 
 #include <atomic>
@@ -137,8 +136,8 @@ TEST_F(MusicStreamTest, EveryStreamPlaysAt44100HzStereo)
     }
 }
 
-// Engine.ini in a scratch folder, a virtual clock, and no audio backend unless a
-// test installs one.
+// A scratch folder for the sound files, a virtual clock, and no audio backend unless
+// a test installs one.
 class MusicStartTest : public testing::Test {
 protected:
     void SetUp() override
@@ -154,17 +153,24 @@ protected:
     {
         MusicStop();
         SetAudioBackend(nullptr);
-        delete Configuration;
-        Configuration = nullptr;
         SetTickSource(nullptr);
     }
 
-    void Configure(const std::string& text)
+    static ZEB_SoundtrackChoice Mp3(const std::string& fileName, double tempo = 140.0)
     {
-        delete Configuration;
-        const std::string path = folder / "Engine.ini";
-        std::ofstream(path) << text;
-        Configuration = new QN_INI(path.c_str());
+        ZEB_SoundtrackChoice choice;
+        choice.mp3 = true;
+        choice.fileName = fileName;
+        choice.tempo = tempo;
+        choice.place = "Engine.ini:3: [ZEB_ZIK] FileName";
+        return choice;
+    }
+    static ZEB_SoundtrackChoice Silence(double tempo)
+    {
+        ZEB_SoundtrackChoice choice;
+        choice.fileName = "nothing.mp3"; // named, but not played
+        choice.tempo = tempo;
+        return choice;
     }
 
     std::string Tone()
@@ -178,51 +184,43 @@ protected:
     std::string tone;
 };
 
-TEST_F(MusicStartTest, WithoutBackendReadsTheKeysAndPlaysNothing)
+TEST_F(MusicStartTest, WithoutBackendSetsTheTempoAndPlaysNothing)
 {
     struct Case {
         const char* name;
-        std::string ini;
-        double tempo;
+        ZEB_SoundtrackChoice choice;
         int startTick;
     };
     const Case cases[] = {
-        {"mp3", "[ZEB_ZIK]\nType = 1\nFileName = \"" + Tone() + "\"\nBPM = 120\n", 120.0, 777},
-        {"no soundtrack", "[ZEB_ZIK]\nType = 0\nBPM = 90.5\n", 90.5, 5},
-        {"other type, missing file", "[ZEB_ZIK]\nType = 2\nFileName = nothing.mp3\nBPM = 100\n", 100.0, 5},
-        {"no tempo", "[ZEB_ZIK]\nType = 0\n", 140.0, 5},
-        {"no section", "[OPTIONS]\nStartImage = a.jpg\n", 140.0, 5},
+        {"mp3", Mp3(Tone(), 120.0), 777},
+        {"silent", Silence(90.5), 5},
     };
     for (const Case& c : cases) {
         MusicTempo = 140.0;
         MusicStartTick = 5;
-        Configure(c.ini);
-        MusicStart();
-        EXPECT_EQ(MusicTempo, c.tempo) << c.name;
+        MusicStart(c.choice);
+        EXPECT_EQ(MusicTempo, c.choice.tempo) << c.name;
         EXPECT_EQ(MusicStartTick, c.startTick) << c.name;
         EXPECT_EQ(CurrentMusicPlayer, nullptr) << c.name;
     }
-    delete Configuration;
-    Configuration = nullptr;
-    MusicStart();
-    EXPECT_EQ(MusicTempo, 140.0);
 }
 
 
 TEST_F(MusicStartTest, MissingMp3EndsTheProgram)
 {
-    Configure("[ZEB_ZIK]\nType = 1\nFileName = " + (folder / "missing.mp3") + "\nBPM = 120\n");
-    EXPECT_FATAL(MusicStart(), "^Error:mpega\\.library sound error or mp3 not found !\n$");
+    const ZEB_SoundtrackChoice missing = Mp3(folder / "missing.mp3", 120.0);
+    EXPECT_FATAL(MusicStart(missing), "^Error:mpega\\.library sound error or mp3 not found !\n$");
     SetAudioBackend(MakeRecordingDevice);
-    EXPECT_FATAL(MusicStart(), "^Error:mpega\\.library sound error or mp3 not found !\n$");
+    EXPECT_FATAL(MusicStart(missing), "^Error:mpega\\.library sound error or mp3 not found !\n$");
+    // The reason is told at the setting that names the file.
+    EXPECT_FATAL_DIAGNOSED(MusicStart(Mp3("")), "Engine.ini:3: \\[ZEB_ZIK\\] FileName: .*mp3 not found");
 }
 
 TEST_F(MusicStartTest, DeviceThatDoesNotOpenEndsTheProgram)
 {
-    Configure("[ZEB_ZIK]\nType = 1\nFileName = " + Tone() + "\n");
     SetAudioBackend(MakeRecordingDevice);
     RecordingLog.openResult = 1;
-    EXPECT_FATAL(MusicStart(), "^Error:AHI device init failed !\n$");
+    EXPECT_FATAL(MusicStart(Mp3(Tone())), "^Error:AHI device init failed !\n$");
 }
 
 bool WaitForThreadEnd(AudioOutput* output)
@@ -234,9 +232,8 @@ bool WaitForThreadEnd(AudioOutput* output)
 TEST_F(MusicStartTest, PlaysTheWholeStreamInOrderThenStaysSilent)
 {
     const std::vector<int16_t> reference = DecodeWhole(Tone());
-    Configure("[ZEB_ZIK]\nType = 1\nFileName = " + Tone() + "\nBPM = 125\n");
     SetAudioBackend(MakeRecordingDevice);
-    MusicStart();
+    MusicStart(Mp3(Tone(), 125.0));
     ASSERT_NE(CurrentMusicPlayer, nullptr);
     ASSERT_NE(CurrentMusicPlayer->output, nullptr);
     EXPECT_EQ(MusicTempo, 125.0);
@@ -341,9 +338,8 @@ bool WaitForHold(AudioOutput* output)
 TEST_F(MusicStartTest, SeekableSoundtrackStartsAndPlaysFromAnyTickAndHoldsAtTheEnd)
 {
     const std::vector<int16_t> reference = DecodeWhole(Tone());
-    Configure("[ZEB_ZIK]\nType = 1\nFileName = " + Tone() + "\nBPM = 125\n");
     SetAudioBackend(MakeRecordingDevice);
-    MusicStart(5, true);
+    MusicStart(Mp3(Tone(), 125.0), 5, true);
     ASSERT_NE(CurrentMusicPlayer, nullptr);
     AudioOutput* output = CurrentMusicPlayer->output;
     ASSERT_NE(output, nullptr);
@@ -378,9 +374,11 @@ TEST_F(MusicStartTest, SoundtrackLengthComesFromTheWholeStream)
     const std::vector<int16_t> reference = DecodeWhole(Tone());
     EXPECT_DOUBLE_EQ(MusicLengthSeconds(Tone().c_str()), static_cast<double>(reference.size() / 2) / 44100.0);
     EXPECT_LT(MusicLengthSeconds((folder / "missing.mp3").c_str()), 0.0);
-    Configure("[ZEB_ZIK]\nType = 1\nFileName = " + Tone() + "\n");
+    Mp3Soundtrack()->Choose(Mp3(Tone()));
     EXPECT_DOUBLE_EQ(Mp3Soundtrack()->LengthSeconds(), static_cast<double>(reference.size() / 2) / 44100.0);
-    Configure("[ZEB_ZIK]\nType = 0\nFileName = " + Tone() + "\n");
+    ZEB_SoundtrackChoice silent = Mp3(Tone());
+    silent.mp3 = false;
+    Mp3Soundtrack()->Choose(silent);
     EXPECT_LT(Mp3Soundtrack()->LengthSeconds(), 0.0) << "no soundtrack plays";
 }
 

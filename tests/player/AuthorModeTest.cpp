@@ -128,6 +128,7 @@ TEST_F(PlayerTest, DurationSettingIsReadOrNamedInItsError)
     delete Configuration;
     Configuration = new QN_INI("Engine.ini");
     SetSoundtrack(Mp3Soundtrack());
+    Mp3Soundtrack()->Choose(SoundtrackChoiceOf(Configuration));
     double seconds = -1.0;
     char error[512] = "";
     EXPECT_EQ(ReadDemoDuration(&seconds, error, sizeof error), 0) << error;
@@ -388,7 +389,7 @@ TEST_F(LiveReloadTest, ChecksEachChangeAndReportsWhatIsWrong)
 {
     WriteScript(ClearScript);
     Configuration = new QN_INI("Engine.ini");
-    ZEB_LiveReload reload;
+    ZEB_LiveReload reload(ForgetPlayerObjects);
     EXPECT_EQ(reload.CheckNow(), ZEB_LiveReload::Step::Clean);
     auto next = [&] { return NextCheck(reload, clock); };
     EXPECT_EQ(next(), ZEB_LiveReload::Step::Nothing) << "nothing changed";
@@ -461,7 +462,7 @@ TEST_F(LiveReloadTest, WatchesEveryFileTheScriptNamesWhateverStoodInItsPlace)
     Touch("heights", "x");
     WriteScript(script.c_str());
     Configuration = new QN_INI("Engine.ini");
-    ZEB_LiveReload reload;
+    ZEB_LiveReload reload(ForgetPlayerObjects);
     reload.Watch();
     ASSERT_EQ(NextCheck(reload, clock), ZEB_LiveReload::Step::Nothing) << "nothing changed";
 

@@ -6,8 +6,7 @@
 #include "base/ZEB_BeatClock.h"
 #include "base/ZEB_Clock.h"
 #include "engine/ZEB_DemoEngine.h"
-#include "config/QN_INI.h"
-#include "engine/ZEB_Soundtrack.h"
+#include "base/ZEB_Soundtrack.h"
 #include "music/Mp3Fixture.h"
 
 #include <chrono>
@@ -44,6 +43,7 @@ TEST(TransportRows, FirstTickOfRowIsWhereTheBeatClockShowsIt)
 // What the transport asks of the soundtrack.
 class RecordingSoundtrack : public ZEB_Soundtrack {
 public:
+    void Choose(const ZEB_SoundtrackChoice&) override {}
     void Start(int32_t, bool) override {}
     void Stop() override {}
     void Pause() override { calls.push_back("Pause"); }
@@ -205,13 +205,16 @@ TEST(TransportSound, AfterEveryMoveTheSoundHeardIsThePicturesTime)
     ScratchFolder folder;
     const std::string tone = MakeToneMp3(folder / "tone", 44100, 2, 1.0, 330.0);
     const std::vector<int16_t> reference = DecodeWhole(tone);
-    std::ofstream(folder / "Engine.ini") << "[ZEB_ZIK]\nType = 1\nFileName = " << tone << "\nBPM = 120\n";
-    Configuration = new QN_INI((folder / "Engine.ini").c_str());
+    ZEB_SoundtrackChoice choice;
+    choice.mp3 = true;
+    choice.fileName = tone;
+    choice.tempo = 120.0;
     ZEB_VirtualClock clock;
     clock.Set(3000);
     SetTickSource(&clock);
     SetAudioBackend(MakeRecordingDevice);
     SetSoundtrack(Mp3Soundtrack());
+    Mp3Soundtrack()->Choose(choice);
     RecordingLog = RecordingDeviceLog();
     {
         ZEB_DemoEngine engine;
@@ -250,8 +253,6 @@ TEST(TransportSound, AfterEveryMoveTheSoundHeardIsThePicturesTime)
     SetSoundtrack(nullptr);
     SetAudioBackend(nullptr);
     SetTickSource(nullptr);
-    delete Configuration;
-    Configuration = nullptr;
     MusicTempo = 140.0;
     MusicStartTick = 0;
 }

@@ -1,8 +1,10 @@
 // Golden frames of the example demo: zebrender renders build/demo at 50 fps, as a
 // real run would, up to the last frame of tests/golden/frames.txt, and each listed
 // frame's RGB bytes must hash (64-bit FNV-1a) to the checked-in value, with the
-// default worker threads and with 1, 2 and 7 of them.
+// default worker threads and with 1, 2 and 7 of them, and at every instruction-set
+// level this machine runs.
 // scripts/update-golden.sh chooses the frames and rewrites the list.
+#include "base/ZEB_MathVector.h"
 #include "support/PixelCompare.h"
 #include "support/PngRead.h"
 
@@ -144,7 +146,8 @@ TEST(GoldenFrames, HashIsFnv1aOverTheBytes)
 // threads). When a frame differs and build/golden/reference/ still holds the picture
 // the list was made from (the update script leaves it there), the first differing
 // pixel is reported as well. threads: ZEB_THREADS for zebrender; empty: its default.
-void CheckGoldenFrames(const std::string& work, const std::string& threads)
+// level: the instruction-set level zebrender is pinned to; empty: the widest.
+void CheckGoldenFrames(const std::string& work, const std::string& threads, const std::string& level = "")
 {
     const char* listOverride = std::getenv("ZEB_GOLDEN_LIST");
     const std::string listName =
@@ -175,6 +178,7 @@ void CheckGoldenFrames(const std::string& work, const std::string& threads)
     const std::string log = work + "/zebrender.log";
     std::vector<std::string> environment;
     if (!threads.empty()) environment.push_back("ZEB_THREADS=" + threads);
+    if (!level.empty()) environment.push_back(std::string(VectorLevelVariable) + "=" + level);
     const int status = RunLogged(
         BinaryDir, {renderer, "--demo", demo, "--pick", picks, "--out", work + "/frames/", "--quiet"}, log, environment);
     ASSERT_EQ(status, 0) << "zebrender --pick " << picks << ":\n" << ReadText(log);
@@ -227,5 +231,24 @@ TEST_P(GoldenFramesAtThreads, ShowTheCheckedInFrames)
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, GoldenFramesAtThreads, testing::Values(1, 2, 7));
+
+// The same frames from the scalar functions and loops, from SSE2, from the AVX level
+// (the x86-64-v3 copies of the hot loops where the CPU has them) and from AVX-512
+// (the x86-64-v4 copies): the hot loops and the batch maths are built once per level.
+class GoldenFramesAtLevel : public testing::TestWithParam<ZEB_VectorLevel> {};
+
+TEST_P(GoldenFramesAtLevel, ShowTheCheckedInFrames)
+{
+    if (!VectorLevelSupported(GetParam())) GTEST_SKIP() << "this machine does not run the level";
+    const std::string level = VectorLevelName(GetParam());
+    CheckGoldenFrames(BinaryDir + "/golden-level-" + level, "1", level);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, GoldenFramesAtLevel,
+                         testing::Values(ZEB_VectorLevel::Scalar, ZEB_VectorLevel::Sse2, ZEB_VectorLevel::Avx,
+                                         ZEB_VectorLevel::Avx512),
+                         [](const testing::TestParamInfo<ZEB_VectorLevel>& info) {
+                             return std::string(VectorLevelName(info.param));
+                         });
 
 } // namespace

@@ -129,21 +129,6 @@ TEST(RenderTiming, FrameTicksAndTheLastFrame)
     for (const Case& c : cases)
         EXPECT_EQ(RenderFrameTick(c.frame, c.fps), c.ticks) << "frame " << c.frame << " at " << c.fps << " fps";
 
-    // The stopwatch reads ticks x 0.02f widened to double, a little under the tick's
-    // time: 14150 ticks read 282.99999 s and still render, 14151 read 283.0199936 s.
-    struct EndCase {
-        int32_t ticks;
-        double seconds;
-        bool renders;
-    };
-    const EndCase ends[] = {
-        {14150, 283.0, true}, {14151, 283.0, false}, {100, 2.0, true},  {101, 2.0, false},
-        {50, 1.0, true},      {51, 1.0, false},      {0, 0.001, true},  {1, 0.001, false},
-        {75, 1.5, true},      {76, 1.5, false},      {2, 0.04, true},   {3, 0.05, false},
-    };
-    for (const EndCase& c : ends)
-        EXPECT_EQ(RenderFrameInDemo(c.ticks, c.seconds), c.renders) << "tick " << c.ticks << " of " << c.seconds << " s";
-
     struct CountCase {
         int fps;
         int64_t frames;
@@ -171,7 +156,7 @@ TEST(RenderTiming, FrameTicksAndTheLastFrame)
     };
     for (const CountCase& c : counts) {
         ZEB_RenderOptions options;
-        EXPECT_EQ(options.demoSeconds, RunLimitSeconds) << "the player's length when Engine.ini sets none";
+        EXPECT_EQ(options.demoSeconds, DefaultDemoSeconds) << "the player's length when Engine.ini sets none";
         options.fps = c.fps;
         options.frames = c.frames;
         options.fromTicks = c.fromTicks;
@@ -849,6 +834,64 @@ TEST_F(RenderRun, EachMistakeIsNamedWithItsPlace)
     EXPECT_EQ(check.out, "");
 }
 
+// A keys function read through the fader at 25 frames a second: the frames follow
+// the keys (at 120 BPM a second is 16 rows), a file without keys darkens nothing,
+// and the check names every bad line of a keys file, and a missing one.
+TEST_F(RenderRun, KeysDriveTheFramesAndTheCheckNamesTheirMistakes)
+{
+    std::string script = RampScript;
+    script.replace(script.find("ZEB_FnctTime Ramp 5 0 0"), 23, "ZEB_FnctKeys Ramp \"fade.keys\"");
+    script.erase(script.find("ZEB_FnctIntervale First 0 0\n"), 28);
+    MakeDemo(script.c_str());
+    WriteFile(folder + "/fade.keys", "# in, hold, ease down, ramp up\n"
+                                     "0:0 0 linear\n"
+                                     "0:16 0.9\n"
+                                     "0:32 0.9 smooth\n"
+                                     "0:48 0.1 ramp\n"
+                                     "1:0 0.7\n");
+    const RunResult run = Render(folder, {"--fps", "25", "--frames", "160", "--out", "keys/", "--quiet"});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    // Frame k is at 0.04 k s, row 0.64 k; each level is the value x 255, truncated.
+    const std::pair<int, int> levels[] = {
+        {0, 0},     // the first key
+        {10, 91},   // linear, 0.4 of the way: 0.36
+        {40, 229},  // the step holds 0.9
+        {60, 157},  // smooth, 0.4 of the way: 0.9 - 0.8 x 0.352
+        {90, 80},   // ramp, 0.6 of the way: 0.1 + 0.6 x 0.36
+        {159, 178}, // after the last key: 0.7
+    };
+    for (const auto& [k, level] : levels) EXPECT_TRUE(ShowsLevel(Frame(folder + "/keys", k), level)) << "frame " << k;
+    WriteJpeg(folder + "/start.jpg", 512, 256, JpegOptions{}, std::vector<unsigned char>(512 * 256 * 3, 100));
+    const RunResult clean = Render(folder, {"--check"});
+    EXPECT_EQ(clean.status, 0) << clean.out << clean.err;
+
+    WriteFile(folder + "/fade.keys", "# nothing keyed yet\n");
+    const RunResult empty = Render(folder, {"--fps", "25", "--frames", "60", "--out", "empty/", "--quiet"});
+    ASSERT_EQ(empty.status, 0) << empty.out << empty.err;
+    EXPECT_TRUE(ShowsLevel(Frame(folder + "/empty", 59), 0));
+
+    WriteFile(folder + "/fade.keys", "# bad keys\n"
+                                     "0:8 1\n"
+                                     "0:4 2\n"
+                                     "0:9 1 bounce\n"
+                                     "0:64 1\n"
+                                     "0:10 one\n");
+    const RunResult bad = Render(folder, {"--check"});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.out, "Error:[ZEB_Fonction] : keys file not valid: fade.keys\n");
+    for (const char* reason :
+         {"fade.keys:3: key 0:4 comes after 0:8 of line 2", "fade.keys:4: unknown interpolation 'bounce'",
+          "fade.keys:5: row 64 is past 63", "fade.keys:6: 'one' is no number",
+          "demo.txt:9: function 'Ramp' (ZEB_FnctKeys): the keys file fade.keys does not load (4 problems above)"})
+        EXPECT_NE(bad.err.find(reason), std::string::npos) << reason << "\n" << bad.err;
+
+    RunProgram(folder, {"rm", "fade.keys"});
+    const RunResult missing = Render(folder, {"--check"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("fade.keys: cannot read the keys file: no such file"), std::string::npos)
+        << missing.err;
+}
+
 bool HaveProgram(const std::string& name)
 {
     return RunProgram("/", {"sh", "-c", "command -v " + name}).status == 0;
@@ -934,7 +977,7 @@ TEST_F(RenderRun, DurationEndsTheVideoAndItsSound)
     const double length = MusicLengthSeconds((folder + "/tone.mp3").c_str());
     ASSERT_NEAR(length, 5.0, 0.1);
     int64_t frames = 0;
-    while (RenderFrameInDemo(RenderFrameTick(frames, 10), length)) ++frames;
+    while (TickWithin(static_cast<uint32_t>(RenderFrameTick(frames, 10)), length)) ++frames;
     const RunResult music = Render(folder, {"--fps", "10", "--from", "4.5", "--out", "music/", "--quiet"});
     ASSERT_EQ(music.status, 0) << music.out << music.err;
     EXPECT_EQ(CountPngFiles(folder + "/music"), frames - 45);

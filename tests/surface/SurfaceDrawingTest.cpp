@@ -5,6 +5,7 @@
 #include "support/PixelCompare.h"
 #include "support/SurfacePixels.h"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -296,5 +297,71 @@ TEST(SurfaceDrawing, RadialSmearStreaks)
         EXPECT_EQ(px(s, cx + 1, cy + 2), Rgb(0, 0, 2)); // W = 1/2: 5/2 + 0
         EXPECT_EQ(px(s, cx + 2, cy + 3), Rgb(0, 0, 1)); // W = 2/3 of (1, 2) = 2
         EXPECT_EQ(px(s, cx - 2, cy + 3), Rgb(0, 0, 1));
+    }
+}
+
+namespace {
+
+// The radial smear as its definition reads: the eight rays, then every wedge pixel
+// row by row from the centre outward, its weight divided out afresh.
+void RadialSmearByDefinition(std::vector<uint32_t>& px, int cx, int cy)
+{
+    auto at = [&](int x, int y) -> uint32_t& { return px[static_cast<size_t>(y) * 512 + x]; };
+    auto channel = [](uint32_t v, int shift) { return v >> shift & 255; };
+    auto ray = [&](uint32_t p, uint32_t c) {
+        uint32_t out = 0;
+        for (int shift : {16, 8, 0}) {
+            const float keep = static_cast<float>(channel(p, shift)) * 0.996875f;
+            const float own = static_cast<float>(static_cast<int>(static_cast<double>(channel(c, shift)) * 0.023));
+            out |= static_cast<uint32_t>(std::min(255, static_cast<int>(keep + own))) << shift;
+        }
+        return out;
+    };
+    auto wedge = [&](uint32_t w, uint32_t s, uint32_t v, uint32_t c) {
+        uint32_t out = 0;
+        for (int shift : {16, 8, 0})
+            out |= std::min(255u, ((w * channel(s, shift)) >> 16) + (((65536u - w) * channel(v, shift)) >> 16) +
+                                      ((channel(c, shift) * 1507u) >> 16))
+                   << shift;
+        return out;
+    };
+    const int rays[8][2] = {{1, 1}, {1, -1}, {0, -1}, {-1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}};
+    for (const auto& r : rays) {
+        uint32_t previous = at(cx, cy);
+        for (int k = 1;; ++k) {
+            const int x = cx + k * r[0], y = cy + k * r[1];
+            if (x < 0 || x >= 512 || y < 0 || y >= 256) break;
+            previous = at(x, y) = ray(previous, at(x, y));
+        }
+    }
+    const int quadrants[4][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
+    for (const auto& q : quadrants) {
+        const int sx = q[0], sy = q[1];
+        const int rows = sy > 0 ? 255 - cy : cy, columns = sx > 0 ? 511 - cx : cx;
+        for (int dy = 1; dy <= rows; ++dy) {
+            const int y = cy + sy * dy;
+            for (int dx = 1; dx <= columns; ++dx) {
+                const int x = cx + sx * dx;
+                if (dx < dy) at(x, y) = wedge(static_cast<uint32_t>((dx << 16) / dy), at(x - sx, y - sy), at(x, y - sy), at(x, y));
+                if (dx > dy) at(x, y) = wedge(static_cast<uint32_t>((dy << 16) / dx), at(x - sx, y - sy), at(x - sx, y), at(x, y));
+            }
+        }
+    }
+}
+
+} // namespace
+
+TEST(SurfaceDrawing, RadialSmearFollowsItsDefinitionForEveryCentre)
+{
+    // Centres in the middle, near each edge and in the corners: every wedge from one
+    // pixel wide to the whole width, and every divisor from 1 to 509.
+    const struct { int cx, cy; } centres[] = {{256, 128}, {2, 2}, {509, 253}, {2, 200}, {400, 2}, {300, 254}, {137, 61}};
+    for (const auto& c : centres) {
+        ZEB_Surface s(512, 256);
+        FillNoise(s, 3 + static_cast<uint32_t>(c.cx));
+        std::vector<uint32_t> want(s.pixels, s.pixels + 512 * 256);
+        RadialSmearByDefinition(want, c.cx, c.cy);
+        s.RadialSmear(c.cx, c.cy);
+        EXPECT_TRUE(PixelsEqual("smearDefinition", s.pixels, want.data(), 512, 256)) << c.cx << "," << c.cy;
     }
 }

@@ -67,6 +67,7 @@ protected:
         WriteFile(demo / "objects" / "cube.lwo", std::string("FORM\0\0\0\x04LWO2", 12));
         WriteFile(demo / ".soundtrack-key", "build state");
         WriteFile(demo / "heights.bmp", "BM not really a picture, copied as it is");
+        WriteFile(demo / "keys" / "cam.keys", "# the camera\n0:0 1 linear\n2:0 3\n");
         // A grey JPEG: the player decodes it to equal red, green and blue.
         WriteJpeg((demo / "sky.jpg").string(), 4, 2, {JCS_GRAYSCALE, 1, JCS_GRAYSCALE, false},
                   {0, 40, 80, 120, 160, 200, 240, 255});
@@ -88,13 +89,13 @@ TEST_F(WebPack, DecodesJpegPicturesCopiesTheRestAndListsThem)
     const std::string decoded(reinterpret_cast<const char*>(rgb), static_cast<size_t>(width) * height * 3);
     delete[] rgb;
     EXPECT_EQ(ReadFile(out / "sky.jpg"), "P6\n4 2\n255\n" + decoded);
-    for (const char* name : {"Engine.ini", "Demo.txt", "objects/cube.lwo", "heights.bmp"})
+    for (const char* name : {"Engine.ini", "Demo.txt", "objects/cube.lwo", "heights.bmp", "keys/cam.keys"})
         EXPECT_EQ(ReadFile(out / name), ReadFile(demo / name)) << name;
     EXPECT_FALSE(fs::exists(out / ".soundtrack-key"));
     EXPECT_FALSE(fs::exists(root / "web" / "packed.partial"));
 
     std::string expected;
-    for (const char* name : {"Demo.txt", "Engine.ini", "heights.bmp", "objects/cube.lwo", "sky.jpg"})
+    for (const char* name : {"Demo.txt", "Engine.ini", "heights.bmp", "keys/cam.keys", "objects/cube.lwo", "sky.jpg"})
         expected += std::to_string(fs::file_size(out / name)) + " " + name + "\n";
     EXPECT_EQ(ReadFile(out / "files.txt"), expected);
 
@@ -106,7 +107,7 @@ TEST_F(WebPack, DecodesJpegPicturesCopiesTheRestAndListsThem)
     for (int got; (got = gzread(pack, buffer, sizeof buffer)) > 0;) unpacked.append(buffer, static_cast<size_t>(got));
     gzclose(pack);
     std::string wanted = "ZEBPACK 1\n";
-    for (const char* name : {"Demo.txt", "Engine.ini", "heights.bmp", "objects/cube.lwo", "sky.jpg"})
+    for (const char* name : {"Demo.txt", "Engine.ini", "heights.bmp", "keys/cam.keys", "objects/cube.lwo", "sky.jpg"})
         wanted += std::to_string(fs::file_size(out / name)) + " " + name + "\n" + ReadFile(out / name);
     EXPECT_EQ(unpacked, wanted);
 }

@@ -4,8 +4,9 @@
 #include "tools/assets/ZEB_MediaRegistry.h"
 #include "tools/assets/ZEB_MediaWriter.h"
 #include "tools/assets/ZEB_SceneMerger.h"
-#include "tools/assets/ZEB_Soundtrack.h"
+#include "tools/assets/ZEB_SoundtrackSynth.h"
 
+#include "base/ZEB_Clock.h"
 #include "base/ZEB_Math.h"
 
 #include <cerrno>
@@ -24,7 +25,8 @@ namespace {
 
 // The demo's tempo: 120 beats per minute makes a pattern exactly 4 seconds.
 constexpr int DemoTempo = 120;
-constexpr double DemoSeconds = 283.0;
+// The example sets no Duration: it lasts the default length.
+constexpr double DemoSeconds = DefaultDemoSeconds;
 
 const char* const Usage = "usage: zebassets --out DIR [--scenes DIR] [--no-music]\n"
                           "Writes the example demo into DIR from the scene files (default " ZEB_SCENES_DIR ").\n"

@@ -1,5 +1,5 @@
 // Soundtrack synthesis for the example demo, and its encoding through lame.
-#include "tools/assets/ZEB_Soundtrack.h"
+#include "tools/assets/ZEB_SoundtrackSynth.h"
 
 #include "base/ZEB_Math.h"
 

@@ -1,5 +1,5 @@
 // The installed soundtrack.
-#include "engine/ZEB_Soundtrack.h"
+#include "base/ZEB_Soundtrack.h"
 
 namespace {
 ZEB_Soundtrack* Installed = nullptr;

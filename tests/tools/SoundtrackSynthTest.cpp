@@ -1,7 +1,7 @@
 // The example demo's soundtrack marks the scene cuts: a snare fill in the last beat
 // before a cut and a crash on it, where the same beats elsewhere hold only the kick,
 // the bass, the pad and the hats.
-#include "tools/assets/ZEB_Soundtrack.h"
+#include "tools/assets/ZEB_SoundtrackSynth.h"
 
 #include <gtest/gtest.h>
 

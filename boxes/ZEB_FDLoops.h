@@ -1,0 +1,22 @@
+// The per-pixel loops of the floor box as plain loops over arrays, built once per
+// instruction set (base/ZEB_CodeCopy.h); each gives the bits of its ray-by-ray form.
+#pragma once
+
+#include "boxes/ZEB_FDBoxes.h"
+
+#include "base/ZEB_CodeCopy.h"
+
+#include <cstdint>
+
+struct ZEB_FDLoops {
+    // ZEB_FDView::RayRow.
+    void (*rayRow)(const ZEB_FDView& view, int x0, int y, int n, ZEB_Vec3* R);
+    // ZEB_FDPlanScene::CastMany, for any n >= 0.
+    void (*castMany)(const ZEB_FDPlanScene& scene, const ZEB_Vec3* R, ZEB_FDFloorHit* hits, int n);
+    // One row of the plan box: row[i] = texture[ZEB_BoxFDPlan::TexelIndex(hit)] for
+    // the hit of the ray through (x0 + i, y), texture 256 x 256.
+    void (*planRow)(const ZEB_FDView& view, const ZEB_FDPlanScene& scene, int x0, int y, int n,
+                    const uint32_t* texture, uint32_t* row);
+};
+
+ZEB_DECLARE_COPIES(ZEB_FDLoops)

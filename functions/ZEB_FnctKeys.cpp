@@ -1,0 +1,69 @@
+// The keys function: its file name, its loading with every problem reported, and
+// its value over engine time.
+#include "functions/ZEB_FnctKeys.h"
+
+#include "base/ZEB_BeatClock.h"
+#include "base/ZEB_FatalError.h"
+
+#include <cfloat>
+#include <cstring>
+#include <vector>
+
+namespace {
+// Seconds x beats a minute / 7.5 = rows: 60 seconds a minute over 8 rows a beat,
+// one division as written.
+constexpr double SecondsPerMinuteOverRowsPerBeat = 60.0 / 8.0;
+} // namespace
+
+std::string ZEB_FnctKeys::ReadFileName(const char* text, std::string* name)
+{
+    const char* open = text;
+    while (*open == ' ' || *open == '\t') ++open;
+    const char* close = *open == '"' ? std::strchr(open + 1, '"') : nullptr;
+    if (close == nullptr) return "the keys file's name must stand in double quotes: ZEB_FnctKeys NAME \"FILE\"";
+    const char* rest = close + 1;
+    while (*rest == ' ' || *rest == '\t' || *rest == '\r' || *rest == '\n') ++rest;
+    if (*rest != '\0') return "nothing may follow the keys file's quoted name";
+    *name = std::string(open + 1, close);
+    if (name->empty()) return "the keys file's name is empty";
+    // The author mode writes this file: it must be one of the demo's own.
+    if ((*name)[0] == '/') return "the keys file " + *name + " must lie inside the demo folder, not at an absolute path";
+    size_t part = 0;
+    for (;;) {
+        const size_t slash = name->find('/', part);
+        if (name->compare(part, slash == std::string::npos ? std::string::npos : slash - part, "..") == 0)
+            return "the keys file " + *name + " must lie inside the demo folder: its path may not go up with ..";
+        if (slash == std::string::npos) break;
+        part = slash + 1;
+    }
+    return "";
+}
+
+int ZEB_FnctKeys::ReadParameters(const char* text)
+{
+    const std::string nameProblem = ReadFileName(text, &fileName);
+    if (!nameProblem.empty()) {
+        ReportReason("%s", nameProblem.c_str());
+        FatalError("[ZEB_Fonction] : keys file not valid");
+    }
+    std::vector<ZEB_KeysProblem> problems;
+    if (track.Load(fileName, &problems)) return 0;
+    for (const ZEB_KeysProblem& problem : problems) {
+        const std::string place =
+            problem.line > 0 ? fileName + ":" + std::to_string(problem.line) : fileName;
+        ZEB_ErrorPlace at(place);
+        ReportReason("%s", problem.reason.c_str());
+    }
+    ReportReason("the keys file %s does not load (%zu problem%s above)", fileName.c_str(), problems.size(),
+                 problems.size() == 1 ? "" : "s");
+    FatalError("[ZEB_Fonction] : keys file not valid: %s", fileName.c_str());
+}
+
+void ZEB_FnctKeys::Update(float time)
+{
+    const double position = static_cast<double>(time) * MusicTempo / SecondsPerMinuteOverRowsPerBeat;
+    const double keyed = track.ValueAt(position);
+    // Keys lie within the float range, and so does every value between them; the
+    // bound only guards the conversion against a last rounding step above it.
+    value = static_cast<float>(keyed > FLT_MAX ? FLT_MAX : keyed < -FLT_MAX ? -FLT_MAX : keyed);
+}

@@ -1,0 +1,373 @@
+// The keys file: reading it line by line with a reason for every bad line, the
+// value between keys, and the edits that write the file back as it was read.
+#include "functions/ZEB_KeyTrack.h"
+
+#include "base/ZEB_Files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+const char* const InterpolationNames[] = {"step", "linear", "smooth", "ramp"};
+constexpr int InterpolationCount = 4;
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+std::vector<std::string_view> WordsOf(std::string_view line)
+{
+    std::vector<std::string_view> words;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && IsBlank(line[i])) ++i;
+        const size_t start = i;
+        while (i < line.size() && !IsBlank(line[i])) ++i;
+        if (i > start) words.push_back(line.substr(start, i - start));
+    }
+    return words;
+}
+
+// A word as messages quote it, cut to a readable length.
+std::string Quoted(std::string_view word)
+{
+    constexpr size_t Longest = 40;
+    return "'" + std::string(word.substr(0, Longest)) + (word.size() > Longest ? "...'" : "'");
+}
+
+// A run of decimal digits, its value capped just above limit so that it cannot
+// overflow; false when the text is empty or holds anything else.
+bool ReadDigits(std::string_view text, long long limit, long long* value)
+{
+    if (text.empty()) return false;
+    long long n = 0;
+    for (const char c : text) {
+        if (!IsDigit(c)) return false;
+        n = std::min(n * 10 + (c - '0'), limit + 1);
+    }
+    *value = n;
+    return true;
+}
+
+// A decimal number: an optional sign, digits with at most one point among or after
+// them (at least one digit), an optional exponent. Hexadecimal, "inf" and "nan",
+// which strtod would take, are not numbers here.
+bool IsDecimalNumber(std::string_view text)
+{
+    size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    int digits = 0;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        if (IsDigit(text[i])) ++digits;
+        else if (text[i] == '.' && !point) point = true;
+        else break;
+    }
+    if (digits == 0) return false;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+        const size_t exponentStart = i;
+        while (i < text.size() && IsDigit(text[i])) ++i;
+        if (i == exponentStart) return false;
+    }
+    return i == text.size();
+}
+
+std::string Position(int row)
+{
+    return std::to_string(row / ZEB_KeyTrack::RowsPerPattern) + ":" + std::to_string(row % ZEB_KeyTrack::RowsPerPattern);
+}
+
+} // namespace
+
+const char* InterpolationName(ZEB_Interpolation interpolation)
+{
+    return InterpolationNames[static_cast<int>(interpolation)];
+}
+
+ZEB_Interpolation NextInterpolation(ZEB_Interpolation interpolation)
+{
+    return static_cast<ZEB_Interpolation>((static_cast<int>(interpolation) + 1) % InterpolationCount);
+}
+
+std::string FormatKeyValue(double value)
+{
+    if (value == 0.0) return "0";
+    char text[40] = "";
+    for (int digits = 1; digits <= 17; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, value);
+        if (std::strtod(text, nullptr) == value) break;
+    }
+    // "1e+20" and "1e-05" as "1e20" and "1e-5".
+    std::string shown = text;
+    const size_t e = shown.find('e');
+    if (e == std::string::npos) return shown;
+    std::string exponent = shown.substr(e + 1);
+    const bool negative = exponent[0] == '-';
+    if (exponent[0] == '+' || exponent[0] == '-') exponent.erase(0, 1);
+    exponent.erase(0, std::min(exponent.find_first_not_of('0'), exponent.size() - 1));
+    return shown.substr(0, e) + "e" + (negative ? "-" : "") + exponent;
+}
+
+std::string ZEB_KeyTrack::KeyLine(const ZEB_Key& key)
+{
+    std::string line = Position(key.row) + " " + FormatKeyValue(key.value);
+    if (key.interpolation != ZEB_Interpolation::Step) line += std::string(" ") + InterpolationName(key.interpolation);
+    return line;
+}
+
+bool ZEB_KeyTrack::Read(std::string_view text, std::vector<ZEB_KeysProblem>* problems)
+{
+    lines.clear();
+    keys.clear();
+    lineEnd = "\n";
+    bool lineEndSeen = false;
+    int unlisted = 0;
+    const auto problem = [&](int line, std::string reason) {
+        if (static_cast<int>(problems->size()) < MaxProblems) problems->push_back({line, std::move(reason)});
+        else ++unlisted;
+    };
+    const size_t problemsBefore = problems->size();
+    int lastKeyLine = 0;
+    size_t at = 0;
+    for (int number = 1; at < text.size(); ++number) {
+        // LF, CR LF and a lone CR each end a line; the first one met is the file's.
+        size_t end = at;
+        while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
+        Line line;
+        line.text = std::string(text.substr(at, end - at));
+        size_t next = end;
+        if (next < text.size()) {
+            const bool crlf = text[next] == '\r' && next + 1 < text.size() && text[next + 1] == '\n';
+            if (!lineEndSeen) lineEnd = crlf ? "\r\n" : text[next] == '\r' ? "\r" : "\n";
+            lineEndSeen = true;
+            next += crlf ? 2 : 1;
+        }
+        at = next;
+
+        const std::vector<std::string_view> words = WordsOf(line.text);
+        if (words.empty() || words[0][0] == '#') {
+            lines.push_back(std::move(line));
+            continue;
+        }
+        const std::string_view place = words[0];
+        const size_t colon = place.find(':');
+        long long pattern = 0, row = 0;
+        if (colon == std::string_view::npos || !ReadDigits(place.substr(0, colon), MaxPattern, &pattern) ||
+            !ReadDigits(place.substr(colon + 1), RowsPerPattern, &row)) {
+            problem(number, Quoted(place) + " is no PATTERN:ROW (two whole numbers, as in 2:16)");
+            continue;
+        }
+        if (pattern > MaxPattern) {
+            problem(number, "pattern " + std::string(place.substr(0, colon)) + " is past " + std::to_string(MaxPattern) +
+                                ", the last a key may name");
+            continue;
+        }
+        if (row >= RowsPerPattern) {
+            problem(number, "row " + std::string(place.substr(colon + 1)) + " is past 63");
+            continue;
+        }
+        if (words.size() < 2) {
+            problem(number, "no value after " + std::string(place));
+            continue;
+        }
+        if (!IsDecimalNumber(words[1])) {
+            problem(number, Quoted(words[1]) + " is no number");
+            continue;
+        }
+        const double value = std::strtod(std::string(words[1]).c_str(), nullptr);
+        // A value must also survive the float every function yields.
+        if (!(std::fabs(value) <= FLT_MAX)) {
+            problem(number, std::string(words[1]) + " is out of range: values lie within 3.4e38 either way of 0");
+            continue;
+        }
+        ZEB_Interpolation interpolation = ZEB_Interpolation::Step;
+        if (words.size() >= 3) {
+            int kind = 0;
+            while (kind < InterpolationCount && words[2] != InterpolationNames[kind]) ++kind;
+            if (kind == InterpolationCount) {
+                problem(number, "unknown interpolation " + Quoted(words[2]) + " (step, linear, smooth or ramp)");
+                continue;
+            }
+            interpolation = static_cast<ZEB_Interpolation>(kind);
+        }
+        if (words.size() > 3) {
+            problem(number, Quoted(words[3]) + " after the key: a key line is PATTERN:ROW VALUE [INTERPOLATION]");
+            continue;
+        }
+        const ZEB_Key key{static_cast<int>(pattern * RowsPerPattern + row), value, interpolation};
+        if (!keys.empty() && key.row <= keys.back().row) {
+            const std::string before = Position(keys.back().row) + " of line " + std::to_string(lastKeyLine);
+            problem(number, key.row == keys.back().row
+                                ? "a second key at " + Position(key.row) + ", after the one of line " +
+                                      std::to_string(lastKeyLine)
+                                : "key " + Position(key.row) + " comes after " + before +
+                                      ": keys stand in increasing order");
+            continue;
+        }
+        keys.push_back(key);
+        lastKeyLine = number;
+        line.isKey = true;
+        line.key = key;
+        lines.push_back(std::move(line));
+    }
+    if (unlisted > 0)
+        problems->push_back({0, std::to_string(unlisted) + " more problem" + (unlisted == 1 ? "" : "s") + " not listed"});
+    if (problems->size() == problemsBefore) return true;
+    lines.clear();
+    keys.clear();
+    return false;
+}
+
+bool ZEB_KeyTrack::Load(const std::string& path, std::vector<ZEB_KeysProblem>* problems)
+{
+    lines.clear();
+    keys.clear();
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        problems->push_back({0, "cannot read the keys file: " + WhyNotOpened(path.c_str(), errno)});
+        return false;
+    }
+    const long long size = RegularFileSize(file);
+    if (size < 0 || size > MaxFileBytes) {
+        std::fclose(file);
+        problems->push_back({0, size < 0 ? std::string("cannot read the keys file: not a regular file")
+                                         : "a keys file of " + std::to_string(size) + " bytes is over the limit of " +
+                                               std::to_string(MaxFileBytes)});
+        return false;
+    }
+    std::string text(static_cast<size_t>(size), '\0');
+    const size_t read = size > 0 ? std::fread(text.data(), 1, text.size(), file) : 0;
+    std::fclose(file);
+    if (read != text.size()) {
+        problems->push_back({0, "cannot read the keys file: " + std::to_string(read) + " of its " +
+                                    std::to_string(size) + " bytes read"});
+        return false;
+    }
+    return Read(text, problems);
+}
+
+double ZEB_KeyTrack::ValueAt(double position) const
+{
+    if (keys.empty()) return 0.0;
+    // Not "position < first": a position that is no number takes the first value too.
+    if (!(position >= keys.front().row)) return keys.front().value;
+    if (position >= keys.back().row) return keys.back().value;
+    // The first key after position; the one before it starts the span.
+    const auto after = std::upper_bound(keys.begin(), keys.end(), position,
+                                        [](double p, const ZEB_Key& key) { return p < key.row; });
+    const ZEB_Key& from = *(after - 1);
+    const ZEB_Key& to = *after;
+    const double u = (position - from.row) / (to.row - from.row);
+    double weight = u;
+    switch (from.interpolation) {
+    case ZEB_Interpolation::Step:
+        return from.value;
+    case ZEB_Interpolation::Linear:
+        break;
+    case ZEB_Interpolation::Smooth:
+        weight = u * u * (3.0 - 2.0 * u);
+        break;
+    case ZEB_Interpolation::Ramp:
+        weight = u * u;
+        break;
+    }
+    return from.value + (to.value - from.value) * weight;
+}
+
+int ZEB_KeyTrack::Find(int row) const
+{
+    const auto at = std::lower_bound(keys.begin(), keys.end(), row,
+                                     [](const ZEB_Key& key, int r) { return key.row < r; });
+    return at != keys.end() && at->row == row ? static_cast<int>(at - keys.begin()) : -1;
+}
+
+int ZEB_KeyTrack::LineOf(int row) const
+{
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].isKey && lines[i].key.row == row) return static_cast<int>(i);
+    return -1;
+}
+
+void ZEB_KeyTrack::Collect()
+{
+    keys.clear();
+    for (const Line& line : lines)
+        if (line.isKey) keys.push_back(line.key);
+}
+
+void ZEB_KeyTrack::Set(int row, double value)
+{
+    const int existing = Find(row);
+    Set({row, value, existing >= 0 ? keys[existing].interpolation : ZEB_Interpolation::Step});
+}
+
+void ZEB_KeyTrack::Set(const ZEB_Key& key)
+{
+    Line line;
+    line.text = KeyLine(key);
+    line.isKey = true;
+    line.key = key;
+    const int existing = LineOf(key.row);
+    if (existing >= 0) {
+        lines[existing] = std::move(line);
+    } else {
+        // After the key before it, so that a comment above the next key stays with
+        // that key; before the first key when there is none before; else at the end.
+        int before = -1, first = -1;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (!lines[i].isKey) continue;
+            if (first < 0) first = static_cast<int>(i);
+            if (lines[i].key.row < key.row) before = static_cast<int>(i);
+        }
+        const size_t at = before >= 0 ? static_cast<size_t>(before) + 1
+                          : first >= 0 ? static_cast<size_t>(first)
+                                       : lines.size();
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
+    }
+    Collect();
+}
+
+bool ZEB_KeyTrack::Remove(int row)
+{
+    const int line = LineOf(row);
+    if (line < 0) return false;
+    lines.erase(lines.begin() + line);
+    Collect();
+    return true;
+}
+
+bool ZEB_KeyTrack::CycleInterpolation(int row)
+{
+    const int index = Find(row);
+    if (index < 0) return false;
+    ZEB_Key key = keys[index];
+    key.interpolation = NextInterpolation(key.interpolation);
+    Set(key);
+    return true;
+}
+
+std::string ZEB_KeyTrack::Text() const
+{
+    std::string text;
+    for (const Line& line : lines) text += line.text + lineEnd;
+    return text;
+}
+
+std::string ZEB_KeyTrack::Save(const std::string& path) const
+{
+    return ReplaceFile(path, Text());
+}

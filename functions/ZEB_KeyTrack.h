@@ -1,0 +1,97 @@
+// ZEB_KeyTrack: the keys of a keys file, a sync track set at rows of the beat
+// clock. Each non-blank line that is no "#" comment is a key
+// "PATTERN:ROW VALUE [INTERPOLATION]"; the keys stand in strictly increasing row
+// order. The track keeps the file's lines as read, so that an edit writes the
+// comments, blank lines and untouched keys back exactly as they were.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// How the value goes from one key to the next; Step is the default.
+enum class ZEB_Interpolation : uint8_t { Step, Linear, Smooth, Ramp };
+
+// "step", "linear", "smooth", "ramp".
+const char* InterpolationName(ZEB_Interpolation interpolation);
+// The next one in that order, after Ramp Step again.
+ZEB_Interpolation NextInterpolation(ZEB_Interpolation interpolation);
+
+struct ZEB_Key {
+    int row = 0;    // pattern x 64 + row
+    double value = 0.0;
+    ZEB_Interpolation interpolation = ZEB_Interpolation::Step;
+};
+
+// What is wrong on a line of a keys file (line 0: the file as a whole).
+struct ZEB_KeysProblem {
+    int line = 0;
+    std::string reason;
+};
+
+// The shortest decimal that reads back as exactly value ("0.75", "-2", "1e-7").
+std::string FormatKeyValue(double value);
+
+class ZEB_KeyTrack {
+public:
+    static constexpr int RowsPerPattern = 64;
+    // Largest pattern number a key may name, about 40 hours at 140 BPM.
+    static constexpr int MaxPattern = 1000000;
+    // Largest keys file read, about 100000 keys.
+    static constexpr long long MaxFileBytes = 4LL << 20;
+    // Problems listed for one file; the rest are counted in the last one.
+    static constexpr int MaxProblems = 20;
+
+    // Reads the keys from text. Returns true when every line is valid; else false
+    // with the problems in line order, and the track is left empty.
+    bool Read(std::string_view text, std::vector<ZEB_KeysProblem>* problems);
+    // Reads the file at path (its size checked against MaxFileBytes first);
+    // problems as Read, a file that cannot be read as one problem at line 0.
+    bool Load(const std::string& path, std::vector<ZEB_KeysProblem>* problems);
+
+    // The value at row position p (8 rows a beat), in double: the first key's value
+    // before it, the last key's at and after it, 0 without keys; between keys i and
+    // i + 1 key i's interpolation over u = (p - r_i) / (r_i+1 - r_i). Allocates nothing.
+    double ValueAt(double position) const;
+
+    // The keys in row order.
+    const std::vector<ZEB_Key>& Keys() const { return keys; }
+    // Index of the key at row, or -1.
+    int Find(int row) const;
+
+    // Sets the key at row (0 to the last row of MaxPattern) to value, keeping the
+    // interpolation of a key already there; a new key steps.
+    void Set(int row, double value);
+    void Set(const ZEB_Key& key);
+    // Removes the key at row; false when there is none.
+    bool Remove(int row);
+    // Gives the key at row the next interpolation; false when there is none.
+    bool CycleInterpolation(int row);
+
+    // The file's text as it stands after the edits: its comments, blank lines and
+    // untouched key lines as read, changed keys written afresh, in the file's line ends.
+    std::string Text() const;
+    // Writes Text() over the file at path atomically (ReplaceFile): "" when done,
+    // else why not.
+    std::string Save(const std::string& path) const;
+
+    // "PATTERN:ROW VALUE" with the interpolation after it unless it is Step.
+    static std::string KeyLine(const ZEB_Key& key);
+
+private:
+    // One line of the file without its line end, and the key it holds, if any.
+    struct Line {
+        std::string text;
+        bool isKey = false;
+        ZEB_Key key;
+    };
+    // The line of the key at row, or -1.
+    int LineOf(int row) const;
+    // keys again from lines, after an edit.
+    void Collect();
+
+    std::vector<Line> lines;
+    std::vector<ZEB_Key> keys;
+    std::string lineEnd = "\n";
+};

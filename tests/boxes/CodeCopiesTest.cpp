@@ -1,0 +1,124 @@
+// Every copy of the hot loops (baseline, x86-64-v3, x86-64-v4) against the one the
+// scalar level runs, bit for bit, on inputs that reach their wrapping, clamping and
+// gathering: the grid's block renderer, the vertical smears and the radial smear.
+// The floor box's loops are checked against its ray-by-ray form in MathVectorTest.
+#include "boxes/ZEB_FDGrid.h"
+#include "boxes/ZEB_PostProcessBoxes.h"
+#include "surface/ZEB_Surface.h"
+
+#include "support/PixelCompare.h"
+#include "support/SurfacePixels.h"
+#include "support/VectorLevels.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int W = 512, H = 256;
+
+// What one loop draws at the level in use, from the same inputs every time.
+using Drawing = std::function<std::vector<uint32_t>()>;
+
+void ExpectEveryLevelDrawsTheScalarPicture(const std::string& what, const Drawing& draw)
+{
+    const VectorLevelRestorer restorer;
+    ASSERT_TRUE(SetVectorLevel(ZEB_VectorLevel::Scalar));
+    const std::vector<uint32_t> want = draw();
+    for (ZEB_VectorLevel level : SupportedVectorLevels()) {
+        ASSERT_TRUE(SetVectorLevel(level));
+        const std::string label = what + "-" + VectorLevelName(level);
+        EXPECT_TRUE(PixelsEqual(label.c_str(), draw().data(), want.data(), W, H)) << label;
+    }
+}
+
+} // namespace
+
+TEST(CodeCopies, EachLevelRunsTheCopyItsCpuHas)
+{
+    const VectorLevelRestorer restorer;
+    for (ZEB_VectorLevel level : SupportedVectorLevels()) {
+        ASSERT_TRUE(SetVectorLevel(level));
+        const ZEB_CodeCopy copy = CodeCopyInUse();
+        switch (level) {
+        case ZEB_VectorLevel::Scalar:
+        case ZEB_VectorLevel::Sse2:
+            EXPECT_EQ(copy, ZEB_CodeCopy::Baseline) << VectorLevelName(level);
+            break;
+        case ZEB_VectorLevel::Avx:
+            EXPECT_NE(copy, ZEB_CodeCopy::V4);
+            break;
+        case ZEB_VectorLevel::Avx512:
+            break;
+        }
+#if defined(__x86_64__)
+        __builtin_cpu_init();
+        const bool v3 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") &&
+                        __builtin_cpu_supports("bmi2");
+        const bool v4 = v3 && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
+                        __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512cd");
+        if (level == ZEB_VectorLevel::Avx && v3) {
+            EXPECT_EQ(copy, ZEB_CodeCopy::V3);
+        }
+        if (level == ZEB_VectorLevel::Avx512) {
+            EXPECT_EQ(copy, v4 ? ZEB_CodeCopy::V4 : v3 ? ZEB_CodeCopy::V3 : ZEB_CodeCopy::Baseline);
+        }
+#endif
+    }
+}
+
+TEST(CodeCopies, GridBlocksMatchAtEveryLevel)
+{
+    // Random corners over the whole 32-bit range (steps that wrap, lights far out of
+    // range both ways), then gentle ones as the boxes make them.
+    std::mt19937 generator(11);
+    for (int gentle = 0; gentle < 2; ++gentle) {
+        ZEB_FDGrid grid;
+        for (int n = 0; n < ZEB_FDGrid::Points; ++n) {
+            const uint32_t a = generator(), b = generator(), c = generator();
+            grid.U[n] = static_cast<int32_t>(gentle ? a % (1u << 24) : a);
+            grid.V[n] = static_cast<int32_t>(gentle ? b % (1u << 24) : b);
+            grid.S[n] = gentle ? static_cast<int32_t>(c % 0x20000) - 0x10000 : static_cast<int32_t>(c);
+        }
+        ZEB_Surface texture(256, 256), picture(512, 256);
+        PaintNoise(texture);
+        PaintNoise(picture);
+        const std::string kind = gentle ? "gentle" : "wild";
+        ExpectEveryLevelDrawsTheScalarPicture("grid-signed-" + kind, [&] {
+            std::vector<uint32_t> out(W * H);
+            grid.DrawSigned(out.data(), texture.pixels);
+            return out;
+        });
+        ExpectEveryLevelDrawsTheScalarPicture("grid-additive-" + kind, [&] {
+            std::vector<uint32_t> out(W * H);
+            grid.DrawAdditive(out.data(), texture.pixels);
+            return out;
+        });
+        ExpectEveryLevelDrawsTheScalarPicture("grid-half-columns-" + kind, [&] {
+            std::vector<uint32_t> out(W * H);
+            grid.DrawAdditiveHalfColumns(out.data(), picture.pixels);
+            return out;
+        });
+    }
+}
+
+TEST(CodeCopies, VerticalSmearsMatchAtEveryLevel)
+{
+    // Strengths at the ends, between them, and shaped weights above 65535 that
+    // brighten and wrap.
+    ZEB_Surface source(W, H);
+    PaintNoise(source);
+    for (float s : {0.0f, 0.37f, 1.0f, 2.5f}) {
+        for (int shaped = 0; shaped < 2; ++shaped) {
+            ExpectEveryLevelDrawsTheScalarPicture("yblur-" + std::to_string(shaped) + "-" + std::to_string(s), [&] {
+                std::vector<uint32_t> out = PixelsOf(source);
+                if (shaped) ZEB_BoxYBlur::BlurColumnsShaped(out.data(), s);
+                else ZEB_BoxYBlur::BlurColumns(out.data(), s);
+                return out;
+            });
+        }
+    }
+}
