@@ -180,7 +180,13 @@ int ZEB_LiveReload::CheckDemo()
     return problems > 0 ? 1 : 0;
 }
 
-void ZEB_LiveReload::StartCheck()
+int ZEB_LiveReload::CheckSettingsRead()
+{
+    Configuration = new QN_INI("Engine.ini");
+    return 0;
+}
+
+void ZEB_LiveReload::StartCheck(int (*check)())
 {
     EndCheck();
     checked.clear();
@@ -206,7 +212,7 @@ void ZEB_LiveReload::StartCheck()
         dup2(fds[1], STDERR_FILENO);
         close(fds[0]);
         close(fds[1]);
-        _exit(CheckDemo());
+        _exit(check());
     }
     close(fds[1]);
     fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK);
@@ -252,10 +258,10 @@ ZEB_LiveReload::Step ZEB_LiveReload::CollectCheck()
     return Step::Broken;
 }
 
-ZEB_LiveReload::Step ZEB_LiveReload::CheckNow()
+ZEB_LiveReload::Step ZEB_LiveReload::CheckNow(int (*check)())
 {
     Watch();
-    StartCheck();
+    StartCheck(check);
     if (child <= 0) return Step::Broken;
     for (;;) {
         const Step step = CollectCheck();

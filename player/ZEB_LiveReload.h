@@ -59,7 +59,7 @@ public:
 
     // Checks the files as they are now and waits for the result (the author mode's
     // first loading): Clean or Broken.
-    Step CheckNow();
+    Step CheckNow(int (*check)() = CheckDemo);
 
     const std::string& Report() const { return report; }
     // Wall-clock length of the last finished check, in ms.
@@ -70,6 +70,8 @@ public:
     // loading and the script check). Writes the problems to standard output and
     // returns 0 when there are none. Its loading errors end the process.
     static int CheckDemo();
+    // Only that Engine.ini reads (a missing or malformed one ends the process).
+    static int CheckSettingsRead();
 
 private:
     struct Stamp {
@@ -84,7 +86,7 @@ private:
     static bool Same(const Stamp& a, const Stamp& b);
     // Looks at the next StampsPerPoll watched files; true when one has changed.
     bool Changed();
-    void StartCheck();
+    void StartCheck(int (*check)() = CheckDemo);
     void EndCheck();
     // Reads what the child wrote; Clean or Broken once it has ended.
     Step CollectCheck();

@@ -410,7 +410,14 @@ int PlayerMain(const ZEB_PlayerOptions& options)
         std::fprintf(stderr, "zebplayer: cannot enter %s: %s\n", options.demoFolder.c_str(), std::strerror(errno));
         return 1;
     }
-    Configuration = new QN_INI("Engine.ini");
+    // The author mode starts on any broken demo: an Engine.ini that does not read
+    // is read as an empty one until it is fixed, and the check below shows why.
+    bool settingsRead = true;
+    if (options.edit) {
+        ZEB_LiveReload probe(ForgetPlayerObjects);
+        settingsRead = probe.CheckNow(ZEB_LiveReload::CheckSettingsRead) == ZEB_LiveReload::Step::Clean;
+    }
+    Configuration = new QN_INI(settingsRead ? "Engine.ini" : "/dev/null");
     ReportSoundtrackSettingProblems("zebplayer");
     SetSoundtrack(Mp3Soundtrack());
     Mp3Soundtrack()->Choose(SoundtrackChoiceOf(Configuration));
@@ -418,7 +425,9 @@ int PlayerMain(const ZEB_PlayerOptions& options)
     char durationError[512];
     if (ReadDemoDuration(&duration, durationError, sizeof durationError) != 0) {
         std::fprintf(stderr, "zebplayer: %s\n", durationError);
-        return 1;
+        // The author mode plays the default length, in black with the error, until fixed.
+        if (!options.edit) return 1;
+        duration = DefaultDemoSeconds;
     }
 
     Display = DisplayOpen(ScreenWidth, ScreenHeight, options.window);

@@ -12,6 +12,7 @@
 #include "player/ZEB_Overlay.h"
 #include "player/ZEB_Transport.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
@@ -323,27 +324,47 @@ TEST_F(AuthorModeTest, ReloadSwapsCleanChangesAtTheSameTimeAndKeepsTheOldScriptO
 
 TEST_F(AuthorModeTest, ABrokenDemoAtTheStartPlaysOnceFixed)
 {
-    WriteScript(BrokenScript);
-    const std::vector<uint32_t> picture = StartPixels();
-    bool sawError = false;
-    bool fixed = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    platform->onShow = [&] {
-        if (!sawError && ShowsErrorInk()) {
-            sawError = true;
-            WriteScript(PictureScript);
-        } else if (sawError && !fixed && std::equal(picture.begin(), picture.end(), ScreenSurface->pixels)) {
-            fixed = true;
-            platform->events.push_back(KeyPress(DisplayKey::Escape));
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        if (std::chrono::steady_clock::now() > deadline) platform->events.push_back(KeyPress(DisplayKey::Escape));
+    const std::string goodIni = "[OPTIONS]\n[ZEB_SCRIPT]\nFileName = script.txt\n[ZEB_ZIK]\nType = 0\n";
+    struct Case {
+        const char* name;
+        std::string ini; // Engine.ini at the start
+        const char* script;
     };
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(PlayerMain(EditOptions()), 0);
-    const std::string errors = testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(sawError) << errors;
-    EXPECT_TRUE(fixed) << errors;
+    const Case cases[] = {
+        {"an unknown box", goodIni, BrokenScript},
+        {"a bad Duration", "[OPTIONS]\nDuration = soon\n[ZEB_SCRIPT]\nFileName = script.txt\n", PictureScript},
+        {"an Engine.ini that does not read", "FileName = script.txt\n", PictureScript},
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        record = FakeDisplayPlatform::Record();
+        polls = 0;
+        SetUp();
+        const std::vector<uint32_t> picture = StartPixels();
+        Touch("Engine.ini", c.ini);
+        WriteScript(c.script);
+        bool sawError = false;
+        bool fixed = false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        platform->onShow = [&] {
+            if (!sawError && ShowsErrorInk()) {
+                sawError = std::all_of(ScreenSurface->pixels, ScreenSurface->pixels + 512 * 256,
+                                       [](uint32_t pixel) { return pixel == 0; });
+                Touch("Engine.ini", goodIni);
+                WriteScript(PictureScript);
+            } else if (sawError && !fixed && std::equal(picture.begin(), picture.end(), ScreenSurface->pixels)) {
+                fixed = true;
+                platform->events.push_back(KeyPress(DisplayKey::Escape));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (std::chrono::steady_clock::now() > deadline) platform->events.push_back(KeyPress(DisplayKey::Escape));
+        };
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(PlayerMain(EditOptions()), 0) << c.name;
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(sawError) << c.name << ": black and the error at the start\n" << errors;
+        EXPECT_TRUE(fixed) << c.name << ": the fixed demo plays\n" << errors;
+    }
 }
 
 // Polls until a check has ended, the clock moving on a tick at each poll; Nothing
