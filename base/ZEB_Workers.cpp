@@ -50,8 +50,18 @@ int DefaultCount()
 
 } // namespace
 
+namespace {
+thread_local bool workingAlone = false;
+} // namespace
+
+void WorkAloneOnThisThread(bool alone)
+{
+    workingAlone = alone;
+}
+
 int WorkerThreads()
 {
+    if (workingAlone) return 1;
     if (count == 0) count = DefaultCount();
     return count;
 }

@@ -21,6 +21,9 @@ int WorkerThreads();
 void SetWorkerThreads(int count);
 // Starts the threads for the current count (a load step; cheap when they run).
 void StartWorkerThreads();
+// On a thread other than the main one (the author mode's reload, loading beside the
+// running engine), the loops below run on that thread alone while set.
+void WorkAloneOnThisThread(bool alone);
 
 // body(i) for 0 <= i < count, the indices spread over the worker threads (called
 // from the main thread; body must not touch what another index writes). With split

@@ -12,6 +12,8 @@
 #include "engine/ZEB_DemoStartup.h"
 #include "engine/ZEB_LineProfile.h"
 #include "music/ZEB_Music.h"
+#include "boxes/ZEB_SharedBoxState.h"
+#include "player/ZEB_BackgroundLoad.h"
 #include "player/ZEB_LiveReload.h"
 #include "player/ZEB_Overlay.h"
 #include "player/ZEB_Transport.h"
@@ -154,54 +156,71 @@ private:
         driftTicks = 0;
     }
 
-    // True when the overlay has something new to show.
+    // True when the overlay has something new to show. A clean change is loaded
+    // beside the playing engine (ZEB_BackgroundLoad) and takes over between two
+    // frames; one that comes while another loads is loaded after it.
     bool Reload()
     {
+        bool changed = false;
         switch (reload.Poll()) {
         case ZEB_LiveReload::Step::Clean:
             // A change made while it was checked is checked again, not loaded.
-            if (reload.StillAsChecked()) SwapIn();
-            return true;
+            if (reload.StillAsChecked()) loadWanted = true;
+            changed = true;
+            break;
         case ZEB_LiveReload::Step::Broken:
             error = reload.Report();
+            brokenSinceLoad = true;
+            std::fprintf(stderr, "zebplayer: the change is not loaded; the old script plays on:\n%s", error.c_str());
+            changed = true;
+            break;
+        default:
+            break;
+        }
+        if (loadWanted && load.Current() == ZEB_BackgroundLoad::State::Idle) {
+            loadWanted = false;
+            brokenSinceLoad = false;
+            longestGapNs = 0;
+            measuringGap = true;
+            load.Start();
+        }
+        switch (load.Current()) {
+        case ZEB_BackgroundLoad::State::Loaded:
+            TakeOver();
+            return true;
+        case ZEB_BackgroundLoad::State::Failed:
+            measuringGap = false;
+            error = load.TakeError();
             std::fprintf(stderr, "zebplayer: the change is not loaded; the old script plays on:\n%s", error.c_str());
             return true;
         default:
-            return false;
+            return changed;
         }
     }
 
-    // A new engine from the checked files, at the same demo time; the soundtrack
-    // plays on. Its loading is the only pause the frames see.
-    void SwapIn()
+    // The loaded engine takes over at the same demo time, between two frames; the
+    // soundtrack plays on.
+    void TakeOver()
     {
-        const auto started = std::chrono::steady_clock::now();
         QN_INI* previous = Configuration;
-        Configuration = new QN_INI("Engine.ini");
+        ZEB_DemoEngine* engine = nullptr;
+        load.TakeLoaded(&engine, &Configuration);
         const ZEB_SoundtrackChoice choice = SoundtrackChoiceOf(Configuration);
         // Duration = music measures the new choice; the sound playing plays on.
         InstalledSoundtrack()->Choose(choice);
         double seconds = DefaultDemoSeconds;
         char message[512];
-        char scriptName[256] = "";
-        Configuration->GetString("[ZEB_SCRIPT]", "FileName", scriptName);
-        ZEB_DemoEngine* engine = nullptr;
-        if (ReadDemoDuration(&seconds, message, sizeof message) == 0) {
-            engine = new ZEB_DemoEngine;
-            if (engine->LoadScript(scriptName) != 0) {
-                std::snprintf(message, sizeof message, "%s cannot be loaded", scriptName);
-                delete engine;
-                engine = nullptr;
-            }
-        }
-        if (engine == nullptr) {
+        if (ReadDemoDuration(&seconds, message, sizeof message) != 0) {
+            delete engine;
             delete Configuration;
             Configuration = previous;
             InstalledSoundtrack()->Choose(SoundtrackChoiceOf(Configuration));
-            error = message;
+            error = std::string(message) + "\n";
+            measuringGap = false;
             return;
         }
         delete previous;
+        TakeOverSharedBoxState(load.BoxState());
         MusicTempo = choice.tempo;
         engine->TakeOver(*DemoEngine);
         delete DemoEngine;
@@ -212,12 +231,22 @@ private:
         profile.lines.clear();
         profile.Clear();
         costliestCount = 0;
-        error.clear();
+        if (!brokenSinceLoad) error.clear();
         reload.WatchLoaded();
-        const double ms =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-        std::fprintf(stderr, "zebplayer: reloaded %s in %.0f ms (checked in %.0f ms while it played)\n", scriptName, ms,
-                     reload.CheckMilliseconds());
+        reportGap = true;
+    }
+
+    // Once the new engine's first frame is up: how long the reload took and the
+    // longest wait between two frames meanwhile.
+    void ReportReloaded()
+    {
+        if (!reportGap) return;
+        reportGap = false;
+        measuringGap = false;
+        std::fprintf(stderr,
+                     "zebplayer: reloaded %s in %.0f ms while it played (checked in %.0f ms); frames at most %.0f ms apart\n",
+                     load.ScriptName().c_str(), reload.CheckMilliseconds() + load.LoadMilliseconds(),
+                     reload.CheckMilliseconds(), static_cast<double>(longestGapNs) * 1e-6);
     }
 
     // Frames per second and the costliest lines, once a second.
@@ -234,6 +263,15 @@ private:
     }
 
     void Present()
+    {
+        const int64_t now = Display->platform->Nanoseconds();
+        if (measuringGap && lastPresentNs != 0) longestGapNs = std::max(longestGapNs, now - lastPresentNs);
+        lastPresentNs = now;
+        PresentWithOverlay();
+        ReportReloaded();
+    }
+
+    void PresentWithOverlay()
     {
         if (!overlay) {
             PresentScreen();
@@ -261,6 +299,13 @@ private:
 
     ZEB_Transport transport;
     ZEB_LiveReload reload;
+    ZEB_BackgroundLoad load;
+    bool loadWanted = false;      // a clean change waits for the load under way
+    bool brokenSinceLoad = false; // a broken change came after the load began
+    bool measuringGap = false;
+    bool reportGap = false;
+    int64_t lastPresentNs = 0;
+    int64_t longestGapNs = 0;
     ZEB_LineProfile profile;
     std::vector<uint32_t> shown; // the screen with the overlay, for the display only
     std::string error;

@@ -8,6 +8,7 @@
 #include "engine/ZEB_DemoStartup.h"
 #include "engine/ZEB_LineProfile.h"
 #include "surface/ZEB_SmallFont.h"
+#include "player/ZEB_BackgroundLoad.h"
 #include "player/ZEB_LiveReload.h"
 #include "player/ZEB_Overlay.h"
 #include "player/ZEB_Transport.h"
@@ -240,13 +241,18 @@ TEST_F(AuthorModeTest, StartsAtTheTimeAsked)
 
 // Writes a file in place, its time stamp a second on from the last one so that the
 // change shows whatever the file system's resolution.
-void Touch(const std::string& path, const std::string& text)
+void Restamp(const std::string& path)
 {
     static time_t stamp = 1000000000;
-    std::ofstream(path) << text;
     stamp += 1;
     const timespec times[2] = {{stamp, 0}, {stamp, 0}};
     utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+void Touch(const std::string& path, const std::string& text)
+{
+    std::ofstream(path) << text;
+    Restamp(path);
 }
 
 void WriteScript(const std::string& text)
@@ -320,6 +326,63 @@ TEST_F(AuthorModeTest, ReloadSwapsCleanChangesAtTheSameTimeAndKeepsTheOldScriptO
     EXPECT_TRUE(timeKept);
     EXPECT_NE(errors.find("Type de FXBOX inconnu!! : ZEB_BoxNoSuchBox"), std::string::npos) << errors;
     EXPECT_NE(errors.find("reloaded script.txt in"), std::string::npos) << errors;
+}
+
+// A picture spoiled after the change's check passed and before its load reads it:
+// the load fails on its own thread, the old script plays on with the error shown,
+// the spoiled picture is checked (broken), and once it is mended the change loads.
+TEST_F(AuthorModeTest, AFileChangedBetweenTheCheckAndTheLoadKeepsTheOldScript)
+{
+    const std::vector<uint32_t> picture = StartPixels();
+    static bool spoil;
+    spoil = true;
+    ZEB_BackgroundLoad::SetBeforeLoadHook([] {
+        if (!spoil) return;
+        spoil = false;
+        Touch("start.jpg", "no longer a picture");
+    });
+    enum class Step { Start, LoadFailed, Mended, Done };
+    Step step = Step::Start;
+    const ZEB_DemoEngine* first = nullptr;
+    std::vector<std::string> seen;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const std::vector<uint32_t> black(512 * 256, 0);
+    platform->onShow = [&] {
+        switch (step) {
+        case Step::Start:
+            first = DemoEngine;
+            WriteScript(PictureScript);
+            step = Step::LoadFailed;
+            break;
+        case Step::LoadFailed:
+            if (!ShowsErrorInk()) break;
+            seen.push_back(DemoEngine == first && std::equal(black.begin(), black.end(), ScreenSurface->pixels)
+                               ? "old script plays on"
+                               : "swapped");
+            WriteJpeg("start.jpg", 512, 256, 200, 120, 40);
+            Restamp("start.jpg");
+            step = Step::Mended;
+            break;
+        case Step::Mended:
+            if (DemoEngine == first) break;
+            seen.push_back(std::equal(picture.begin(), picture.end(), ScreenSurface->pixels) ? "picture" : "not the picture");
+            step = Step::Done;
+            platform->events.push_back(KeyPress(DisplayKey::Escape));
+            break;
+        case Step::Done:
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (std::chrono::steady_clock::now() > deadline) platform->events.push_back(KeyPress(DisplayKey::Escape));
+    };
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PlayerMain(EditOptions()), 0);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    ZEB_BackgroundLoad::SetBeforeLoadHook(nullptr);
+    const std::vector<std::string> expected = {"old script plays on", "picture"};
+    EXPECT_EQ(seen, expected) << errors;
+    EXPECT_NE(errors.find("the change could not be loaded"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("zebplayer: reloaded script.txt in"), std::string::npos) << errors;
 }
 
 TEST_F(AuthorModeTest, ABrokenDemoAtTheStartPlaysOnceFixed)
