@@ -1,11 +1,14 @@
 // zebplayer: plays the demo in the current folder (Engine.ini, its script and
-// media) full screen with its soundtrack, or in the author mode. Installs the wall
-// clock and the SDL display and audio, then runs the player.
+// media) full screen with its soundtrack, or in the author mode. Installs the
+// player's services (a wall clock, the MP3 soundtrack, SDL's display and audio),
+// then runs the player.
 #include "base/ZEB_Clock.h"
 #include "base/ZEB_FatalError.h"
-#include "player/ZEB_Player.h"
+#include "base/ZEB_Services.h"
 #include "display/ZEB_DisplaySDL.h"
 #include "music/ZEB_AudioOutputSDL.h"
+#include "music/ZEB_Music.h"
+#include "player/ZEB_Player.h"
 
 #include <cstdio>
 
@@ -22,15 +25,18 @@ int main(int argc, char** argv)
     ZEB_PlayerOptions options;
     if (ParsePlayerArguments(argc, argv, &options) != 0) return 2;
     if (options.help) {
-        std::printf("%s\n\n%s", PlayerUsage(), PlayerHelp());
+        std::fputs(PlayerHelp(), stdout);
         return 0;
     }
     if (options.version) {
         std::printf("%s\n", Version);
         return 0;
     }
-    SetTickSource(&WallClock);
-    SetDisplayBackend(CreateSDLDisplayPlatform);
-    SetAudioBackend(CreateSDLAudioDevice);
+    // The worker threads start here, before anything loads.
+    InstallServices({.clock = &WallClock,
+                     .soundtrack = Mp3Soundtrack(),
+                     .display = CreateSDLDisplayPlatform,
+                     .audio = CreateSDLAudioDevice,
+                     .workerThreads = options.threads});
     return PlayerMain(options);
 }

@@ -2,6 +2,8 @@
 // any ZEB_TickSource (tests and the offline renderer install a virtual clock).
 #include "base/ZEB_Clock.h"
 
+#include "base/ZEB_Services.h"
+
 #include <chrono>
 #include <cmath>
 
@@ -14,9 +16,6 @@ int64_t SteadyNanoseconds()
         .count();
 }
 
-// Null until SetTickSource is called; TickCount then falls back to DefaultClock.
-ZEB_TickSource* installedSource = nullptr;
-
 ZEB_TickSource& DefaultClock()
 {
     static ZEB_WallClock clock; // starts at the first TickCount
@@ -27,6 +26,11 @@ ZEB_TickSource& DefaultClock()
 
 ZEB_WallClock::ZEB_WallClock() : startNanoseconds(SteadyNanoseconds()) {}
 
+void ZEB_WallClock::Restart()
+{
+    startNanoseconds = SteadyNanoseconds();
+}
+
 int32_t ZEB_WallClock::Ticks()
 {
     constexpr int64_t nanosecondsPerTick = 1000000000 / TicksPerSecond;
@@ -35,14 +39,10 @@ int32_t ZEB_WallClock::Ticks()
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(ticks)));
 }
 
-void SetTickSource(ZEB_TickSource* source)
-{
-    installedSource = source;
-}
-
 int32_t TickCount()
 {
-    return installedSource ? installedSource->Ticks() : DefaultClock().Ticks();
+    ZEB_TickSource* clock = Services().clock;
+    return clock != nullptr ? clock->Ticks() : DefaultClock().Ticks();
 }
 
 bool TickWithin(uint32_t ticks, double seconds)

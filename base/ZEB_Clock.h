@@ -1,6 +1,7 @@
 // Time enters the program only here. TickCount() counts 1/50 s ticks since the
-// program started, from an injectable source: the player installs a wall clock,
-// tests and the offline renderer a virtual clock they set by hand. Beside it, the
+// program started, from the clock of the installed services (base/ZEB_Services.h):
+// the player installs a wall clock, tests and the offline renderer a virtual clock
+// they set by hand. Beside it, the
 // words every part counts demo time in: the tick rate, a tick's length in seconds,
 // a demo's length and the last tick that still shows within it.
 #pragma once
@@ -31,6 +32,8 @@ class ZEB_TickSource {
 public:
     virtual ~ZEB_TickSource() = default;
     virtual int32_t Ticks() = 0;
+    // Back to tick 0 (a demo's opening, in the programs that run one after another).
+    virtual void Restart() = 0;
 };
 
 // Wall-clock time at 50 ticks per second since the source was made.
@@ -38,6 +41,7 @@ class ZEB_WallClock : public ZEB_TickSource {
 public:
     ZEB_WallClock();
     int32_t Ticks() override;
+    void Restart() override;
 private:
     int64_t startNanoseconds;
 };
@@ -46,15 +50,12 @@ private:
 class ZEB_VirtualClock : public ZEB_TickSource {
 public:
     int32_t Ticks() override { return ticks; }
+    void Restart() override { ticks = 0; }
     void Set(int32_t value) { ticks = value; }
     void Advance(int32_t delta) { ticks = static_cast<int32_t>(static_cast<uint32_t>(ticks) + static_cast<uint32_t>(delta)); }
 private:
     int32_t ticks = 0;
 };
 
-// Installs the source TickCount reads (not owned; must outlive its use).
-// Until one is installed, or after null is installed, TickCount reads a wall
-// clock started at its first use.
-void SetTickSource(ZEB_TickSource* source);
-
+// The installed clock's ticks; without one, a wall clock's started at its first use.
 int32_t TickCount();

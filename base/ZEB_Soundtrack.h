@@ -1,6 +1,7 @@
 // The soundtrack as the engine sees it: chosen when a demo is opened, started by
 // the engine's Start, stopped by the destructor of the engine that started it. The
-// programs install the MP3 soundtrack (music/ZEB_Music.h); with none installed the
+// programs install the MP3 soundtrack (music/ZEB_Music.h) as a service
+// (base/ZEB_Services.h); with none installed the
 // engine runs silent and leaves the beat clock's tempo and start tick as they are.
 // The author mode moves it with Pause and PlayFrom; times are in ticks from its start.
 #pragma once
@@ -37,9 +38,7 @@ public:
     // The length of the chosen sound in seconds; negative when there is none or it
     // cannot be read.
     virtual double LengthSeconds() = 0;
+    // Why the chosen sound would not play (its file is unreadable, or it does not
+    // decode); empty when it would, or when none is chosen.
+    virtual std::string WhyNotPlayable() = 0;
 };
-
-// Installs the soundtrack the engines start (not owned; must outlive its use);
-// null: none.
-void SetSoundtrack(ZEB_Soundtrack* soundtrack);
-ZEB_Soundtrack* InstalledSoundtrack();

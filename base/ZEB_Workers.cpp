@@ -9,12 +9,14 @@
 namespace {
 
 int count = 0; // 0 until chosen
+bool forkedChild = false;
 
 // A forked child has only the thread that forked: OpenMP's pool is gone there
-// (libgomp would wait for it forever), so the child works alone.
+// (libgomp would wait for it forever), so the child works alone, whatever it asks.
 void WorkAloneAfterFork()
 {
     count = 1;
+    forkedChild = true;
 }
 
 const bool forkHandlerInstalled = pthread_atfork(nullptr, nullptr, WorkAloneAfterFork) == 0;
@@ -33,13 +35,9 @@ int AvailableCores()
 #endif
 }
 
-namespace {
-
-// ZEB_THREADS from the environment when it is a count from 1 to MaxWorkerThreads,
-// else the cores available, at most MaxDefaultWorkerThreads.
-int DefaultCount()
+int DefaultWorkerThreads()
 {
-    if (!forkHandlerInstalled) return 1;
+    if (!forkHandlerInstalled || forkedChild) return 1;
     if (const char* text = std::getenv("ZEB_THREADS")) {
         char* end = nullptr;
         const long value = std::strtol(text, &end, 10);
@@ -47,8 +45,6 @@ int DefaultCount()
     }
     return std::min(AvailableCores(), MaxDefaultWorkerThreads);
 }
-
-} // namespace
 
 namespace {
 thread_local bool workingAlone = false;
@@ -62,13 +58,13 @@ void WorkAloneOnThisThread(bool alone)
 int WorkerThreads()
 {
     if (workingAlone) return 1;
-    if (count == 0) count = DefaultCount();
+    if (count == 0) count = DefaultWorkerThreads();
     return count;
 }
 
 void SetWorkerThreads(int threads)
 {
-    count = std::clamp(threads, 1, MaxWorkerThreads);
+    count = forkedChild ? 1 : std::clamp(threads, 1, MaxWorkerThreads);
     StartWorkerThreads();
 }
 

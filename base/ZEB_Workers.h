@@ -11,11 +11,13 @@ constexpr int MaxWorkerThreads = 64;
 
 // The cores this process may run on (its CPU affinity), at least 1.
 int AvailableCores();
-// Threads the loops below use: SetWorkerThreads's count; until it is called, the
-// count in the environment variable ZEB_THREADS (1 to MaxWorkerThreads), else the
-// cores available, at most MaxDefaultWorkerThreads.
+// The count in the environment variable ZEB_THREADS (1 to MaxWorkerThreads), else
+// the cores available, at most MaxDefaultWorkerThreads.
+int DefaultWorkerThreads();
+// Threads the loops below use: SetWorkerThreads's count (the services' count);
+// until it is called, DefaultWorkerThreads.
 int WorkerThreads();
-// Sets the count, limited to 1 to MaxWorkerThreads, and starts the threads at once:
+// Sets the count, limited to 1 to MaxWorkerThreads (1 in a forked child), and starts the threads at once:
 // OpenMP allocates its team on first use and at a change of count, so doing it here
 // keeps frames from allocating or waiting for thread start. Main thread only.
 void SetWorkerThreads(int count);

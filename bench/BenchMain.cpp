@@ -3,6 +3,7 @@
 // (one memcpy of a 512 x 256 surface). When the filter leaves the baseline out, it
 // is measured here before the table is printed, so that the ratios still compare
 // two figures taken on the machine as it was during the run.
+#include "base/ZEB_Services.h"
 #include "base/ZEB_Workers.h"
 
 #include <benchmark/benchmark.h>
@@ -94,7 +95,7 @@ bool TakeThreadsOption(int& argc, char** argv)
             std::fprintf(stderr, "zebbench: --threads takes 1 to %d\n", MaxWorkerThreads);
             return false;
         }
-        SetWorkerThreads(static_cast<int>(count));
+        InstallServices({.workerThreads = static_cast<int>(count)});
         for (int k = i; k + 2 <= argc; ++k) argv[k] = argv[k + 2];
         argc -= 2;
         return true;

@@ -28,13 +28,15 @@ void RunInPlace(benchmark::State& state, std::initializer_list<float> parameters
 }
 
 // The blur writes its trace line on every call; standard output goes to /dev/null
-// for the run so the terminal does not set the pace.
-void BM_BoxBlur(benchmark::State& state)
+// for the run so the terminal does not set the pace. In place, each row reads the
+// row above as already blurred, and the rows cannot be shared out.
+void RunBoxBlur(benchmark::State& state, bool inPlace)
 {
     ZEB_Surface in(512, 256), out(512, 256);
     PaintNoise(in);
+    PaintNoise(out);
     WiredFunctions wired{1.0f, 1.0f};
-    ZEB_Surface* inputs[10] = {&in};
+    ZEB_Surface* inputs[10] = {inPlace ? &out : &in};
     ZEB_BoxBlur box;
     std::fflush(stdout);
     const int saved = dup(STDOUT_FILENO), quiet = open("/dev/null", O_WRONLY);
@@ -48,7 +50,12 @@ void BM_BoxBlur(benchmark::State& state)
     close(quiet);
     close(saved);
 }
+
+void BM_BoxBlur(benchmark::State& state) { RunBoxBlur(state, false); }
 BENCHMARK(BM_BoxBlur);
+
+void BM_BoxBlurInPlace(benchmark::State& state) { RunBoxBlur(state, true); }
+BENCHMARK(BM_BoxBlurInPlace);
 
 void BM_XBlur(benchmark::State& state) { RunInPlace<ZEB_BoxXBlur>(state, {0.5f, 1.0f, 1.0f}); }
 BENCHMARK(BM_XBlur);

@@ -39,11 +39,9 @@ ZEB_SmearWeights ZEB_BoxXBlur::Weights(float s)
 void ZEB_BoxXBlur::BlurRows(uint32_t* pixels, float s)
 {
     const ZEB_SmearWeights w = Weights(s);
-    ForEachIndex(ScreenHeight, [&](int y) {
-        uint32_t* row = pixels + y * ScreenWidth;
-        row[0] = 0;
-        for (int x = 1; x < ScreenWidth; ++x) row[x] = Smear(row[x - 1], row[x], w.current, w.previous);
-    });
+    const ZEB_SmearLoops& loops = ZEB_COPY_IN_USE(ZEB_SmearLoops);
+    static_assert(ScreenHeight % SmearRowGroup == 0);
+    ForEachIndex(ScreenHeight / SmearRowGroup, [&](int group) { loops.rows(pixels, group * SmearRowGroup, w); });
 }
 
 void ZEB_BoxXBlur::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)

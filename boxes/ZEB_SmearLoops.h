@@ -8,7 +8,14 @@
 
 #include <cstdint>
 
+// Rows taken together by rows(): the smear along a row is a chain from pixel to
+// pixel, and RowGroup independent chains keep the processor busy.
+constexpr int SmearRowGroup = 8;
+
 struct ZEB_SmearLoops {
+    // Rows first to first + SmearRowGroup - 1: column 0 becomes black, every other
+    // pixel the mix of itself and the smeared pixel to its left.
+    void (*rows)(uint32_t* pixels, int first, ZEB_SmearWeights w);
     // Row 0 becomes black, every pixel below the mix of itself and the smeared pixel
     // above it, with the weights w[0] (uniform) or w[x] of its column x (shaped).
     void (*columns)(uint32_t* pixels, ZEB_SmearWeights w);

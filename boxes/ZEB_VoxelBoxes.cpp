@@ -3,6 +3,9 @@
 // output (stride 512); the tunnel and the twist texture from input 0.
 #include "boxes/ZEB_VoxelBoxes.h"
 
+#include "boxes/ZEB_VoxelLoops.h"
+
+#include "base/ZEB_CodeCopy.h"
 #include "base/ZEB_FatalError.h"
 #include "base/ZEB_Math.h"
 #include "base/ZEB_Random.h"
@@ -149,37 +152,10 @@ void ZEB_BoxVoxelEffect::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZE
     const uint32_t* voxels = grid.data();
     uint32_t* pixels = output->pixels;
 
+    const ZEB_VoxelLoops& loops = ZEB_COPY_IN_USE(ZEB_VoxelLoops);
     ForEachIndex(ScreenHeight / 4, [&](int sampleRow) {
         const int r = 4 * sampleRow;
-        const double yy = (r - 128) / 256.0;
-        float p[3];
-        for (int k = 0; k < 3; ++k)
-            p[k] = static_cast<float>((cam.centre[k] + s * (yy * cam.v[k] - cam.u[k])) * 65536.0);
-        uint32_t* row = pixels + r * ScreenWidth;
-        for (int i = 0; i < 128; ++i) {
-            int32_t q[3], d[3], step[3];
-            for (int k = 0; k < 3; ++k) {
-                p[k] = p[k] + advance[k];
-                q[k] = TruncToInt(p[k]);
-                d[k] = WrapAdd(q[k], -cam.eye[k]);
-            }
-            const int32_t n = WrapAdd(WrapAdd(WrapMul(d[0], d[0]), WrapMul(d[1], d[1])), WrapMul(d[2], d[2]));
-            const float f = static_cast<float>(cam.step / std::sqrt(static_cast<double>(n)));
-            for (int k = 0; k < 3; ++k) step[k] = TruncToInt(static_cast<double>(f) * d[k]);
-
-            int32_t x = q[0], y = q[1], z = q[2];
-            uint32_t red = 0, green = 0, blue = 0;
-            for (int sample = 0; sample < 64; ++sample) {
-                const uint32_t colour = voxels[((z >> 16) & 63) * 4096 + ((y >> 16) & 63) * 64 + ((x >> 16) & 63)];
-                red += (colour >> 16) & 255;
-                green += (colour >> 8) & 255;
-                blue += colour & 255;
-                x = WrapAdd(x, step[0]);
-                y = WrapAdd(y, step[1]);
-                z = WrapAdd(z, step[2]);
-            }
-            row[4 * i] = (red >> 6) << 16 | (green >> 6) << 8 | (blue >> 6);
-        }
+        loops.fogRow(cam, advance, s, voxels, r, pixels + r * ScreenWidth);
     });
     FillBetweenSamples(pixels);
 }
@@ -270,10 +246,8 @@ void ZEB_BoxVoxelTunnel::RenderPolar(uint32_t* polarBuffer, const uint32_t* text
 
 void ZEB_BoxVoxelTunnel::RemapToScreen(const uint32_t* polarBuffer, uint32_t* output) const
 {
-    const uint32_t* table = remap.data();
-    ForEachIndex(ScreenHeight, [&](int y) {
-        for (int i = y * ScreenWidth; i < (y + 1) * ScreenWidth; ++i) output[i] = polarBuffer[table[i]];
-    });
+    const ZEB_VoxelLoops& loops = ZEB_COPY_IN_USE(ZEB_VoxelLoops);
+    ForEachIndex(ScreenHeight, [&](int y) { loops.remapRow(polarBuffer, remap.data(), output, y); });
 }
 
 void ZEB_BoxVoxelTunnel::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)

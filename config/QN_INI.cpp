@@ -7,8 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 
-QN_INI* Configuration = nullptr;
-
 namespace {
 
 constexpr int lineSize = 512; // 511 characters and the NUL

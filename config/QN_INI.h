@@ -82,5 +82,3 @@ private:
     const char* FindValue(const char* section, const char* key);
 };
 
-// The program's configuration (Engine.ini), set by the main program; null until then.
-extern QN_INI* Configuration;

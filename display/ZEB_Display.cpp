@@ -3,10 +3,11 @@
 // event rules and the pacing of presentations.
 #include "display/ZEB_Display.h"
 
+#include "base/ZEB_Services.h"
+
 #include <cstdio>
 
 namespace {
-DisplayPlatformFactory InstalledFactory = nullptr;
 
 bool EnterFullScreen(DisplayContext* display)
 {
@@ -61,11 +62,6 @@ DisplayRect FullScreenTarget(int modeWidth, int modeHeight, uint32_t verticalSca
     return target;
 }
 
-void SetDisplayBackend(DisplayPlatformFactory factory)
-{
-    InstalledFactory = factory;
-}
-
 void ZEB_FramePacer::SetRate(int refreshRate)
 {
     if (refreshRate <= 0) refreshRate = 60;
@@ -90,11 +86,12 @@ DisplayContext::~DisplayContext()
 
 DisplayContext* DisplayOpen(int width, int height, bool window)
 {
-    if (InstalledFactory == nullptr) {
+    const DisplayPlatformFactory factory = Services().display;
+    if (factory == nullptr) {
         std::fprintf(stderr, "display: no display backend installed\n");
         return nullptr;
     }
-    ZEB_DisplayPlatform* platform = InstalledFactory();
+    ZEB_DisplayPlatform* platform = factory();
     if (platform == nullptr) return nullptr;
     DisplayContext* display = new DisplayContext;
     display->platform = platform;
@@ -149,7 +146,10 @@ int DisplayPollEvent(DisplayContext* display)
         if (event.repeat) return -1;
         if (event.key == DisplayKey::Escape) return 0;
         if (event.key == DisplayKey::F || event.key == DisplayKey::Space) SwitchMode(display);
-        else display->lastKey = event.key;
+        else {
+            display->lastKey = event.key;
+            display->lastKeyControl = event.control;
+        }
         return -1;
     case DisplayEventKind::CloseWindow:
         return 0;
@@ -162,11 +162,14 @@ int DisplayPollEvent(DisplayContext* display)
     }
 }
 
-DisplayKey DisplayTakeKey(DisplayContext* display)
+DisplayKey DisplayTakeKey(DisplayContext* display, bool* control)
 {
+    if (control != nullptr) *control = false;
     if (display == nullptr) return DisplayKey::Other;
     const DisplayKey key = display->lastKey;
+    if (control != nullptr) *control = display->lastKeyControl;
     display->lastKey = DisplayKey::Other;
+    display->lastKeyControl = false;
     return key;
 }
 

@@ -5,6 +5,8 @@
 // a test double in the tests).
 #pragma once
 
+#include "base/ZEB_Services.h"
+
 #include <cstdint>
 
 // The frame record the main program fills in once and hands over every frame.
@@ -37,14 +39,22 @@ DisplayRect FullScreenTarget(int modeWidth, int modeHeight, uint32_t verticalSca
 
 // One input event as the platform reports it.
 enum class DisplayEventKind { KeyPress, KeyRelease, ButtonPress, ButtonRelease, CloseWindow, Quit, Other };
-// Escape, F and Space are the display's own; the others are the author mode's.
-enum class DisplayKey { Escape, F, Space, P, I, O, L, Tab, Left, Right, Up, Down, PageUp, PageDown, Home, Other };
+// Escape, F and Space are the display's own; the others are the author mode's. The
+// digits, the point, the minus, Enter and Backspace type numbers into the key
+// editor, the main keyboard's and the keypad's alike.
+enum class DisplayKey {
+    Escape, F, Space, P, I, O, L, Tab, Left, Right, Up, Down, PageUp, PageDown, Home,
+    K, J, C, V, Enter, Backspace, Delete, Minus, Period,
+    Digit0, Digit1, Digit2, Digit3, Digit4, Digit5, Digit6, Digit7, Digit8, Digit9,
+    Other
+};
 enum class DisplayButton { Left, Middle, Right, Other };
 
 struct DisplayEvent {
     DisplayEventKind kind = DisplayEventKind::Other;
     DisplayKey key = DisplayKey::Other;          // key events
     bool repeat = false;                         // key events: an auto-repeat, not a press
+    bool control = false;                        // key events: with a Control key held
     DisplayButton button = DisplayButton::Other; // button events
 };
 
@@ -80,11 +90,9 @@ public:
 };
 
 // Makes the platform of a display being opened; null (with the reason on standard
-// error) when the windowing system is not available.
-using DisplayPlatformFactory = ZEB_DisplayPlatform* (*)();
-
-// Installs the factory DisplayOpen uses; null (the default) makes DisplayOpen fail.
-void SetDisplayBackend(DisplayPlatformFactory factory);
+// error) when the windowing system is not available. DisplayOpen uses the one the
+// services hold (ZEB_Services::display); with none it fails.
+using DisplayPlatformFactory = ZEB_DisplayBackend;
 
 // Keeps presentations at least one refresh period apart, so that a display that
 // does not wait for its vertical blank (a virtual one) is not driven faster than
@@ -118,6 +126,7 @@ public:
     DisplayMode mode = DisplayMode::None;    // None after a failed switch: the next poll stops
     bool quitRequested = false;              // a quit (signal, session end) seen: every poll stops
     DisplayKey lastKey = DisplayKey::Other;  // a press the display has no use for, until taken
+    bool lastKeyControl = false;             // that press had a Control key held
     ZEB_FramePacer pacer;
 
     ~DisplayContext();
@@ -137,6 +146,7 @@ void DisplayPresent(DisplayContext* display, const DisplayPicture* picture);
 // DisplayTakeKey.
 int DisplayPollEvent(DisplayContext* display);
 // The key of the last press DisplayPollEvent did not act on, once; Other when none.
-DisplayKey DisplayTakeKey(DisplayContext* display);
+// control, when given, tells whether a Control key was held with it.
+DisplayKey DisplayTakeKey(DisplayContext* display, bool* control = nullptr);
 // Sleeps until an event is pending, at most timeout; for a player with nothing to draw.
 void DisplayWaitEvent(DisplayContext* display, int64_t timeoutNanoseconds);

@@ -164,8 +164,33 @@ public:
             case SDL_SCANCODE_PAGEUP: event->key = DisplayKey::PageUp; break;
             case SDL_SCANCODE_PAGEDOWN: event->key = DisplayKey::PageDown; break;
             case SDL_SCANCODE_HOME: event->key = DisplayKey::Home; break;
-            default: event->key = DisplayKey::Other; break;
+            case SDL_SCANCODE_K: event->key = DisplayKey::K; break;
+            case SDL_SCANCODE_J: event->key = DisplayKey::J; break;
+            case SDL_SCANCODE_C: event->key = DisplayKey::C; break;
+            case SDL_SCANCODE_V: event->key = DisplayKey::V; break;
+            case SDL_SCANCODE_RETURN:
+            case SDL_SCANCODE_KP_ENTER: event->key = DisplayKey::Enter; break;
+            case SDL_SCANCODE_BACKSPACE: event->key = DisplayKey::Backspace; break;
+            case SDL_SCANCODE_DELETE: event->key = DisplayKey::Delete; break;
+            case SDL_SCANCODE_MINUS:
+            case SDL_SCANCODE_KP_MINUS: event->key = DisplayKey::Minus; break;
+            case SDL_SCANCODE_PERIOD:
+            case SDL_SCANCODE_KP_PERIOD: event->key = DisplayKey::Period; break;
+            case SDL_SCANCODE_0:
+            case SDL_SCANCODE_KP_0: event->key = DisplayKey::Digit0; break;
+            default:
+                // SDL numbers 1 to 9 in a row, on the main keyboard and on the keypad.
+                if (sdl.key.keysym.scancode >= SDL_SCANCODE_1 && sdl.key.keysym.scancode <= SDL_SCANCODE_9)
+                    event->key = static_cast<DisplayKey>(static_cast<int>(DisplayKey::Digit1) +
+                                                         (sdl.key.keysym.scancode - SDL_SCANCODE_1));
+                else if (sdl.key.keysym.scancode >= SDL_SCANCODE_KP_1 && sdl.key.keysym.scancode <= SDL_SCANCODE_KP_9)
+                    event->key = static_cast<DisplayKey>(static_cast<int>(DisplayKey::Digit1) +
+                                                         (sdl.key.keysym.scancode - SDL_SCANCODE_KP_1));
+                else
+                    event->key = DisplayKey::Other;
+                break;
             }
+            event->control = (sdl.key.keysym.mod & KMOD_CTRL) != 0;
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:

@@ -5,5 +5,5 @@
 #include "display/ZEB_Display.h"
 
 // Initialises SDL video and returns its platform, or null with SDL's reason on
-// standard error. For SetDisplayBackend.
+// standard error: the player's ZEB_Services::display.
 ZEB_DisplayPlatform* CreateSDLDisplayPlatform();

@@ -9,7 +9,8 @@
 #include "boxes/ZEB_SharedBoxState.h"
 #include "engine/ZEB_BoxTypes.h"
 #include "engine/ZEB_FunctionTypes.h"
-#include "engine/ZEB_LineProfile.h"
+#include "base/ZEB_LineProfile.h"
+#include "base/ZEB_Services.h"
 #include "base/ZEB_Soundtrack.h"
 
 #include <cerrno>
@@ -21,7 +22,7 @@
 
 ZEB_DemoEngine::~ZEB_DemoEngine()
 {
-    if (ZEB_Soundtrack* soundtrack = InstalledSoundtrack(); soundtrack != nullptr && stopsSoundtrack)
+    if (ZEB_Soundtrack* soundtrack = Services().soundtrack; soundtrack != nullptr && stopsSoundtrack)
         soundtrack->Stop();
     for (ZEB_Fonction* function : functions) delete function;
     functions.clear();
@@ -247,7 +248,7 @@ void ZEB_DemoEngine::ResolveWiring()
 void ZEB_DemoEngine::Start()
 {
     StartWorkerThreads(); // before the first frame, which must not wait or allocate for them
-    if (ZEB_Soundtrack* soundtrack = InstalledSoundtrack()) soundtrack->Start(0, false);
+    if (ZEB_Soundtrack* soundtrack = Services().soundtrack) soundtrack->Start(0, false);
     stopsSoundtrack = true;
     chrono.Reset();
 }
@@ -255,7 +256,7 @@ void ZEB_DemoEngine::Start()
 void ZEB_DemoEngine::StartSeekable(int32_t fromTicks)
 {
     StartWorkerThreads();
-    if (ZEB_Soundtrack* soundtrack = InstalledSoundtrack()) soundtrack->Start(fromTicks, true);
+    if (ZEB_Soundtrack* soundtrack = Services().soundtrack) soundtrack->Start(fromTicks, true);
     stopsSoundtrack = true;
     SetTimeTicks(fromTicks);
 }
@@ -299,7 +300,7 @@ void ZEB_DemoEngine::RenderFrame(ZEB_Surface* screen)
     for (ZEB_Fonction* function : functions) function->Update(time);
     if (script == nullptr || wiringStart < 0) return;
 
-    ZEB_LineProfile* profile = InstalledLineProfile();
+    ZEB_LineProfile* profile = Services().lineProfile;
     if (profile != nullptr && profile->lines.size() != wiring.size()) profile->lines.resize(wiring.size());
     for (size_t i = 0; i < wiring.size(); ++i) {
         const WiredLine& line = wiring[i];

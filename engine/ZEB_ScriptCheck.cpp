@@ -33,6 +33,7 @@ struct WiredSurface {
 };
 
 struct Problem {
+    ZEB_Severity severity;
     int line;
     std::string text;
 };
@@ -46,12 +47,15 @@ public:
     void Declared(ZEB_DeclarationKind kind, const ZEB_Declaration& declaration) override;
     void Wired(const ZEB_WiringLine& line) override;
     void ReportUnused();
-    int Write(const char* fileName, std::FILE* report);
+    std::vector<ZEB_CheckProblem> Problems(const char* fileName);
 
 private:
     // Mode words and animator frame heights, at the declaration's line.
     void CheckDeclaration(Declaration& box);
+    // A warning, and an error (a line that ends the run when it is reached).
     void Add(int at, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    void AddError(int at, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    void Note(ZEB_Severity severity, int at, const char* format, va_list args);
     WiredSurface SurfaceOf(int index) const;
     void CheckSize(int at, const Declaration& box, const char* role, const ZEB_SurfaceNeed& need,
                    const WiredSurface& surface, const WiredSurface& output);
@@ -86,14 +90,27 @@ void Checker::Declared(ZEB_DeclarationKind kind, const ZEB_Declaration& declarat
     }
 }
 
-void Checker::Add(int at, const char* format, ...)
+void Checker::Note(ZEB_Severity severity, int at, const char* format, va_list args)
 {
     char text[1024];
+    std::vsnprintf(text, sizeof text, format, args);
+    problems.push_back({severity, at, text});
+}
+
+void Checker::Add(int at, const char* format, ...)
+{
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    Note(ZEB_Severity::Warning, at, format, args);
     va_end(args);
-    problems.push_back({at, text});
+}
+
+void Checker::AddError(int at, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    Note(ZEB_Severity::Error, at, format, args);
+    va_end(args);
 }
 
 WiredSurface Checker::SurfaceOf(int index) const
@@ -176,10 +193,10 @@ void Checker::Wired(const ZEB_WiringLine& line)
     if (line.box < 0) {
         CopyWord(text, line.boxWord, word);
         if (std::strcmp(word, "[/CABLAGE]") == 0)
-            Add(at, "undefined box '[/CABLAGE]': the end word must stand alone on its line, "
+            AddError(at, "undefined box '[/CABLAGE]': the end word must stand alone on its line, "
                       "nothing after it (the run stops here)");
         else
-            Add(at, "undefined box '%s' (the run stops here)", word);
+            AddError(at, "undefined box '%s' (the run stops here)", word);
     } else {
         boxUsed[line.box] = true;
     }
@@ -189,9 +206,9 @@ void Checker::Wired(const ZEB_WiringLine& line)
     if (line.output == ZEB_NoSurface) {
         CopyWord(text, line.outputWord, word);
         if (word[0] == '\0')
-            Add(at, "no output surface after the box name (the run stops here)");
+            AddError(at, "no output surface after the box name (the run stops here)");
         else
-            Add(at, "undefined output surface '%s' (the run stops here)", word);
+            AddError(at, "undefined output surface '%s' (the run stops here)", word);
     }
 
     WiredSurface inputs[ZEB_FX_Generator::MaxWired] = {};
@@ -281,18 +298,27 @@ void Checker::ReportUnused()
     ReportUnusedOf("surface", surfaces, surfaceUsed, &ZEB_DemoEngine::FindSurface, false);
 }
 
-int Checker::Write(const char* fileName, std::FILE* report)
+std::vector<ZEB_CheckProblem> Checker::Problems(const char* fileName)
 {
     std::stable_sort(problems.begin(), problems.end(),
                      [](const Problem& a, const Problem& b) { return a.line < b.line; });
-    for (const Problem& problem : problems) std::fprintf(report, "%s:%d: %s\n", fileName, problem.line, problem.text.c_str());
-    std::fflush(report);
-    return static_cast<int>(problems.size());
+    std::vector<ZEB_CheckProblem> listed;
+    for (Problem& problem : problems) listed.push_back({problem.severity, fileName, problem.line, std::move(problem.text)});
+    return listed;
 }
 
 } // namespace
 
-int CheckScript(const char* fileName, std::FILE* report)
+std::string FormatProblem(const ZEB_CheckProblem& problem)
+{
+    std::string text = problem.file;
+    if (!text.empty() && problem.line > 0) text += ":" + std::to_string(problem.line);
+    if (!text.empty()) text += ": ";
+    text += problem.severity == ZEB_Severity::Error ? "error: " : "warning: ";
+    return text + problem.message;
+}
+
+std::vector<ZEB_CheckProblem> ScriptProblems(const char* fileName)
 {
     // The engine's loading, with the messages a run ends with; the checker listens.
     ZEB_DemoEngine engine;
@@ -301,5 +327,13 @@ int CheckScript(const char* fileName, std::FILE* report)
     if (loaded == 1) FatalError("Script non trouvé!!");
     if (loaded > 1) FatalError("Script non valide!!");
     checker.ReportUnused();
-    return checker.Write(fileName, report);
+    return checker.Problems(fileName);
+}
+
+int CheckScript(const char* fileName, std::FILE* report)
+{
+    const std::vector<ZEB_CheckProblem> problems = ScriptProblems(fileName);
+    for (const ZEB_CheckProblem& problem : problems) std::fprintf(report, "%s\n", FormatProblem(problem).c_str());
+    std::fflush(report);
+    return static_cast<int>(problems.size());
 }

@@ -59,10 +59,14 @@ int ZEB_FnctKeys::ReadParameters(const char* text)
     FatalError("[ZEB_Fonction] : keys file not valid: %s", fileName.c_str());
 }
 
+double ZEB_FnctKeys::RowPosition(float time)
+{
+    return static_cast<double>(time) * MusicTempo / SecondsPerMinuteOverRowsPerBeat;
+}
+
 void ZEB_FnctKeys::Update(float time)
 {
-    const double position = static_cast<double>(time) * MusicTempo / SecondsPerMinuteOverRowsPerBeat;
-    const double keyed = track.ValueAt(position);
+    const double keyed = track.ValueAt(RowPosition(time));
     // Keys lie within the float range, and so does every value between them; the
     // bound only guards the conversion against a last rounding step above it.
     value = static_cast<float>(keyed > FLT_MAX ? FLT_MAX : keyed < -FLT_MAX ? -FLT_MAX : keyed);

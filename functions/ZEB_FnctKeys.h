@@ -18,6 +18,10 @@ public:
     float GetValue() override { return value; }
     void Update(float time) override;
 
+    // The row position the keys are read at, engine time in seconds:
+    // time x MusicTempo / 7.5.
+    static double RowPosition(float time);
+
     // Reads the quoted file name of a parameter text into fileName: "" when the
     // name can be used, else why not.
     static std::string ReadFileName(const char* text, std::string* fileName);

@@ -86,11 +86,6 @@ bool IsDecimalNumber(std::string_view text)
     return i == text.size();
 }
 
-std::string Position(int row)
-{
-    return std::to_string(row / ZEB_KeyTrack::RowsPerPattern) + ":" + std::to_string(row % ZEB_KeyTrack::RowsPerPattern);
-}
-
 } // namespace
 
 const char* InterpolationName(ZEB_Interpolation interpolation)
@@ -122,9 +117,25 @@ std::string FormatKeyValue(double value)
     return shown.substr(0, e) + "e" + (negative ? "-" : "") + exponent;
 }
 
+std::string KeyPosition(int row)
+{
+    return std::to_string(row / ZEB_KeyTrack::RowsPerPattern) + ":" + std::to_string(row % ZEB_KeyTrack::RowsPerPattern);
+}
+
+std::string ReadKeyValue(std::string_view text, double* value)
+{
+    if (!IsDecimalNumber(text)) return Quoted(text) + " is no number";
+    const double read = std::strtod(std::string(text).c_str(), nullptr);
+    // A value must also survive the float every function yields.
+    if (!(std::fabs(read) <= FLT_MAX))
+        return std::string(text.substr(0, 40)) + " is out of range: values lie within 3.4e38 either way of 0";
+    *value = read;
+    return "";
+}
+
 std::string ZEB_KeyTrack::KeyLine(const ZEB_Key& key)
 {
-    std::string line = Position(key.row) + " " + FormatKeyValue(key.value);
+    std::string line = KeyPosition(key.row) + " " + FormatKeyValue(key.value);
     if (key.interpolation != ZEB_Interpolation::Step) line += std::string(" ") + InterpolationName(key.interpolation);
     return line;
 }
@@ -184,14 +195,9 @@ bool ZEB_KeyTrack::Read(std::string_view text, std::vector<ZEB_KeysProblem>* pro
             problem(number, "no value after " + std::string(place));
             continue;
         }
-        if (!IsDecimalNumber(words[1])) {
-            problem(number, Quoted(words[1]) + " is no number");
-            continue;
-        }
-        const double value = std::strtod(std::string(words[1]).c_str(), nullptr);
-        // A value must also survive the float every function yields.
-        if (!(std::fabs(value) <= FLT_MAX)) {
-            problem(number, std::string(words[1]) + " is out of range: values lie within 3.4e38 either way of 0");
+        double value = 0.0;
+        if (std::string why = ReadKeyValue(words[1], &value); !why.empty()) {
+            problem(number, std::move(why));
             continue;
         }
         ZEB_Interpolation interpolation = ZEB_Interpolation::Step;
@@ -210,11 +216,11 @@ bool ZEB_KeyTrack::Read(std::string_view text, std::vector<ZEB_KeysProblem>* pro
         }
         const ZEB_Key key{static_cast<int>(pattern * RowsPerPattern + row), value, interpolation};
         if (!keys.empty() && key.row <= keys.back().row) {
-            const std::string before = Position(keys.back().row) + " of line " + std::to_string(lastKeyLine);
+            const std::string before = KeyPosition(keys.back().row) + " of line " + std::to_string(lastKeyLine);
             problem(number, key.row == keys.back().row
-                                ? "a second key at " + Position(key.row) + ", after the one of line " +
+                                ? "a second key at " + KeyPosition(key.row) + ", after the one of line " +
                                       std::to_string(lastKeyLine)
-                                : "key " + Position(key.row) + " comes after " + before +
+                                : "key " + KeyPosition(key.row) + " comes after " + before +
                                       ": keys stand in increasing order");
             continue;
         }

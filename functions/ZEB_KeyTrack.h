@@ -32,6 +32,11 @@ struct ZEB_KeysProblem {
 
 // The shortest decimal that reads back as exactly value ("0.75", "-2", "1e-7").
 std::string FormatKeyValue(double value);
+// "PATTERN:ROW" of a row (pattern x 64 + row).
+std::string KeyPosition(int row);
+// A key's value as a keys file writes it: a decimal number (a sign, digits with a
+// point, an exponent) within the float range. "" with *value set, else why not.
+std::string ReadKeyValue(std::string_view text, double* value);
 
 class ZEB_KeyTrack {
 public:

@@ -4,7 +4,7 @@
 #include "base/ZEB_BeatClock.h"
 #include "base/ZEB_Clock.h"
 #include "base/ZEB_FatalError.h"
-#include "base/ZEB_FramePeriod.h"
+#include "base/ZEB_Services.h"
 #include "fuzz/FuzzMedia.h"
 
 #include <cstdlib>
@@ -29,8 +29,7 @@ void FuzzSetUp()
     if (done) return;
     done = true;
     SetEndHook(UnwindToTheTarget);
-    SetTickSource(&fuzzClock);
-    SetFramePeriodSeconds(1.0 / 60.0);
+    InstallServices({.clock = &fuzzClock});
     // In memory where there is such a folder: every input is written as a file.
     char memoryFolder[] = "/dev/shm/zebfuzz-XXXXXX";
     char diskFolder[] = "/tmp/zebfuzz-XXXXXX";

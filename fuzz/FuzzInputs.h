@@ -6,13 +6,11 @@
 // the input through EndProgram: the fuzz targets' hook unwinds back to them.
 #pragma once
 
-#include "base/ZEB_BeatClock.h"
-#include "base/ZEB_Random.h"
 #include "boxes/ZEB_BoxObjet3D.h"
 #include "boxes/ZEB_VoxelBoxes.h"
-#include "config/QN_INI.h"
 #include "engine/ZEB_DemoEngine.h"
-#include "engine/ZEB_DemoStartup.h"
+#include "startup/ZEB_Demo.h"
+#include "startup/ZEB_DemoCheck.h"
 #include "tests/support/FixedFunction.h"
 #include "surface/ZEB_Surface.h"
 
@@ -42,36 +40,27 @@ inline ZEB_Surface& Blank(ZEB_Surface& surface)
 
 } // namespace fuzzinputs
 
-// Engine.ini: the INI reader, its typed getters and the soundtrack settings check.
+// Engine.ini: the INI reader into the settings record, and the settings check
+// (the files it names are the working folder's media, or none).
 inline void RunIniInput(const uint8_t* data, size_t size)
 {
     const std::string name = fuzzinputs::WriteInput("Engine.ini", data, size);
-    QN_INI settings(name.c_str());
-    int type = 0;
-    double bpm = 0.0;
-    float level = 0.0f;
-    char text[256] = "";
-    settings.GetInt("[ZEB_ZIK]", "Type", &type);
-    settings.GetDouble("[ZEB_ZIK]", "BPM", &bpm);
-    settings.GetFloat("[OPTIONS]", "Level", &level);
-    settings.GetString("[ZEB_SCRIPT]", "FileName", text);
-    SoundtrackSettingProblems(&settings);
+    const ZEB_DemoSettings settings = ReadDemoSettings(name.c_str());
+    CheckDemoSettings(settings, nullptr);
 }
 
-// A script: loaded by the engine (media named from the working folder), started,
-// and one frame of its wiring drawn on the screen.
+// A script: a demo naming it opened as the programs open one (media named from
+// the working folder), started, and one frame of its wiring drawn on the screen.
 inline void RunScriptInput(const uint8_t* data, size_t size)
 {
-    const std::string name = fuzzinputs::WriteInput("script.txt", data, size);
-    RandomReset();
-    MusicTempo = 140.0;
-    MusicStartTick = 0;
-    ZEB_Surface screen(512, 256);
-    screen.Clear();
-    ZEB_DemoEngine engine;
-    if (engine.LoadScript(name.c_str()) != 0) return;
-    engine.Start();
-    engine.RenderFrame(&screen);
+    static const uint8_t ini[] = "[OPTIONS]\n[ZEB_SCRIPT]\nFileName = script.txt\n[ZEB_ZIK]\nType = 0\n";
+    fuzzinputs::WriteInput("Engine.ini", ini, sizeof ini - 1);
+    fuzzinputs::WriteInput("script.txt", data, size);
+    ZEB_CheckProblem problem;
+    if (OpenDemo(ZEB_DemoOpening(), &problem) != 0) return;
+    StartDemo();
+    DemoEngine->RenderFrame(ScreenSurface);
+    CloseDemo();
 }
 
 // A picture through one reader; a loaded picture is read whole, so that a pixel

@@ -5,23 +5,11 @@
 #include <new>
 
 namespace {
-AudioDeviceFactory InstalledBackend = nullptr;
-
 void SleepMilliseconds(int milliseconds)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 } // namespace
-
-void SetAudioBackend(AudioDeviceFactory factory)
-{
-    InstalledBackend = factory;
-}
-
-AudioDeviceFactory AudioBackend()
-{
-    return InstalledBackend;
-}
 
 AudioOutput* AudioStart(AudioFillFunction fill, void* userData, int frequency, int* error, bool holdAtEnd)
 {
@@ -35,6 +23,7 @@ AudioOutput* AudioStart(AudioFillFunction fill, void* userData, int frequency, i
     output->frequency = frequency;
     output->status = AudioStarting;
     output->holdAtEnd = holdAtEnd;
+    output->backend = Services().audio;
     output->thread = true;
     output->worker = std::thread(AudioThread, output);
     while (output->status == AudioStarting) SleepMilliseconds(10);
@@ -60,7 +49,7 @@ void AudioStop(AudioOutput* output)
 
 void AudioThread(AudioOutput* output)
 {
-    output->device = InstalledBackend != nullptr ? InstalledBackend() : nullptr;
+    output->device = output->backend != nullptr ? output->backend() : nullptr;
     if (output->device == nullptr || output->device->Open(output->frequency) != 0) {
         output->status = AudioDeviceFailed;
         AudioThreadCleanup(output);

@@ -6,6 +6,8 @@
 // holds the thread between two fills (AudioHold) to move the stream it reads.
 #pragma once
 
+#include "base/ZEB_Services.h"
+
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -43,12 +45,9 @@ public:
     virtual int64_t QueuedFrames() { return -1; }
 };
 
-// Makes a device for one output; null when none can be made.
-using AudioDeviceFactory = ZEB_AudioDevice* (*)();
-
-// Installs the backend every later output uses; null (the default) means no sound.
-void SetAudioBackend(AudioDeviceFactory factory);
-AudioDeviceFactory AudioBackend();
+// Makes a device for one output; null when none can be made. Outputs use the one
+// the services hold (ZEB_Services::audio); with none there is no sound.
+using AudioDeviceFactory = ZEB_AudioBackend;
 
 // Status of an output, written by its thread.
 enum AudioStatus { AudioRunning = 0, AudioStarting = 1, AudioDeviceFailed = 2, AudioBuffersFailed = 3 };
@@ -59,6 +58,7 @@ struct AudioOutput {
     AudioFillFunction fill = nullptr;
     void* userData = nullptr;
     int frequency = 0;
+    AudioDeviceFactory backend = nullptr; // the services' at the start, read by the thread
     ZEB_AudioDevice* device = nullptr;   // owned by the thread while it runs
     int inFlightFrames = -1;             // frames of the buffer most recently queued, -1: none
     int16_t* fillBuffer = nullptr;       // BufferFrames stereo frames each

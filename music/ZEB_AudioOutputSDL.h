@@ -4,5 +4,5 @@
 
 #include "music/ZEB_AudioOutput.h"
 
-// A new, unopened SDL audio device. For SetAudioBackend.
+// A new, unopened SDL audio device: the player's ZEB_Services::audio.
 ZEB_AudioDevice* CreateSDLAudioDevice();

@@ -46,7 +46,7 @@ void MusicPlayMp3(const char* fileName, double bpm, int32_t fromTicks, bool seek
         ReportReason("%s: %s", fileName, MusicDecodeProblem(fileName, 1).c_str());
         FatalError("mpega.library sound error or mp3 not found !");
     }
-    if (AudioBackend() == nullptr) {
+    if (Services().audio == nullptr) {
         // Nothing to play on: the soundtrack counts as started now.
         MusicClosePlayer(CurrentMusicPlayer);
         CurrentMusicPlayer = nullptr;
@@ -255,6 +255,11 @@ ZEB_Soundtrack* Mp3Soundtrack()
         void PlayFrom(int32_t ticks) override { MusicPlayFrom(ticks); }
         bool HeardTicks(int32_t* ticks) override { return MusicHeardTicks(ticks); }
         double LengthSeconds() override { return choice.mp3 ? MusicLengthSeconds(choice.fileName.c_str()) : -1.0; }
+        // As the audio thread would decode its first frames.
+        std::string WhyNotPlayable() override
+        {
+            return choice.mp3 ? MusicDecodeProblem(choice.fileName.c_str(), 8) : std::string();
+        }
 
         ZEB_SoundtrackChoice choice;
     };

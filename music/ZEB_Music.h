@@ -4,8 +4,8 @@
 // once installed), stopped by its destructor. Its start is the zero of the beat
 // clock.
 //
-// Sound goes through the audio backend installed with SetAudioBackend
-// (music/ZEB_AudioOutput.h); the player installs SDL's. With no backend installed
+// Sound goes through the audio backend of the services (ZEB_Services::audio,
+// music/ZEB_AudioOutput.h); the player installs SDL's. With no backend installed
 // (the tests, the offline renderer) MusicStart still sets MusicTempo and, for an
 // MP3 soundtrack, checks that the file opens, plays nothing and sets
 // MusicStartTick to the current TickCount().
@@ -67,7 +67,7 @@ bool MusicHeardTicks(int32_t* ticks);
 void MusicStop();
 
 // MusicStart (of the last choice) and MusicStop as the soundtrack the engines start
-// and stop; the programs install it with SetSoundtrack.
+// and stop; the programs install it as their ZEB_Services::soundtrack.
 ZEB_Soundtrack* Mp3Soundtrack();
 
 // A player with its stream open, or null (the file is missing or not MPEG audio).

@@ -3,7 +3,6 @@
 
 #include "base/ZEB_FatalError.h"
 #include "base/ZEB_Workers.h"
-#include "config/QN_INI.h"
 #include "engine/ZEB_DemoEngine.h"
 
 #include <chrono>
@@ -15,6 +14,7 @@ void (*beforeLoad)() = nullptr;
 thread_local ZEB_BackgroundLoad* loadingHere = nullptr;
 thread_local std::atomic<ZEB_BackgroundLoad::State>* stateHere = nullptr;
 thread_local std::string* errorHere = nullptr;
+thread_local ZEB_LoadedDemo* loadedHere = nullptr;
 
 // The end of the process asked for on a loading thread ends only its load.
 void EndOnlyTheLoad(int status)
@@ -23,8 +23,9 @@ void EndOnlyTheLoad(int status)
     std::string why = LastFatalMessage();
     if (why.empty()) why = "the settings do not read (status " + std::to_string(status) + ")";
     *errorHere = "the change could not be loaded (a file changed after its check?): " + why + "\n";
-    stateHere->store(ZEB_BackgroundLoad::State::Failed, std::memory_order_release);
     // What the load made stays as it is: nothing may run its half-done clean-up.
+    loadedHere->engine = nullptr;
+    stateHere->store(ZEB_BackgroundLoad::State::Failed, std::memory_order_release);
     for (;;) pause();
 }
 } // namespace
@@ -44,8 +45,7 @@ ZEB_BackgroundLoad::~ZEB_BackgroundLoad()
 {
     while (Current() == State::Loading) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     Finish();
-    delete engine;
-    delete settings;
+    delete loaded.engine;
 }
 
 void ZEB_BackgroundLoad::Finish()
@@ -60,10 +60,8 @@ bool ZEB_BackgroundLoad::Start()
 {
     if (Current() == State::Loading) return false;
     Finish();
-    delete engine;
-    delete settings;
-    engine = nullptr;
-    settings = nullptr;
+    delete loaded.engine;
+    loaded = ZEB_LoadedDemo();
     error.clear();
     boxState = ZEB_SharedBoxState();
     state.store(State::Loading, std::memory_order_release);
@@ -77,39 +75,32 @@ void ZEB_BackgroundLoad::Load()
     loadingHere = this;
     stateHere = &state;
     errorHere = &error;
+    loadedHere = &loaded;
     UseOwnSharedBoxState(&boxState);
     WorkAloneOnThisThread(true);
     if (beforeLoad != nullptr) beforeLoad();
-    QN_INI* read = new QN_INI("Engine.ini");
-    char name[256] = "";
-    read->GetString("[ZEB_SCRIPT]", "FileName", name);
-    ZEB_DemoEngine* made = new ZEB_DemoEngine;
-    const int result = made->LoadScript(name);
+    ZEB_CheckProblem problem;
+    const int result = LoadDemoBeside(&loaded, &problem);
     UseOwnSharedBoxState(nullptr);
     WorkAloneOnThisThread(false);
     loadingHere = nullptr;
-    scriptName = name;
     loadMilliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     if (result != 0) {
-        delete made;
-        delete read;
-        error = scriptName + " cannot be loaded\n";
+        error = FormatProblem(problem) + "\n";
         state.store(State::Failed, std::memory_order_release);
         return;
     }
-    engine = made;
-    settings = read;
     state.store(State::Loaded, std::memory_order_release);
 }
 
-void ZEB_BackgroundLoad::TakeLoaded(ZEB_DemoEngine** madeEngine, QN_INI** readSettings)
+int ZEB_BackgroundLoad::TakeOver(ZEB_CheckProblem* problem)
 {
     Finish();
-    *madeEngine = engine;
-    *readSettings = settings;
-    engine = nullptr;
-    settings = nullptr;
+    const int result = TakeOverLoadedDemo(&loaded, problem);
+    if (result == 0) TakeOverSharedBoxState(boxState);
+    loaded = ZEB_LoadedDemo();
     state.store(State::Idle, std::memory_order_release);
+    return result;
 }
 
 std::string ZEB_BackgroundLoad::TakeError()

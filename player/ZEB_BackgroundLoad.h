@@ -7,13 +7,11 @@
 #pragma once
 
 #include "boxes/ZEB_SharedBoxState.h"
+#include "startup/ZEB_Demo.h"
 
 #include <atomic>
 #include <string>
 #include <thread>
-
-class QN_INI;
-class ZEB_DemoEngine;
 
 class ZEB_BackgroundLoad {
 public:
@@ -24,16 +22,15 @@ public:
     ZEB_BackgroundLoad(const ZEB_BackgroundLoad&) = delete;
     ZEB_BackgroundLoad& operator=(const ZEB_BackgroundLoad&) = delete;
 
-    // Starts loading Engine.ini and its script from the current folder; false when
-    // a load is already under way.
+    // Starts loading Engine.ini and its script from the current folder
+    // (LoadDemoBeside); false when a load is already under way.
     bool Start();
     State Current() const { return state.load(std::memory_order_acquire); }
 
-    // After Loaded, once: the new engine and settings (the caller owns them); Idle
-    // again after. BoxState: the box state they were made with (TakeOverSharedBoxState).
-    void TakeLoaded(ZEB_DemoEngine** madeEngine, QN_INI** readSettings);
-    const ZEB_SharedBoxState& BoxState() const { return boxState; }
-    const std::string& ScriptName() const { return scriptName; }
+    // After Loaded, between two frames: the new engine takes over the open demo
+    // (TakeOverLoadedDemo) with the box state it was made with. 0; or 1 with the
+    // reason in *problem, the open demo unchanged. Idle again after.
+    int TakeOver(ZEB_CheckProblem* problem);
     // After Failed: why; Idle again after.
     std::string TakeError();
     // Wall-clock length of the last finished load, in ms.
@@ -49,10 +46,8 @@ private:
 
     std::thread worker;
     std::atomic<State> state{State::Idle};
-    ZEB_DemoEngine* engine = nullptr;
-    QN_INI* settings = nullptr;
+    ZEB_LoadedDemo loaded;
     ZEB_SharedBoxState boxState;
-    std::string scriptName;
     std::string error;
     double loadMilliseconds = 0.0;
 };

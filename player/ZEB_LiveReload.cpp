@@ -2,10 +2,9 @@
 #include "player/ZEB_LiveReload.h"
 
 #include "base/ZEB_Clock.h"
-#include "config/QN_INI.h"
-#include "engine/ZEB_DemoStartup.h"
-#include "engine/ZEB_ScriptCheck.h"
 #include "engine/ZEB_DemoEngine.h"
+#include "startup/ZEB_Demo.h"
+#include "startup/ZEB_DemoCheck.h"
 
 #include <cctype>
 #include <cerrno>
@@ -14,9 +13,9 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <unordered_set>
 
@@ -63,8 +62,13 @@ long AddWordsNamingFiles(const char* scriptName, const std::unordered_set<std::s
         while (i < text.size() && static_cast<unsigned char>(text[i]) > ' ') ++i;
         if (i == start) break;
         std::string word = text.substr(start, i - start);
-        // Picture names stand between double quotes.
-        if (word.size() > 2 && word.front() == '"' && word.back() == '"') word = word.substr(1, word.size() - 2);
+        // Picture and keys file names stand between double quotes, spaces and all,
+        // on one line.
+        const size_t close = text[start] == '"' ? text.find_first_of("\"\r\n", start + 1) : std::string::npos;
+        if (close != std::string::npos && text[close] == '"' && close > start + 1) {
+            word = text.substr(start + 1, close - start - 1);
+            i = close + 1;
+        }
         if (known.count(word) != 0 || !NamesAFile(word, watchedBefore)) continue;
         if (static_cast<int>(paths->size()) >= ZEB_LiveReload::MaxWatched) {
             ++beyond;
@@ -107,21 +111,17 @@ bool ZEB_LiveReload::Same(const Stamp& a, const Stamp& b)
 void ZEB_LiveReload::Watch()
 {
     std::vector<std::string> paths = {"Engine.ini"};
-    if (Configuration != nullptr) {
-        char scriptName[256] = "";
-        Configuration->GetString("[ZEB_SCRIPT]", "FileName", scriptName);
-        if (scriptName[0] != '\0') paths.emplace_back(scriptName);
-        char soundtrack[256] = "";
-        // Its length is the demo's with "Duration = music".
-        if (Configuration->GetString("[ZEB_ZIK]", "FileName", soundtrack) == 0 && soundtrack[0] != '\0')
-            paths.emplace_back(soundtrack);
-        if (scriptName[0] != '\0') {
-            const std::vector<std::string> before = WatchedPaths();
-            const long beyond = AddWordsNamingFiles(scriptName, {before.begin(), before.end()}, &paths);
-            if (beyond > 0)
-                std::fprintf(stderr, "zebplayer: %s names %ld files more than the %d watched; changes to those are not seen\n",
-                             scriptName, beyond, MaxWatched);
-        }
+    const ZEB_DemoSettings& settings = DemoSettings();
+    const std::string& script = settings.script.value;
+    if (!script.empty()) paths.push_back(script);
+    // Its length is the demo's with "Duration = music".
+    if (!settings.soundtrackFile.value.empty()) paths.push_back(settings.soundtrackFile.value);
+    if (!script.empty()) {
+        const std::vector<std::string> before = WatchedPaths();
+        const long beyond = AddWordsNamingFiles(script.c_str(), {before.begin(), before.end()}, &paths);
+        if (beyond > 0)
+            std::fprintf(stderr, "zebplayer: %s names %ld files more than the %d watched; changes to those are not seen\n",
+                         script.c_str(), beyond, MaxWatched);
     }
     watched.clear();
     for (const std::string& path : paths) watched.push_back(StampOf(path));
@@ -143,6 +143,13 @@ void ZEB_LiveReload::WatchLoaded()
             if (seen.path == stamp.path) stamp = seen;
 }
 
+void ZEB_LiveReload::Accept(const std::string& path)
+{
+    for (std::vector<Stamp>* stamps : {&watched, &checked})
+        for (Stamp& stamp : *stamps)
+            if (stamp.path == path) stamp = StampOf(path);
+}
+
 bool ZEB_LiveReload::Changed()
 {
     for (int looked = 0; looked < StampsPerPoll && looked < static_cast<int>(watched.size()); ++looked) {
@@ -160,40 +167,14 @@ bool ZEB_LiveReload::StillAsChecked()
     return true;
 }
 
-int ZEB_LiveReload::CheckDemo()
-{
-    Configuration = new QN_INI("Engine.ini");
-    // Duration = music measures the soundtrack the new settings choose.
-    if (ZEB_Soundtrack* soundtrack = InstalledSoundtrack(); soundtrack != nullptr)
-        soundtrack->Choose(SoundtrackChoiceOf(Configuration));
-    int problems = 0;
-    double seconds = 0.0;
-    char error[512];
-    if (ReadDemoDuration(&seconds, error, sizeof error) != 0) {
-        std::printf("%s\n", error);
-        ++problems;
-    }
-    char scriptName[256] = "";
-    Configuration->GetString("[ZEB_SCRIPT]", "FileName", scriptName);
-    problems += CheckScript(scriptName, stdout);
-    std::fflush(stdout);
-    return problems > 0 ? 1 : 0;
-}
-
-int ZEB_LiveReload::CheckSettingsRead()
-{
-    Configuration = new QN_INI("Engine.ini");
-    return 0;
-}
-
-void ZEB_LiveReload::StartCheck(int (*check)())
+void ZEB_LiveReload::StartCheck()
 {
     EndCheck();
     checked.clear();
     for (const Stamp& stamp : watched) checked.push_back(StampOf(stamp.path));
     int fds[2];
     if (pipe(fds) != 0) {
-        report = std::string("cannot check the change: ") + std::strerror(errno);
+        CannotCheck();
         return;
     }
     // The child starts with copies of these buffers; flushed, they are not written twice.
@@ -201,7 +182,7 @@ void ZEB_LiveReload::StartCheck(int (*check)())
     std::fflush(stderr);
     const pid_t pid = fork();
     if (pid < 0) {
-        report = std::string("cannot check the change: ") + std::strerror(errno);
+        CannotCheck();
         close(fds[0]);
         close(fds[1]);
         return;
@@ -212,7 +193,8 @@ void ZEB_LiveReload::StartCheck(int (*check)())
         dup2(fds[1], STDERR_FILENO);
         close(fds[0]);
         close(fds[1]);
-        _exit(check());
+        CheckDemoHere(stdout);
+        _exit(0);
     }
     close(fds[1]);
     fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK);
@@ -249,24 +231,34 @@ ZEB_LiveReload::Step ZEB_LiveReload::CollectCheck()
     close(pipeFd);
     pipeFd = -1;
     checkMilliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - checkStarted).count();
-    if (done > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-        report.clear();
-        return Step::Clean;
+    ZEB_DemoCheck check = ReadCheckReport(output, done > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    if (done > 0 && WIFSIGNALED(status)) {
+        check.problems.push_back({ZEB_Severity::Error, "", 0, "the check crashed"});
+        ++check.errors;
     }
-    report = output.empty() ? std::string("the check ended without a report") : output;
-    if (done > 0 && WIFSIGNALED(status)) report += "(the check crashed)\n";
-    return Step::Broken;
+    problems = std::move(check.problems);
+    report.clear();
+    for (const ZEB_CheckProblem& problem : problems) report += FormatProblem(problem) + "\n";
+    return check.errors == 0 ? Step::Clean : Step::Broken;
 }
 
-ZEB_LiveReload::Step ZEB_LiveReload::CheckNow(int (*check)())
+void ZEB_LiveReload::CannotCheck()
+{
+    problems = {{ZEB_Severity::Error, "", 0, std::string("cannot check the change: ") + std::strerror(errno)}};
+    report = FormatProblem(problems.front()) + "\n";
+}
+
+ZEB_LiveReload::Step ZEB_LiveReload::CheckNow()
 {
     Watch();
-    StartCheck(check);
+    StartCheck();
     if (child <= 0) return Step::Broken;
     for (;;) {
         const Step step = CollectCheck();
         if (step != Step::Nothing) return step;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        // Asleep until the child writes or ends.
+        pollfd ready{pipeFd, POLLIN, 0};
+        poll(&ready, 1, 100);
     }
 }
 

@@ -1,10 +1,14 @@
 // Live reload for the author mode: watches Engine.ini, the script it names and every
-// file the script names, and when one changes checks the new demo in a child
-// process, as "zebrender --check" does, while the player goes on playing. Loading
-// errors that end a plain run (FatalError, a bad Engine.ini) end only the child;
-// the player loads the new script only after a clean check, so its own loading does
-// not fail. The check's report is kept for the overlay until the next change.
+// file the script names, and when one changes runs the demo check
+// (startup/ZEB_DemoCheck.h) on the new demo in a child process, as
+// "zebrender --check" does, while the player goes on playing. Loading errors that
+// end a plain run (FatalError, a bad Engine.ini) end only the child; the player
+// loads the new script only after a check without errors, so its own loading does
+// not fail. The check's problems, warnings included, are kept for the overlay
+// until the next change.
 #pragma once
+
+#include "engine/ZEB_ScriptCheck.h"
 
 #include <chrono>
 #include <cstdint>
@@ -27,7 +31,7 @@ public:
 
     enum class Step {
         Nothing, // no change, or a check still running
-        Clean,   // a change passed its check: load it now (Load)
+        Clean,   // a change passed its check (warnings aside): load it now
         Broken   // a change failed its check: Report() says why
     };
 
@@ -40,9 +44,9 @@ public:
     ZEB_LiveReload(const ZEB_LiveReload&) = delete;
     ZEB_LiveReload& operator=(const ZEB_LiveReload&) = delete;
 
-    // Takes the files to watch from Engine.ini and its script, as they are now. A
-    // name watched before stays watched while the script still names it, whatever
-    // stands in its place meanwhile (a folder, nothing).
+    // Takes the files to watch from the open demo's settings and its script as it
+    // is now. A name watched before stays watched while the script still names it,
+    // whatever stands in its place meanwhile (a folder, nothing).
     void Watch();
     // The names watched, Engine.ini first.
     std::vector<std::string> WatchedPaths() const;
@@ -57,21 +61,22 @@ public:
     // is checked next.
     void WatchLoaded();
 
+    // The player itself has just written path (the key editor): its new state is
+    // the one watched, and the one a running check is taken to have seen, so that
+    // the write starts no check and a change checked meanwhile still loads.
+    void Accept(const std::string& path);
+
     // Checks the files as they are now and waits for the result (the author mode's
     // first loading): Clean or Broken.
-    Step CheckNow(int (*check)() = CheckDemo);
+    Step CheckNow();
 
+    // The last check's problems, one line each ("script.txt:12: warning: ..."); the
+    // same as a list.
     const std::string& Report() const { return report; }
+    const std::vector<ZEB_CheckProblem>& Problems() const { return problems; }
     // Wall-clock length of the last finished check, in ms.
     double CheckMilliseconds() const { return checkMilliseconds; }
     bool Checking() const { return child > 0; }
-
-    // The check a child runs: Engine.ini, its "Duration", the script (the engine's
-    // loading and the script check). Writes the problems to standard output and
-    // returns 0 when there are none. Its loading errors end the process.
-    static int CheckDemo();
-    // Only that Engine.ini reads (a missing or malformed one ends the process).
-    static int CheckSettingsRead();
 
 private:
     struct Stamp {
@@ -86,7 +91,8 @@ private:
     static bool Same(const Stamp& a, const Stamp& b);
     // Looks at the next StampsPerPoll watched files; true when one has changed.
     bool Changed();
-    void StartCheck(int (*check)() = CheckDemo);
+    void StartCheck();
+    void CannotCheck(); // the reason after a failed pipe or fork
     void EndCheck();
     // Reads what the child wrote; Clean or Broken once it has ended.
     Step CollectCheck();
@@ -101,6 +107,7 @@ private:
     int pipeFd = -1;
     std::string output;
     std::string report;
+    std::vector<ZEB_CheckProblem> problems;
     std::chrono::steady_clock::time_point checkStarted{};
     double checkMilliseconds = 0.0;
 };

@@ -2,7 +2,7 @@
 #include "player/ZEB_Overlay.h"
 
 #include "engine/ZEB_DemoEngine.h"
-#include "engine/ZEB_LineProfile.h"
+#include "base/ZEB_LineProfile.h"
 #include "surface/ZEB_SmallFont.h"
 
 #include <algorithm>
@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <vector>
 
-const char* const OverlayKeyHelp = "P PAUSE  <- -> 1 S  PGUP PGDN PATTERN  HOME  UP DN ROW  I O L LOOP  TAB";
+const char* const OverlayKeyHelp = "P PAUSE  <- -> 1 S  PGUP PGDN PATTERN  HOME  UP DN ROW  I O L LOOP  K KEYS  TAB";
 
 namespace {
 // A quarter of the brightness under the text, so it reads over any picture.

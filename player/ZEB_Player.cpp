@@ -2,21 +2,22 @@
 #include "player/ZEB_Player.h"
 
 #include "base/ZEB_BeatClock.h"
-#include "base/ZEB_Chrono.h"
 #include "base/ZEB_Clock.h"
-#include "base/ZEB_FramePeriod.h"
+#include "base/ZEB_LineProfile.h"
 #include "base/ZEB_Screen.h"
+#include "base/ZEB_Services.h"
 #include "base/ZEB_Workers.h"
-#include "config/QN_INI.h"
 #include "engine/ZEB_DemoEngine.h"
-#include "engine/ZEB_DemoStartup.h"
-#include "engine/ZEB_LineProfile.h"
 #include "music/ZEB_Music.h"
 #include "boxes/ZEB_SharedBoxState.h"
 #include "player/ZEB_BackgroundLoad.h"
+#include "player/ZEB_KeyEditor.h"
 #include "player/ZEB_LiveReload.h"
 #include "player/ZEB_Overlay.h"
 #include "player/ZEB_Transport.h"
+#include "startup/ZEB_Demo.h"
+#include "startup/ZEB_DemoCheck.h"
+#include "startup/ZEB_StartPicture.h"
 #include "surface/ZEB_Surface.h"
 
 #include <algorithm>
@@ -26,6 +27,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -73,36 +76,21 @@ void FadeStartPicture(const ZEB_Surface* startPicture)
     } while (level > StartFadeEndLevel && DisplayPollEvent(Display) != 0);
 }
 
-// Reads a number that must be all of text.
-bool ReadNumber(const char* text, double* value)
-{
-    char* end = nullptr;
-    errno = 0;
-    *value = std::strtod(text, &end);
-    return end != text && *end == '\0' && errno == 0 && std::isfinite(*value);
-}
-
-int BadArgument(const char* format, const char* value)
-{
-    std::fputs("zebplayer: ", stderr);
-    std::fprintf(stderr, format, value);
-    std::fprintf(stderr, "\n%s\n", PlayerUsage());
-    return 2;
-}
-
 // The author mode's frame loop with everything it keeps between frames.
 class AuthorMode {
 public:
     AuthorMode(int32_t durationTicks, std::string startError)
-        : transport(DemoEngine, InstalledSoundtrack(), durationTicks), reload(ForgetPlayerObjects),
-          shown(ScreenWidth * ScreenHeight),
-          error(std::move(startError))
+        : transport(DemoEngine, Services().soundtrack, durationTicks), editor(DemoEngine),
+          reload(ForgetPlayerObjects), shown(ScreenWidth * ScreenHeight), error(std::move(startError)),
+          plainServices(Services())
     {
-        SetLineProfile(&profile);
+        ZEB_Services timed = plainServices;
+        timed.lineProfile = &profile;
+        InstallServices(timed);
         reload.Watch();
         secondStart = Display->platform->Nanoseconds();
     }
-    ~AuthorMode() { SetLineProfile(nullptr); }
+    ~AuthorMode() { InstallServices(plainServices); }
 
     void Run()
     {
@@ -112,9 +100,14 @@ public:
                 return;
             }
             bool changed = false;
-            const DisplayKey key = DisplayTakeKey(Display);
+            bool control = false;
+            const DisplayKey key = DisplayTakeKey(Display, &control);
             if (key == DisplayKey::Tab) {
                 overlay = !overlay;
+                changed = true;
+            } else if (editor.HandleKey(key, control, transport)) {
+                // The editor's own writes are no outside change to reload.
+                for (const std::string& file : editor.TakeWritten()) reload.Accept(file);
                 changed = true;
             } else if (key != DisplayKey::Other) {
                 changed = transport.HandleKey(key);
@@ -202,36 +195,25 @@ private:
     // soundtrack plays on.
     void TakeOver()
     {
-        QN_INI* previous = Configuration;
-        ZEB_DemoEngine* engine = nullptr;
-        load.TakeLoaded(&engine, &Configuration);
-        const ZEB_SoundtrackChoice choice = SoundtrackChoiceOf(Configuration);
-        // Duration = music measures the new choice; the sound playing plays on.
-        InstalledSoundtrack()->Choose(choice);
-        double seconds = DefaultDemoSeconds;
-        char message[512];
-        if (ReadDemoDuration(&seconds, message, sizeof message) != 0) {
-            delete engine;
-            delete Configuration;
-            Configuration = previous;
-            InstalledSoundtrack()->Choose(SoundtrackChoiceOf(Configuration));
-            error = std::string(message) + "\n";
+        ZEB_CheckProblem problem;
+        if (load.TakeOver(&problem) != 0) {
+            error = FormatProblem(problem) + "\n";
             measuringGap = false;
             return;
         }
-        delete previous;
-        TakeOverSharedBoxState(load.BoxState());
-        MusicTempo = choice.tempo;
-        engine->TakeOver(*DemoEngine);
-        delete DemoEngine;
-        DemoEngine = engine;
-        transport.SetEngine(engine);
-        transport.SetDuration(LastTickWithin(seconds));
+        transport.SetEngine(DemoEngine);
+        editor.SetEngine(DemoEngine);
+        transport.SetDuration(DemoLastTick());
         transport.Redraw();
         profile.lines.clear();
         profile.Clear();
         costliestCount = 0;
-        if (!brokenSinceLoad) error.clear();
+        // The loaded change's warnings stay on the overlay; a broken change checked
+        // since keeps its report.
+        if (!brokenSinceLoad) {
+            error = reload.Report();
+            if (!error.empty()) std::fprintf(stderr, "zebplayer: the change loads with warnings:\n%s", error.c_str());
+        }
         reload.WatchLoaded();
         reportGap = true;
     }
@@ -245,7 +227,7 @@ private:
         measuringGap = false;
         std::fprintf(stderr,
                      "zebplayer: reloaded %s in %.0f ms while it played (checked in %.0f ms); frames at most %.0f ms apart\n",
-                     load.ScriptName().c_str(), reload.CheckMilliseconds() + load.LoadMilliseconds(),
+                     DemoSettings().script.value.c_str(), reload.CheckMilliseconds() + load.LoadMilliseconds(),
                      reload.CheckMilliseconds(), static_cast<double>(longestGapNs) * 1e-6);
     }
 
@@ -293,11 +275,13 @@ private:
         state.costliestCount = costliestCount;
         state.error = error;
         DrawOverlay(shown.data(), ScreenWidth, ScreenHeight, state);
+        editor.Draw(shown.data(), ScreenWidth, ScreenHeight, state.ticks);
         FramePicture.pixels = shown.data();
         DisplayPresent(Display, &FramePicture);
     }
 
     ZEB_Transport transport;
+    ZEB_KeyEditor editor;
     ZEB_LiveReload reload;
     ZEB_BackgroundLoad load;
     bool loadWanted = false;      // a clean change waits for the load under way
@@ -316,6 +300,7 @@ private:
     double frameMs = 0.0;
     ZEB_OverlayLine costliest[3];
     int costliestCount = 0;
+    ZEB_Services plainServices; // as they were before the author mode timed the lines
     // The picture's moves to follow the sound not yet said: in all, from when, and
     // the tick of the last one.
     int32_t driftTicks = 0;
@@ -323,108 +308,51 @@ private:
     int32_t lastDrift = 0;
 };
 
+// Whether Engine.ini reads, asked of a child so that a file that does not read
+// ends only the child (the author mode's check then says why).
+bool SettingsRead()
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t pid = fork();
+    if (pid < 0) return true; // no child to ask: read it here, as a plain run does
+    if (pid == 0) {
+        ForgetPlayerObjects();
+        const int quiet = open("/dev/null", O_WRONLY);
+        if (quiet >= 0) {
+            dup2(quiet, STDOUT_FILENO);
+            dup2(quiet, STDERR_FILENO);
+        }
+        ReadDemoSettings();
+        _exit(0);
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // The author mode's first loading: checked first, like a reload. A broken demo
 // leaves an empty engine (a black screen) and the report, to be fixed while the
 // player runs.
-std::string LoadCheckedDemoScript()
+std::string LoadCheckedDemoScript(double framePeriodSeconds)
 {
     ZEB_LiveReload check(ForgetPlayerObjects);
-    std::string report;
     if (check.CheckNow() == ZEB_LiveReload::Step::Clean) {
-        LoadDemoScript();
-        return report;
+        LoadDemoScript(framePeriodSeconds);
+        // Its warnings stay on the overlay; nothing stops the demo.
+        if (!check.Report().empty()) std::fprintf(stderr, "zebplayer: the demo loads with warnings:\n%s", check.Report().c_str());
+        return check.Report();
     }
-    report = check.Report();
-    std::fprintf(stderr, "zebplayer: the demo does not load; fix it and it plays:\n%s", report.c_str());
-    DemoEngine = new ZEB_DemoEngine;
-    return report;
+    std::fprintf(stderr, "zebplayer: the demo does not load; fix it and it plays:\n%s", check.Report().c_str());
+    LoadNoScript(framePeriodSeconds);
+    return check.Report();
 }
 } // namespace
 
-const char* PlayerUsage()
-{
-    return "usage: zebplayer [--demo DIR] [--edit] [--from S | --pattern P[:R]] [--no-intro] [--window]\n"
-           "                 [--threads N] [--help | --version]";
-}
-
-const char* PlayerHelp()
-{
-    return "Plays the demo in the current folder (or in DIR): Engine.ini names the start\n"
-           "picture, the script and the MP3 soundtrack. F or Space switch between full screen\n"
-           "and a window; Escape ends the run, as do a left click in full screen and the\n"
-           "window's close button.\n"
-           "\n"
-           "  --demo DIR      change into DIR first (it holds Engine.ini)\n"
-           "  --edit          author mode: the keys below, the overlay, and the script reloaded\n"
-           "                  whenever it, Engine.ini or a file it names changes (a change\n"
-           "                  with an error keeps the old script playing and shows the error)\n"
-           "  --from S        start at demo second S\n"
-           "  --pattern P[:R] start at pattern P, row R (at the soundtrack's tempo)\n"
-           "  --no-intro      no start picture and no fade\n"
-           "  --window        start in a window instead of full screen\n"
-           "  --threads N     draw the pictures on N threads, 1 to 64 (default: the cores\n"
-           "                  available, at most 8); the pictures are the same at any N\n"
-           "\n"
-           "Keys in author mode:\n"
-           "  P               pause and resume picture and sound\n"
-           "  Left, Right     one second back, forward\n"
-           "  Page Up, Down   to the start of the pattern before, after\n"
-           "  Home            to the start\n"
-           "  Up, Down        one row back, forward (while paused)\n"
-           "  I, O            the loop's in and out points at the current time\n"
-           "  L               the loop on and off\n"
-           "  Tab             show or hide the overlay\n";
-}
-
-int ParsePlayerArguments(int argc, char** argv, ZEB_PlayerOptions* options)
-{
-    bool from = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--help") options->help = true;
-        else if (arg == "--version") options->version = true;
-        else if (arg == "--edit") options->edit = true;
-        else if (arg == "--no-intro") options->noIntro = true;
-        else if (arg == "--window") options->window = true;
-        else if (arg == "--demo" || arg == "--from" || arg == "--pattern" || arg == "--threads") {
-            if (i + 1 >= argc) return BadArgument("%s needs a value", arg.c_str());
-            const char* value = argv[++i];
-            if (arg == "--demo") {
-                if (*value == '\0') return BadArgument("--demo needs a folder%s", "");
-                options->demoFolder = value;
-            } else if (arg == "--from") {
-                double seconds = 0.0;
-                if (!ReadNumber(value, &seconds) || seconds < 0.0 || seconds > LongestDemoSeconds)
-                    return BadArgument("--from takes seconds from 0 to 86400, not %s", value);
-                options->fromTicks = static_cast<int32_t>(std::llround(seconds * TicksPerSecond));
-                from = true;
-            } else if (arg == "--threads") {
-                static_assert(MaxWorkerThreads == 64, "the message below names the limit");
-                char* end = nullptr;
-                const long threads = std::strtol(value, &end, 10);
-                if (end == value || *end != '\0' || threads < 1 || threads > MaxWorkerThreads)
-                    return BadArgument("--threads takes a count from 1 to 64, not %s", value);
-                options->threads = static_cast<int>(threads);
-            } else {
-                int pattern = 0, row = 0, used = 0;
-                const int read = std::sscanf(value, "%d%n:%d%n", &pattern, &used, &row, &used);
-                if (read < 1 || value[used] != '\0' || pattern < 0 || pattern > 100000 || row < 0 || row > 63)
-                    return BadArgument("--pattern takes P or P:R (P from 0, R from 0 to 63), not %s", value);
-                options->fromPattern = true;
-                options->pattern = pattern;
-                options->row = read >= 2 ? row : 0;
-            }
-        } else {
-            return BadArgument("unknown argument %s", arg.c_str());
-        }
-    }
-    if (from && options->fromPattern) return BadArgument("--from and --pattern %s", "exclude each other");
-    return 0;
-}
-
 void ReleaseAtExit()
 {
-    ReleaseDemo();
+    CloseDemo();
     DisplayClose(Display);
     Display = nullptr;
 }
@@ -432,10 +360,8 @@ void ReleaseAtExit()
 void ForgetPlayerObjects()
 {
     Display = nullptr;
-    DemoEngine = nullptr;
-    ScreenSurface = nullptr;
+    ForgetDemo();
     CurrentMusicPlayer = nullptr;
-    Configuration = nullptr;
 }
 
 int PlayerMain()
@@ -448,97 +374,84 @@ int PlayerMain(const ZEB_PlayerOptions& options)
     FramePicture.pixels = nullptr;
     static const bool registered = std::atexit(ReleaseAtExit) == 0;
     (void)registered;
-    // The threads start here, before anything loads.
-    SetWorkerThreads(options.threads != 0 ? options.threads : WorkerThreads());
 
-    if (!options.demoFolder.empty() && chdir(options.demoFolder.c_str()) != 0) {
-        std::fprintf(stderr, "zebplayer: cannot enter %s: %s\n", options.demoFolder.c_str(), std::strerror(errno));
-        return 1;
-    }
-    // The author mode starts on any broken demo: an Engine.ini that does not read
-    // is read as an empty one until it is fixed, and the check below shows why.
-    bool settingsRead = true;
+    ZEB_DemoOpening opening;
+    opening.folder = options.demoFolder;
+    opening.restartClock = false; // the wall clock counts from the program's start
+    opening.loadScript = false;   // once the display gives the frame period, behind the start picture
+    // The author mode starts on any broken demo, black with its check's report
+    // until it is fixed: an Engine.ini that does not read or a Duration that is no
+    // length included.
     if (options.edit) {
-        ZEB_LiveReload probe(ForgetPlayerObjects);
-        settingsRead = probe.CheckNow(ZEB_LiveReload::CheckSettingsRead) == ZEB_LiveReload::Step::Clean;
+        opening.settingsRead = SettingsRead;
+        opening.keepOnBadLength = true;
     }
-    Configuration = new QN_INI(settingsRead ? "Engine.ini" : "/dev/null");
-    ReportSoundtrackSettingProblems("zebplayer");
-    SetSoundtrack(Mp3Soundtrack());
-    Mp3Soundtrack()->Choose(SoundtrackChoiceOf(Configuration));
-    double duration = DefaultDemoSeconds;
-    char durationError[512];
-    if (ReadDemoDuration(&duration, durationError, sizeof durationError) != 0) {
-        std::fprintf(stderr, "zebplayer: %s\n", durationError);
-        // The author mode plays the default length, in black with the error, until fixed.
-        if (!options.edit) return 1;
-        duration = DefaultDemoSeconds;
+    ZEB_CheckProblem problem;
+    if (OpenDemo(opening, &problem) != 0) {
+        std::fprintf(stderr, "zebplayer: %s\n", FormatProblem(problem).c_str());
+        return 1;
     }
 
     Display = DisplayOpen(ScreenWidth, ScreenHeight, options.window);
-    if (Display == nullptr) return -1;
-    // Boxes that move by a step per frame read this while the script loads.
-    SetFramePeriodSeconds(static_cast<double>(Display->pacer.Period()) * 1e-9);
+    if (Display == nullptr) {
+        CloseDemo(); // nothing of the demo was shown: nothing of it stays
+        return -1;
+    }
+    // What the settings hold that cannot work (the author mode's check says it there).
+    if (!options.edit)
+        for (const ZEB_CheckProblem& found : CheckDemoSettings(DemoSettings(), Services().soundtrack))
+            std::fprintf(stderr, "zebplayer: %s\n", FormatProblem(found).c_str());
     FramePicture.width = ScreenWidth;
     FramePicture.height = ScreenHeight;
     FramePicture.bytesPerRow = ScreenWidth * 4;
     FramePicture.pixelFormat = 2;
     FramePicture.verticalScale = 0xC000;
 
-    CreateScreenSurface();
-
     ZEB_Surface* startPicture = nullptr;
     if (!options.noIntro) {
-        char startImage[256] = "";
-        Configuration->GetString("[OPTIONS]", "StartImage", startImage);
-        startPicture = LoadStartPicture(startImage);
+        startPicture = LoadStartPicture(DemoSettings().startImage, "zebplayer");
         ScreenSurface->CopyFrom(startPicture);
         PresentScreen();
     }
 
     // Boxes, functions and surfaces make their tables and load their files now,
-    // behind the start picture.
+    // behind the start picture; boxes that move by a step per frame read the
+    // display's refresh period meanwhile.
+    const double framePeriod = static_cast<double>(Display->pacer.Period()) * 1e-9;
     std::string startError;
-    if (options.edit) startError = LoadCheckedDemoScript();
-    else LoadDemoScript();
+    if (options.edit) startError = LoadCheckedDemoScript(framePeriod);
+    else LoadDemoScript(framePeriod);
 
     if (startPicture != nullptr) {
         FadeStartPicture(startPicture);
         delete startPicture;
     }
 
-    const int32_t lastTick = LastTickWithin(duration);
+    const int32_t lastTick = DemoLastTick();
     int32_t fromTicks = options.fromTicks;
     if (options.fromPattern) {
         // The row's time at the tempo the soundtrack's start sets.
-        MusicTempo = SoundtrackChoiceOf(Configuration).tempo;
+        MusicTempo = DemoSettings().soundtrack.tempo;
         fromTicks = FirstTickOfRow(static_cast<int64_t>(options.pattern) * 64 + options.row);
         if (fromTicks < 0) fromTicks = lastTick;
     }
     if (fromTicks > lastTick) fromTicks = lastTick;
 
     if (options.edit) {
-        DemoEngine->StartSeekable(fromTicks);
+        StartDemo(fromTicks, true);
         AuthorMode author(lastTick, startError);
         author.Run();
         return 0;
     }
-    if (fromTicks != 0) DemoEngine->StartSeekable(fromTicks);
-    else DemoEngine->Start();
-    ZEB_Chrono demoChrono;
-    demoChrono.Reset();
-    demoChrono.startTick = static_cast<int32_t>(static_cast<uint32_t>(demoChrono.startTick) -
-                                                static_cast<uint32_t>(fromTicks));
+    StartDemo(fromTicks);
 
     // No pacing of its own: the display's presentation sets the frame rate, and
     // demo time comes from the stopwatches.
     for (;;) {
         if (DisplayPollEvent(Display) == 0) break;
         // The run's end moves with the demo's time when it follows the sound.
-        const int32_t drift = FollowSound(DemoEngine, InstalledSoundtrack());
-        demoChrono.startTick =
-            static_cast<int32_t>(static_cast<uint32_t>(demoChrono.startTick) - static_cast<uint32_t>(drift));
-        if (demoChrono.Elapsed() > duration) break;
+        MoveDemoStopwatch(FollowSound(DemoEngine, Services().soundtrack));
+        if (DemoEnded()) break;
         DemoEngine->RenderFrame(ScreenSurface);
         PresentScreen();
     }

@@ -4,6 +4,7 @@
 // --edit it is the author mode: time keys, the overlay and live reload.
 #pragma once
 
+#include "base/ZEB_Options.h"
 #include "display/ZEB_Display.h"
 
 #include <cstdint>
@@ -29,21 +30,23 @@ struct ZEB_PlayerOptions {
     bool version = false;
 };
 
-// 0 with options set; 2 with the reason and the usage line on standard error.
-int ParsePlayerArguments(int argc, char** argv, ZEB_PlayerOptions* options);
-// The --help text.
+// zebplayer's options, one row each: the command line is read, and --help
+// written, from it.
+const ZEB_OptionTable<ZEB_PlayerOptions>& PlayerOptionTable();
+// 0 with options set; 2 with the reason and the usage lines on standard error.
+int ParsePlayerArguments(int argc, const char* const* argv, ZEB_PlayerOptions* options);
+// The --help text, the usage lines first.
 const char* PlayerHelp();
-const char* PlayerUsage();
 
-// Releases the demo (ReleaseDemo) and then the display. Registered with atexit;
+// Closes the demo (CloseDemo) and then the display. Registered with atexit;
 // safe to call again.
 void ReleaseAtExit();
 // Forgets, without releasing, every object the exit handler would release: for a
 // child process, whose copies belong to its parent.
 void ForgetPlayerObjects();
 
-// The whole run in the current folder (or options.demoFolder). Registers
-// ReleaseAtExit (once per process), reads Engine.ini into Configuration, and
+// The whole run in the current folder (or options.demoFolder), over the installed
+// services. Registers ReleaseAtExit (once per process), opens the demo, and
 // returns 0 after a normal run, 1 when the demo folder or Engine.ini's "Duration"
 // is unusable, or -1 when the display cannot be opened. Fatal errors end the
 // process (in the author mode, not those of a reload).

@@ -3,21 +3,16 @@
 #include "render/ZEB_OfflineRenderer.h"
 
 #include "base/ZEB_BeatClock.h"
-#include "base/ZEB_Chrono.h"
 #include "base/ZEB_Clock.h"
-#include "base/ZEB_FramePeriod.h"
-#include "base/ZEB_Random.h"
-#include "base/ZEB_Workers.h"
-#include "config/QN_INI.h"
-#include "engine/ZEB_ConfigCheck.h"
+#include "base/ZEB_Services.h"
 #include "engine/ZEB_DemoEngine.h"
-#include "engine/ZEB_DemoStartup.h"
-#include "engine/ZEB_ScriptCheck.h"
 #include "music/ZEB_Music.h"
 #include "render/ZEB_FrameSinks.h"
 #include "render/ZEB_OutputGuard.h"
 #include "render/ZEB_RenderProfile.h"
 #include "render/ZEB_RenderProgress.h"
+#include "startup/ZEB_Demo.h"
+#include "startup/ZEB_DemoCheck.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -50,45 +45,17 @@ bool FromStartFolder(const std::string& path, std::string* absolute)
     return true;
 }
 
-// A fresh process's state, so that runs in one process repeat each other.
-void ResetRunState(int fps)
+// --check: the demo check's problems on standard output, a count on standard
+// error; status 1 when there are errors, 0 with only warnings.
+int CheckOnly(const std::string& folder)
 {
-    RenderClock.Set(0);
-    SetTickSource(&RenderClock);
-    RandomReset();
-    MusicTempo = 140.0;
-    MusicStartTick = 0;
-    SetFramePeriodSeconds(1.0 / fps);
-    static const bool registered = std::atexit(ReleaseDemo) == 0;
-    (void)registered;
-    InstallOutputGuard();
-}
-
-void ReleaseRun()
-{
-    ReleaseDemo();
-    delete Configuration;
-    Configuration = nullptr;
-}
-
-// The soundtrack's first frames, as the player's audio thread would decode them.
-std::string SoundtrackProblem(const char* fileName)
-{
-    return MusicDecodeProblem(fileName, 8);
-}
-
-// --check: the problems of Engine.ini, then of the script it names, on standard
-// output; status 1 when there are any.
-int CheckOnly()
-{
-    bool scriptReadable = false;
-    int problems = CheckConfiguration(SoundtrackProblem, stdout, &scriptReadable);
-    char scriptName[256] = "";
-    Configuration->GetString("[ZEB_SCRIPT]", "FileName", scriptName);
-    if (scriptReadable) problems += CheckScript(scriptName, stdout);
-    if (problems > 0) std::fprintf(stderr, "zebrender: %d problem%s in Engine.ini and %s\n", problems,
-                                   problems == 1 ? "" : "s", scriptName);
-    return problems > 0 ? 1 : 0;
+    const ZEB_DemoCheck check = CheckDemoFolder(folder);
+    WriteCheckReport(check.problems, stdout);
+    // The count after the report, also where both streams go to one terminal.
+    if (!check.problems.empty())
+        std::fprintf(stderr, "zebrender: %d error%s and %d warning%s\n", check.errors, check.errors == 1 ? "" : "s",
+                     check.warnings, check.warnings == 1 ? "" : "s");
+    return check.errors > 0 ? 1 : 0;
 }
 
 // The sinks the options ask for, guarded until they are finished; false when one
@@ -122,12 +89,6 @@ int CloseSinks(SinkList* sinks, int status)
     return status;
 }
 
-// The run's thread count: the boxes' worker pool and the PNG writers share it.
-void UseWorkerThreads(int threads)
-{
-    SetWorkerThreads(threads);
-}
-
 // The frame loop: renders until the selected frames are written and every sink
 // that wants the whole demo has seen its end, each frame timed into profile when
 // there is one. 0, or 1 when a sink failed.
@@ -136,13 +97,11 @@ int RenderFrames(const ZEB_RenderOptions& options, int64_t total, const SinkList
     bool wholeDemo = false;
     for (const auto& sink : sinks) wholeDemo = wholeDemo || sink->WantsWholeDemo();
     ZEB_RenderProgress progress(!options.quiet && isatty(STDERR_FILENO), total);
-    ZEB_Chrono demoChrono;
-    demoChrono.Reset();
     int64_t written = 0;
     for (int64_t k = 0; written < total || wholeDemo; ++k) {
         const int32_t ticks = RenderFrameTick(k, options.fps);
         RenderClock.Set(ticks);
-        if (demoChrono.Elapsed() > options.demoSeconds) break;
+        if (DemoEnded()) break;
         if (profile != nullptr) profile->FrameStarted();
         DemoEngine->RenderFrame(ScreenSurface);
         if (profile != nullptr) profile->FrameEnded();
@@ -166,41 +125,40 @@ int RunOfflineRender(const ZEB_RenderOptions& commandLine)
     ZEB_RenderOptions options = commandLine;
     std::string out, sheet;
     if (!FromStartFolder(options.out, &out) || !FromStartFolder(options.sheet, &sheet)) return 1;
-    if (!options.demoFolder.empty() && chdir(options.demoFolder.c_str()) != 0) {
-        std::fprintf(stderr, "zebrender: cannot enter %s: %s\n", options.demoFolder.c_str(), std::strerror(errno));
-        return 1;
-    }
-    ResetRunState(options.fps);
+    // The player's services without a display or a sound device; the box workers
+    // and the PNG writers share the thread count.
+    InstallServices({.clock = &RenderClock,
+                     .soundtrack = Mp3Soundtrack(),
+                     .lineProfile = profile ? profile->Lines() : nullptr,
+                     .workerThreads = options.threads});
+    static const bool registered = std::atexit(CloseDemo) == 0;
+    (void)registered;
+    InstallOutputGuard();
+    if (options.check) return CheckOnly(options.demoFolder);
 
     // The player's start-up, without display, start picture or fade.
-    Configuration = new QN_INI("Engine.ini");
-    SetSoundtrack(Mp3Soundtrack());
-    Mp3Soundtrack()->Choose(SoundtrackChoiceOf(Configuration));
-    if (!options.check) ReportSoundtrackSettingProblems("zebrender");
-    if (options.check) {
-        const int status = CheckOnly();
-        ReleaseRun();
-        return status;
-    }
-    char durationError[512];
-    if (ReadDemoDuration(&options.demoSeconds, durationError, sizeof durationError) != 0) {
-        std::fprintf(stderr, "zebrender: %s\n", durationError);
-        ReleaseRun();
+    ZEB_DemoOpening opening;
+    opening.folder = options.demoFolder;
+    opening.loadScript = false;
+    ZEB_CheckProblem problem;
+    if (OpenDemo(opening, &problem) != 0) {
+        std::fprintf(stderr, "zebrender: %s\n", FormatProblem(problem).c_str());
         return 1;
     }
+    for (const ZEB_CheckProblem& found : SoundtrackSettingProblems(DemoSettings()))
+        std::fprintf(stderr, "zebrender: %s\n", FormatProblem(found).c_str());
+    options.demoSeconds = DemoSeconds();
     const int64_t total = RenderedFrameCount(options);
     if (total == 0 && !out.empty()) {
         std::fprintf(stderr, "zebrender: --from, --frames and --pick select no frame to write "
                              "(the demo ends at %g s)\n", options.demoSeconds);
-        ReleaseRun();
+        CloseDemo();
         return 2;
     }
-    UseWorkerThreads(RenderThreads(options));
-    CreateScreenSurface();
-    LoadDemoScript();
-    // With no audio backend the soundtrack start reads the keys, sets the tempo and
-    // takes MusicStartTick = TickCount() = 0; the engine time starts at tick 0.
-    DemoEngine->Start();
+    LoadDemoScript(1.0 / options.fps);
+    // With no audio backend the soundtrack start sets the tempo and takes
+    // MusicStartTick = TickCount() = 0; the engine time starts at tick 0.
+    StartDemo();
     if (profile) profile->LoadEnded();
 
     SinkList sinks;
@@ -210,7 +168,8 @@ int RunOfflineRender(const ZEB_RenderOptions& commandLine)
     const int status = CloseSinks(&sinks, rendered);
     if (profile && status == 0) profile->Print(stdout, *DemoEngine);
 
-    // Release what the exit handler would, so that another run may follow.
-    ReleaseRun();
+    // Close what the exit handler would, so that another run may follow.
+    CloseDemo();
+    InstallServices({});
     return status;
 }

@@ -2,12 +2,11 @@
 #include "render/ZEB_RenderOptions.h"
 
 #include "base/ZEB_Clock.h"
+#include "base/ZEB_DemoOptions.h"
 #include "base/ZEB_Workers.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <sched.h>
@@ -15,69 +14,24 @@
 
 namespace {
 
-const char* const Usage =
-    "usage: zebrender [--demo DIR] [--fps N] [--frames N] [--from S] [--pick K,K...]\n"
-    "                 [--out DIR/ | --out FILE.mp4 [--size WxH] [--quality Q]]\n"
-    "                 [--sheet FILE.png [--every S]]\n"
-    "                 [--threads N] [--profile] [--check] [--quiet] [--help] [--version]\n"
-    "\n"
-    "Renders the demo in the current folder (or in DIR) without a screen or a sound card,\n"
-    "the same pictures on every run: frame k shows demo tick floor(k x 50 / fps).\n"
-    "\n"
-    "  --demo DIR    change into DIR first (it holds Engine.ini)\n"
-    "  --fps N       frames per second of demo time (default 50)\n"
-    "  --frames N    write N frames (default: up to the end of the demo: Engine.ini's\n"
-    "                Duration in [OPTIONS], seconds or \"music\", 283 s when not set)\n"
-    "  --from S      start writing at demo second S; earlier frames are still rendered\n"
-    "  --pick K,K... write only frames K (numbered from the demo's start); every frame\n"
-    "                up to the last of them is still rendered\n"
-    "  --out DIR/    write frame k as DIR/NNNNNN.png (512 x 256, k with six digits)\n"
-    "  --out FILE    a .mp4, .mkv or .webm video with the soundtrack, made by ffmpeg\n"
-    "                (the sound as the player's decoder plays it)\n"
-    "  --size WxH    size of the video (default 1280x720, nearest-neighbour)\n"
-    "  --quality Q   encoder speed against size: veryfast (default), faster, fast,\n"
-    "                medium, slow, slower or veryslow: slower ones take longer for a\n"
-    "                somewhat better picture at about the same size\n"
-    "  --sheet FILE  also write a contact sheet: a labelled thumbnail every --every\n"
-    "                seconds of the frames rendered (the whole demo with --sheet)\n"
-    "  --every S     seconds between contact sheet thumbnails (default 10)\n"
-    "  --threads N   worker threads, 1 to 64 (default: the cores, at most 8); PNG\n"
-    "                frames are compressed by N writers\n"
-    "  --profile     after the run, print on standard output what the frames cost:\n"
-    "                the frame times (p50, p99, worst ms) and the run's time, then\n"
-    "                every wiring line, costliest first:\n"
-    "                  line  box  mean-ms  worst-ms  share\n"
-    "                (its script line, box, mean and worst ms per frame, share of\n"
-    "                the frame time); a last row \"-  (engine)\" is the time outside\n"
-    "                the lines (clocks, functions)\n"
-    "  --check       render nothing: report the problems of Engine.ini and of the\n"
-    "                script's wiring, one line each with its file and line number;\n"
-    "                exit status 1 when there are any\n"
-    "  --quiet       no progress line\n"
-    "  --help        this text; --version: the program's version\n"
-    "Without --out the demo is rendered and nothing is written: a check that it runs.\n"
-    "Files get their names only when complete; a failed or stopped run removes its\n"
-    "temporary .part files.\n"
-    "Exit status: 0 done, 2 bad arguments (or an --out with no frame selected), 1 the\n"
-    "player's errors (their messages are on standard output) or an output that cannot\n"
-    "be written.\n";
+// The largest --size side.
+constexpr int MaxVideoSide = 8192;
 
-int BadArgument(const char* format, const char* value)
+bool ReadOut(const char* text, ZEB_RenderOptions* options)
 {
-    std::fprintf(stderr, "zebrender: ");
-    std::fprintf(stderr, format, value);
-    std::fprintf(stderr, "\n(zebrender --help lists the options)\n");
-    return 2;
+    options->out = text;
+    return OutputKindOf(options->out) != RenderOutputKind::None;
 }
 
-// A whole decimal number from low to high; false otherwise.
-bool ParseCount(const char* text, int64_t low, int64_t high, int64_t* value)
+bool ReadSize(const char* text, ZEB_RenderOptions* options)
 {
-    char* end = nullptr;
-    errno = 0;
-    const long long parsed = std::strtoll(text, &end, 10);
-    if (end == text || *end != '\0' || errno != 0 || parsed < low || parsed > high) return false;
-    *value = parsed;
+    int width = 0, height = 0;
+    char extra = 0;
+    if (std::sscanf(text, "%dx%d%c", &width, &height, &extra) != 2 || width < 2 || height < 2 || width > MaxVideoSide ||
+        height > MaxVideoSide || width % 2 != 0 || height % 2 != 0)
+        return false;
+    options->videoWidth = width;
+    options->videoHeight = height;
     return true;
 }
 
@@ -108,9 +62,64 @@ RenderOutputKind OutputKindOf(const std::string& out)
     return RenderOutputKind::None;
 }
 
+const ZEB_OptionTable<ZEB_RenderOptions>& RenderOptionTable()
+{
+    using O = ZEB_RenderOptions;
+    static const ZEB_OptionTable<O> table(
+        {"zebrender", "zebrender",
+         "Renders the demo in the current folder (or in DIR) without a screen or a sound\n"
+         "card, the same pictures on every run: frame k shows demo tick\n"
+         "floor(k x 50 / fps).\n",
+         "Without --out the demo is rendered and nothing is written: a check that it runs.\n"
+         "Files get their names only when complete; a failed or stopped run removes its\n"
+         "temporary .part files.\n"
+         "Exit status: 0 done, 2 bad arguments (or an --out with no frame selected), 1 the\n"
+         "player's errors (their messages are on standard output) or an output that cannot\n"
+         "be written.\n"},
+        {
+            DemoFolderOption(&O::demoFolder, "change into DIR first (it holds Engine.ini)"),
+            {"--fps", OptionCount(&O::fps, "N", 1, 1000), "frames per second of demo time, {bounds} (default 50)"},
+            FramesOption(&O::frames, "write N frames (default: up to the end of the demo: Engine.ini's Duration in "
+                                     "[OPTIONS], seconds or \"music\", 283 s when not set)"),
+            FromOption(&O::fromTicks, "start writing at demo second S; earlier frames are still rendered"),
+            PickOption(&O::picks, "write only frames K (numbered from the demo's start); every frame up to the "
+                                  "last of them is still rendered"),
+            {"--out", OptionCustom(ReadOut, "DIR/|FILE", "a folder ending in / or a .mp4, .mkv or .webm file"),
+             "DIR/: write frame k as DIR/NNNNNN.png (512 x 256, k with six digits)\n"
+             "FILE: a .mp4, .mkv or .webm video with the soundtrack, made by ffmpeg (the sound as the player's "
+             "decoder plays it)"},
+            {"--size", OptionCustom(ReadSize, "WxH", "an even WIDTHxHEIGHT such as 1280x720"),
+             "size of the video, each side even (default 1280x720, nearest-neighbour)"},
+            {"--quality", OptionWord(&O::quality, "Q", {std::begin(VideoQualities), std::end(VideoQualities)}),
+             "encoder speed against size, fastest first: {words}; slower ones take longer for a somewhat better "
+             "picture at about the same size (default veryfast)"},
+            {"--sheet", OptionText(&O::sheet, "FILE", "a file name"),
+             "also write a contact sheet: a labelled thumbnail every --every seconds of the frames rendered (the "
+             "whole demo with --sheet)"},
+            {"--every", OptionCount(&O::sheetEvery, "S", 1, static_cast<int64_t>(LongestDemoSeconds), "whole seconds"),
+             "seconds between contact sheet thumbnails, {bounds} (default 10)"},
+            ThreadsOption(&O::threads, "worker threads, {bounds} (default: the cores, at most 8); PNG frames are "
+                                       "compressed by N writers"),
+            {"--profile", OptionSwitch(&O::profile),
+             "after the run, print on standard output what the frames cost: the frame times (p50, p99, worst ms) "
+             "and the run's time, then every wiring line, costliest first:\n"
+             "  line  box  mean-ms  worst-ms  share\n"
+             "(its script line, box, mean and worst ms per frame, share of the frame time); a last row "
+             "\"-  (engine)\" is the time outside the lines (clocks, functions)"},
+            {"--check", OptionSwitch(&O::check),
+             "render nothing: report the errors and warnings of Engine.ini and of the script, one line each with "
+             "its file and line number; exit status 1 when there are errors (warnings alone: 0)"},
+            {"--quiet", OptionSwitch(&O::quiet), "no progress line"},
+            HelpOption(&O::help),
+            VersionOption(&O::version),
+        });
+    return table;
+}
+
 const char* RenderUsage()
 {
-    return Usage;
+    static const std::string help = RenderOptionTable().Help();
+    return help.c_str();
 }
 
 const char* RenderVersion()
@@ -120,102 +129,11 @@ const char* RenderVersion()
 
 int ParseRenderArguments(int argc, const char* const* argv, ZEB_RenderOptions* options)
 {
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--help") {
-            options->help = true;
-            continue;
-        }
-        if (arg == "--version") {
-            options->version = true;
-            continue;
-        }
-        if (arg == "--quiet") {
-            options->quiet = true;
-            continue;
-        }
-        if (arg == "--check") {
-            options->check = true;
-            continue;
-        }
-        if (arg == "--profile") {
-            options->profile = true;
-            continue;
-        }
-        if (arg != "--demo" && arg != "--fps" && arg != "--frames" && arg != "--from" && arg != "--out" &&
-            arg != "--size" && arg != "--pick" && arg != "--sheet" && arg != "--every" && arg != "--quality" &&
-            arg != "--threads")
-            return BadArgument("unknown argument %s", argv[i]);
-        if (i + 1 >= argc) return BadArgument("%s needs a value", argv[i]);
-        const char* value = argv[++i];
-        int64_t number = 0;
-        if (arg == "--demo") {
-            if (*value == '\0') return BadArgument("--demo needs a folder%s", "");
-            options->demoFolder = value;
-        } else if (arg == "--fps") {
-            if (!ParseCount(value, 1, 1000, &number)) return BadArgument("--fps takes a whole number from 1 to 1000, not %s", value);
-            options->fps = static_cast<int>(number);
-        } else if (arg == "--frames") {
-            if (!ParseCount(value, 0, 100000000, &number)) return BadArgument("--frames takes a whole number, not %s", value);
-            options->frames = number;
-        } else if (arg == "--from") {
-            char* end = nullptr;
-            const double seconds = std::strtod(value, &end);
-            if (end == value || *end != '\0' || !(seconds >= 0.0) || seconds > 100000.0)
-                return BadArgument("--from takes a number of seconds, not %s", value);
-            // To the nearest tick.
-            options->fromTicks = static_cast<int32_t>(seconds * TicksPerSecond + 0.5);
-        } else if (arg == "--sheet") {
-            if (*value == '\0') return BadArgument("--sheet needs a file name%s", "");
-            options->sheet = value;
-        } else if (arg == "--every") {
-            if (!ParseCount(value, 1, static_cast<int64_t>(LongestDemoSeconds), &number))
-                return BadArgument("--every takes whole seconds from 1 to 86400, not %s", value);
-            options->sheetEvery = static_cast<int>(number);
-        } else if (arg == "--threads") {
-            if (!ParseCount(value, 1, MaxWorkerThreads, &number))
-                return BadArgument("--threads takes a whole number from 1 to 64, not %s", value);
-            options->threads = static_cast<int>(number);
-        } else if (arg == "--pick") {
-            // Comma-separated frame numbers, kept sorted and without repeats.
-            options->picks.clear();
-            const std::string list = value;
-            size_t start = 0;
-            while (true) {
-                const size_t comma = list.find(',', start);
-                const std::string item = list.substr(start, comma == std::string::npos ? comma : comma - start);
-                if (!ParseCount(item.c_str(), 0, 100000000, &number))
-                    return BadArgument("--pick takes frame numbers separated by commas, not %s", value);
-                options->picks.push_back(number);
-                if (comma == std::string::npos) break;
-                start = comma + 1;
-            }
-            std::sort(options->picks.begin(), options->picks.end());
-            options->picks.erase(std::unique(options->picks.begin(), options->picks.end()), options->picks.end());
-        } else if (arg == "--out") {
-            options->out = value;
-            if (OutputKindOf(options->out) == RenderOutputKind::None)
-                return BadArgument("--out takes a folder ending in / or a .mp4, .mkv or .webm file, not %s", value);
-        } else if (arg == "--quality") {
-            if (std::find_if(std::begin(VideoQualities), std::end(VideoQualities), [&](const char* word) {
-                    return std::strcmp(word, value) == 0;
-                }) == std::end(VideoQualities))
-                return BadArgument("--quality takes veryfast, faster, fast, medium, slow, slower or veryslow, not %s",
-                                   value);
-            options->quality = value;
-        } else if (arg == "--size") {
-            int width = 0, height = 0;
-            char extra = 0;
-            if (std::sscanf(value, "%dx%d%c", &width, &height, &extra) != 2 || width < 2 || height < 2 ||
-                width > 8192 || height > 8192 || width % 2 != 0 || height % 2 != 0)
-                return BadArgument("--size takes an even WIDTHxHEIGHT such as 1280x720, not %s", value);
-            options->videoWidth = width;
-            options->videoHeight = height;
-        }
-    }
+    const ZEB_OptionTable<ZEB_RenderOptions>& table = RenderOptionTable();
+    if (table.Read(argc, argv, options) != 0) return 2;
     // Picked frames are stills: a video of them would not keep time with its sound.
     if (!options->picks.empty() && OutputKindOf(options->out) == RenderOutputKind::Video)
-        return BadArgument("--pick writes PNG frames: give --out DIR/, not %s", options->out.c_str());
+        return table.Refuse("--pick writes PNG frames: give --out DIR/, not " + options->out);
     return 0;
 }
 

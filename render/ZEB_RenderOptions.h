@@ -3,6 +3,7 @@
 #pragma once
 
 #include "base/ZEB_Clock.h"
+#include "base/ZEB_Options.h"
 
 #include <cstdint>
 #include <string>
@@ -30,6 +31,7 @@ struct ZEB_RenderOptions {
     // the run reads into it before it counts frames; DefaultDemoSeconds when not set.
     double demoSeconds = DefaultDemoSeconds;
 };
+
 // The threads a run uses (PNG writers, box workers): options.threads when given,
 // else the cores this process may run on (taskset and cgroups included), 1 to 8.
 int RenderThreads(const ZEB_RenderOptions& options);
@@ -44,6 +46,10 @@ RenderOutputKind OutputKindOf(const std::string& out);
 // ffmpeg's name of the container a video file name asks for ("mp4", "matroska",
 // "webm"), or null when it names no video.
 const char* VideoFormatOf(const std::string& out);
+
+// zebrender's options, one row each: the command line is read, and --help
+// written, from it.
+const ZEB_OptionTable<ZEB_RenderOptions>& RenderOptionTable();
 
 // The text --help prints, and the line --version prints.
 const char* RenderUsage();

@@ -50,12 +50,6 @@ ZEB_RenderProfile::ZEB_RenderProfile() : runStart(Clock::now()), loadEnd(runStar
 {
     // A whole demo at 50 frames a second, so that its frames add no allocation.
     frameNs.reserve(16384);
-    SetLineProfile(&lines);
-}
-
-ZEB_RenderProfile::~ZEB_RenderProfile()
-{
-    if (InstalledLineProfile() == &lines) SetLineProfile(nullptr);
 }
 
 void ZEB_RenderProfile::LoadEnded()

@@ -4,7 +4,7 @@
 // own script.
 #pragma once
 
-#include "engine/ZEB_LineProfile.h"
+#include "base/ZEB_LineProfile.h"
 
 #include <chrono>
 #include <cstdint>
@@ -26,9 +26,8 @@ ZEB_FrameTimes SummarizeFrameTimes(std::vector<int64_t> frameNs);
 
 class ZEB_RenderProfile {
 public:
-    // The run starts now; installs the engine's line profile until destroyed.
+    // The run starts now.
     ZEB_RenderProfile();
-    ~ZEB_RenderProfile();
     ZEB_RenderProfile(const ZEB_RenderProfile&) = delete;
     ZEB_RenderProfile& operator=(const ZEB_RenderProfile&) = delete;
 
@@ -37,6 +36,9 @@ public:
     // Around each RenderFrame call.
     void FrameStarted();
     void FrameEnded();
+
+    // What the engine fills while it is installed (ZEB_Services::lineProfile).
+    ZEB_LineProfile* Lines() { return &lines; }
 
     // The report (see --help), with the box names of engine, the engine that drew
     // the frames; the run's time counts up to now.

@@ -5,7 +5,7 @@
 #include "render/ZEB_FrameSinks.h"
 
 #include "base/ZEB_Screen.h"
-#include "config/QN_INI.h"
+#include "startup/ZEB_Demo.h"
 #include "music/ZEB_Music.h"
 #include "render/ZEB_FrameQueue.h"
 #include "render/ZEB_VideoPipe.h"
@@ -210,11 +210,8 @@ private:
 std::unique_ptr<ZEB_FrameSink> MakeVideoSink(const ZEB_RenderOptions& options, const std::string& file,
                                              int64_t frameCount)
 {
-    int type = 0;
-    char soundtrack[256] = "";
-    Configuration->GetInt("[ZEB_ZIK]", "Type", &type);
-    Configuration->GetString("[ZEB_ZIK]", "FileName", soundtrack);
+    const ZEB_SoundtrackChoice& soundtrack = DemoSettings().soundtrack;
     auto sink = std::make_unique<VideoSink>(file, options.fps);
-    if (!sink->Open(options, type == 1 ? soundtrack : nullptr, frameCount)) return nullptr;
+    if (!sink->Open(options, soundtrack.mp3 ? soundtrack.fileName.c_str() : nullptr, frameCount)) return nullptr;
     return sink;
 }

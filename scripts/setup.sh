@@ -4,9 +4,9 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config git clang libclang-rt-14-dev libomp-dev
+  build-essential cmake pkg-config git clang clang-format libclang-rt-14-dev libomp-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsleef-dev libjpeg62-turbo-dev libpng-dev libsdl2-dev libmpg123-dev
+  libsleef-dev libjpeg62-turbo-dev libpng-dev libdeflate-dev libsdl2-dev libmpg123-dev
   lame ffmpeg
   xvfb openbox xdotool valgrind python3
 )

@@ -7,6 +7,9 @@
 #   scripts/web.sh --demo DIR      pack the demo in DIR instead
 #   scripts/web.sh --serve [PORT]  then serve build-web/ on 127.0.0.1 (default 8080)
 #   scripts/web.sh --no-install    skip the package set-up
+#   scripts/web.sh --native PRESET the native build that packs the demo and that the
+#                                  tests compare with (default: default, in build/;
+#                                  another preset builds in build-PRESET/)
 #
 # build-web/ then holds index.html, player.js, zebplayer.js, zebplayer.wasm and
 # demo/ (the files a web site needs, docs/web.md), and zebrender.js for node.
@@ -17,12 +20,14 @@ demo=""
 serve=""
 port=8080
 install=1
+native=default
 while [ $# -gt 0 ]; do
   case "$1" in
     --demo) [ $# -ge 2 ] || { echo "web.sh: --demo needs a folder" >&2; exit 2; }; demo="$2"; shift 2 ;;
     --serve) serve=1; shift; if [ $# -gt 0 ] && [[ "$1" =~ ^[0-9]+$ ]]; then port="$1"; shift; fi ;;
     --no-install) install=""; shift ;;
-    -h|--help) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --native) [ $# -ge 2 ] || { echo "web.sh: --native needs a preset" >&2; exit 2; }; native="$2"; shift 2 ;;
+    -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "web.sh: unknown argument $1 (--help lists them)" >&2; exit 2 ;;
   esac
 done
@@ -51,15 +56,17 @@ if [ -n "$install" ]; then
 fi
 
 # Native: the packing tool, the example demo and zebrender (which the tests compare with).
-cmake --preset default >/dev/null
-cmake --build --preset default -j8 --target zebwebpack zebdemo zebrender
+native_dir=build
+[ "$native" = default ] || native_dir="build-$native"
+cmake --preset "$native" >/dev/null
+cmake --build --preset "$native" -j8 --target zebwebpack zebdemo zebrender
 
 # The WebAssembly programs (the preset points Debian's emscripten at the node
 # modules its tools need).
 cmake --preset web >/dev/null
 cmake --build --preset web -j8
 
-build/bin/zebwebpack "${demo:-build/demo}" build-web/demo
+"$native_dir/bin/zebwebpack" "${demo:-$native_dir/demo}" build-web/demo
 
 echo "web.sh: build-web/ is ready; scripts/web.sh --serve serves it"
 if [ -n "$serve" ]; then

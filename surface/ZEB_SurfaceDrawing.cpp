@@ -3,6 +3,9 @@
 // wobble and the smear work on 512 x 256 surfaces only and do nothing on others.
 #include "surface/ZEB_Surface.h"
 
+#include "surface/ZEB_RadialLoops.h"
+
+#include "base/ZEB_CodeCopy.h"
 #include "base/ZEB_Math.h"
 #include "base/ZEB_Workers.h"
 
@@ -223,44 +226,6 @@ inline uint32_t RayPixel(uint32_t previous, uint32_t own)
            RayChannel(previous >> 8 & 255, own >> 8 & 255) << 8 | RayChannel(previous & 255, own & 255);
 }
 
-// Wedge pixel, per channel: min(255, W s / 65536 + (65536 - W) v / 65536 + c 1507 / 65536),
-// each term floored; W is a 16.16 weight below 1.
-inline uint32_t WedgeChannel(uint32_t weight, uint32_t s, uint32_t v, uint32_t c)
-{
-    return std::min(255u, ((weight * s) >> 16) + (((65536u - weight) * v) >> 16) + ((c * 1507u) >> 16));
-}
-
-inline uint32_t WedgePixel(uint32_t weight, uint32_t s, uint32_t v, uint32_t c)
-{
-    return WedgeChannel(weight, s >> 16 & 255, v >> 16 & 255, c >> 16 & 255) << 16 |
-           WedgeChannel(weight, s >> 8 & 255, v >> 8 & 255, c >> 8 & 255) << 8 |
-           WedgeChannel(weight, s & 255, v & 255, c & 255);
-}
-
-// The wedge weights (k << 16) / divisor for k = 1, 2, ... exactly, without a
-// division per pixel: quotient and remainder advance by those of 65536 / divisor.
-class RunningWeight {
-public:
-    explicit RunningWeight(int divisor)
-        : divisor(static_cast<uint32_t>(divisor)), stepQuotient(65536u / this->divisor),
-          stepRemainder(65536u % this->divisor), quotient(stepQuotient), remainder(stepRemainder)
-    {
-    }
-    uint32_t Value() const { return quotient; }
-    void Next()
-    {
-        quotient += stepQuotient;
-        remainder += stepRemainder;
-        if (remainder >= divisor) {
-            remainder -= divisor;
-            ++quotient;
-        }
-    }
-
-private:
-    uint32_t divisor, stepQuotient, stepRemainder, quotient, remainder;
-};
-
 } // namespace
 
 // Light rays from (cx, cy): first the eight rays (axes and diagonals), each pixel
@@ -274,7 +239,7 @@ void ZEB_Surface::RadialSmear(int cx, int cy)
     uint32_t* px = pixels;
     auto at = [px](int x, int y) -> uint32_t& { return px[y * kScreenWidth + x]; };
 
-    // Each ray and then each quadrant writes only its own pixels: they go to the
+    // Each ray and then each wedge writes only its own pixels: they go to the
     // worker threads.
     static constexpr int kRays[8][2] = {{1, 1}, {1, -1}, {0, -1}, {-1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}};
     ForEachIndex(8, [&](int r) {
@@ -287,37 +252,8 @@ void ZEB_Surface::RadialSmear(int cx, int cy)
         }
     });
 
-    // Quadrants: below-right, below-left, above-right, above-left; sx and sy point
-    // away from the centre. Each quadrant's wedges split at its diagonal: a pixel
-    // nearer the vertical axis reads the row before it, one nearer the horizontal
-    // axis the column before it, and neither reads the other wedge. So all eight
-    // wedges go to the worker threads, the steep ones row by row and the shallow
-    // ones column by column; each row or column keeps one fixed divisor.
-    static constexpr int kQuadrants[4][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
-    ForEachIndex(8, [&](int wedge) {
-        const int sx = kQuadrants[wedge / 2][0], sy = kQuadrants[wedge / 2][1];
-        const int rows = sy > 0 ? kScreenHeight - 1 - cy : cy;
-        const int columns = sx > 0 ? kScreenWidth - 1 - cx : cx;
-        if (wedge % 2 == 0) {
-            for (int dy = 1; dy <= rows; ++dy) {
-                const int y = cy + sy * dy;
-                const int steepEnd = std::min(dy - 1, columns);
-                RunningWeight weight(dy); // (dx << 16) / dy
-                for (int dx = 1; dx <= steepEnd; ++dx, weight.Next()) {
-                    const int x = cx + sx * dx;
-                    at(x, y) = WedgePixel(weight.Value(), at(x - sx, y - sy), at(x, y - sy), at(x, y));
-                }
-            }
-        } else {
-            for (int dx = 2; dx <= columns; ++dx) {
-                const int x = cx + sx * dx;
-                const int shallowEnd = std::min(dx - 1, rows);
-                RunningWeight weight(dx); // (dy << 16) / dx
-                for (int dy = 1; dy <= shallowEnd; ++dy, weight.Next()) {
-                    const int y = cy + sy * dy;
-                    at(x, y) = WedgePixel(weight.Value(), at(x - sx, y - sy), at(x - sx, y), at(x, y));
-                }
-            }
-        }
-    });
+    // Then the wedges between the rays, eight of them, on the worker threads
+    // (ZEB_RadialLoops.h).
+    const ZEB_RadialLoops& loops = ZEB_COPY_IN_USE(ZEB_RadialLoops);
+    ForEachIndex(RadialWedges, [&](int wedge) { loops.wedge(px, cx, cy, wedge); });
 }

@@ -41,6 +41,11 @@ if(TARGET zebplayer AND TARGET zebrender)
   add_test(NAME author_e2e
            COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/author_e2e.sh $<TARGET_FILE:zebplayer> $<TARGET_FILE:zebrender>)
   set_tests_properties(author_e2e PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+  # The key editor: a key typed while paused lands in the keys file and in the
+  # window's picture, as zebrender draws it (tests/e2e/keys_e2e.sh).
+  add_test(NAME keys_e2e
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/keys_e2e.sh $<TARGET_FILE:zebplayer> $<TARGET_FILE:zebrender>)
+  set_tests_properties(keys_e2e PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
 endif()
 
 # The web build: the golden frames through its node renderer and the page in

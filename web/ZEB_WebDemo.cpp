@@ -2,14 +2,11 @@
 #include "ZEB_WebDemo.h"
 
 #include "base/ZEB_BeatClock.h"
-#include "base/ZEB_Chrono.h"
 #include "base/ZEB_FatalError.h"
-#include "base/ZEB_FramePeriod.h"
-#include "base/ZEB_Random.h"
-#include "config/QN_INI.h"
+#include "base/ZEB_Services.h"
 #include "engine/ZEB_DemoEngine.h"
-#include "engine/ZEB_DemoStartup.h"
-#include "base/ZEB_Soundtrack.h"
+#include "startup/ZEB_Demo.h"
+#include "startup/ZEB_StartPicture.h"
 #include "surface/ZEB_Surface.h"
 
 #include <cstdio>
@@ -21,8 +18,7 @@ namespace {
 
 // The soundtrack as the engine starts it. The page plays the MP3 itself, through
 // the browser's decoder, from the tick this start takes; here, as in the native
-// programs without a sound device, the keys are read, the tempo set and the file
-// checked.
+// programs without a sound device, the tempo is set and the file checked.
 class WebSoundtrack : public ZEB_Soundtrack {
 public:
     void Choose(const ZEB_SoundtrackChoice& next) override { choice = next; }
@@ -41,70 +37,61 @@ public:
     void PlayFrom(int32_t) override {}
     // The browser decodes the MP3; its length is not known here.
     double LengthSeconds() override { return -1.0; }
+    std::string WhyNotPlayable() override { return ""; }
 
 private:
     ZEB_SoundtrackChoice choice;
 };
 
 WebSoundtrack Soundtrack;
-ZEB_Chrono* DemoChrono = nullptr;
-std::string SoundtrackFile;
+double LoadFramePeriod = 1.0 / 60.0; // for the script's loading
 
 } // namespace
 
-void WebOpenDemo(double framePeriodSeconds)
+int WebOpenDemo(double framePeriodSeconds)
 {
-    WebClock.Set(0);
-    SetTickSource(&WebClock);
-    RandomReset();
-    MusicTempo = 140.0;
-    MusicStartTick = 0;
-    SetFramePeriodSeconds(framePeriodSeconds);
-    Configuration = new QN_INI("Engine.ini");
-    const ZEB_SoundtrackChoice choice = SoundtrackChoiceOf(Configuration);
-    SetSoundtrack(&Soundtrack);
-    Soundtrack.Choose(choice);
-    CreateScreenSurface();
-    SoundtrackFile = choice.mp3 ? choice.fileName : "";
+    InstallServices({.clock = &WebClock, .soundtrack = &Soundtrack});
+    LoadFramePeriod = framePeriodSeconds;
+    ZEB_DemoOpening opening;
+    opening.loadScript = false;
+    ZEB_CheckProblem problem;
+    if (OpenDemo(opening, &problem) != 0) {
+        std::fprintf(stderr, "%s\n", FormatProblem(problem).c_str());
+        return 1;
+    }
+    return 0;
 }
 
 ZEB_Surface* WebLoadStartPicture()
 {
-    char startImage[256] = "";
-    Configuration->GetString("[OPTIONS]", "StartImage", startImage);
-    return LoadStartPicture(startImage);
+    return LoadStartPicture(DemoSettings().startImage, "zebplayer");
 }
 
 void WebLoadScript()
 {
-    LoadDemoScript();
+    LoadDemoScript(LoadFramePeriod);
 }
 
 void WebStartDemo()
 {
-    DemoEngine->Start();
-    delete DemoChrono;
-    DemoChrono = new ZEB_Chrono;
-    DemoChrono->Reset();
+    StartDemo();
 }
 
 bool WebRenderFrame()
 {
-    if (DemoChrono->Elapsed() > DefaultDemoSeconds) return false;
+    if (DemoEnded()) return false;
     DemoEngine->RenderFrame(ScreenSurface);
     return true;
 }
 
 void WebCloseDemo()
 {
-    ReleaseDemo();
-    delete DemoChrono;
-    DemoChrono = nullptr;
-    delete Configuration;
-    Configuration = nullptr;
+    CloseDemo();
+    InstallServices({});
 }
 
 const char* WebSoundtrackFile()
 {
-    return SoundtrackFile.c_str();
+    const ZEB_SoundtrackChoice& soundtrack = DemoSettings().soundtrack;
+    return soundtrack.mp3 ? soundtrack.fileName.c_str() : "";
 }

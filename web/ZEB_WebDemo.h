@@ -1,6 +1,7 @@
-// The demo in the web module: the player's start-up without display or sound
-// device, on a clock the host sets (the page from its audio clock, the node
-// renderer frame by frame), and the frame loop's steps for the host to call.
+// The demo in the web module: the player's start-up (startup/ZEB_Demo.h) without
+// display or sound device, on a clock the host sets (the page from its audio
+// clock, the node renderer frame by frame), and the frame loop's steps for the host
+// to call.
 #pragma once
 
 #include "base/ZEB_Clock.h"
@@ -12,11 +13,13 @@ class ZEB_Surface;
 // The tick count the demo sees (1/50 s); the host sets it before each step.
 extern ZEB_VirtualClock WebClock;
 
-// In the current folder: installs the clock, resets the shared random sequence
-// and the beat clock, reads Engine.ini, creates the screen surface and installs
-// the web soundtrack. framePeriodSeconds: the period of one displayed frame.
-void WebOpenDemo(double framePeriodSeconds);
-// The start picture of "[OPTIONS]" "StartImage" (black when it cannot be read).
+// Opens the demo in the current folder on the web clock and soundtrack: clocks
+// and random sequence reset, Engine.ini read, the screen surface made.
+// framePeriodSeconds: the period of one displayed frame, for the script's loading.
+// 0; or 1 after the reason on standard error ("Engine.ini:3: error: ..."), nothing
+// left open.
+int WebOpenDemo(double framePeriodSeconds);
+// The start picture of the settings (black when it cannot be read).
 ZEB_Surface* WebLoadStartPicture();
 // Creates the engine and loads the script; errors end the run with their message.
 void WebLoadScript();
@@ -24,10 +27,10 @@ void WebLoadScript();
 // demo stopwatch.
 void WebStartDemo();
 // Renders the next frame into the screen surface at the clock's tick; false, with
-// nothing drawn, once the demo's 283 seconds have passed.
+// nothing drawn, once the demo's length (Engine.ini's Duration) has passed.
 bool WebRenderFrame();
-// Releases the engine, the screen surface and the configuration.
+// Closes the demo and takes the web services away.
 void WebCloseDemo();
 
-// The soundtrack the page plays: "[ZEB_ZIK]" "FileName" when "Type" is 1, else "".
+// The soundtrack the page plays: the MP3 file the settings choose, else "".
 const char* WebSoundtrackFile();

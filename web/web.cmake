@@ -1,5 +1,5 @@
 # The web build, under emscripten (preset "web", folder build-web/): the core
-# layers, base to engine, as the native build defines them, with stand-ins for the
+# layers, base to startup, as the native build defines them, with stand-ins for the
 # two host libraries the core includes (standin/: SLEEF over the C library's
 # functions, libjpeg over pictures decoded natively when a demo is packed), and two
 # WebAssembly programs:
@@ -17,11 +17,14 @@ zeb_layer(surface SEES base EXCLUDE "ZEB_PngFile\\.cpp$" LINKS zeb_base zeb_web_
 zeb_layer(boxes SEES base functions surface LINKS zeb_base zeb_functions zeb_surface)
 zeb_layer(engine SEES base config functions surface boxes
           LINKS zeb_base zeb_config zeb_functions zeb_surface zeb_boxes)
+# The demo check runs in a child process, which the page does not have.
+zeb_layer(startup SEES base config functions surface boxes engine EXCLUDE "ZEB_DemoCheck\\.cpp$"
+          LINKS zeb_base zeb_config zeb_surface zeb_engine)
 
 # The web entry points see the core through their own view, like a layer above it.
 set(ZEB_WEB_VIEW ${CMAKE_BINARY_DIR}/layers/web)
 file(MAKE_DIRECTORY ${ZEB_WEB_VIEW})
-foreach(seen base config functions surface boxes engine)
+foreach(seen base functions surface boxes engine startup)
   file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${seen} ${ZEB_WEB_VIEW}/${seen} SYMBOLIC)
 endforeach()
 
@@ -32,7 +35,7 @@ set(ZEB_WEB_LINK_COMMON -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB)
 function(zeb_web_program name entry)
   add_executable(${name} ${CMAKE_SOURCE_DIR}/web/${entry} ${CMAKE_SOURCE_DIR}/web/ZEB_WebDemo.cpp)
   target_include_directories(${name} PRIVATE ${ZEB_WEB_VIEW})
-  target_link_libraries(${name} PRIVATE zeb_engine zeb_boxes zeb_surface zeb_functions zeb_config zeb_base
+  target_link_libraries(${name} PRIVATE zeb_startup zeb_engine zeb_boxes zeb_surface zeb_functions zeb_config zeb_base
                                         zeb_web_standins)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR} SUFFIX ".js")
 endfunction()

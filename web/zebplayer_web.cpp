@@ -5,7 +5,8 @@
 #include "ZEB_WebDemo.h"
 
 #include "base/ZEB_Screen.h"
-#include "engine/ZEB_DemoStartup.h"
+#include "startup/ZEB_Demo.h"
+#include "startup/ZEB_StartPicture.h"
 #include "surface/ZEB_Surface.h"
 
 #include <cstdint>
@@ -22,12 +23,14 @@ uint8_t CanvasPixels[ScreenWidth * ScreenHeight * 4];
 extern "C" {
 
 // In the current folder (the packed demo): Engine.ini, the screen with the start
-// picture on it. framePeriodSeconds: the display's refresh period.
-EMSCRIPTEN_KEEPALIVE void ZebWebLoad(double framePeriodSeconds)
+// picture on it. framePeriodSeconds: the display's refresh period. 0; 1 when the
+// demo cannot be opened (its reason is on standard error).
+EMSCRIPTEN_KEEPALIVE int ZebWebLoad(double framePeriodSeconds)
 {
-    WebOpenDemo(framePeriodSeconds);
+    if (WebOpenDemo(framePeriodSeconds) != 0) return 1;
     StartPicture = WebLoadStartPicture();
     ScreenSurface->CopyFrom(StartPicture);
+    return 0;
 }
 
 // The script, behind the start picture; then the fade may begin.

@@ -4,8 +4,11 @@
 // byte. build-web/zebrender.js runs it; the file system is the host's.
 #include "ZEB_WebDemo.h"
 
+#include "base/ZEB_Clock.h"
+#include "base/ZEB_DemoOptions.h"
+#include "base/ZEB_Options.h"
 #include "base/ZEB_Screen.h"
-#include "engine/ZEB_DemoStartup.h"
+#include "startup/ZEB_Demo.h"
 #include "surface/ZEB_Surface.h"
 
 #include <algorithm>
@@ -24,26 +27,6 @@
 
 namespace {
 
-const char* const Usage =
-    "usage: node zebrender.js [--demo DIR] [--frames N] [--from S] [--pick K,K...]\n"
-    "                         [--out DIR/] [--ppm] [--math-log FILE] [--help]\n"
-    "\n"
-    "Renders a demo packed for the web (scripts/web.sh --demo DIR packs one) with the\n"
-    "WebAssembly engine, frame k at demo tick k (50 frames a second), as zebrender does.\n"
-    "\n"
-    "  --demo DIR    the packed demo (default: the example demo packed beside this file)\n"
-    "  --frames N    write N frames (default: up to the end of the demo, 283 s)\n"
-    "  --from S      start writing at demo second S; earlier frames are still rendered\n"
-    "  --pick K,K... write only frames K; every frame up to the last of them is rendered\n"
-    "  --out DIR/    write frame k as DIR/NNNNNN.png (512 x 256, k with six digits)\n"
-    "  --ppm         write DIR/NNNNNN.ppm (binary PPM) instead of PNG\n"
-    "  --math-log FILE  write the distinct calls of sin, cos, atan2, acos and exp made\n"
-    "                while the demo is set up (frame -1) and while the written frames\n"
-    "                render, with their results, for build/bin/zebmathcheck\n"
-    "Without --out the demo is rendered and nothing is written.\n"
-    "Exit status: 0 done, 2 bad arguments, 1 an output that cannot be written; the\n"
-    "demo's own errors print the player's messages on standard output.\n";
-
 struct Options {
     std::string demo;
     int64_t frames = -1;
@@ -52,72 +35,60 @@ struct Options {
     std::string out;
     bool ppm = false;
     std::string mathLog;
+    bool help = false;
 };
 
-int BadArgument(const std::string& why)
+bool ReadOut(const char* text, Options* options)
 {
-    std::fprintf(stderr, "zebrender.js: %s\n(--help lists the options)\n", why.c_str());
-    return 2;
+    options->out = text;
+    return !options->out.empty() && options->out.back() == '/';
 }
 
-bool ParseCount(const char* text, int64_t* value)
+const ZEB_OptionTable<Options>& OptionTable()
 {
-    char* end = nullptr;
-    errno = 0;
-    const long long parsed = std::strtoll(text, &end, 10);
-    if (end == text || *end != '\0' || errno != 0 || parsed < 0 || parsed > 100000000) return false;
-    *value = parsed;
-    return true;
+    using O = Options;
+    static const ZEB_OptionTable<O> table(
+        {"zebrender.js", "node zebrender.js",
+         "Renders a demo packed for the web (scripts/web.sh --demo DIR packs one) with\n"
+         "the WebAssembly engine, frame k at demo tick k (50 frames a second), as\n"
+         "zebrender does.\n",
+         "Without --out the demo is rendered and nothing is written.\n"
+         "Exit status: 0 done, 2 bad arguments, 1 an output that cannot be written; the\n"
+         "demo's own errors print the player's messages on standard output.\n"},
+        {
+            DemoFolderOption(&O::demo, "the packed demo (default: the example demo packed beside this file)"),
+            FramesOption(&O::frames, "write N frames (default: up to the end of the demo: Engine.ini's Duration, "
+                                              "283 s when it sets none)"),
+            FromOption(&O::fromTicks, "start writing at demo second S; earlier frames are still rendered"),
+            PickOption(&O::picks, "write only frames K; every frame up to the last of them is rendered"),
+            {"--out", OptionCustom(ReadOut, "DIR/", "a folder ending in /"),
+             "write frame k as DIR/NNNNNN.png (512 x 256, k with six digits)"},
+            {"--ppm", OptionSwitch(&O::ppm), "write DIR/NNNNNN.ppm (binary PPM) instead of PNG"},
+            {"--math-log", OptionText(&O::mathLog, "FILE", "a file name"),
+             "write the distinct calls of sin, cos, atan2, acos and exp made while the demo is set up (frame -1) "
+             "and while the written frames render, with their results, for build/bin/zebmathcheck"},
+            HelpOption(&O::help),
+        });
+    return table;
 }
 
-// 0, 1 for --help, or 2 after a message.
+// 0, or 2 after a message.
 int ParseArguments(int argc, char** argv, Options* options)
 {
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--help") return 1;
-        if (arg == "--ppm") {
-            options->ppm = true;
-            continue;
-        }
-        if (arg != "--demo" && arg != "--frames" && arg != "--from" && arg != "--pick" && arg != "--out" &&
-            arg != "--math-log")
-            return BadArgument("unknown argument " + arg);
-        if (i + 1 >= argc) return BadArgument(arg + " needs a value");
-        const char* value = argv[++i];
-        int64_t number = 0;
-        if (arg == "--demo") {
-            options->demo = value;
-        } else if (arg == "--math-log") {
-            options->mathLog = value;
-        } else if (arg == "--frames") {
-            if (!ParseCount(value, &number)) return BadArgument("--frames takes a whole number, not " + std::string(value));
-            options->frames = number;
-        } else if (arg == "--from") {
-            char* end = nullptr;
-            const double seconds = std::strtod(value, &end);
-            if (end == value || *end != '\0' || !(seconds >= 0.0) || seconds > 100000.0)
-                return BadArgument("--from takes a number of seconds, not " + std::string(value));
-            options->fromTicks = static_cast<int32_t>(seconds * TicksPerSecond + 0.5); // to the nearest tick
-        } else if (arg == "--pick") {
-            std::string list = value;
-            for (size_t start = 0; start <= list.size();) {
-                const size_t comma = std::min(list.find(',', start), list.size());
-                if (!ParseCount(list.substr(start, comma - start).c_str(), &number))
-                    return BadArgument("--pick takes frame numbers separated by commas, not " + list);
-                options->picks.push_back(number);
-                start = comma + 1;
-            }
-            std::sort(options->picks.begin(), options->picks.end());
-            options->picks.erase(std::unique(options->picks.begin(), options->picks.end()), options->picks.end());
-        } else if (arg == "--out") {
-            options->out = value;
-            if (options->out.empty() || options->out.back() != '/')
-                return BadArgument("--out takes a folder ending in /, not " + options->out);
-        }
-    }
-    if (options->demo.empty()) return BadArgument("--demo needs a folder");
+    if (OptionTable().Read(argc, argv, options) != 0) return 2;
+    if (options->demo.empty() && !options->help) return OptionTable().Refuse("--demo needs a folder");
     return 0;
+}
+
+// A name given from where the program was started, made absolute before the demo's
+// folder is entered. False when the current folder cannot be read.
+bool FromHere(std::string* name)
+{
+    if (name->empty() || (*name)[0] == '/') return true;
+    char here[4096];
+    if (getcwd(here, sizeof here) == nullptr) return false;
+    *name = std::string(here) + "/" + *name;
+    return true;
 }
 
 // The math calls of the frames being written, each distinct call once: function,
@@ -282,23 +253,15 @@ bool WriteFrame(const std::string& name, const std::vector<uint8_t>& rgb, bool p
 int main(int argc, char** argv)
 {
     Options options;
-    const int parsed = ParseArguments(argc, argv, &options);
-    if (parsed == 1) {
-        std::fputs(Usage, stdout);
+    if (ParseArguments(argc, argv, &options) != 0) return 2;
+    if (options.help) {
+        std::fputs(OptionTable().Help().c_str(), stdout);
         return 0;
     }
-    if (parsed != 0) return 2;
 
-    // The output folder is named from where the program was started.
-    if (!options.out.empty() && options.out[0] != '/') {
-        char here[4096];
-        if (getcwd(here, sizeof here) == nullptr) return BadArgument("cannot read the current folder");
-        options.out = std::string(here) + "/" + options.out;
-    }
-    if (!options.mathLog.empty() && options.mathLog[0] != '/') {
-        char here[4096];
-        if (getcwd(here, sizeof here) == nullptr) return BadArgument("cannot read the current folder");
-        options.mathLog = std::string(here) + "/" + options.mathLog;
+    if (!FromHere(&options.out) || !FromHere(&options.mathLog)) {
+        std::fprintf(stderr, "zebrender.js: cannot read the current folder: %s\n", std::strerror(errno));
+        return 2;
     }
     if (!options.out.empty() && !MakeFolders(options.out)) {
         std::fprintf(stderr, "zebrender.js: cannot create the folder %s\n", options.out.c_str());
@@ -313,7 +276,7 @@ int main(int argc, char** argv)
     if (!options.mathLog.empty()) MathCalls = &mathCalls;
     MathFrame = -1;
     ZebMathLog = MathCalls != nullptr ? LogMathCall : nullptr;
-    WebOpenDemo(1.0 / TicksPerSecond);
+    if (WebOpenDemo(1.0 / TicksPerSecond) != 0) return 1;
     WebLoadScript();
     WebStartDemo();
     ZebMathLog = nullptr;

@@ -1,18 +1,13 @@
-// The offline renderer's start-up, without its outputs: the clock, the random
-// numbers and the beat clock reset, Engine.ini read, the soundtrack installed (it
-// plays nothing without an audio backend), the screen and the script loaded.
+// The offline renderer's start-up, without its outputs: the services of zebrender
+// (a virtual clock, the soundtrack, no display, no sound device), then the demo
+// opened, its script loaded and started.
 #include "DemoRun.h"
 
-#include "base/ZEB_BeatClock.h"
 #include "base/ZEB_Clock.h"
-#include "base/ZEB_FramePeriod.h"
-#include "base/ZEB_Random.h"
-#include "config/QN_INI.h"
+#include "base/ZEB_Services.h"
 #include "engine/ZEB_DemoEngine.h"
-#include "engine/ZEB_DemoStartup.h"
-#include "base/ZEB_Soundtrack.h"
 #include "music/ZEB_Music.h"
-#include "render/ZEB_OfflineRenderer.h"
+#include "startup/ZEB_Demo.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -40,27 +35,29 @@ DemoRun::DemoRun(const char* folder) : clock(new ZEB_VirtualClock)
     const int nowhere = open("/dev/null", O_WRONLY);
     if (standardOutput < 0 || nowhere < 0 || dup2(nowhere, STDOUT_FILENO) < 0) Fail("cannot set aside", "stdout");
     close(nowhere);
-    if (chdir(folder) != 0) Fail("cannot enter", folder);
-    SetTickSource(clock);
-    RandomReset();
-    MusicTempo = 140.0;
-    MusicStartTick = 0;
-    SetFramePeriodSeconds(1.0 / TicksPerSecond);
-    Configuration = new QN_INI("Engine.ini");
-    SetSoundtrack(Mp3Soundtrack());
-    Mp3Soundtrack()->Choose(SoundtrackChoiceOf(Configuration));
-    CreateScreenSurface();
-    LoadDemoScript();
-    DemoEngine->Start();
+    ZEB_Services services = Services();
+    services.clock = clock;
+    services.soundtrack = Mp3Soundtrack();
+    InstallServices(services);
+    ZEB_DemoOpening opening;
+    opening.folder = folder;
+    opening.framePeriodSeconds = 1.0 / TicksPerSecond;
+    ZEB_CheckProblem problem;
+    if (OpenDemo(opening, &problem) != 0) {
+        std::fprintf(stderr, "%s\n", FormatProblem(problem).c_str());
+        std::exit(1);
+    }
+    StartDemo();
     if (chdir(caller) != 0) Fail("cannot return to", caller);
 }
 
 DemoRun::~DemoRun()
 {
-    ReleaseDemo();
-    delete Configuration;
-    Configuration = nullptr;
-    SetTickSource(nullptr);
+    CloseDemo();
+    ZEB_Services services = Services();
+    services.clock = nullptr;
+    services.soundtrack = nullptr;
+    InstallServices(services);
     delete clock;
     std::fflush(stdout);
     dup2(standardOutput, STDOUT_FILENO);

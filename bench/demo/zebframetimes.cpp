@@ -4,6 +4,7 @@
 #include "DemoRun.h"
 
 #include "base/ZEB_Clock.h"
+#include "base/ZEB_Services.h"
 #include "base/ZEB_Workers.h"
 
 #include <algorithm>
@@ -102,7 +103,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "zebframetimes: cannot find %s\n", options.demo.c_str());
         return 1;
     }
-    if (options.threads > 0) SetWorkerThreads(options.threads);
+    InstallServices({.workerThreads = options.threads});
     const int32_t end = DemoRun::EndTicks();
     std::vector<int64_t> costs(static_cast<size_t>(end), INT64_MAX); // wall ns of frame k (tick k)
     int64_t loadNs = INT64_MAX;

@@ -2,6 +2,7 @@
 #include "base/ZEB_BeatClock.h"
 #include "base/ZEB_Chrono.h"
 #include "base/ZEB_Clock.h"
+#include "base/ZEB_Services.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +16,10 @@ namespace {
 // to its start values afterwards.
 class ClockTest : public testing::Test {
 protected:
-    void SetUp() override { SetTickSource(&clock); }
+    void SetUp() override { InstallServices({.clock = &clock}); }
     void TearDown() override
     {
-        SetTickSource(nullptr);
+        InstallServices({});
         MusicTempo = 140.0;
         MusicStartTick = 0;
         BeatPattern = BeatRow = BeatFraction = 0;
@@ -35,6 +36,8 @@ TEST_F(ClockTest, TickCountReadsTheInstalledSource)
     clock.Set(INT32_MAX);
     clock.Advance(1);
     EXPECT_EQ(TickCount(), INT32_MIN);
+    clock.Restart();
+    EXPECT_EQ(TickCount(), 0);
 }
 
 TEST(WallClock, CountsFiftyTicksPerSecondFromItsCreation)
@@ -49,7 +52,7 @@ TEST(WallClock, CountsFiftyTicksPerSecondFromItsCreation)
 
 TEST(WallClock, TickCountWithoutAnInstalledSourceMoves)
 {
-    SetTickSource(nullptr);
+    InstallServices({});
     const int32_t first = TickCount();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_GT(TickCount(), first);

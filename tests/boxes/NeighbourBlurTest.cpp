@@ -5,6 +5,7 @@
 #include "support/FixedFunction.h"
 #include "support/PixelCompare.h"
 #include "support/SurfacePixels.h"
+#include "support/VectorLevels.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -23,7 +24,52 @@ std::string TraceCapturingStdout(ZEB_BoxBlur& box, ZEB_Surface* out, WiredFuncti
     return testing::internal::GetCapturedStdout();
 }
 
+// The blur as it reads: rows 1 to 254 in order, each from left to right, every
+// channel the floored mean of the four neighbours as they stand at that moment.
+void BlurByDefinition(const std::vector<uint32_t>& in, std::vector<uint32_t>& out)
+{
+    const std::vector<uint32_t>* source = &in == &out ? &out : &in;
+    for (int y = 1; y < H - 1; ++y)
+        for (int x = 1; x < W - 1; ++x) {
+            const std::vector<uint32_t>& s = *source;
+            uint32_t pixel = 0;
+            for (int shift : {0, 8, 16}) {
+                const uint32_t sum = (s[(y - 1) * W + x] >> shift & 255) + (s[(y + 1) * W + x] >> shift & 255) +
+                                     (s[y * W + x - 1] >> shift & 255) + (s[y * W + x + 1] >> shift & 255);
+                pixel |= (sum >> 2) << shift;
+            }
+            out[y * W + x] = pixel;
+        }
+}
+
 } // namespace
+
+TEST(BoxBlur, BothFormsFollowTheirDefinitionAtEveryLevel)
+{
+    // Noise, so that every pixel tells whether its neighbours were read before or
+    // after they were replaced.
+    ZEB_Surface source(W, H);
+    FillNoise(source, 21);
+    const std::vector<uint32_t> original = PixelsOf(source);
+    std::vector<uint32_t> apart(W * H, 0x123456), inPlace = original;
+    BlurByDefinition(original, apart);
+    BlurByDefinition(inPlace, inPlace);
+    const VectorLevelRestorer restorer;
+    for (ZEB_VectorLevel level : SupportedVectorLevels()) {
+        ASSERT_TRUE(SetVectorLevel(level));
+        const std::string name = VectorLevelName(level);
+        ZEB_Surface in(W, H), out(W, H), same(W, H);
+        FillNoise(in, 21);
+        FillNoise(same, 21);
+        Fill(out, 0x123456);
+        WiredFunctions wired{1.0f, 1.0f};
+        ZEB_BoxBlur box;
+        TraceCapturingStdout(box, &out, wired, &in);
+        TraceCapturingStdout(box, &same, wired, &same);
+        EXPECT_TRUE(SurfaceEquals(("blur-apart-" + name).c_str(), out, apart)) << name;
+        EXPECT_TRUE(SurfaceEquals(("blur-in-place-" + name).c_str(), same, inPlace)) << name;
+    }
+}
 
 TEST(BoxBlur, WhitePixelSpreadsAQuarterToEachNeighbourAndBorderIsKept)
 {

@@ -9,6 +9,7 @@
 #include "support/PixelCompare.h"
 #include "support/SurfacePixels.h"
 #include "support/TestFiles.h"
+#include "support/VectorLevels.h"
 
 #include <cmath>
 #include <cstdio>
@@ -57,6 +58,25 @@ std::string WriteBmp(const std::string& name, int width, int height, Pixel pixel
 std::string UniformHeights(const std::string& name, int side, uint8_t height)
 {
     return WriteBmp(name, side, side, [height](int) { return static_cast<uint32_t>(height); });
+}
+
+// The box's picture at every instruction-set level against the scalar level's, at
+// each time; inputs as Trace takes them.
+void ExpectEveryLevelShowsTheScalarPicture(ZEB_FX_Generator& box, ZEB_Surface** inputs, std::vector<float> times)
+{
+    const VectorLevelRestorer restorer;
+    for (float time : times) {
+        WiredFunctions f{time, 1.0f, 1.0f};
+        ZEB_Surface want(512, 256), out(512, 256);
+        ASSERT_TRUE(SetVectorLevel(ZEB_VectorLevel::Scalar));
+        box.Trace(&want, f.get(), inputs);
+        for (ZEB_VectorLevel level : SupportedVectorLevels()) {
+            ASSERT_TRUE(SetVectorLevel(level));
+            Fill(out, Marker);
+            box.Trace(&out, f.get(), inputs);
+            EXPECT_TRUE(SurfaceEquals("voxel-level", out, PixelsOf(want))) << time << " " << VectorLevelName(level);
+        }
+    }
 }
 
 } // namespace
@@ -182,6 +202,16 @@ TEST(VoxelFog, PaletteThatCannotBeReadWholeEndsTheProgram)
     std::remove(shortPalette.c_str());
 }
 
+TEST(VoxelFog, EveryLevelShowsTheScalarPicture)
+{
+    // A varied palette and times up to where the rays' steps wrap the grid often.
+    const std::string palette = WritePalette("levels.pal", [](int i) { return static_cast<uint32_t>(i * 0x030507); });
+    ZEB_BoxVoxelEffect box;
+    box.ReadParameters(palette.c_str());
+    ExpectEveryLevelShowsTheScalarPicture(box, nullptr, {0.0f, 2.3f, 71.9f, 1000.5f});
+    std::remove(palette.c_str());
+}
+
 // ---------------------------------------------------------------------------
 // Tunnel
 
@@ -280,6 +310,15 @@ TEST_F(VoxelTunnel, BlackDiscOfRadius33StaysAtTheCentre)
             }
         }
     }
+}
+
+TEST_F(VoxelTunnel, EveryLevelShowsTheScalarPicture)
+{
+    Load(90);
+    ZEB_Surface texture(512, 512);
+    PaintNoise(texture);
+    ZEB_Surface* inputs[10] = {&texture};
+    ExpectEveryLevelShowsTheScalarPicture(box, inputs, {0.0f, 3.1f, 55.5f});
 }
 
 TEST_F(VoxelTunnel, ClosedGatesAndShortSurfacesDrawNothing)

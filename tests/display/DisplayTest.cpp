@@ -50,7 +50,7 @@ class DisplayTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        SetDisplayBackend(TakePreparedPlatform);
+        InstallServices({.display = TakePreparedPlatform});
         platform = new FakeDisplayPlatform(&record);
         PreparedPlatform = platform;
     }
@@ -61,7 +61,7 @@ protected:
         display = nullptr;
         if (PreparedPlatform != nullptr) delete PreparedPlatform;
         PreparedPlatform = nullptr;
-        SetDisplayBackend(nullptr);
+        InstallServices({});
     }
 
     void Open()
@@ -111,14 +111,14 @@ TEST_F(DisplayTest, OpensFullScreenOnTheModeSize)
 
 TEST_F(DisplayTest, OpenFailsWithoutBackendPlatformOrFullScreen)
 {
-    SetDisplayBackend(nullptr);
+    InstallServices({});
     EXPECT_EQ(DisplayOpen(512, 256), nullptr);
 
-    SetDisplayBackend([]() -> ZEB_DisplayPlatform* { return nullptr; });
+    InstallServices({.display = []() -> ZEB_DisplayPlatform* { return nullptr; }});
     EXPECT_EQ(DisplayOpen(512, 256), nullptr);
 
     // A platform that cannot go full screen is released again.
-    SetDisplayBackend(TakePreparedPlatform);
+    InstallServices({.display = TakePreparedPlatform});
     platform->failFullScreen = true;
     EXPECT_EQ(DisplayOpen(512, 256), nullptr);
     EXPECT_TRUE(record.deleted);

@@ -5,6 +5,7 @@
 
 #include "base/ZEB_BeatClock.h"
 #include "base/ZEB_Clock.h"
+#include "base/ZEB_Services.h"
 #include "engine/ZEB_DemoEngine.h"
 #include "support/ExpectFatal.h"
 #include "support/SurfacePixels.h"
@@ -36,7 +37,7 @@ class EngineTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        SetTickSource(&clock);
+        InstallServices({.clock = &clock});
         MusicTempo = 140.0;
         MusicStartTick = 0;
     }
@@ -44,7 +45,7 @@ protected:
     void TearDown() override
     {
         engine.reset();
-        SetTickSource(nullptr);
+        InstallServices({});
         for (const std::string& file : files) std::remove(file.c_str());
     }
 

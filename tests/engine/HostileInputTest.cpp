@@ -4,9 +4,9 @@
 #include "boxes/ZEB_BoxObjet3D.h"
 #include "boxes/ZEB_HailBoxes.h"
 #include "boxes/ZEB_ParticleBoxes.h"
-#include "config/QN_INI.h"
 #include "engine/EngineFixture.h"
-#include "engine/ZEB_DemoStartup.h"
+#include "startup/ZEB_DemoSettings.h"
+#include "startup/ZEB_StartPicture.h"
 #include "support/JpegFixture.h"
 #include "support/RunToExit.h"
 
@@ -204,7 +204,9 @@ TEST_F(HostileInput, StartPictureOfImpossibleSizeShowsBlack)
     const std::string huge = Place("start.jpg", PatchedJpeg(jpegPath, 65500, 65500));
     std::remove(jpegPath.c_str());
     const ExitRecord run = RunToExit([&] {
-        ZEB_Surface* picture = LoadStartPicture(huge.c_str());
+        ZEB_Setting startImage;
+        startImage.value = huge;
+        ZEB_Surface* picture = LoadStartPicture(startImage, "zebplayer");
         std::printf("%d x %d, first pixel %u\n", picture->width, picture->height, picture->pixels[0]);
         delete picture;
     });
@@ -238,42 +240,4 @@ TEST(AllocationFailure, EndsThroughTheFatalPathNotAnAbort)
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "Error:plus assez de mémoire (out of memory)\n");
     EXPECT_NE(run.err.find("out of memory"), std::string::npos);
-}
-
-TEST(SoundtrackSettings, TempoAndTypeThatCannotWorkAreNamed)
-{
-    struct Case {
-        const char* zik;      // the [ZEB_ZIK] section's lines
-        const char* problem;  // the one problem, or empty for none
-    };
-    const Case cases[] = {
-        {"Type = 0\nBPM = 140", ""},
-        {"Type = 0\nBPM = 93.5", ""},
-        {"Type = 0", ""}, // no BPM: the tempo keeps its default
-        {"Type = 1\nFileName = a.mp3\nBPM = 120", ""},
-        {"BPM = 0", "[ZEB_ZIK] BPM = 0: the tempo must be a positive finite number"},
-        {"BPM = -120", "[ZEB_ZIK] BPM = -120: the tempo must be a positive finite number"},
-        {"BPM = nan", "[ZEB_ZIK] BPM = nan: the tempo must be a positive finite number"},
-        {"BPM = inf", "[ZEB_ZIK] BPM = inf: the tempo must be a positive finite number"},
-        {"BPM = 1e999", "[ZEB_ZIK] BPM = 1e999: the tempo must be a positive finite number"},
-        {"BPM = fast", "[ZEB_ZIK] BPM = \"fast\" is not a number"},
-        {"Type = mp3", "[ZEB_ZIK] Type = \"mp3\" is not a whole number; no soundtrack plays"},
-        {"Type = 99999999999", "[ZEB_ZIK] Type = \"99999999999\" is not a whole number; no soundtrack plays"},
-        {"Type = 1\nBPM = 120", "[ZEB_ZIK] Type = 1 but no FileName names the MP3 file"},
-    };
-    const std::string path = testing::TempDir() + "zeb-settings-" + std::to_string(getpid()) + ".ini";
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.zik);
-        std::ofstream(path) << "[OPTIONS]\nStartImage = s.jpg\n[ZEB_ZIK]\n" << c.zik << "\n";
-        QN_INI settings(path.c_str());
-        const std::vector<std::string> problems = SoundtrackSettingProblems(&settings);
-        if (*c.problem == '\0') {
-            EXPECT_TRUE(problems.empty()) << problems.front();
-        } else {
-            ASSERT_EQ(problems.size(), 1u);
-            // Named at the setting's line: the section's first line, 4.
-            EXPECT_EQ(problems[0].rfind(path + ":4: " + c.problem, 0), 0u) << problems[0];
-        }
-    }
-    std::remove(path.c_str());
 }

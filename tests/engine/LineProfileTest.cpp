@@ -3,7 +3,7 @@
 // installed nothing is timed and a profile left over is not touched.
 #include "EngineFixture.h"
 
-#include "engine/ZEB_LineProfile.h"
+#include "base/ZEB_LineProfile.h"
 
 namespace {
 
@@ -11,7 +11,7 @@ class LineProfile : public EngineTest {
 protected:
     void TearDown() override
     {
-        SetLineProfile(nullptr);
+        InstallServices({});
         EngineTest::TearDown();
     }
 };
@@ -27,7 +27,7 @@ TEST_F(LineProfile, EachWiringLineIsTimedIntoItsEntry)
               0);
     ZEB_Surface screen(512, 256);
     ZEB_LineProfile profile;
-    SetLineProfile(&profile);
+    InstallServices({.clock = &clock, .lineProfile = &profile});
     for (int frame = 0; frame < 3; ++frame) engine->RenderFrame(&screen);
 
     ASSERT_EQ(profile.lines.size(), 3u);
@@ -50,7 +50,7 @@ TEST_F(LineProfile, EachWiringLineIsTimedIntoItsEntry)
     EXPECT_EQ(profile.frames, 1);
     EXPECT_EQ(profile.lines[1].totalNs, profile.lines[1].lastNs);
 
-    SetLineProfile(nullptr);
+    InstallServices({.clock = &clock});
     const ZEB_LineProfile kept = profile;
     engine->RenderFrame(&screen);
     EXPECT_EQ(profile.frames, kept.frames);

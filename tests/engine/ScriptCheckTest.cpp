@@ -89,33 +89,33 @@ const char* const ProblemScript = "[ZEB_FX_Generator]\n"                  // 1
                                   "[/CABLAGE] \n";                        // 44
 
 const std::vector<std::string> ProblemReport = {
-    "5: box 'copy' (ZEB_BoxCopier) is never wired: the name finds the box of line 2",
-    "7: box 'idle' (ZEB_BoxZoomer) is never wired",
-    "8: box 'shade' (ZEB_BoxFader) has no mode 'MUL' (sub, add or mul): the box draws nothing",
-    "9: box 'film' (ZEB_BoxAnimator) has no frame height after its mode: the box draws nothing",
-    "11: box 'blank' (ZEB_BoxSprite) has no mode word (put, add, sub, inc or vague): the box draws nothing",
-    "16: function 'spare' (ZEB_FnctConstante) is never wired",
-    "22: surface 'orphan' is never wired",
-    "27: undefined box 'ghost' (the run stops here)",
-    "28: undefined output surface 'nowhere' (the run stops here)",
-    "29: no output surface after the box name (the run stops here)",
-    "31: 'oops' is neither a declared surface nor a function: it and the rest of the line are ignored",
-    "31: box 'copy' (ZEB_BoxCopier) reads 2 functions, the line gives 1: parameter 1 reads as 0",
-    "32: surface 'pic' after the functions is ignored, with the rest of the line",
-    "32: box 'copy' (ZEB_BoxCopier) reads 1 input, the line gives 0: the box draws nothing",
-    "32: box 'copy' (ZEB_BoxCopier) reads 2 functions, the line gives 1: parameter 1 reads as 0",
-    "33: box 'tunnel' (ZEB_BoxFDTunnel) needs input 0 at least 256 x 256, 'small' is 128 x 128: the box draws nothing",
-    "35: box 'copy' (ZEB_BoxCopier) needs input 0 as wide as the output (512) and at least 256 rows, 'narrow' is "
+    "5: warning: box 'copy' (ZEB_BoxCopier) is never wired: the name finds the box of line 2",
+    "7: warning: box 'idle' (ZEB_BoxZoomer) is never wired",
+    "8: warning: box 'shade' (ZEB_BoxFader) has no mode 'MUL' (sub, add or mul): the box draws nothing",
+    "9: warning: box 'film' (ZEB_BoxAnimator) has no frame height after its mode: the box draws nothing",
+    "11: warning: box 'blank' (ZEB_BoxSprite) has no mode word (put, add, sub, inc or vague): the box draws nothing",
+    "16: warning: function 'spare' (ZEB_FnctConstante) is never wired",
+    "22: warning: surface 'orphan' is never wired",
+    "27: error: undefined box 'ghost' (the run stops here)",
+    "28: error: undefined output surface 'nowhere' (the run stops here)",
+    "29: error: no output surface after the box name (the run stops here)",
+    "31: warning: 'oops' is neither a declared surface nor a function: it and the rest of the line are ignored",
+    "31: warning: box 'copy' (ZEB_BoxCopier) reads 2 functions, the line gives 1: parameter 1 reads as 0",
+    "32: warning: surface 'pic' after the functions is ignored, with the rest of the line",
+    "32: warning: box 'copy' (ZEB_BoxCopier) reads 1 input, the line gives 0: the box draws nothing",
+    "32: warning: box 'copy' (ZEB_BoxCopier) reads 2 functions, the line gives 1: parameter 1 reads as 0",
+    "33: warning: box 'tunnel' (ZEB_BoxFDTunnel) needs input 0 at least 256 x 256, 'small' is 128 x 128: the box draws nothing",
+    "35: warning: box 'copy' (ZEB_BoxCopier) needs input 0 as wide as the output (512) and at least 256 rows, 'narrow' is "
     "256 x 256: the box draws nothing",
-    "36: box 'wobble' (ZEB_BoxSprite) needs input 0 512 wide with at least 256 rows, 'narrow' is 256 x 256: the box "
+    "36: warning: box 'wobble' (ZEB_BoxSprite) needs input 0 512 wide with at least 256 rows, 'narrow' is 256 x 256: the box "
     "draws nothing",
-    "37: 'OUT' is neither a declared surface nor a function: it and the rest of the line are ignored",
-    "40: box 'reel' (ZEB_BoxAnimator) needs input 0 at least one frame (300 rows) high, 'pic' is 512 x 256: the box "
+    "37: warning: 'OUT' is neither a declared surface nor a function: it and the rest of the line are ignored",
+    "40: warning: box 'reel' (ZEB_BoxAnimator) needs input 0 at least one frame (300 rows) high, 'pic' is 512 x 256: the box "
     "draws nothing",
-    "43: the line gives 11 inputs, a box gets the first 10: 'small' and the inputs after it are ignored",
-    "43: the line gives 12 functions, a box gets the first 10: 'clock' and the functions after it are ignored",
-    "44: undefined box '[/CABLAGE]': the end word must stand alone on its line, nothing after it (the run stops here)",
-    "44: no output surface after the box name (the run stops here)",
+    "43: warning: the line gives 11 inputs, a box gets the first 10: 'small' and the inputs after it are ignored",
+    "43: warning: the line gives 12 functions, a box gets the first 10: 'clock' and the functions after it are ignored",
+    "44: error: undefined box '[/CABLAGE]': the end word must stand alone on its line, nothing after it (the run stops here)",
+    "44: error: no output surface after the box name (the run stops here)",
 };
 
 std::string Replace(std::string text, const std::string& from, const std::string& to)
@@ -201,7 +201,7 @@ TEST_F(ScriptCheck, NeedsFollowTheDeclaredMode)
                                  "\nkeep narrow narrow on on\nkeep big big on on\nkeep wide wide on on\n"
                                  "keep tall tall on on\n[/CABLAGE]\n";
         const int problems = Check(text);
-        EXPECT_EQ(report, *c.problem ? Expected({std::string("15: ") + c.problem}) : "") << c.box << " / " << c.line;
+        EXPECT_EQ(report, *c.problem ? Expected({std::string("15: warning: ") + c.problem}) : "") << c.box << " / " << c.line;
         EXPECT_EQ(problems, *c.problem ? 1 : 0) << c.box << " / " << c.line;
     }
 }
@@ -303,7 +303,7 @@ TEST_F(ScriptCheck, ModesAndFrameHeightsAreCheckedWhereDeclared)
         const std::string script = ScriptOf(c.box, "ZEB_FnctSin on 0 0 0 1", "ZEB_Surface strip 512 256",
                                             "b OUT strip on on on on on on");
         const int problems = Check(script);
-        EXPECT_EQ(report, *c.problem ? Expected({std::string("2: ") + c.problem}) : "") << c.box;
+        EXPECT_EQ(report, *c.problem ? Expected({std::string("2: warning: ") + c.problem}) : "") << c.box;
         EXPECT_EQ(problems, *c.problem ? 1 : 0) << c.box;
     }
 }
@@ -319,7 +319,7 @@ TEST_F(ScriptCheck, LoadingErrorsStillEndTheProgram)
     EXPECT_FATAL(CheckScript(badSurface.c_str(), stdout), "^Error:TAILLE DE LA SURFACE NON VALIDE");
 }
 
-// zebrender --check: the report on standard output, status 1 when there is a problem.
+// zebrender --check: the report on standard output; status 1 only for errors, 0 with warnings alone.
 TEST_F(ScriptCheck, ZebrenderReportsOnStandardOutput)
 {
     char folder[] = "/tmp/zeb-check-XXXXXX";
@@ -338,9 +338,9 @@ TEST_F(ScriptCheck, ZebrenderReportsOnStandardOutput)
         for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) out.append(chunk, got);
         const int status = pclose(pipe);
         ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), clean ? 0 : 1);
-        EXPECT_EQ(out, clean ? "" : "demo.txt:7: function 'half' (ZEB_FnctSin) is never wired\n"
-                                    "demo.txt:8: function 'zero' (ZEB_FnctConstante) is never wired\n");
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "unwired functions are warnings";
+        EXPECT_EQ(out, clean ? "" : "demo.txt:7: warning: function 'half' (ZEB_FnctSin) is never wired\n"
+                                    "demo.txt:8: warning: function 'zero' (ZEB_FnctConstante) is never wired\n");
     }
     std::system(("rm -rf " + dir).c_str());
 }

@@ -6,6 +6,7 @@
 #include "functions/ZEB_KeyTrack.h"
 #include "music/Mp3Fixture.h"
 #include "support/ExpectFatal.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -21,14 +22,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::string ReadText(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 // A keys function over text, read as its file would be.
 ZEB_FnctKeys KeysOf(const std::string& text)
@@ -282,15 +275,6 @@ TEST(KeysEditing, EditsKeepTheRestOfTheFile)
 // Loading from the demo folder, the current directory.
 class KeysFiles : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        char buffer[4096];
-        ASSERT_NE(getcwd(buffer, sizeof buffer), nullptr);
-        previousFolder = buffer;
-        ASSERT_EQ(chdir(folder.path.c_str()), 0);
-    }
-    void TearDown() override { EXPECT_EQ(chdir(previousFolder.c_str()), 0); }
-
     static void Write(const std::string& name, const std::string& text) { std::ofstream(name, std::ios::binary) << text; }
 
     // The folder's entries, "." and ".." left out.
@@ -304,8 +288,7 @@ protected:
         return names;
     }
 
-    ScratchFolder folder;
-    std::string previousFolder;
+    CurrentScratchFolder folder;
 };
 
 TEST_F(KeysFiles, SavingReplacesTheFileWholeWithItsPermissions)

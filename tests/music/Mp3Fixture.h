@@ -95,7 +95,7 @@ inline std::vector<int16_t> DecodeWhole(const std::string& mp3)
     return samples;
 }
 
-// The device a test installs with SetAudioBackend(MakeRecordingDevice). It plays
+// The device a test installs as its audio backend (MakeRecordingDevice). It plays
 // everything at once and records what it was asked.
 struct RecordingDeviceLog {
     int openResult = 0;
@@ -171,4 +171,23 @@ public:
     }
     std::string operator/(const std::string& name) const { return path + "/" + name; }
     std::string path;
+};
+
+// A scratch folder that is the current directory while it lives; the directory
+// before it is current again before the folder is removed.
+class CurrentScratchFolder : public ScratchFolder {
+public:
+    CurrentScratchFolder()
+    {
+        char buffer[4096];
+        if (getcwd(buffer, sizeof buffer) != nullptr) previous = buffer;
+        if (path.empty() || previous.empty() || chdir(path.c_str()) != 0) ADD_FAILURE() << "cannot enter " << path;
+    }
+    ~CurrentScratchFolder()
+    {
+        if (!previous.empty() && chdir(previous.c_str()) != 0) ADD_FAILURE() << "cannot go back to " << previous;
+    }
+
+private:
+    std::string previous;
 };

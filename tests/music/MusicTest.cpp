@@ -5,6 +5,7 @@
 
 #include "base/ZEB_BeatClock.h"
 #include "base/ZEB_Clock.h"
+#include "base/ZEB_Services.h"
 #include "support/ExpectFatal.h"
 
 #include <atomic>
@@ -142,18 +143,16 @@ class MusicStartTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        SetTickSource(&clock);
+        InstallServices({.clock = &clock});
         clock.Set(777);
         MusicTempo = 140.0;
         MusicStartTick = 5;
-        SetAudioBackend(nullptr);
         RecordingLog = RecordingDeviceLog();
     }
     void TearDown() override
     {
         MusicStop();
-        SetAudioBackend(nullptr);
-        SetTickSource(nullptr);
+        InstallServices({});
     }
 
     static ZEB_SoundtrackChoice Mp3(const std::string& fileName, double tempo = 140.0)
@@ -210,7 +209,7 @@ TEST_F(MusicStartTest, MissingMp3EndsTheProgram)
 {
     const ZEB_SoundtrackChoice missing = Mp3(folder / "missing.mp3", 120.0);
     EXPECT_FATAL(MusicStart(missing), "^Error:mpega\\.library sound error or mp3 not found !\n$");
-    SetAudioBackend(MakeRecordingDevice);
+    InstallServices({.clock = &clock, .audio = MakeRecordingDevice});
     EXPECT_FATAL(MusicStart(missing), "^Error:mpega\\.library sound error or mp3 not found !\n$");
     // The reason is told at the setting that names the file.
     EXPECT_FATAL_DIAGNOSED(MusicStart(Mp3("")), "Engine.ini:3: \\[ZEB_ZIK\\] FileName: .*mp3 not found");
@@ -218,7 +217,7 @@ TEST_F(MusicStartTest, MissingMp3EndsTheProgram)
 
 TEST_F(MusicStartTest, DeviceThatDoesNotOpenEndsTheProgram)
 {
-    SetAudioBackend(MakeRecordingDevice);
+    InstallServices({.clock = &clock, .audio = MakeRecordingDevice});
     RecordingLog.openResult = 1;
     EXPECT_FATAL(MusicStart(Mp3(Tone())), "^Error:AHI device init failed !\n$");
 }
@@ -232,7 +231,7 @@ bool WaitForThreadEnd(AudioOutput* output)
 TEST_F(MusicStartTest, PlaysTheWholeStreamInOrderThenStaysSilent)
 {
     const std::vector<int16_t> reference = DecodeWhole(Tone());
-    SetAudioBackend(MakeRecordingDevice);
+    InstallServices({.clock = &clock, .audio = MakeRecordingDevice});
     MusicStart(Mp3(Tone(), 125.0));
     ASSERT_NE(CurrentMusicPlayer, nullptr);
     ASSERT_NE(CurrentMusicPlayer->output, nullptr);
@@ -275,7 +274,7 @@ int RunScriptedFill(AudioFillRequest* request, void* userData)
 
 TEST_F(MusicStartTest, AudioThreadDoubleBuffersUntilTheStreamEnds)
 {
-    SetAudioBackend(MakeRecordingDevice);
+    InstallServices({.clock = &clock, .audio = MakeRecordingDevice});
     ScriptedFill fill;
     fill.counts = {2048, 2048, 2048, 500, 0};
     int error = -1;
@@ -302,7 +301,7 @@ TEST_F(MusicStartTest, AudioThreadDoubleBuffersUntilTheStreamEnds)
 
 TEST_F(MusicStartTest, StopWhilePlayingLetsTheLastBufferPlayOut)
 {
-    SetAudioBackend(MakeRecordingDevice);
+    InstallServices({.clock = &clock, .audio = MakeRecordingDevice});
     ScriptedFill fill; // endless
     int error = -1;
     AudioOutput* output = AudioStart(RunScriptedFill, &fill, 44100, &error);
@@ -338,7 +337,7 @@ bool WaitForHold(AudioOutput* output)
 TEST_F(MusicStartTest, SeekableSoundtrackStartsAndPlaysFromAnyTickAndHoldsAtTheEnd)
 {
     const std::vector<int16_t> reference = DecodeWhole(Tone());
-    SetAudioBackend(MakeRecordingDevice);
+    InstallServices({.clock = &clock, .audio = MakeRecordingDevice});
     MusicStart(Mp3(Tone(), 125.0), 5, true);
     ASSERT_NE(CurrentMusicPlayer, nullptr);
     AudioOutput* output = CurrentMusicPlayer->output;
@@ -389,7 +388,7 @@ TEST_F(MusicStartTest, OutputThatCannotStartReportsItsStatus)
     EXPECT_EQ(AudioStart(RunScriptedFill, &fill, 44100, &error), nullptr); // no backend
     EXPECT_EQ(error, AudioDeviceFailed);
 
-    SetAudioBackend(MakeRecordingDevice);
+    InstallServices({.clock = &clock, .audio = MakeRecordingDevice});
     RecordingLog.openResult = 1;
     error = -1;
     EXPECT_EQ(AudioStart(RunScriptedFill, &fill, 44100, &error), nullptr);

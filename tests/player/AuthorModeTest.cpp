@@ -5,19 +5,22 @@
 #include "player/PlayerFixture.h"
 
 #include "engine/ZEB_DemoEngine.h"
-#include "engine/ZEB_DemoStartup.h"
-#include "engine/ZEB_LineProfile.h"
+#include "startup/ZEB_Demo.h"
+#include "base/ZEB_LineProfile.h"
 #include "surface/ZEB_SmallFont.h"
 #include "player/ZEB_BackgroundLoad.h"
 #include "player/ZEB_LiveReload.h"
 #include "player/ZEB_Overlay.h"
 #include "player/ZEB_Transport.h"
+#include "render/ZEB_RenderOptions.h"
+#include "surface/ZEB_SmallFont.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <sstream>
 #include <sys/stat.h>
 #include <thread>
 
@@ -82,61 +85,30 @@ TEST(PlayerArguments, OptionsAndTheirErrors)
     }
 }
 
-TEST_F(PlayerTest, DurationSettingIsReadOrNamedInItsError)
+// An option zebplayer and zebrender both have takes the same values in both; each
+// program's help lists all its rows and fits an 80-column terminal.
+TEST(PlayerArguments, SharedOptionsTakeWhatZebrenderTakes)
 {
-    struct Case {
-        const char* line; // in [OPTIONS]; empty: none
-        int result;
-        double seconds;
-        const char* message;
-    };
-    const Case cases[] = {
-        {"", 0, 283.0, ""},
-        {"Duration = 20", 0, 20.0, ""},
-        {"Duration = 12.5", 0, 12.5, ""},
-        {"Duration = 86400", 0, 86400.0, ""},
-        {"Duration = 0", 1, 0, "Duration = 0"},
-        {"Duration = -3", 1, 0, "Duration = -3"},
-        {"Duration = 20s", 1, 0, "Duration = 20s"},
-        {"Duration = abc", 1, 0, "Duration = abc"},
-        {"Duration = 1e9", 1, 0, "Duration = 1e9"},
-        {"Duration = nan", 1, 0, "Duration = nan"},
-        {"Duration = music", 1, 0, "Duration = music, but there is no soundtrack"},
-    };
-    for (const Case& c : cases) {
-        {
-            std::ofstream ini("Engine.ini");
-            ini << "[OPTIONS]\n" << c.line << "\n[ZEB_SCRIPT]\nFileName = script.txt\n[ZEB_ZIK]\nType = 0\n";
-        }
-        delete Configuration;
-        Configuration = new QN_INI("Engine.ini");
-        double seconds = -1.0;
-        char error[512] = "";
-        EXPECT_EQ(ReadDemoDuration(&seconds, error, sizeof error), c.result) << c.line;
-        if (c.result == 0) {
-            EXPECT_EQ(seconds, c.seconds) << c.line;
-        } else {
-            EXPECT_EQ(seconds, -1.0) << c.line;
-            EXPECT_NE(std::string(error).find(c.message), std::string::npos) << error;
-            EXPECT_EQ(std::string(error).rfind("Engine.ini:2: [OPTIONS] Duration = ", 0), 0u) << error;
+    std::vector<std::string> shared;
+    for (const ZEB_OptionLine& line : PlayerOptionTable().Lines()) {
+        const ZEB_OptionLine* other = RenderOptionTable().Find(line.name);
+        if (other == nullptr) continue;
+        shared.push_back(line.name);
+        EXPECT_TRUE(line.rule == other->rule) << line.name;
+    }
+    EXPECT_EQ(shared, (std::vector<std::string>{"--demo", "--from", "--threads", "--help", "--version"}));
+
+    const ZEB_OptionReader* const tables[] = {&PlayerOptionTable(), &RenderOptionTable()};
+    for (const ZEB_OptionReader* table : tables) {
+        const std::string help = table->Help();
+        for (const ZEB_OptionLine& row : table->Lines())
+            EXPECT_NE(help.find("\n  " + std::string(row.name) + " "), std::string::npos) << row.name;
+        std::istringstream lines(help);
+        for (std::string line; std::getline(lines, line);) {
+            EXPECT_LE(line.size(), 80u) << line;
+            EXPECT_EQ(line.find('{'), std::string::npos) << line;
         }
     }
-    // "music" is the soundtrack's length.
-    const std::string tone = MakeToneMp3(folder / "tone", 44100, 2, 0.5, 440.0);
-    {
-        std::ofstream ini("Engine.ini");
-        ini << "[OPTIONS]\nDuration = music\n[ZEB_ZIK]\nType = 1\nFileName = " << tone << "\n";
-    }
-    delete Configuration;
-    Configuration = new QN_INI("Engine.ini");
-    SetSoundtrack(Mp3Soundtrack());
-    Mp3Soundtrack()->Choose(SoundtrackChoiceOf(Configuration));
-    double seconds = -1.0;
-    char error[512] = "";
-    EXPECT_EQ(ReadDemoDuration(&seconds, error, sizeof error), 0) << error;
-    EXPECT_EQ(seconds, MusicLengthSeconds(tone.c_str()));
-    EXPECT_NEAR(seconds, 0.5, 0.06);
-    SetSoundtrack(nullptr);
 }
 
 TEST_F(PlayerTest, ThePlainRunEndsAtTheDurationAndABadOneEndsIt)
@@ -150,8 +122,6 @@ TEST_F(PlayerTest, ThePlainRunEndsAtTheDurationAndABadOneEndsIt)
     EXPECT_EQ(PlayerMain(), 0);
     EXPECT_EQ(polls, 461);
     ReleaseAtExit();
-    delete Configuration;
-    Configuration = nullptr;
 
     std::ofstream("Engine.ini") << "[OPTIONS]\nDuration = soon\n[ZEB_SCRIPT]\nFileName = script.txt\n";
     testing::internal::CaptureStderr();
@@ -385,6 +355,41 @@ TEST_F(AuthorModeTest, AFileChangedBetweenTheCheckAndTheLoadKeepsTheOldScript)
     EXPECT_NE(errors.find("zebplayer: reloaded script.txt in"), std::string::npos) << errors;
 }
 
+// A save that adds a function it never wires and swaps the picture: the warning
+// blocks nothing, the new picture shows, and the warning stays on the overlay.
+TEST_F(AuthorModeTest, WarningsNeverBlockAReloadAndStayOnTheOverlay)
+{
+    WriteJpeg("other.jpg", 512, 256, 30, 200, 90);
+    ZEB_Surface other;
+    ASSERT_EQ(other.LoadJpeg("other.jpg"), 0);
+    const std::vector<uint32_t> otherPixels(other.pixels, other.pixels + 512 * 256);
+    std::string changed = PictureScript;
+    changed.replace(changed.find("ZEB_FnctSin on 0 0 0 1\n"), 0, "ZEB_FnctSin spare 0 0 0 1\n");
+    changed.replace(changed.find("start.jpg"), 9, "other.jpg");
+    const ZEB_DemoEngine* first = nullptr;
+    bool shown = false;
+    bool warned = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    platform->onShow = [&] {
+        if (first == nullptr) {
+            first = DemoEngine;
+            WriteScript(changed);
+        } else if (DemoEngine != first && !shown) {
+            shown = std::equal(otherPixels.begin(), otherPixels.end(), ScreenSurface->pixels);
+            warned = ShowsErrorInk();
+            platform->events.push_back(KeyPress(DisplayKey::Escape));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (std::chrono::steady_clock::now() > deadline) platform->events.push_back(KeyPress(DisplayKey::Escape));
+    };
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PlayerMain(EditOptions()), 0);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(shown) << "the change with a warning was not loaded\n" << errors;
+    EXPECT_TRUE(warned) << "the warning is not on the overlay\n" << errors;
+    EXPECT_NE(errors.find("never wired"), std::string::npos) << errors;
+}
+
 TEST_F(AuthorModeTest, ABrokenDemoAtTheStartPlaysOnceFixed)
 {
     const std::string goodIni = "[OPTIONS]\n[ZEB_SCRIPT]\nFileName = script.txt\n[ZEB_ZIK]\nType = 0\n";
@@ -430,49 +435,29 @@ TEST_F(AuthorModeTest, ABrokenDemoAtTheStartPlaysOnceFixed)
     }
 }
 
-// Polls until a check has ended, the clock moving on a tick at each poll; Nothing
-// when no check starts within a full look at every watched file.
-ZEB_LiveReload::Step NextCheck(ZEB_LiveReload& reload, ZEB_VirtualClock& clock)
-{
-    const int quietPolls = 2 * ZEB_LiveReload::PollTicks *
-                           (1 + static_cast<int>(reload.WatchedPaths().size()) / ZEB_LiveReload::StampsPerPoll);
-    for (int i = 0; i < 20000 + quietPolls; ++i) {
-        clock.Advance(1);
-        const ZEB_LiveReload::Step step = reload.Poll();
-        if (step != ZEB_LiveReload::Step::Nothing) return step;
-        if (!reload.Checking() && i > quietPolls) return step;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return ZEB_LiveReload::Step::Nothing;
-}
-
 // A demo folder as the current directory with an Engine.ini naming script.txt, and
 // a virtual clock.
 class LiveReloadTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_NE(getcwd(here, sizeof here), nullptr);
-        ASSERT_EQ(chdir(folder.path.c_str()), 0);
-        SetTickSource(&clock);
+        InstallServices({.clock = &clock});
         std::ofstream("Engine.ini") << "[OPTIONS]\n[ZEB_SCRIPT]\nFileName = script.txt\n";
     }
     void TearDown() override
     {
-        delete Configuration;
-        Configuration = nullptr;
-        SetTickSource(nullptr);
-        EXPECT_EQ(chdir(here), 0);
+        CloseDemo();
+        InstallServices({});
     }
-    ScratchFolder folder;
-    char here[4096] = "";
+
+    CurrentScratchFolder folder;
     ZEB_VirtualClock clock;
 };
 
 TEST_F(LiveReloadTest, ChecksEachChangeAndReportsWhatIsWrong)
 {
     WriteScript(ClearScript);
-    Configuration = new QN_INI("Engine.ini");
+    OpenDemoSettings();
     ZEB_LiveReload reload(ForgetPlayerObjects);
     EXPECT_EQ(reload.CheckNow(), ZEB_LiveReload::Step::Clean);
     auto next = [&] { return NextCheck(reload, clock); };
@@ -486,14 +471,14 @@ TEST_F(LiveReloadTest, ChecksEachChangeAndReportsWhatIsWrong)
     };
     const Case cases[] = {
         {"unknown box", [] { WriteScript(BrokenScript); }, ZEB_LiveReload::Step::Broken,
-         "Error:[ZEB_FX_Generator] : Type de FXBOX inconnu!! : ZEB_BoxNoSuchBox"},
+         "error: [ZEB_FX_Generator] : Type de FXBOX inconnu!! : ZEB_BoxNoSuchBox"},
         {"a wiring problem", [] { WriteScript("[ZEB_FX_Generator]\nZEB_BoxClearSurface clear\n[/ZEB_FX_Generator]\n"
                                               "[ZEB_Fonction]\n[/ZEB_Fonction]\n[ZEB_Surface]\n[/ZEB_Surface]\n"
                                               "[CABLAGE]\nclear OUT\nnobox OUT\n[/CABLAGE]\n"); },
-         ZEB_LiveReload::Step::Broken, "script.txt:10: undefined box 'nobox'"},
+         ZEB_LiveReload::Step::Broken, "script.txt:10: error: undefined box 'nobox'"},
         {"fixed", [] { WriteScript(ClearScript); }, ZEB_LiveReload::Step::Clean, ""},
         {"a bad Duration", [] { std::ofstream("Engine.ini") << "[OPTIONS]\nDuration = x\n[ZEB_SCRIPT]\nFileName = script.txt\n"; },
-         ZEB_LiveReload::Step::Broken, "Duration = x"},
+         ZEB_LiveReload::Step::Broken, "Engine.ini:2: error: [OPTIONS] Duration = x"},
         {"a bad Engine.ini", [] { std::ofstream("Engine.ini") << "no section\n"; }, ZEB_LiveReload::Step::Broken,
          "Fichier Engine.ini non valide!!"},
         {"Engine.ini again", [] { std::ofstream("Engine.ini") << "[OPTIONS]\n[ZEB_SCRIPT]\nFileName = script.txt\n"; },
@@ -512,8 +497,7 @@ TEST_F(LiveReloadTest, ChecksEachChangeAndReportsWhatIsWrong)
         }
         // The player loads what was checked; from then on its files are watched.
         if (step == ZEB_LiveReload::Step::Clean) {
-            delete Configuration;
-            Configuration = new QN_INI("Engine.ini");
+            OpenDemoSettings();
             reload.WatchLoaded();
         }
     }
@@ -521,8 +505,7 @@ TEST_F(LiveReloadTest, ChecksEachChangeAndReportsWhatIsWrong)
     WriteScript(ClearScript);
     ASSERT_EQ(next(), ZEB_LiveReload::Step::Clean) << reload.Report();
     WriteScript(PictureScript);
-    delete Configuration;
-    Configuration = new QN_INI("Engine.ini");
+    OpenDemoSettings();
     reload.WatchLoaded();
     EXPECT_EQ(next(), ZEB_LiveReload::Step::Broken) << "the picture is still missing";
 
@@ -545,7 +528,7 @@ TEST_F(LiveReloadTest, WatchesEveryFileTheScriptNamesWhateverStoodInItsPlace)
     script += "heights\n";
     Touch("heights", "x");
     WriteScript(script.c_str());
-    Configuration = new QN_INI("Engine.ini");
+    OpenDemoSettings();
     ZEB_LiveReload reload(ForgetPlayerObjects);
     reload.Watch();
     ASSERT_EQ(NextCheck(reload, clock), ZEB_LiveReload::Step::Nothing) << "nothing changed";

@@ -5,16 +5,21 @@
 
 #include "base/ZEB_BeatClock.h"
 #include "base/ZEB_Clock.h"
-#include "config/QN_INI.h"
+#include "base/ZEB_Services.h"
 #include "display/FakeDisplayPlatform.h"
 #include "music/Mp3Fixture.h"
+#include "music/ZEB_Music.h"
+#include "player/ZEB_LiveReload.h"
 #include "player/ZEB_Player.h"
+#include "startup/ZEB_Demo.h"
 #include "surface/ZEB_Surface.h"
 #include "support/JpegFixture.h"
 
+#include <chrono>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <thread>
 #include <unistd.h>
 
 // A colour picture with a ramp across it, so that a shifted or mis-sized copy shows.
@@ -31,10 +36,37 @@ inline void WriteJpeg(const std::string& path, int width, int height, unsigned c
     WriteJpeg(path, width, height, JpegOptions{}, samples);
 }
 
+// Polls until a check has ended, the clock moving on a tick at each poll; Nothing
+// when no check starts within a full look at every watched file.
+inline ZEB_LiveReload::Step NextCheck(ZEB_LiveReload& reload, ZEB_VirtualClock& clock)
+{
+    const int quietPolls = 2 * ZEB_LiveReload::PollTicks *
+                           (1 + static_cast<int>(reload.WatchedPaths().size()) / ZEB_LiveReload::StampsPerPoll);
+    for (int i = 0; i < 20000 + quietPolls; ++i) {
+        clock.Advance(1);
+        const ZEB_LiveReload::Step step = reload.Poll();
+        if (step != ZEB_LiveReload::Step::Nothing) return step;
+        if (!reload.Checking() && i > quietPolls) return step;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return ZEB_LiveReload::Step::Nothing;
+}
+
 inline constexpr const char* ClearScript = "[ZEB_FX_Generator]\nZEB_BoxClearSurface clear\n[/ZEB_FX_Generator]\n"
                                     "[ZEB_Fonction]\nZEB_FnctSin on 0 0 0 1\n[/ZEB_Fonction]\n"
                                     "[ZEB_Surface]\n[/ZEB_Surface]\n"
                                     "[CABLAGE]\nclear OUT on on\n[/CABLAGE]\n";
+
+// The demo in the current folder opened as the author mode opens what a check
+// passed, without its script: its settings name the files a reload watches.
+inline void OpenDemoSettings()
+{
+    ZEB_DemoOpening opening;
+    opening.restartClock = false;
+    opening.loadScript = false;
+    ZEB_CheckProblem problem;
+    ASSERT_EQ(OpenDemo(opening, &problem), 0) << FormatProblem(problem);
+}
 
 // A demo folder as the current directory, a virtual clock at tick 1000 that moves
 // one tick per poll, and a fake display that records every frame.
@@ -42,16 +74,10 @@ class PlayerTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        char buffer[4096];
-        ASSERT_NE(getcwd(buffer, sizeof buffer), nullptr);
-        previousFolder = buffer;
-        ASSERT_EQ(chdir(folder.path.c_str()), 0);
         clock.Set(1000);
-        SetTickSource(&clock);
+        InstallServices({.clock = &clock, .soundtrack = Mp3Soundtrack(), .display = TakePreparedPlatform});
         MusicTempo = 140.0;
         MusicStartTick = 0;
-        SetAudioBackend(nullptr);
-        SetDisplayBackend(TakePreparedPlatform);
         platform = new FakeDisplayPlatform(&record);
         PreparedPlatform = platform;
         platform->onPoll = [this] {
@@ -72,11 +98,7 @@ protected:
         ReleaseAtExit();
         delete PreparedPlatform;
         PreparedPlatform = nullptr;
-        SetDisplayBackend(nullptr);
-        delete Configuration;
-        Configuration = nullptr;
-        SetTickSource(nullptr);
-        EXPECT_EQ(chdir(previousFolder.c_str()), 0);
+        InstallServices({});
     }
 
     static void WriteIni(const std::string& startImage, const std::string& script)
@@ -100,8 +122,7 @@ protected:
         return FakeDisplayPlatform::Checksum(pixels.data(), pixels.size());
     }
 
-    ScratchFolder folder;
-    std::string previousFolder;
+    CurrentScratchFolder folder;
     ZEB_VirtualClock clock;
     FakeDisplayPlatform::Record record;
     FakeDisplayPlatform* platform = nullptr;

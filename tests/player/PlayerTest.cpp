@@ -8,7 +8,8 @@
 #include "base/ZEB_Clock.h"
 #include "config/QN_INI.h"
 #include "engine/ZEB_DemoEngine.h"
-#include "engine/ZEB_DemoStartup.h"
+#include "startup/ZEB_Demo.h"
+#include "startup/ZEB_StartPicture.h"
 #include "music/Mp3Fixture.h"
 #include "surface/ZEB_Surface.h"
 #include "support/ExpectFatal.h"
@@ -203,7 +204,10 @@ TEST_F(PlayerTest, UnusableStartPicturesShowBlack)
     for (const Case& c : cases) {
         testing::internal::CaptureStdout(); // libjpeg's complaint about text.jpg
         testing::internal::CaptureStderr();
-        ZEB_Surface* picture = LoadStartPicture(c.name);
+        ZEB_Setting startImage;
+        startImage.value = c.name;
+        startImage.place = "Engine.ini:2: [OPTIONS] StartImage";
+        ZEB_Surface* picture = LoadStartPicture(startImage, "zebplayer");
         const std::string errors = testing::internal::GetCapturedStderr();
         testing::internal::GetCapturedStdout();
         ASSERT_NE(picture, nullptr);
@@ -338,7 +342,7 @@ TEST_F(PlayerTest, LoadErrorsKeepTheirMessageAndNameTheirPlace)
          "names are case-sensitive); showing black\n",
          0},
         {"a BPM of 0", in(ini, "BPM = 133", "BPM = 0"), clean, "", "", "",
-         "zebplayer: Engine.ini:8: [ZEB_ZIK] BPM = 0: the tempo must be a positive finite number", 0},
+         "zebplayer: Engine.ini:8: warning: [ZEB_ZIK] BPM = 0: the tempo must be a positive finite number", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

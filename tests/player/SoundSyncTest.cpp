@@ -5,8 +5,9 @@
 // standard error each time the picture had to follow.
 #include "player/PlayerFixture.h"
 
+#include "base/ZEB_Services.h"
 #include "engine/ZEB_DemoEngine.h"
-#include "engine/ZEB_DemoStartup.h"
+#include "startup/ZEB_Demo.h"
 #include "player/ZEB_Transport.h"
 
 #include <algorithm>
@@ -97,8 +98,8 @@ protected:
         const std::string tone = MakeToneMp3(folder / "tone", 44100, 2, 10.0, 330.0);
         std::ofstream("Engine.ini") << "[OPTIONS]\n[ZEB_SCRIPT]\nFileName = script.txt\n[ZEB_ZIK]\nType = 1\nFileName = "
                                     << tone << "\nBPM = 120\n";
-        SetAudioBackend(MakePacedDevice);
-        SetSoundtrack(Mp3Soundtrack());
+        InstallServices(
+            {.clock = &clock, .soundtrack = Mp3Soundtrack(), .display = TakePreparedPlatform, .audio = MakePacedDevice});
         // The device's clock is the virtual one; each poll also waits until the
         // audio thread has given the device what it plays by then, so that the
         // device never runs dry whatever the machine's load.
@@ -121,8 +122,6 @@ protected:
             Paced.moved.notify_all();
         }
         PlayerTest::TearDown();
-        SetSoundtrack(nullptr);
-        SetAudioBackend(nullptr);
     }
 };
 

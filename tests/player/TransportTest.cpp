@@ -5,6 +5,7 @@
 
 #include "base/ZEB_BeatClock.h"
 #include "base/ZEB_Clock.h"
+#include "base/ZEB_Services.h"
 #include "engine/ZEB_DemoEngine.h"
 #include "base/ZEB_Soundtrack.h"
 #include "music/Mp3Fixture.h"
@@ -49,6 +50,7 @@ public:
     void Pause() override { calls.push_back("Pause"); }
     void PlayFrom(int32_t ticks) override { calls.push_back("PlayFrom " + std::to_string(ticks)); }
     double LengthSeconds() override { return -1.0; }
+    std::string WhyNotPlayable() override { return ""; }
     std::vector<std::string> calls;
 };
 
@@ -58,7 +60,7 @@ class TransportTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        SetTickSource(&clock);
+        InstallServices({.clock = &clock});
         clock.Set(5000);
         MusicTempo = 120.0;
         MusicStartTick = 0;
@@ -68,7 +70,7 @@ protected:
     void TearDown() override
     {
         delete transport;
-        SetTickSource(nullptr);
+        InstallServices({});
         MusicTempo = 140.0;
         MusicStartTick = 0;
     }
@@ -211,15 +213,13 @@ TEST(TransportSound, AfterEveryMoveTheSoundHeardIsThePicturesTime)
     choice.tempo = 120.0;
     ZEB_VirtualClock clock;
     clock.Set(3000);
-    SetTickSource(&clock);
-    SetAudioBackend(MakeRecordingDevice);
-    SetSoundtrack(Mp3Soundtrack());
+    InstallServices({.clock = &clock, .soundtrack = Mp3Soundtrack(), .audio = MakeRecordingDevice});
     Mp3Soundtrack()->Choose(choice);
     RecordingLog = RecordingDeviceLog();
     {
         ZEB_DemoEngine engine;
         engine.StartSeekable(7);
-        ZEB_Transport transport(&engine, InstalledSoundtrack(), 40);
+        ZEB_Transport transport(&engine, Services().soundtrack, 40);
         auto heard = [] {
             std::lock_guard<std::mutex> lock(RecordingMutex);
             const size_t from = RecordingLog.drops.empty() ? 0 : RecordingLog.drops.back();
@@ -250,9 +250,7 @@ TEST(TransportSound, AfterEveryMoveTheSoundHeardIsThePicturesTime)
         expectInStep("resumed one row after the start");
         EXPECT_EQ(engine.TimeTicks(), 4);
     }
-    SetSoundtrack(nullptr);
-    SetAudioBackend(nullptr);
-    SetTickSource(nullptr);
+    InstallServices({});
     MusicTempo = 140.0;
     MusicStartTick = 0;
 }

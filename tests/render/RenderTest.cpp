@@ -4,7 +4,6 @@
 #include "render/ZEB_OfflineRenderer.h"
 #include "support/JpegFixture.h"
 
-#include "engine/ZEB_DemoStartup.h"
 #include "music/ZEB_Music.h"
 #include "render/ZEB_RenderProfile.h"
 #include "support/PngRead.h"
@@ -92,20 +91,49 @@ TEST(RenderArguments, GoodLinesSetTheOptions)
 TEST(RenderArguments, BadLinesGiveStatusTwo)
 {
     const ArgumentCase cases[] = {
-        {{"--bogus"}, 2},           {{"--fps"}, 2},         {{"--fps", "0"}, 2},
-        {{"--fps", "12x"}, 2},      {{"--frames", "-1"}, 2}, {{"--from", "-2"}, 2},
-        {{"--from", "nan"}, 2},     {{"--from", ""}, 2},    {{"--out", "frames"}, 2},
-        {{"--out", "film.avi"}, 2}, {{"--size", "1280"}, 2}, {{"--size", "641x360"}, 2},
-        {{"--size", "640x360p"}, 2}, {{"--demo", ""}, 2},   {{"--help"}, 0},
-        {{"--out", "frames/"}, 0},  {{"--out", "a.mkv"}, 0}, {{"--frames", "0"}, 0},
-        {{"--pick", ""}, 2},        {{"--pick", "3,x"}, 2},  {{"--pick", "3,,4"}, 2},
-        {{"--pick", "-1"}, 2},      {{"--pick", "3,"}, 2},   {{"--pick", "5", "--out", "a.mp4"}, 2},
-        {{"--pick", "7"}, 0},       {{"--quality", "slow"}, 0}, {{"--quality", "veryslow"}, 0},
-        {{"--quality", "placebo"}, 2}, {{"--quality", "Slow"}, 2}, {{"--quality"}, 2},
-        {{"--threads", "1"}, 0},    {{"--threads", "64"}, 0}, {{"--threads", "0"}, 2},
-        {{"--threads", "65"}, 2},   {{"--threads", "4x"}, 2}, {{"--threads"}, 2},
-        {{"--every", "86400"}, 0},  {{"--every", "86401"}, 2}, {{"--every", "0"}, 2},
-        {{"--profile"}, 0},         {{"--profile", "yes"}, 2},
+        {{"--bogus"}, 2},
+        {{"--fps"}, 2},
+        {{"--fps", "0"}, 2},
+        {{"--fps", "12x"}, 2},
+        {{"--frames", "-1"}, 2},
+        {{"--from", "-2"}, 2},
+        {{"--from", "nan"}, 2},
+        {{"--from", ""}, 2},
+        {{"--out", "frames"}, 2},
+        {{"--out", "film.avi"}, 2},
+        {{"--size", "1280"}, 2},
+        {{"--size", "641x360"}, 2},
+        {{"--size", "640x360p"}, 2},
+        {{"--demo", ""}, 2},
+        {{"--help"}, 0},
+        {{"--out", "frames/"}, 0},
+        {{"--out", "a.mkv"}, 0},
+        {{"--frames", "0"}, 0},
+        {{"--pick", ""}, 2},
+        {{"--pick", "3,x"}, 2},
+        {{"--pick", "3,,4"}, 2},
+        {{"--pick", "-1"}, 2},
+        {{"--pick", "3,"}, 2},
+        {{"--pick", "5", "--out", "a.mp4"}, 2},
+        {{"--pick", "7"}, 0},
+        {{"--quality", "slow"}, 0},
+        {{"--quality", "veryslow"}, 0},
+        {{"--quality", "placebo"}, 2},
+        {{"--quality", "Slow"}, 2},
+        {{"--quality"}, 2},
+        {{"--threads", "1"}, 0},
+        {{"--threads", "64"}, 0},
+        {{"--threads", "0"}, 2},
+        {{"--threads", "65"}, 2},
+        {{"--threads", "4x"}, 2},
+        {{"--threads"}, 2},
+        {{"--every", "86400"}, 0},
+        {{"--every", "86401"}, 2},
+        {{"--every", "0"}, 2},
+        {{"--profile"}, 0},
+        {{"--profile", "yes"}, 2},
+        {{"--from", "86400"}, 0},
+        {{"--from", "86400.5"}, 2}, // the longest demo, as the player
     };
     for (const ArgumentCase& c : cases) {
         ZEB_RenderOptions options;
@@ -729,9 +757,9 @@ TEST_F(RenderRun, ThePlayersErrorsAndStatuses)
 }
 
 // A demo as a new author gets it wrong, one mistake at a time: the check names the
-// file and line (on standard output for Engine.ini, with the script's reason on
-// standard error) and fails; a run prints on standard output just what the player
-// always printed, and names the place on standard error.
+// file and line of each error or warning on standard output, and fails on errors
+// only; a run prints on standard output just what the player always printed, and
+// names the place on standard error.
 TEST_F(RenderRun, EachMistakeIsNamedWithItsPlace)
 {
     // RampScript without its unwired function: a demo the check passes.
@@ -748,50 +776,50 @@ TEST_F(RenderRun, EachMistakeIsNamedWithItsPlace)
         std::string ini, script;
         std::string file, bytes;    // one more file written into the demo, if named
         std::string checkOut;       // what the check's standard output holds
-        std::string checkErr;       // and its standard error
+        int checkStatus;            // 1 with an error, 0 with warnings alone
         std::string runOut;         // a run's standard output, exactly
         std::string runErr;         // what the run's standard error holds
         int runStatus;
     };
     const Case cases[] = {
         {"a misspelt soundtrack", EngineIni("demo.txt", 1, "zik.mp3", 120), clean, "Zik.mp3", "not sound",
-         "Engine.ini:7: [ZEB_ZIK] FileName = zik.mp3: cannot be read: no such file (there is Zik.mp3: names are "
-         "case-sensitive)\n",
-         "", "Error:mpega.library sound error or mp3 not found !\n",
+         "Engine.ini:7: error: [ZEB_ZIK] FileName = zik.mp3: cannot be read: no such file (there is Zik.mp3: names "
+         "are case-sensitive)\n",
+         1, "Error:mpega.library sound error or mp3 not found !\n",
          "Engine.ini:7: [ZEB_ZIK] FileName: zik.mp3: cannot be read: no such file (there is Zik.mp3", 1},
         {"a soundtrack that is no MP3", EngineIni("demo.txt", 1, "zik.mp3", 120), clean, "zik.mp3",
-         std::string(4096, 'x'), "Engine.ini:7: [ZEB_ZIK] FileName = zik.mp3: not MPEG audio the decoder can open\n", "",
+         std::string(4096, 'x'), "Engine.ini:7: error: [ZEB_ZIK] FileName = zik.mp3: not MPEG audio the decoder can open\n", 1,
          "Error:mpega.library sound error or mp3 not found !\n",
          "Engine.ini:7: [ZEB_ZIK] FileName: zik.mp3: not MPEG audio the decoder can open", 1},
-        {"a section without its closing word", ini, with("[/ZEB_Surface]\n", ""), "", "", "",
-         "demo.txt:11: [ZEB_Surface]: no closing word [/ZEB_Surface] before [CABLAGE] of line 13",
+        {"a section without its closing word", ini, with("[/ZEB_Surface]\n", ""), "", "",
+         "demo.txt:11: error: [ZEB_Surface]: no closing word [/ZEB_Surface] before [CABLAGE] of line 13", 1,
          "Error:Script non valide!!\n", "demo.txt:11: [ZEB_Surface]: no closing word [/ZEB_Surface]", 1},
-        {"a declaration missing its text", ini, with("Ramp 5 0 0", "Ramp"), "", "", "",
-         "demo.txt:9: function 'Ramp' (ZEB_FnctTime): no parameter text after the name: the next line, "
+        {"a declaration missing its text", ini, with("Ramp 5 0 0", "Ramp"), "", "",
+         "demo.txt:9: error: function 'Ramp' (ZEB_FnctTime): no parameter text after the name: the next line, "
          "[/ZEB_Fonction], was taken for it, so the section did not end there: 'ZEB_Picture' of line 12 was read "
          "as a function type\n",
-         "Error:[ZEB_Fonction] : Type de fonction inconnue!! : ZEB_Picture\n",
+         1, "Error:[ZEB_Fonction] : Type de fonction inconnue!! : ZEB_Picture\n",
          "demo.txt:9: function 'Ramp' (ZEB_FnctTime): no parameter text", 1},
-        {"a 32-bit BMP", ini, clean, "picture.bmp", "32-bit", "",
-         "demo.txt:12: surface 'Picture' (ZEB_Picture): picture.bmp: 32-bit BMP: only 24-bit is read\n",
+        {"a 32-bit BMP", ini, clean, "picture.bmp", "32-bit",
+         "demo.txt:12: error: surface 'Picture' (ZEB_Picture): picture.bmp: 32-bit BMP: only 24-bit is read\n", 1,
          "Error:Impossible de charger le fichier picture.bmp\n",
          "demo.txt:12: surface 'Picture' (ZEB_Picture): picture.bmp: 32-bit BMP: only 24-bit is read\n", 1},
         {"a PNG named .jpg", ini, with("picture.bmp", "picture.jpg"), "picture.jpg",
-         std::string("\x89PNG\r\n\x1a\n", 8) + std::string(100, '\0'), "",
-         "demo.txt:12: surface 'Picture' (ZEB_Picture): picture.jpg: not a JPEG file (PNG signature)\n",
+         std::string("\x89PNG\r\n\x1a\n", 8) + std::string(100, '\0'),
+         "demo.txt:12: error: surface 'Picture' (ZEB_Picture): picture.jpg: not a JPEG file (PNG signature)\n", 1,
          "JPEG Fatal Error\nError:Impossible de charger le fichier picture.jpg\n",
          "demo.txt:12: surface 'Picture' (ZEB_Picture): picture.jpg: not a JPEG file (PNG signature)\n", 1},
         {"a wrong-case script name", ini, "", "Demo.txt", clean,
-         "Engine.ini:4: [ZEB_SCRIPT] FileName = demo.txt: cannot be read: no such file (there is Demo.txt: names are "
-         "case-sensitive)\n",
-         "", "Error:Script non trouvé!!\n",
+         "Engine.ini:4: error: [ZEB_SCRIPT] FileName = demo.txt: cannot be read: no such file (there is Demo.txt: "
+         "names are case-sensitive)\n",
+         1, "Error:Script non trouvé!!\n",
          "Engine.ini:4: [ZEB_SCRIPT] FileName: demo.txt: cannot read the script: no such file (there is Demo.txt", 1},
         {"a missing start picture", ini, clean, "", "",
-         "Engine.ini:2: [OPTIONS] StartImage = start.jpg: cannot read: no such file (a 512 x 256 JPEG)\n", "", "", "",
-         0},
+         "Engine.ini:2: warning: [OPTIONS] StartImage = start.jpg: cannot read: no such file (a 512 x 256 JPEG)\n", 0, "",
+         "", 0},
         {"a BPM of 0", EngineIni("demo.txt", 0, "", 0), clean, "", "",
-         "Engine.ini:8: [ZEB_ZIK] BPM = 0: the tempo must be a positive finite number", "", "",
-         "zebrender: Engine.ini:8: [ZEB_ZIK] BPM = 0: the tempo must be a positive finite number", 0},
+         "Engine.ini:8: warning: [ZEB_ZIK] BPM = 0: the tempo must be a positive finite number", 0, "",
+         "zebrender: Engine.ini:8: warning: [ZEB_ZIK] BPM = 0: the tempo must be a positive finite number", 0},
     };
     const std::vector<unsigned char> grey(512 * 256 * 3, 100);
     for (const Case& c : cases) {
@@ -815,9 +843,15 @@ TEST_F(RenderRun, EachMistakeIsNamedWithItsPlace)
         }
 
         const RunResult check = Render(folder, {"--check"});
-        EXPECT_EQ(check.status, 1);
+        EXPECT_EQ(check.status, c.checkStatus);
         EXPECT_NE(check.out.find(c.checkOut), std::string::npos) << check.out;
-        EXPECT_NE(check.err.find(c.checkErr), std::string::npos) << check.err;
+        // The count on standard error: the errors a run would stop at, or the one warning.
+        if (c.checkStatus != 0) {
+            EXPECT_EQ(check.err.rfind("zebrender: ", 0), 0u) << check.err;
+            EXPECT_EQ(check.err.find("zebrender: 0 errors"), std::string::npos) << check.err;
+        } else {
+            EXPECT_EQ(check.err, "zebrender: 0 errors and 1 warning\n");
+        }
 
         const RunResult run = Render(folder, {"--frames", "1", "--out", "frames/", "--quiet"});
         EXPECT_EQ(run.status, c.runStatus);
@@ -878,18 +912,21 @@ TEST_F(RenderRun, KeysDriveTheFramesAndTheCheckNamesTheirMistakes)
                                      "0:10 one\n");
     const RunResult bad = Render(folder, {"--check"});
     EXPECT_EQ(bad.status, 1);
-    EXPECT_EQ(bad.out, "Error:[ZEB_Fonction] : keys file not valid: fade.keys\n");
-    for (const char* reason :
-         {"fade.keys:3: key 0:4 comes after 0:8 of line 2", "fade.keys:4: unknown interpolation 'bounce'",
-          "fade.keys:5: row 64 is past 63", "fade.keys:6: 'one' is no number",
-          "demo.txt:9: function 'Ramp' (ZEB_FnctKeys): the keys file fade.keys does not load (4 problems above)"})
-        EXPECT_NE(bad.err.find(reason), std::string::npos) << reason << "\n" << bad.err;
+    // Each a loading error at its place, then the message the loading ends with.
+    EXPECT_EQ(bad.out, "fade.keys:3: error: key 0:4 comes after 0:8 of line 2: keys stand in increasing order\n"
+                       "fade.keys:4: error: unknown interpolation 'bounce' (step, linear, smooth or ramp)\n"
+                       "fade.keys:5: error: row 64 is past 63\n"
+                       "fade.keys:6: error: 'one' is no number\n"
+                       "demo.txt:9: error: function 'Ramp' (ZEB_FnctKeys): the keys file fade.keys does not load "
+                       "(4 problems above)\n"
+                       "error: [ZEB_Fonction] : keys file not valid: fade.keys\n");
+    EXPECT_EQ(bad.err, "zebrender: 6 errors and 0 warnings\n");
 
     RunProgram(folder, {"rm", "fade.keys"});
     const RunResult missing = Render(folder, {"--check"});
     EXPECT_EQ(missing.status, 1);
-    EXPECT_NE(missing.err.find("fade.keys: cannot read the keys file: no such file"), std::string::npos)
-        << missing.err;
+    EXPECT_NE(missing.out.find("fade.keys: error: cannot read the keys file: no such file"), std::string::npos)
+        << missing.out;
 }
 
 bool HaveProgram(const std::string& name)

@@ -9,6 +9,8 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -65,6 +67,42 @@ TEST_F(PngFile, PixelsReadBackExactly)
         ASSERT_EQ(height, size[1]);
         for (int i = 0; i < size[0] * size[1]; ++i)
             ASSERT_EQ(read[i], surface.pixels[i] & 0xFFFFFF) << "pixel " << i % size[0] << ", " << i / size[0];
+    }
+}
+
+std::string ReadBytes(const std::string& name)
+{
+    std::ifstream input(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(input), {});
+}
+
+TEST_F(PngFile, TheSamePicturesGiveTheSameBytes)
+{
+    // Each writer thread keeps its buffers from one picture to the next: a smaller
+    // picture between two writes of the same one must leave no trace in the second.
+    ZEB_Surface frame(512, 256), other(37, 5);
+    FillScrambled(&frame);
+    FillScrambled(&other);
+    const std::string first = folder + "/first.png", between = folder + "/between.png",
+                      again = folder + "/again.png";
+    ASSERT_EQ(WritePng(first.c_str(), frame), 0);
+    ASSERT_EQ(WritePng(between.c_str(), other), 0);
+    ASSERT_EQ(WritePng(again.c_str(), frame), 0);
+    const std::string bytes = ReadBytes(first);
+    ASSERT_GT(bytes.size(), 8u);
+    EXPECT_EQ(bytes, ReadBytes(again));
+    EXPECT_EQ(bytes.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+}
+
+TEST_F(PngFile, SizesBeyondTheLimitAreRefused)
+{
+    const uint32_t pixel = 0;
+    const std::string name = folder + "/huge.png";
+    const int sizes[][2] = {{16385, 1}, {1, 16385}, {0, 5}, {5, -1}};
+    for (const auto& size : sizes) {
+        EXPECT_NE(WritePng(name.c_str(), &pixel, size[0], size[1]), 0) << size[0] << " x " << size[1];
+        EXPECT_FALSE(Exists(name));
+        EXPECT_FALSE(Exists(name + PartialFileSuffix));
     }
 }
 

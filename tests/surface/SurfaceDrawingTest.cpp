@@ -4,6 +4,7 @@
 
 #include "support/PixelCompare.h"
 #include "support/SurfacePixels.h"
+#include "support/VectorLevels.h"
 
 #include <algorithm>
 #include <functional>
@@ -354,14 +355,21 @@ void RadialSmearByDefinition(std::vector<uint32_t>& px, int cx, int cy)
 TEST(SurfaceDrawing, RadialSmearFollowsItsDefinitionForEveryCentre)
 {
     // Centres in the middle, near each edge and in the corners: every wedge from one
-    // pixel wide to the whole width, and every divisor from 1 to 509.
+    // pixel wide to the whole width, and every divisor from 1 to 509, at every level.
     const struct { int cx, cy; } centres[] = {{256, 128}, {2, 2}, {509, 253}, {2, 200}, {400, 2}, {300, 254}, {137, 61}};
+    const VectorLevelRestorer restorer;
     for (const auto& c : centres) {
-        ZEB_Surface s(512, 256);
-        FillNoise(s, 3 + static_cast<uint32_t>(c.cx));
-        std::vector<uint32_t> want(s.pixels, s.pixels + 512 * 256);
+        ZEB_Surface source(512, 256);
+        FillNoise(source, 3 + static_cast<uint32_t>(c.cx));
+        std::vector<uint32_t> want(source.pixels, source.pixels + 512 * 256);
         RadialSmearByDefinition(want, c.cx, c.cy);
-        s.RadialSmear(c.cx, c.cy);
-        EXPECT_TRUE(PixelsEqual("smearDefinition", s.pixels, want.data(), 512, 256)) << c.cx << "," << c.cy;
+        for (ZEB_VectorLevel level : SupportedVectorLevels()) {
+            ASSERT_TRUE(SetVectorLevel(level));
+            ZEB_Surface s(512, 256);
+            s.CopyFrom(&source);
+            s.RadialSmear(c.cx, c.cy);
+            EXPECT_TRUE(PixelsEqual("smearDefinition", s.pixels, want.data(), 512, 256))
+                << c.cx << "," << c.cy << " at " << VectorLevelName(level);
+        }
     }
 }

@@ -5,6 +5,7 @@
 
 #include "base/ZEB_BeatClock.h"
 #include "base/ZEB_Clock.h"
+#include "base/ZEB_Services.h"
 #include "engine/ZEB_DemoEngine.h"
 #include "surface/ZEB_Surface.h"
 
@@ -113,7 +114,7 @@ TEST_F(SceneMerger, FadesDarkenAndBrightenAroundTheCut)
     EXPECT_EQ(merged.sceneStarts, (std::vector<int>{0, 1}));
 
     ZEB_VirtualClock clock;
-    SetTickSource(&clock);
+    InstallServices({.clock = &clock});
     {
         ZEB_DemoEngine engine;
         ASSERT_EQ(engine.LoadScript(Scene("merged.script", merged.text).c_str()), 0) << merged.text;
@@ -150,7 +151,7 @@ TEST_F(SceneMerger, FadesDarkenAndBrightenAroundTheCut)
                 }
         }
     }
-    SetTickSource(nullptr);
+    InstallServices({});
 }
 
 TEST_F(SceneMerger, ScenesPastTheEndAreReported)

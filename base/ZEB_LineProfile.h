@@ -1,6 +1,6 @@
 // What each wiring line costs, for the author mode's overlay and zebrender --profile.
-// While a profile is installed, RenderFrame times every wiring line it runs and adds
-// the time here; with none installed (the default) it times nothing.
+// While a profile is installed (ZEB_Services::lineProfile), RenderFrame times every
+// wiring line it runs and adds the time here; with none (the default) it times nothing.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +26,3 @@ struct ZEB_LineProfile {
         frames = 0;
     }
 };
-
-// Installs the profile RenderFrame fills (not owned; null: none).
-void SetLineProfile(ZEB_LineProfile* profile);
-ZEB_LineProfile* InstalledLineProfile();

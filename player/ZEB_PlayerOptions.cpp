@@ -1,0 +1,86 @@
+// zebplayer's options: its table, from which the command line is read and --help
+// written.
+#include "player/ZEB_Player.h"
+
+#include "base/ZEB_DemoOptions.h"
+#include "base/ZEB_Options.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+// The highest --pattern number and row (a pattern has 64 rows).
+constexpr int MaxStartPattern = 100000;
+constexpr int LastRow = 63;
+
+// P or P:R.
+bool ReadPattern(const char* text, ZEB_PlayerOptions* options)
+{
+    int pattern = 0, row = 0, used = 0;
+    const int read = std::sscanf(text, "%d%n:%d%n", &pattern, &used, &row, &used);
+    if (read < 1 || text[used] != '\0' || pattern < 0 || pattern > MaxStartPattern || row < 0 || row > LastRow)
+        return false;
+    options->fromPattern = true;
+    options->pattern = pattern;
+    options->row = read >= 2 ? row : 0;
+    return true;
+}
+
+} // namespace
+
+const ZEB_OptionTable<ZEB_PlayerOptions>& PlayerOptionTable()
+{
+    using O = ZEB_PlayerOptions;
+    static const ZEB_OptionTable<O> table(
+        {"zebplayer", "zebplayer",
+         "Plays the demo in the current folder (or in DIR): Engine.ini names the start\n"
+         "picture, the script and the MP3 soundtrack. F or Space switch between full\n"
+         "screen and a window; Escape ends the run, as do a left click in full screen and\n"
+         "the window's close button.\n",
+         "\n"
+         "Keys in author mode:\n"
+         "  P               pause and resume picture and sound\n"
+         "  Left, Right     one second back, forward\n"
+         "  Page Up, Down   to the start of the pattern before, after\n"
+         "  Home            to the start\n"
+         "  Up, Down        one row back, forward (while paused)\n"
+         "  I, O            the loop's in and out points at the current time\n"
+         "  L               the loop on and off\n"
+         "  Tab             show or hide the overlay\n"
+         "  K               show or hide the key editor; while it shows:\n"
+         "    Left, Right     the keys function (column)\n"
+         "    Up, Down        one row back, forward; Page Up, Down one pattern\n"
+         "    0-9 . - Enter   type a value and set a key at the row (Backspace undoes a\n"
+         "                    character)\n"
+         "    Delete, J       remove the key at the row, cycle its interpolation\n"
+         "    Ctrl+C, Ctrl+V  copy, paste the pattern's keys in the column\n"},
+        {
+            DemoFolderOption(&O::demoFolder, "change into DIR first (it holds Engine.ini)"),
+            {"--edit", OptionSwitch(&O::edit),
+             "author mode: the keys below, the overlay, and the script reloaded whenever it, Engine.ini or a file "
+             "it names changes (a change with an error keeps the old script playing and shows the error)"},
+            FromOption(&O::fromTicks, "start at demo second S"),
+            {"--pattern", OptionCustom(ReadPattern, "P[:R]", "P or P:R (P from 0, R from 0 to 63)"),
+             "start at pattern P, row R (at the soundtrack's tempo)"},
+            {"--no-intro", OptionSwitch(&O::noIntro), "no start picture and no fade"},
+            {"--window", OptionSwitch(&O::window), "start in a window instead of full screen"},
+            ThreadsOption(&O::threads, "draw the pictures on N threads, {bounds} (default: the cores available, at "
+                                       "most 8); the pictures are the same at any N"),
+            HelpOption(&O::help),
+            VersionOption(&O::version),
+        },
+        {{"--from", "--pattern"}});
+    return table;
+}
+
+int ParsePlayerArguments(int argc, const char* const* argv, ZEB_PlayerOptions* options)
+{
+    return PlayerOptionTable().Read(argc, argv, options);
+}
+
+const char* PlayerHelp()
+{
+    static const std::string help = PlayerOptionTable().Help();
+    return help.c_str();
+}

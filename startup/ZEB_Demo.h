@@ -1,0 +1,87 @@
+// The one road from a demo folder to its first frame, shared by the player, its
+// reloads, zebrender, the web page, the benchmarks, the fuzz targets and the tests:
+// opening a folder (clocks reset, Engine.ini read once into the settings record,
+// the soundtrack told its choice, the length worked out, the script loaded),
+// starting it, telling when it has ended, and closing it again. One demo is open
+// at a time; the services (base/ZEB_Services.h) are installed before.
+#pragma once
+
+#include "startup/ZEB_DemoSettings.h"
+
+#include <cstdint>
+#include <string>
+
+class ZEB_DemoEngine;
+class ZEB_Surface;
+
+// The open demo's engine and screen surface (512 x 256, the script's "OUT"); null
+// while none is open. The programs' exit handlers close the demo.
+extern ZEB_DemoEngine* DemoEngine;
+extern ZEB_Surface* ScreenSurface;
+
+struct ZEB_DemoOpening {
+    std::string folder;       // entered first (it holds Engine.ini); empty: the current folder
+    bool restartClock = true; // the installed clock back to tick 0; the player's wall clock counts on
+    bool loadScript = true;   // false: the caller loads it with LoadDemoScript (behind a start picture)
+    double framePeriodSeconds = 1.0 / 60.0; // one displayed frame, read by boxes while they set up
+    // The author mode opens any broken demo, to show it black with its check's
+    // report until it is fixed. settingsRead, when given, tells in the demo's folder
+    // whether Engine.ini reads (without ending the program): when it does not, the
+    // settings are empty. keepOnBadLength: a Duration that is no length opens the
+    // demo at the default length instead of failing.
+    bool (*settingsRead)() = nullptr;
+    bool keepOnBadLength = false;
+};
+
+// Opens a demo: enters its folder; restarts the clock (when asked), resets the
+// random sequence and the beat clock; reads Engine.ini (a missing or malformed one
+// ends the program with the reader's message); hands the installed soundtrack its
+// choice; works out the demo's length; makes the screen surface, black; and loads
+// the script when asked. 0; or 1 with the reason in *problem (nothing left open)
+// when the folder cannot be entered or Duration is not a length.
+int OpenDemo(const ZEB_DemoOpening& opening, ZEB_CheckProblem* problem);
+
+// The engine with the script Engine.ini names, after the frame period is set. A
+// script that cannot be read or is invalid ends the program with its message
+// ("Script non trouvé!!", "Script non valide!!"), reported at the setting.
+void LoadDemoScript(double framePeriodSeconds);
+// An engine without a script (the author mode's start after a failed check): the
+// clocks and functions run, nothing is drawn.
+void LoadNoScript(double framePeriodSeconds);
+
+// The open demo's settings and length (seconds, and its last tick).
+const ZEB_DemoSettings& DemoSettings();
+double DemoSeconds();
+int32_t DemoLastTick();
+
+// Starts the engine (and with it the soundtrack) at demo tick fromTicks, and the
+// demo stopwatch there; seekable: the author mode's start, to be paused and moved.
+void StartDemo(int32_t fromTicks = 0, bool seekable = false);
+// Whether the demo stopwatch has passed the demo's length: the frame loops end at
+// the first frame that finds it so, before rendering it.
+bool DemoEnded();
+// Moves the demo stopwatch on by ticks (back for a negative count): the demo's
+// time moved to follow its sound, and the run's end moves with it.
+void MoveDemoStopwatch(int32_t ticks);
+
+// The author mode's reload, in two steps so that it loads beside the running
+// engine: LoadDemoBeside reads Engine.ini again and loads its script into a new
+// engine, touching nothing of the open demo (it may run on another thread; a fatal
+// error in it ends the program, or only its thread under an end hook);
+// TakeOverLoadedDemo, between two frames, has the new engine go on at the running
+// one's time with its soundtrack and releases the old one. Each 0; or 1 with the
+// reason in *problem (Duration not a length, a script that does not load), the
+// running demo unchanged and the loaded engine released.
+struct ZEB_LoadedDemo {
+    ZEB_DemoSettings settings;
+    ZEB_DemoEngine* engine = nullptr;
+};
+int LoadDemoBeside(ZEB_LoadedDemo* loaded, ZEB_CheckProblem* problem);
+int TakeOverLoadedDemo(ZEB_LoadedDemo* loaded, ZEB_CheckProblem* problem);
+
+// Releases, each if it exists, the engine (which stops the soundtrack), the screen
+// surface and the settings. Safe to call again.
+void CloseDemo();
+// Forgets, without releasing, what is open: for a forked child, whose copies
+// belong to its parent.
+void ForgetDemo();

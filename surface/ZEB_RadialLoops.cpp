@@ -1,0 +1,102 @@
+// The wedges of the radial smear: each pixel between two rays mixes the two
+// neighbours nearer the centre along its own ray. In the steep wedge of a quadrant
+// a pixel reads the row before it, in the shallow one the column before it, so
+// the steep wedge goes row by row and the shallow one column by column, each row
+// or column with one fixed divisor for its weights. Where the copy is built for
+// SSE4.1 or more, a pixel's three channels are the lanes of one vector.
+#include "surface/ZEB_RadialLoops.h"
+
+#include <algorithm>
+
+#if defined(__SSE4_1__)
+#include <immintrin.h>
+#endif
+
+namespace {
+
+constexpr int Width = 512;
+constexpr int Height = 256;
+
+// Wedge pixel, per channel: min(255, W s / 65536 + (65536 - W) v / 65536 + c 1507 / 65536),
+// each term floored; W is a 16.16 weight below 1.
+inline uint32_t WedgeChannel(uint32_t weight, uint32_t s, uint32_t v, uint32_t c)
+{
+    return std::min(255u, ((weight * s) >> 16) + (((65536u - weight) * v) >> 16) + ((c * 1507u) >> 16));
+}
+
+inline uint32_t WedgePixel(uint32_t weight, uint32_t s, uint32_t v, uint32_t c)
+{
+#if defined(__SSE4_1__)
+    // Lanes blue, green, red and the unused top byte, which the mask drops.
+    auto lanes = [](uint32_t pixel) { return _mm_cvtepu8_epi32(_mm_cvtsi32_si128(static_cast<int>(pixel))); };
+    const __m128i kept = _mm_srli_epi32(_mm_mullo_epi32(lanes(s), _mm_set1_epi32(static_cast<int>(weight))), 16);
+    const __m128i rest =
+        _mm_srli_epi32(_mm_mullo_epi32(lanes(v), _mm_set1_epi32(static_cast<int>(65536u - weight))), 16);
+    const __m128i own = _mm_srli_epi32(_mm_mullo_epi32(lanes(c), _mm_set1_epi32(1507)), 16);
+    const __m128i sum = _mm_min_epu32(_mm_add_epi32(_mm_add_epi32(kept, rest), own), _mm_set1_epi32(255));
+    const __m128i bytes = _mm_packus_epi16(_mm_packus_epi32(sum, sum), _mm_setzero_si128());
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(bytes)) & 0xFFFFFFu;
+#else
+    return WedgeChannel(weight, s >> 16 & 255, v >> 16 & 255, c >> 16 & 255) << 16 |
+           WedgeChannel(weight, s >> 8 & 255, v >> 8 & 255, c >> 8 & 255) << 8 |
+           WedgeChannel(weight, s & 255, v & 255, c & 255);
+#endif
+}
+
+// The wedge weights (k << 16) / divisor for k = 1, 2, ... exactly, without a
+// division per pixel: quotient and remainder advance by those of 65536 / divisor.
+class RunningWeight {
+public:
+    explicit RunningWeight(int divisor)
+        : divisor(static_cast<uint32_t>(divisor)), stepQuotient(65536u / this->divisor),
+          stepRemainder(65536u % this->divisor), quotient(stepQuotient), remainder(stepRemainder)
+    {
+    }
+    uint32_t Value() const { return quotient; }
+    void Next()
+    {
+        quotient += stepQuotient;
+        remainder += stepRemainder;
+        if (remainder >= divisor) {
+            remainder -= divisor;
+            ++quotient;
+        }
+    }
+
+private:
+    uint32_t divisor, stepQuotient, stepRemainder, quotient, remainder;
+};
+
+// Quadrants: below-right, below-left, above-right, above-left; sx and sy point
+// away from the centre.
+constexpr int Quadrants[4][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
+
+void Wedge(uint32_t* pixels, int cx, int cy, int wedge)
+{
+    const int sx = Quadrants[wedge / 2][0], sy = Quadrants[wedge / 2][1];
+    const int rows = sy > 0 ? Height - 1 - cy : cy;
+    const int columns = sx > 0 ? Width - 1 - cx : cx;
+    const int down = sy * Width;
+    if (wedge % 2 == 0) {
+        for (int dy = 1; dy <= rows; ++dy) {
+            uint32_t* here = pixels + (cy + sy * dy) * Width + cx;
+            const uint32_t* before = here - down;
+            const int steepEnd = std::min(dy - 1, columns);
+            RunningWeight weight(dy); // (dx << 16) / dy
+            for (int dx = 1, o = sx; dx <= steepEnd; ++dx, o += sx, weight.Next())
+                here[o] = WedgePixel(weight.Value(), before[o - sx], before[o], here[o]);
+        }
+    } else {
+        for (int dx = 2; dx <= columns; ++dx) {
+            uint32_t* here = pixels + cy * Width + cx + sx * dx;
+            const int shallowEnd = std::min(dx - 1, rows);
+            RunningWeight weight(dx); // (dy << 16) / dx
+            for (int dy = 1, o = down; dy <= shallowEnd; ++dy, o += down, weight.Next())
+                here[o] = WedgePixel(weight.Value(), here[o - down - sx], here[o - sx], here[o]);
+        }
+    }
+}
+
+} // namespace
+
+const ZEB_RadialLoops ZEB_THIS_COPY(ZEB_RadialLoops) = {Wedge};

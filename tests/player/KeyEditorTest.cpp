@@ -1,0 +1,422 @@
+// The key editor over the virtual clock and a demo folder with keys files: the
+// cursor's row and time, setting, changing, removing and cycling keys, copying and
+// pasting a pattern, each change in the file at once with its comments and one line
+// on standard error, and the author mode's run taking the change without a reload.
+#include "player/ZEB_KeyEditor.h"
+
+#include "base/ZEB_BeatClock.h"
+#include "base/ZEB_Clock.h"
+#include "engine/ZEB_DemoEngine.h"
+#include "functions/ZEB_FnctKeys.h"
+#include "music/Mp3Fixture.h"
+#include "player/PlayerFixture.h"
+#include "player/ZEB_LiveReload.h"
+#include "player/ZEB_Overlay.h"
+#include "player/ZEB_Transport.h"
+#include "support/TestFiles.h"
+
+#include <chrono>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// Two keys files read by three functions (two of them the same file).
+constexpr const char* KeysScript = "[ZEB_FX_Generator]\nZEB_BoxClearSurface clear\n[/ZEB_FX_Generator]\n"
+                                   "[ZEB_Fonction]\n"
+                                   "ZEB_FnctSin on 0 0 0 1\n"
+                                   "ZEB_FnctKeys cam \"cam.keys\"\n"
+                                   "ZEB_FnctKeys glow \"glow.keys\"\n"
+                                   "ZEB_FnctKeys camToo \"cam.keys\"\n"
+                                   "[/ZEB_Fonction]\n"
+                                   "[ZEB_Surface]\n[/ZEB_Surface]\n"
+                                   "[CABLAGE]\nclear OUT on on cam glow camToo\n[/CABLAGE]\n";
+constexpr const char* CamKeys = "# the camera's height\n"
+                                "0:0 1\n"
+                                "\n"
+                                "# the drop\n"
+                                "3:0 4 linear\n";
+
+// A demo folder as the current directory, 120 beats a minute (a row is 3.125
+// ticks, a pattern 200), the engine paused at tick 0 of a 10000-tick demo.
+class KeyEditorTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        InstallServices({.clock = &clock});
+        clock.Set(5000);
+        MusicTempo = 120.0;
+        MusicStartTick = 0;
+        std::ofstream("script.txt") << KeysScript;
+        std::ofstream("cam.keys") << CamKeys;
+        std::ofstream("glow.keys") << "";
+        ASSERT_EQ(engine.LoadScript("script.txt"), 0);
+        engine.SetTimeTicks(0);
+        transport = new ZEB_Transport(&engine, nullptr, 10000);
+        transport->Pause();
+        editor = new ZEB_KeyEditor(&engine);
+    }
+    void TearDown() override
+    {
+        delete editor;
+        delete transport;
+        CloseDemo();
+        InstallServices({});
+        MusicTempo = 140.0;
+        MusicStartTick = 0;
+    }
+
+    // Presses keys, "^C" for Control with C; returns what went to standard error.
+    std::string Press(const std::vector<std::string>& keys)
+    {
+        testing::internal::CaptureStderr();
+        for (const std::string& name : keys) {
+            const bool control = name.size() == 2 && name[0] == '^';
+            const DisplayKey key = KeyNamed(control ? name.substr(1) : name);
+            EXPECT_TRUE(editor->HandleKey(key, control, *transport)) << name;
+        }
+        return testing::internal::GetCapturedStderr();
+    }
+    static DisplayKey KeyNamed(const std::string& name)
+    {
+        if (name.size() == 1 && name[0] >= '0' && name[0] <= '9')
+            return static_cast<DisplayKey>(static_cast<int>(DisplayKey::Digit0) + (name[0] - '0'));
+        const std::pair<const char*, DisplayKey> named[] = {
+            {".", DisplayKey::Period},     {"-", DisplayKey::Minus},       {"K", DisplayKey::K},
+            {"J", DisplayKey::J},          {"C", DisplayKey::C},           {"V", DisplayKey::V},
+            {"Enter", DisplayKey::Enter},  {"Back", DisplayKey::Backspace}, {"Del", DisplayKey::Delete},
+            {"Up", DisplayKey::Up},        {"Down", DisplayKey::Down},     {"PgUp", DisplayKey::PageUp},
+            {"PgDn", DisplayKey::PageDown}, {"Left", DisplayKey::Left},    {"Right", DisplayKey::Right},
+        };
+        for (const auto& [text, key] : named)
+            if (name == text) return key;
+        ADD_FAILURE() << "no key " << name;
+        return DisplayKey::Other;
+    }
+    // A frame at the transport's time, then the value of the named function.
+    float ValueOf(const char* name)
+    {
+        transport->BeforeFrame();
+        ZEB_Surface screen(512, 256);
+        shown->RenderFrame(&screen);
+        return shown->Function(shown->FindFunction(name))->GetValue();
+    }
+    void SeekToRow(int64_t row) { transport->Seek(ZEB_KeyEditor::FirstTickOfKeyRow(row)); }
+
+    CurrentScratchFolder folder;
+    ZEB_VirtualClock clock;
+    ZEB_DemoEngine engine;
+    ZEB_DemoEngine* shown = &engine; // the engine whose values ValueOf reads
+    ZEB_Transport* transport = nullptr;
+    ZEB_KeyEditor* editor = nullptr;
+};
+
+TEST(KeyEditorRows, TheCursorsTickIsWhereKeysAndBeatClockReachTheRow)
+{
+    for (const double tempo : {120.0, 140.0, 133.0, 87.5}) {
+        MusicTempo = tempo;
+        EXPECT_EQ(ZEB_KeyEditor::FirstTickOfKeyRow(0), 0);
+        for (int64_t row = 1; row < 3000; row += 13) {
+            const int32_t tick = ZEB_KeyEditor::FirstTickOfKeyRow(row);
+            ASSERT_GT(tick, 0) << tempo << " row " << row;
+            EXPECT_EQ(ZEB_KeyEditor::KeyRowAt(tick), row) << tempo << " row " << row;
+            EXPECT_EQ(RowIndexAt(tick), row) << tempo << " row " << row;
+            // A key at the row is in force in the frame of that tick.
+            EXPECT_GE(ZEB_FnctKeys::RowPosition(static_cast<float>(tick * SecondsPerTick)),
+                      static_cast<double>(row));
+            EXPECT_TRUE(ZEB_KeyEditor::KeyRowAt(tick - 1) < row || RowIndexAt(tick - 1) < row) << tempo << " row " << row;
+        }
+    }
+    MusicTempo = 0.0;
+    EXPECT_EQ(ZEB_KeyEditor::FirstTickOfKeyRow(5), -1);
+    MusicTempo = 140.0;
+}
+
+TEST_F(KeyEditorTest, KOpensTheEditorAndItsKeysLeaveTheRestToTheTransport)
+{
+    EXPECT_FALSE(editor->HandleKey(DisplayKey::Down, false, *transport)) << "closed, the transport's";
+    EXPECT_FALSE(editor->HandleKey(DisplayKey::Digit5, false, *transport));
+    EXPECT_TRUE(editor->HandleKey(DisplayKey::K, false, *transport));
+    EXPECT_TRUE(editor->Open());
+    EXPECT_FALSE(editor->HandleKey(DisplayKey::P, false, *transport));
+    EXPECT_FALSE(editor->HandleKey(DisplayKey::C, false, *transport)) << "C alone copies nothing";
+    EXPECT_EQ(editor->Columns(), 3);
+
+    // Columns wrap; the row keys move time, by rows and patterns, never before 0.
+    struct Move {
+        const char* key;
+        int column;
+        int64_t row;
+    };
+    const Move moves[] = {
+        {"Right", 1, 0}, {"Right", 2, 0}, {"Right", 0, 0}, {"Left", 2, 0}, {"Left", 1, 0},
+        {"Up", 1, 0},    {"Down", 1, 1},  {"Down", 1, 2},  {"PgDn", 1, 66}, {"Up", 1, 65},
+        {"PgUp", 1, 1},  {"PgUp", 1, 0},
+    };
+    for (const Move& move : moves) {
+        SCOPED_TRACE(move.key);
+        Press({move.key});
+        EXPECT_EQ(editor->Column(), move.column);
+        EXPECT_EQ(ZEB_KeyEditor::CursorRowAt(transport->Now()), move.row);
+        EXPECT_EQ(transport->Now(), ZEB_KeyEditor::FirstTickOfKeyRow(move.row));
+        EXPECT_EQ(engine.TimeTicks(), transport->Now()) << "time follows the cursor";
+    }
+    EXPECT_TRUE(transport->Paused());
+    Press({"K"});
+    EXPECT_FALSE(editor->Open());
+}
+
+// Each change: the file at once, comments kept; one line on standard error; the
+// value on the next frame, in every function reading the file.
+TEST_F(KeyEditorTest, SetChangeCycleAndRemoveAKeyAtTheCurrentRow)
+{
+    Press({"K"});
+    SeekToRow(2 * 64);
+    ASSERT_EQ(ValueOf("cam"), 1.0f);
+    struct Step {
+        std::vector<std::string> keys;
+        std::string file;
+        std::string stderrText;
+        float value;
+    };
+    const Step steps[] = {
+        {{"0", ".", "7", "5", "Enter"},
+         "# the camera's height\n0:0 1\n2:0 0.75\n\n# the drop\n3:0 4 linear\n",
+         "zebplayer: cam.keys: 2:0 0.75 step\n", 0.75f},
+        {{"-", "2", "Back", "3", ".", "5", "Enter"},
+         "# the camera's height\n0:0 1\n2:0 -3.5\n\n# the drop\n3:0 4 linear\n",
+         "zebplayer: cam.keys: 2:0 -3.5 step\n", -3.5f},
+        {{"J"}, "# the camera's height\n0:0 1\n2:0 -3.5 linear\n\n# the drop\n3:0 4 linear\n",
+         "zebplayer: cam.keys: 2:0 -3.5 linear\n", -3.5f},
+        {{"J", "J", "J"}, "# the camera's height\n0:0 1\n2:0 -3.5\n\n# the drop\n3:0 4 linear\n",
+         "zebplayer: cam.keys: 2:0 -3.5 smooth\nzebplayer: cam.keys: 2:0 -3.5 ramp\n"
+         "zebplayer: cam.keys: 2:0 -3.5 step\n",
+         -3.5f},
+        {{"Del"}, CamKeys, "zebplayer: cam.keys: 2:0 removed\n", 1.0f},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.stderrText);
+        EXPECT_EQ(Press(step.keys), step.stderrText);
+        EXPECT_EQ(ReadText("cam.keys"), step.file);
+        EXPECT_EQ(ValueOf("cam"), step.value);
+        EXPECT_EQ(ValueOf("camToo"), step.value) << "the other function of the file";
+        EXPECT_EQ(ReadText("glow.keys"), "");
+    }
+    // A paused transport draws the frame of a change.
+    Press({"1", "Enter"});
+    EXPECT_TRUE(transport->BeforeFrame());
+    EXPECT_EQ(editor->TakeWritten(), std::vector<std::string>{"cam.keys"});
+    EXPECT_TRUE(editor->TakeWritten().empty());
+
+    // Another column writes its own file.
+    EXPECT_EQ(Press({"Right", "2", "Enter"}), "zebplayer: glow.keys: 2:0 2 step\n");
+    EXPECT_EQ(ReadText("glow.keys"), "2:0 2\n");
+    EXPECT_EQ(ValueOf("glow"), 2.0f);
+}
+
+TEST_F(KeyEditorTest, WhatCannotBeDoneChangesNothing)
+{
+    Press({"K"});
+    SeekToRow(5);
+    struct Case {
+        std::vector<std::string> keys;
+        std::string status;
+    };
+    const Case cases[] = {
+        {{"Enter"}, "type a number, then Enter"},
+        {{"1", ".", ".", "2", "Enter"}, "'1..2' is no number"},
+        {{"-", "Enter"}, "'-' is no number"},
+        {{"Del"}, "no key at 0:5"},
+        {{"J"}, "no key at 0:5"},
+        {{"^V"}, "nothing copied yet"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        EXPECT_EQ(Press(c.keys), "");
+        EXPECT_NE(editor->Status().find(c.status), std::string::npos) << editor->Status();
+        EXPECT_EQ(ReadText("cam.keys"), CamKeys);
+        // A number that is none stays, to be mended.
+        while (!editor->Typed().empty()) Press({"Back"});
+    }
+    // Typing stops at its limit.
+    Press(std::vector<std::string>(40, "9"));
+    EXPECT_EQ(editor->Typed(), std::string(ZEB_KeyEditor::MaxTyped, '9'));
+    while (editor->Typed().size() > 1) Press({"Back"});
+
+    // A file that cannot be replaced keeps the keys as they were, in the file and in play.
+    ASSERT_EQ(std::remove("cam.keys"), 0);
+    ASSERT_EQ(mkdir("cam.keys", 0755), 0);
+    const std::string said = Press({"Enter"});
+    EXPECT_NE(said.find("zebplayer: cam.keys: not saved, the keys stay as they were: cannot replace it"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(ValueOf("cam"), 1.0f);
+    EXPECT_TRUE(editor->TakeWritten().empty());
+}
+
+TEST_F(KeyEditorTest, CopyAndPasteAPatternsKeysInTheColumn)
+{
+    std::ofstream("cam.keys") << "# cam\n1:0 5\n1:8 6 smooth\n2:0 7\n3:4 9\n3:63 8\n";
+    ZEB_DemoEngine reloaded;
+    ASSERT_EQ(reloaded.LoadScript("script.txt"), 0);
+    reloaded.SetTimeTicks(transport->Now());
+    transport->SetEngine(&reloaded);
+    editor->SetEngine(&reloaded);
+    shown = &reloaded;
+    Press({"K"});
+    SeekToRow(64 + 20);
+    Press({"^C"});
+    EXPECT_EQ(editor->Status(), "copied 2 keys of pattern 1");
+    // Into pattern 3: its keys go, the copied ones come at the same rows.
+    SeekToRow(3 * 64 + 40);
+    EXPECT_EQ(Press({"^V"}), "zebplayer: cam.keys: 3:4 removed\n"
+                             "zebplayer: cam.keys: 3:63 removed\n"
+                             "zebplayer: cam.keys: 3:0 5 step\n"
+                             "zebplayer: cam.keys: 3:8 6 smooth\n");
+    EXPECT_EQ(ReadText("cam.keys"), "# cam\n1:0 5\n1:8 6 smooth\n2:0 7\n3:0 5\n3:8 6 smooth\n");
+    // Pasting where the same keys are changes nothing but the keys replaced: none.
+    EXPECT_EQ(Press({"^V"}), "zebplayer: cam.keys: 3:0 5 step\nzebplayer: cam.keys: 3:8 6 smooth\n");
+    // A copied pattern without keys clears the one it is pasted into.
+    SeekToRow(5 * 64);
+    Press({"^C"});
+    SeekToRow(1 * 64 + 63);
+    EXPECT_EQ(Press({"^V"}), "zebplayer: cam.keys: 1:0 removed\nzebplayer: cam.keys: 1:8 removed\n");
+    EXPECT_EQ(ReadText("cam.keys"), "# cam\n2:0 7\n3:0 5\n3:8 6 smooth\n");
+    SeekToRow(3 * 64 + 8);
+    EXPECT_EQ(ValueOf("cam"), 6.0f);
+}
+
+TEST_F(KeyEditorTest, TheViewShowsTheColumnsAndTheCurrentRow)
+{
+    std::vector<uint32_t> pixels(512 * 256, 0x808080);
+    editor->Draw(pixels.data(), 512, 256, transport->Now());
+    EXPECT_EQ(pixels, std::vector<uint32_t>(512 * 256, 0x808080)) << "closed, it draws nothing";
+    Press({"K"});
+    SeekToRow(3 * 64);
+    Press({"2"});
+    editor->Draw(pixels.data(), 512, 256, transport->Now());
+    // The current row in its own ink, the view on the right and below the overlay's first rows.
+    int leftmost = 512, top = 256, current = 0;
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 512; ++x) {
+            const uint32_t p = pixels[y * 512 + x];
+            if (p == 0x808080) continue;
+            leftmost = std::min(leftmost, x);
+            top = std::min(top, y);
+            current += p == ZEB_KeyEditor::CurrentInk;
+        }
+    EXPECT_GT(leftmost, 512 / 4);
+    EXPECT_GE(top, 4 * OverlayRowHeight);
+    EXPECT_GT(current, 50);
+}
+
+// The editor's writes are the player's own: they start no check of the demo, and
+// a check running meanwhile still loads; the same file saved by another program is
+// checked as any change is.
+TEST_F(KeyEditorTest, ItsWritesStartNoReloadButOtherWritesDo)
+{
+    std::ofstream("Engine.ini") << "[OPTIONS]\n[ZEB_SCRIPT]\nFileName = script.txt\n";
+    OpenDemoSettings();
+    ZEB_LiveReload reload(ForgetPlayerObjects);
+    reload.Watch();
+    const auto next = [&] { return NextCheck(reload, clock); };
+    Press({"K"});
+    SeekToRow(64);
+    Press({"2", "Enter"});
+    for (const std::string& file : editor->TakeWritten()) reload.Accept(file);
+    EXPECT_EQ(next(), ZEB_LiveReload::Step::Nothing);
+
+    std::ofstream("cam.keys") << "# edited elsewhere\n0:0 3\n";
+    clock.Advance(ZEB_LiveReload::PollTicks);
+    EXPECT_EQ(reload.Poll(), ZEB_LiveReload::Step::Nothing);
+    ASSERT_TRUE(reload.Checking()) << "the outside change is being checked";
+    Press({"5", "Enter"});
+    for (const std::string& file : editor->TakeWritten()) reload.Accept(file);
+    EXPECT_EQ(next(), ZEB_LiveReload::Step::Clean) << reload.Report();
+    EXPECT_TRUE(reload.StillAsChecked()) << "the editor's write does not hold the checked change back";
+
+}
+
+// A keys file is watched like every file the script names, a quoted name with
+// spaces too.
+TEST_F(KeyEditorTest, QuotedNamesWithSpacesAreWatched)
+{
+    std::ofstream("Engine.ini") << "[OPTIONS]\n[ZEB_SCRIPT]\nFileName = script.txt\n";
+    std::string script = KeysScript;
+    script.replace(script.find("\"glow.keys\""), 11, "\"my glow.keys\"");
+    std::ofstream("script.txt") << script;
+    std::ofstream("my glow.keys") << "0:0 1\n";
+    OpenDemoSettings();
+    ZEB_LiveReload reload(ForgetPlayerObjects);
+    reload.Watch();
+    const std::vector<std::string>& paths = reload.WatchedPaths();
+    EXPECT_NE(std::find(paths.begin(), paths.end(), "my glow.keys"), paths.end());
+    EXPECT_NE(std::find(paths.begin(), paths.end(), "cam.keys"), paths.end());
+    EXPECT_EQ(NextCheck(reload, clock), ZEB_LiveReload::Step::Nothing);
+    std::ofstream("my glow.keys") << "0:0 2 linear\n1:0 3\n";
+    EXPECT_EQ(NextCheck(reload, clock), ZEB_LiveReload::Step::Clean) << reload.Report();
+}
+
+// The whole author mode: paused at pattern 2, K, 0.75 and Enter; the file holds
+// the key with its comment, standard error says so, and the next frame shows the
+// value (a fader darkens by it).
+TEST_F(PlayerTest, TheAuthorModesEditorSetsAKeySeenOnTheNextFrame)
+{
+    std::ofstream("script.txt") << "[ZEB_FX_Generator]\nZEB_BoxCopier copy\nZEB_BoxFader dim sub\n"
+                                   "[/ZEB_FX_Generator]\n"
+                                   "[ZEB_Fonction]\nZEB_FnctSin on 0 0 0 1\nZEB_FnctKeys level \"level.keys\"\n"
+                                   "[/ZEB_Fonction]\n"
+                                   "[ZEB_Surface]\nZEB_Picture pic \"start.jpg\"\n[/ZEB_Surface]\n"
+                                   "[CABLAGE]\ncopy OUT pic on on\ndim OUT level on on\n[/CABLAGE]\n";
+    std::ofstream("level.keys") << "# how dark\n0:0 0\n";
+    const std::vector<uint32_t> picture = StartPixels();
+    std::vector<uint32_t> darkened = picture;
+    for (uint32_t& pixel : darkened) {
+        uint32_t result = 0;
+        for (int shift = 0; shift <= 16; shift += 8) {
+            const int c = static_cast<int>(pixel >> shift & 0xFF) - 191; // 0.75 x 255, truncated
+            result |= static_cast<uint32_t>(c < 0 ? 0 : c) << shift;
+        }
+        pixel = result;
+    }
+    enum class Step { Paused, Typed, Done };
+    Step step = Step::Paused;
+    bool sawPicture = false, sawDarkened = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    platform->onShow = [&] {
+        const bool isPicture = std::equal(picture.begin(), picture.end(), ScreenSurface->pixels);
+        if (step == Step::Paused && isPicture) {
+            sawPicture = true;
+            // Paused, then to row 0 of pattern 2 by the transport's keys.
+            for (DisplayKey key : {DisplayKey::P, DisplayKey::PageDown, DisplayKey::PageUp, DisplayKey::K,
+                                   DisplayKey::Digit0, DisplayKey::Period, DisplayKey::Digit7, DisplayKey::Digit5,
+                                   DisplayKey::Enter})
+                platform->events.push_back(KeyPress(key));
+            step = Step::Typed;
+        } else if (step == Step::Typed && std::equal(darkened.begin(), darkened.end(), ScreenSurface->pixels)) {
+            sawDarkened = true;
+            platform->events.push_back(KeyPress(DisplayKey::Escape));
+            step = Step::Done;
+        }
+        if (std::chrono::steady_clock::now() > deadline) platform->events.push_back(KeyPress(DisplayKey::Escape));
+    };
+    ZEB_PlayerOptions options;
+    options.edit = true;
+    options.noIntro = true;
+    options.window = true;
+    options.fromPattern = true;
+    options.pattern = 2;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PlayerMain(options), 0);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(sawPicture) << errors;
+    EXPECT_TRUE(sawDarkened) << errors;
+    EXPECT_EQ(ReadText("level.keys"), "# how dark\n0:0 0\n2:0 0.75\n");
+    EXPECT_NE(errors.find("zebplayer: level.keys: 2:0 0.75 step\n"), std::string::npos) << errors;
+}
+
+} // namespace
