@@ -148,9 +148,9 @@ TEST(ContactSheet, FontDrawsEachKnownCharacterDistinctlyAndClips)
         EXPECT_NE(cell, std::vector<uint32_t>(5 * 7, 0)) << c;
         EXPECT_TRUE(seen.insert(cell).second) << c << " looks like another character";
     }
-    // Unknown characters and the space draw nothing but still advance.
+    // Control characters and the space draw nothing but still advance.
     std::vector<uint32_t> cell(20 * 7, 0);
-    EXPECT_EQ(DrawSheetText(cell.data(), 20, 7, 0, 0, " x?", 1), 17);
+    EXPECT_EQ(DrawSheetText(cell.data(), 20, 7, 0, 0, " \t\x7F", 1), 17);
     EXPECT_EQ(cell, std::vector<uint32_t>(20 * 7, 0));
     // Text running off any edge is clipped to the array: an 8 x 8 array between two guard zones.
     std::vector<uint32_t> guarded(16 + 64 + 16, 0);
