@@ -43,6 +43,9 @@ constexpr int64_t IdleWaitNanoseconds = 50000000;
 void PresentScreen()
 {
     FramePicture.pixels = ScreenSurface->pixels;
+    FramePicture.width = ScreenWidth;
+    FramePicture.height = ScreenHeight;
+    FramePicture.bytesPerRow = ScreenWidth * 4;
     DisplayPresent(Display, &FramePicture);
 }
 
@@ -259,7 +262,19 @@ private:
             PresentScreen();
             return;
         }
-        std::copy(ScreenSurface->pixels, ScreenSurface->pixels + shown.size(), shown.begin());
+        // The overlay's picture: the window's size over its whole magnification,
+        // remade only when that changes; the screen copied onto it pixel by pixel.
+        const DisplayRect target = DisplayTarget(Display, FramePicture.verticalScale);
+        const int scale = OverlayScale(target.width, target.height);
+        const int width = std::max(ScreenWidth, target.width / scale);
+        const int height = std::max(ScreenHeight, target.height / scale);
+        if (shown.size() != static_cast<size_t>(width) * static_cast<size_t>(height))
+            shown.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+        for (int y = 0; y < height; ++y) {
+            const uint32_t* from = ScreenSurface->pixels + static_cast<size_t>(y * ScreenHeight / height) * ScreenWidth;
+            uint32_t* to = shown.data() + static_cast<size_t>(y) * width;
+            for (int x = 0; x < width; ++x) to[x] = from[x * ScreenWidth / width];
+        }
         ZEB_OverlayState state;
         state.ticks = transport.Now();
         const BeatPosition beat = BeatPositionAt(static_cast<uint32_t>(state.ticks));
@@ -274,9 +289,12 @@ private:
         for (int i = 0; i < costliestCount; ++i) state.costliest[i] = costliest[i];
         state.costliestCount = costliestCount;
         state.error = error;
-        DrawOverlay(shown.data(), ScreenWidth, ScreenHeight, state);
-        editor.Draw(shown.data(), ScreenWidth, ScreenHeight, state.ticks);
+        DrawOverlay(shown.data(), width, height, state);
+        editor.Draw(shown.data(), width, height, state.ticks);
         FramePicture.pixels = shown.data();
+        FramePicture.width = static_cast<uint32_t>(width);
+        FramePicture.height = static_cast<uint32_t>(height);
+        FramePicture.bytesPerRow = static_cast<uint32_t>(width) * 4;
         DisplayPresent(Display, &FramePicture);
     }
 

@@ -194,6 +194,29 @@ TEST_F(AuthorModeTest, OverlayIsOnThePresentedPictureOnlyAndPauseSleeps)
     EXPECT_EQ(record.waits.size(), 20u - 7u) << "while paused, every turn of the loop sleeps";
 }
 
+// In a window of 1100 x 600 the overlay is drawn on a 550 x 300 picture, which the
+// display shows twice as large: its help line is that picture's last row.
+TEST_F(AuthorModeTest, TheOverlayGrowsWithTheWindowByAWholeFactor)
+{
+    std::vector<std::pair<uint32_t, uint32_t>> sizes;
+    bool helpAtTheBottom = false;
+    platform->onShow = [&] {
+        sizes.emplace_back(FramePicture.width, FramePicture.height);
+        if (FramePicture.width == 550) {
+            const uint32_t* bottom = FramePicture.pixels + static_cast<size_t>(300 - OverlayRowHeight + 2) * 550;
+            helpAtTheBottom = std::count(bottom, bottom + 550 * 5, OverlayInk) > 20;
+        }
+        platform->innerWidth = 1100;
+        platform->innerHeight = 600;
+    };
+    eventsAtPoll[3] = KeyPress(DisplayKey::Escape);
+    EXPECT_EQ(PlayerMain(EditOptions()), 0);
+    ASSERT_GE(sizes.size(), 2u);
+    EXPECT_EQ(sizes.front(), std::make_pair(512u, 256u));
+    EXPECT_EQ(sizes.back(), std::make_pair(550u, 300u));
+    EXPECT_TRUE(helpAtTheBottom);
+}
+
 TEST_F(AuthorModeTest, StartsAtTheTimeAsked)
 {
     std::vector<int32_t> times;
@@ -568,6 +591,43 @@ TEST_F(LiveReloadTest, WatchesEveryFileTheScriptNamesWhateverStoodInItsPlace)
 
 namespace {
 
+// The overlay's magnification, its text as written, and errors wrapped at spaces.
+TEST(Overlay, WholeMagnificationTextAsWrittenAndWrappedErrors)
+{
+    struct ScaleCase {
+        int width, height, scale;
+    };
+    for (const ScaleCase& c : {ScaleCase{512, 256, 1}, ScaleCase{1023, 600, 1}, ScaleCase{1024, 512, 2},
+                               ScaleCase{1920, 1080, 3}, ScaleCase{2560, 1440, 5}, ScaleCase{100, 84, 1},
+                               ScaleCase{0, 0, 1}})
+        EXPECT_EQ(OverlayScale(c.width, c.height), c.scale) << c.width << "x" << c.height;
+
+    // A name differing only in case draws other pixels.
+    auto drawn = [](const char* box) {
+        ZEB_OverlayState state;
+        state.costliestCount = 1;
+        state.costliest[0].box = box;
+        std::vector<uint32_t> pixels(512 * 256, 0);
+        DrawOverlay(pixels.data(), 512, 256, state);
+        return pixels;
+    };
+    EXPECT_NE(drawn("ZEB_BoxXBlurr"), drawn("ZEB_BOXXBLURR"));
+
+    struct WrapCase {
+        const char* text;
+        size_t columns;
+        std::vector<std::string> rows;
+    };
+    const WrapCase wraps[] = {
+        {"script.txt:3: box 'a' is never wired", 20, {"script.txt:3: box", "'a' is never wired"}},
+        {"one two\nthree", 20, {"one two", "three"}},
+        {"abcdefghij", 4, {"abcd", "efgh", "ij"}},
+        {"ab   cd", 2, {"ab", "cd"}},
+        {"", 10, {}},
+    };
+    for (const WrapCase& c : wraps) EXPECT_EQ(WrapOverlayText(c.text, c.columns), c.rows) << c.text;
+}
+
 TEST(Overlay, TimeCostliestLinesAndRowsThatFitTheScreen)
 {
     struct TimeCase {
@@ -594,6 +654,7 @@ TEST(Overlay, TimeCostliestLinesAndRowsThatFitTheScreen)
     EXPECT_EQ(lines[0].scriptLine, 12);
     EXPECT_EQ(lines[0].box, "wipe");
     EXPECT_DOUBLE_EQ(lines[0].ms, 3.0);
+    EXPECT_DOUBLE_EQ(lines[0].share, 30.0 / 54.0) << "of all the lines' 54 ms";
     EXPECT_EQ(lines[1].scriptLine, 14);
     EXPECT_EQ(lines[1].box, "clear");
     EXPECT_EQ(lines[2].scriptLine, 15);
