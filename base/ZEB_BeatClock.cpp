@@ -30,7 +30,11 @@ BeatPosition BeatPositionAt(uint32_t ticks)
 
 void UpdateBeatClock()
 {
-    const uint32_t ticks = static_cast<uint32_t>(TickCount()) - static_cast<uint32_t>(MusicStartTick);
+    SetBeatClockAt(static_cast<uint32_t>(TickCount()) - static_cast<uint32_t>(MusicStartTick));
+}
+
+void SetBeatClockAt(uint32_t ticks)
+{
     const BeatPosition position = BeatPositionAt(ticks);
     BeatPattern = position.pattern;
     BeatRow = position.row;

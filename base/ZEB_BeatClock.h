@@ -25,3 +25,5 @@ BeatPosition BeatPositionAt(uint32_t ticks);
 // Recomputes the three positions from TickCount; once per frame, before the
 // functions are updated.
 void UpdateBeatClock();
+// Sets the three positions to the clock's reading ticks after its zero.
+void SetBeatClockAt(uint32_t ticks);

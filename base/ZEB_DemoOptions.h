@@ -40,6 +40,21 @@ ZEB_Option<Options> PickOption(std::vector<int64_t> Options::*field, const char*
     return {"--pick", OptionCounts(field, "K,K...", 0, MaxFrameNumber, "frame numbers"), help};
 }
 
+// The highest script line --mute and --solo take: a script holds at most 16 MB.
+constexpr int64_t MaxScriptLine = int64_t{16} << 20;
+
+template <class Options>
+ZEB_Option<Options> MuteOption(std::vector<int64_t> Options::*field, const char* help)
+{
+    return {"--mute", OptionCounts(field, "L,L...", 1, MaxScriptLine, "script line numbers"), help};
+}
+
+template <class Options>
+ZEB_Option<Options> SoloOption(std::vector<int64_t> Options::*field, const char* help)
+{
+    return {"--solo", OptionCounts(field, "L,L...", 1, MaxScriptLine, "script line numbers"), help};
+}
+
 template <class Options>
 ZEB_Option<Options> ThreadsOption(int Options::*field, const char* help)
 {

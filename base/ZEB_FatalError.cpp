@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -86,6 +87,13 @@ ZEB_EndHook endHook = nullptr;
 void SetEndHook(ZEB_EndHook hook)
 {
     endHook = hook;
+}
+
+void EndChildProcess(int status)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    _exit(status);
 }
 
 void EndProgram(int status)

@@ -20,6 +20,10 @@ using ZEB_EndHook = void (*)(int status);
 void SetEndHook(ZEB_EndHook hook);
 // The calling thread's last FatalError message ("" before any), for an end hook.
 const std::string& LastFatalMessage();
+// Ends a forked child that owns nothing of its parent: standard output and error
+// flushed, then _exit, so that neither the parent's exit handlers nor a
+// sanitizer's leak report run in it. Also its end hook, for its fatal errors.
+[[noreturn]] void EndChildProcess(int status);
 
 // Where a load is reading, for our own diagnostics on standard error: while one
 // lives, ReportReason lines begin with it ("demo.txt:12: surface 'Logo'

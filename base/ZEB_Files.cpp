@@ -54,6 +54,12 @@ std::string WhyNotReadable(const char* path)
     return size < 0 ? "cannot be read: not a regular file" : "";
 }
 
+std::string WhyNotWritten(int error)
+{
+    if (error == ENOSPC || error == EDQUOT) return "no space left on the device";
+    return std::strerror(error);
+}
+
 std::string ReplaceFile(const std::string& path, std::string_view bytes)
 {
     const size_t slash = path.rfind('/');
@@ -70,12 +76,13 @@ std::string ReplaceFile(const std::string& path, std::string_view bytes)
     while (why.empty() && written < bytes.size()) {
         const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) why = std::string("cannot write: ") + std::strerror(n < 0 ? errno : EIO);
+        if (n <= 0)
+            why = "cannot write: " + WhyNotWritten(n < 0 ? errno : EIO);
         else written += static_cast<size_t>(n);
     }
     if (why.empty() && fchmod(fd, mode) != 0) why = std::string("cannot set its permissions: ") + std::strerror(errno);
-    if (why.empty() && fsync(fd) != 0) why = std::string("cannot write: ") + std::strerror(errno);
-    if (close(fd) != 0 && why.empty()) why = std::string("cannot write: ") + std::strerror(errno);
+    if (why.empty() && fsync(fd) != 0) why = "cannot write: " + WhyNotWritten(errno);
+    if (close(fd) != 0 && why.empty()) why = "cannot write: " + WhyNotWritten(errno);
     if (why.empty() && std::rename(partName.c_str(), path.c_str()) != 0)
         why = std::string("cannot replace it: ") + std::strerror(errno);
     if (!why.empty()) unlink(partName.c_str());

@@ -25,6 +25,10 @@ std::string WhyNotOpened(const char* path, int error);
 // read: no such file", "cannot be read: not a regular file").
 std::string WhyNotReadable(const char* path);
 
+// Why a write failed, error being its errno, for a message: "no space left on the
+// device" for a full disk or an exhausted quota, else the system's reason.
+std::string WhyNotWritten(int error);
+
 // Replaces the file at path by bytes in one step: they are written to a hidden
 // file beside it (".NAME.XXXXXX"), flushed to the disk and given path's
 // permissions, then renamed over path, so that a reader sees the old file or the

@@ -12,6 +12,12 @@ struct ZEB_LineCost {
     int64_t totalNs = 0;      // summed since the last Clear
     int64_t worstNs = 0;      // the costliest single frame since the last Clear
     int64_t lastNs = 0;       // the last frame
+    // The frames in which the line drew (its box's gates open) and their time: an
+    // effect seen for 4 s of 20 costs its mean over those 4 s, not over all 20.
+    int64_t drawnFrames = 0;
+    int64_t drawnNs = 0;
+
+    double DrawnMeanMs() const { return drawnFrames > 0 ? static_cast<double>(drawnNs) * 1e-6 / static_cast<double>(drawnFrames) : 0.0; }
 };
 
 struct ZEB_LineProfile {
@@ -22,7 +28,7 @@ struct ZEB_LineProfile {
 
     void Clear()
     {
-        for (ZEB_LineCost& line : lines) line.totalNs = line.worstNs = line.lastNs = 0;
+        for (ZEB_LineCost& line : lines) line.totalNs = line.worstNs = line.lastNs = line.drawnFrames = line.drawnNs = 0;
         frames = 0;
     }
 };

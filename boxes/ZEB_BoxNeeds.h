@@ -1,7 +1,8 @@
 // What a box needs from its declaration and its wiring line to draw at all: the
 // mode word its text must begin with, how many inputs and parameters it reads, and
 // the sizes of its output and first inputs below which its Trace draws nothing.
-// Each box class declares its needs beside its Trace; the script check reads them
+// Beside them, its gates: the parameters that must all be above 0 for it to draw.
+// Each box class declares its needs and gates beside its Trace; the script check reads them
 // through the box registry, and a test holds every declaration against its box.
 #pragma once
 
@@ -38,4 +39,20 @@ struct ZEB_BoxNeeds {
     // The text gives a frame height after the mode word: it must be positive, and
     // input 0 must hold at least one frame of that height.
     bool framesInInput = false;
+};
+
+// The parameters a box tests before it draws anything: it draws only while each of
+// them is above 0 (ZEB_FX_Generator::GatesOpen). None: the box is always open. The
+// timeline reads them to tell when a wiring line draws without drawing it.
+struct ZEB_BoxGates {
+    static constexpr int Max = 4;
+    int count = 0;
+    int parameter[Max] = {}; // tested in this order
+
+    template <class... K>
+    static constexpr ZEB_BoxGates Of(K... k)
+    {
+        static_assert(sizeof...(K) > 0 && sizeof...(K) <= Max, "one to Max gates");
+        return {static_cast<int>(sizeof...(K)), {k...}};
+    }
 };

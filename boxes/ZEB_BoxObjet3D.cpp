@@ -269,7 +269,7 @@ void ZEB_BoxObjet3D::ComputeVertexNormals()
 
 void ZEB_BoxObjet3D::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
 {
-    if (!GatesOpen(functions, 6, 7)) return;
+    if (!GatesOpen(functions, Gates)) return;
     if (!HasScreenSize(output)) return;
 
     const ZEB_Vec3 eye{Param(functions, 0), Param(functions, 1), Param(functions, 2)};

@@ -22,6 +22,7 @@ public:
     };
 
     // Only the environment-mapped modes read input 0.
+    static constexpr ZEB_BoxGates Gates = ZEB_BoxGates::Of(6, 7);
     static constexpr ZEB_BoxNeeds Needs{0, 8, ZEB_SurfaceNeed::Screen(), {}};
     static constexpr ZEB_BoxNeeds MappedNeeds{1, 8, ZEB_SurfaceNeed::Screen(), {ZEB_SurfaceNeed::Square(256)}};
     static const ZEB_BoxNeeds& NeedsFor(const char* text);

@@ -41,7 +41,7 @@ int AlphaOf(float intensity)
 
 void ZEB_BoxSprite::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
 {
-    if (!GatesOpen(functions, 4, 3)) return;
+    if (!GatesOpen(functions, Gates)) return;
     const ZEB_Surface* source = Input(inputs, 0);
     if (!HasSize(output, 1, 1) || !HasSize(source, 1, 1)) return;
 

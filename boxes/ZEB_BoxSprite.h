@@ -10,6 +10,7 @@ class ZEB_BoxSprite : public ZEB_FX_Generator {
 public:
     enum Mode { ModePut = 0, ModeAdd = 1, ModeSub = 2, ModeInc = 3, ModeVague = 4, ModeNone = -1 };
     static constexpr const char* ModeWords[] = {"put", "add", "sub", "inc", "vague"}; // by Mode
+    static constexpr ZEB_BoxGates Gates = ZEB_BoxGates::Of(4, 3);
     static constexpr ZEB_BoxNeeds Needs{1, 5, ZEB_SurfaceNeed::AnySize(), {ZEB_SurfaceNeed::AnySize()}, ModeWords, 5};
     // The wobble covers a screen-sized output from a source of the screen's width.
     static constexpr ZEB_SurfaceNeed WobbleSource{ZEB_SurfaceNeed::RowsOfWidth, ScreenWidth, ScreenHeight};

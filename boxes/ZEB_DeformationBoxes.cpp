@@ -43,7 +43,7 @@ void ZEB_BoxDeformation::FillGrid(float a, float b, float c, ZEB_FDGrid& grid)
 
 void ZEB_BoxDeformation::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
 {
-    if (!GatesOpen(functions, 3, 4)) return;
+    if (!GatesOpen(functions, Gates)) return;
     ZEB_Surface* picture = Input(inputs, 0);
     if (!HasScreenSize(output) || !HasScreenSize(picture)) return;
     const float a = Param(functions, 0);
@@ -140,7 +140,7 @@ void DrawBall(const Ball& b)
 
 void ZEB_BouleDeforme::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
 {
-    if (!GatesOpen(functions, 3)) return;
+    if (!GatesOpen(functions, Gates)) return;
     ZEB_Surface* picture = Input(inputs, 0);
     if (!HasScreenSize(output) || !HasScreenSize(picture)) return;
     Ball ball;

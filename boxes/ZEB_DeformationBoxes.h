@@ -11,6 +11,7 @@
 
 class ZEB_BoxDeformation : public ZEB_FX_Generator {
 public:
+    static constexpr ZEB_BoxGates Gates = ZEB_BoxGates::Of(3, 4);
     static constexpr ZEB_BoxNeeds Needs{1, 5, ZEB_SurfaceNeed::Screen(), {ZEB_SurfaceNeed::Screen()}};
     void Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs) override;
     // Casts the grid for phase a, ripple strength b and zoom c.
@@ -25,6 +26,7 @@ private:
 // the pixels whose destination and source both lie inside the 512 x 256 surfaces.
 class ZEB_BouleDeforme : public ZEB_FX_Generator {
 public:
+    static constexpr ZEB_BoxGates Gates = ZEB_BoxGates::Of(3);
     static constexpr ZEB_BoxNeeds Needs{1, 4, ZEB_SurfaceNeed::Screen(), {ZEB_SurfaceNeed::Screen()}};
     void Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs) override;
     // Magnification factor of radius R for table index i (0..R-1), single precision.

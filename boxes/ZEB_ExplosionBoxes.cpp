@@ -37,7 +37,7 @@ bool SpanInside(uint32_t start, uint32_t step, int64_t steps, int size)
 
 void ZEB_Box_Explosion::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
 {
-    if (!GatesOpen(functions, 1, 2)) return;
+    if (!GatesOpen(functions, Gates)) return;
     const ZEB_Surface* input = Input(inputs, 0);
     if (!HasScreenSize(output) || !HasScreenSize(input)) return;
     if (!started) {

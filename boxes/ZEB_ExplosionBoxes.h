@@ -21,6 +21,7 @@ public:
     struct Point {
         float x, y;
     };
+    static constexpr ZEB_BoxGates Gates = ZEB_BoxGates::Of(1, 2);
     static constexpr ZEB_BoxNeeds Needs{1, 3, ZEB_SurfaceNeed::Screen(), {ZEB_SurfaceNeed::Screen()}};
 
     // Output and input 0 must both be at least 512 x 256; smaller or missing
@@ -73,6 +74,7 @@ class ZEB_BoxAnimator : public ZEB_FX_Generator {
 public:
     // The sprite's needs, with parameter 5 (the frame) and a frame height after the
     // mode word; the wobble's sizes are those of the whole strip.
+    static constexpr ZEB_BoxGates Gates = ZEB_BoxSprite::Gates; // drawn through its sprite
     static constexpr ZEB_BoxNeeds Needs{1, 6, ZEB_BoxSprite::Needs.output, {ZEB_BoxSprite::Needs.input[0]},
                                         ZEB_BoxSprite::ModeWords, 5, true};
     static constexpr ZEB_BoxNeeds WobbleNeeds{1, 6, ZEB_BoxSprite::WobbleNeeds.output, {ZEB_BoxSprite::WobbleSource},

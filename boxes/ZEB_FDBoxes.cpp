@@ -112,7 +112,7 @@ void ZEB_BoxFDTunnel::FillGrid(float T, ZEB_FDGrid& grid, bool (&missed)[ZEB_FDG
 
 void ZEB_BoxFDTunnel::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
 {
-    if (!GatesOpen(functions, 1)) return;
+    if (!GatesOpen(functions, Gates)) return;
     ZEB_Surface* texture = Input(inputs, 0);
     if (!HasScreenSize(output) || !HasSize(texture, TextureSize, TextureSize)) return;
     const float T = Param(functions, 0) * 8.0f;
@@ -188,7 +188,7 @@ int ZEB_BoxFDPlan::TexelIndex(const ZEB_FDFloorHit& hit)
 
 void ZEB_BoxFDPlan::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
 {
-    if (!GatesOpen(functions, 1, 2)) return;
+    if (!GatesOpen(functions, Gates)) return;
     ZEB_Surface* texture = Input(inputs, 0);
     if (!HasScreenSize(output) || !HasSize(texture, TextureSize, TextureSize)) return;
     const ZEB_FDPlanScene scene(Param(functions, 0));
@@ -222,7 +222,7 @@ void ZEB_BoxFDVoxel::Sample(const ZEB_FDFloorHit& hit, const ZEB_Vec3& C, int32_
 
 void ZEB_BoxFDVoxel::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
 {
-    if (!GatesOpen(functions, 1, 2)) return;
+    if (!GatesOpen(functions, Gates)) return;
     ZEB_Surface* texture = Input(inputs, 0);
     if (!HasScreenSize(output) || !HasSize(texture, TextureSize, TextureSize)) return;
     const ZEB_FDPlanScene scene(Param(functions, 0));
@@ -273,7 +273,7 @@ void ZEB_BoxFDBoule::CastRay(const ZEB_Vec3& C, const ZEB_Vec3& R, int32_t& U, i
 
 void ZEB_BoxFDBoule::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
 {
-    if (!GatesOpen(functions, 1, 2)) return;
+    if (!GatesOpen(functions, Gates)) return;
     ZEB_Surface* texture = Input(inputs, 0);
     if (!HasScreenSize(output) || !HasSize(texture, TextureSize, TextureSize)) return;
     const double t = Param(functions, 0);

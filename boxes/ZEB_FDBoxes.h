@@ -32,6 +32,7 @@ struct ZEB_FDPlanScene {
 // Parameter 1 gates; T = parameter 0 x 8. Signed light.
 class ZEB_BoxFDTunnel : public ZEB_FX_Generator {
 public:
+    static constexpr ZEB_BoxGates Gates = ZEB_BoxGates::Of(1);
     static constexpr ZEB_BoxNeeds Needs{1, 2, ZEB_SurfaceNeed::Screen(), {ZEB_SurfaceNeed::Square(256)}};
     void Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs) override;
     // Casts the whole grid for time value T; missed is scratch (the points whose ray
@@ -49,6 +50,7 @@ private:
 // Parameters 1 then 2 gate; t = parameter 0. Casts every pixel.
 class ZEB_BoxFDPlan : public ZEB_FX_Generator {
 public:
+    static constexpr ZEB_BoxGates Gates = ZEB_BoxGates::Of(1, 2);
     static constexpr ZEB_BoxNeeds Needs{1, 3, ZEB_SurfaceNeed::Screen(), {ZEB_SurfaceNeed::Square(256)}};
     void Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs) override;
     // Texel index (row * 256 + column) a floor hit shows; 0 for a ray parallel to the
@@ -59,6 +61,7 @@ public:
 // Parameters 1 then 2 gate; t = parameter 0. The inside of a sphere, additive light.
 class ZEB_BoxFDBoule : public ZEB_FX_Generator {
 public:
+    static constexpr ZEB_BoxGates Gates = ZEB_BoxGates::Of(1, 2);
     static constexpr ZEB_BoxNeeds Needs{1, 3, ZEB_SurfaceNeed::Screen(), {ZEB_SurfaceNeed::Square(256)}};
     void Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs) override;
     // One ray R (unit) from camera position C against the sphere of radius 5000.
@@ -72,6 +75,7 @@ private:
 // grid, whitening with distance.
 class ZEB_BoxFDVoxel : public ZEB_FX_Generator {
 public:
+    static constexpr ZEB_BoxGates Gates = ZEB_BoxGates::Of(1, 2);
     static constexpr ZEB_BoxNeeds Needs{1, 3, ZEB_SurfaceNeed::Screen(), {ZEB_SurfaceNeed::Square(256)}};
     void Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs) override;
     // Grid values for one floor hit seen from camera position C.

@@ -12,6 +12,7 @@
 #include "base/ZEB_FatalError.h"
 #include "base/ZEB_Numbers.h"
 #include "base/ZEB_Screen.h"
+#include "boxes/ZEB_BoxNeeds.h"
 #include "functions/ZEB_Fonction.h"
 #include "surface/ZEB_Surface.h"
 
@@ -23,6 +24,16 @@ public:
     virtual void Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs) = 0;
     virtual int ReadParameters(const char* text) { (void)text; return 0; }
 
+    // True when the gated parameters are all above 0: a gate is closed at 0, below
+    // it, at NaN and without a function. Read in the order given, each only when the
+    // gates before it are open. Each box tests its own declared Gates with it.
+    static bool GatesOpen(ZEB_Fonction** functions, const ZEB_BoxGates& gates)
+    {
+        for (int i = 0; i < gates.count; ++i)
+            if (!(Param(functions, gates.parameter[i]) > 0.0f)) return false;
+        return true;
+    }
+
 protected:
     // Parameter k: the value of functions[k], or 0.0 when the line gave none (so a
     // gate reading it is closed).
@@ -30,16 +41,6 @@ protected:
     {
         if (functions == nullptr || k < 0 || k >= MaxWired || functions[k] == nullptr) return 0.0f;
         return functions[k]->GetValue();
-    }
-
-    // True when parameters k... are all above 0: a gate is closed at 0, below it, at
-    // NaN and without a function. Read in the order given, each only when the gates
-    // before it are open.
-    template <class... K>
-    static bool GatesOpen(ZEB_Fonction** functions, K... k)
-    {
-        static_assert(sizeof...(K) > 0, "a gate test names at least one parameter");
-        return ((Param(functions, k) > 0.0f) && ...);
     }
 
     // Input k, or null when the line gave none.

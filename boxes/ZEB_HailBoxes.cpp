@@ -50,7 +50,7 @@ void ZEB_BoxGrelle::StartMoving(int i)
 void ZEB_BoxGrelle::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
 {
     (void)inputs;
-    if (!GatesOpen(functions, 0)) return;
+    if (!GatesOpen(functions, Gates)) return;
     if (!HasScreenSize(output)) return;
     for (int i = 0; i < count; ++i) {
         if (x[i] < -50 || x[i] > 562 || y[i] < -10 || y[i] > 266) {
@@ -129,7 +129,7 @@ void ZEB_BoxGrelle::DrawShadedStone(uint32_t* pixels, uint32_t stoneColour, doub
 void ZEB_BoxParasitize::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
 {
     (void)inputs;
-    if (!GatesOpen(functions, 1, 2)) return;
+    if (!GatesOpen(functions, Gates)) return;
     if (!HasSize(output, 1, 1)) return;
     output->ShiftRowsWave(Param(functions, 0));
 }

@@ -15,6 +15,7 @@ class ZEB_BoxGrelle : public ZEB_FX_Generator {
 public:
     // Radii given to DrawStone must stay below this; the box's own stones are under 6.
     static constexpr int ShadeCapacity = 64;
+    static constexpr ZEB_BoxGates Gates = ZEB_BoxGates::Of(0);
     static constexpr ZEB_BoxNeeds Needs{0, 1, ZEB_SurfaceNeed::Screen(), {}};
     // Each stone touches up to 12 x 12 pixels a frame.
     static constexpr int MaxCount = 100000;
@@ -63,6 +64,7 @@ private:
 
 class ZEB_BoxParasitize : public ZEB_FX_Generator {
 public:
+    static constexpr ZEB_BoxGates Gates = ZEB_BoxGates::Of(1, 2);
     static constexpr ZEB_BoxNeeds Needs{0, 3, ZEB_SurfaceNeed::AnySize(), {}};
     void Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs) override;
 };

@@ -27,7 +27,7 @@ void Light(uint32_t& pixel, uint32_t amount)
 void ZEB_BoxEclair::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
 {
     (void)inputs;
-    if (!GatesOpen(functions, 1, 2)) return;
+    if (!GatesOpen(functions, Gates)) return;
     if (!HasScreenSize(output)) return;
 
     const float time = Param(functions, 0);
@@ -77,7 +77,7 @@ void ZEB_BoxEclair::DrawBolt(ZEB_Surface* output, int depth, int count, float x,
 
 void ZEB_BoxDispersion::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
 {
-    if (!GatesOpen(functions, 1)) return;
+    if (!GatesOpen(functions, Gates)) return;
     const ZEB_Surface* picture = Input(inputs, 0);
     const ZEB_Surface* map = Input(inputs, 1);
     if (!Covers(picture, output) || !Covers(map, output)) return;

@@ -9,6 +9,7 @@
 
 class ZEB_BoxEclair : public ZEB_FX_Generator {
 public:
+    static constexpr ZEB_BoxGates Gates = ZEB_BoxGates::Of(1, 2);
     static constexpr ZEB_BoxNeeds Needs{0, 3, ZEB_SurfaceNeed::Screen(), {}};
     void Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs) override;
 
@@ -25,6 +26,7 @@ private:
 
 class ZEB_BoxDispersion : public ZEB_FX_Generator {
 public:
+    static constexpr ZEB_BoxGates Gates = ZEB_BoxGates::Of(1);
     static constexpr ZEB_BoxNeeds Needs{
         2, 2, ZEB_SurfaceNeed::AnySize(), {ZEB_SurfaceNeed::Covering(), ZEB_SurfaceNeed::Covering()}};
     void Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs) override;

@@ -11,10 +11,30 @@
 #include <algorithm>
 #include <cstdio>
 
+namespace {
+// Main thread only, as every Trace.
+bool TraceCounted = false;
+int64_t TraceCount = 0;
+} // namespace
+
+void SetBoxBlurTraceCounted(bool counted)
+{
+    if (counted && !TraceCounted) TraceCount = 0;
+    TraceCounted = counted;
+}
+
+int64_t CountedBoxBlurTraces()
+{
+    return TraceCount;
+}
+
 void ZEB_BoxBlur::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
 {
-    std::fputs("** ZEB_BoxBlur::Trace\n", stdout);
-    if (!GatesOpen(functions, 0, 1)) return;
+    if (TraceCounted)
+        ++TraceCount;
+    else
+        std::printf("%s\n", BoxBlurTraceLine);
+    if (!GatesOpen(functions, Gates)) return;
     ZEB_Surface* input = Input(inputs, 0);
     if (!HasScreenSize(output) || !HasScreenSize(input)) return;
 

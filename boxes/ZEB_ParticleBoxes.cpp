@@ -95,7 +95,7 @@ void ZEB_BoxParticules::Step(ZEB_Surface* output, const ZEB_Surface* sprite, flo
 
 void ZEB_BoxParticules::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
 {
-    if (!GatesOpen(functions, 2, 3)) return;
+    if (!GatesOpen(functions, Gates)) return;
     const ZEB_Surface* sprite = Input(inputs, 0);
     if (!HasSize(output, 1, 1) || !HasSize(sprite, 1, 1)) return;
     const float a = Param(functions, 0);
@@ -222,7 +222,7 @@ void ZEB_BoxParticules3D::Step(ZEB_Surface* destination, const ZEB_Surface* spri
 
 void ZEB_BoxParticules3D::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
 {
-    if (!GatesOpen(functions, 3)) return;
+    if (!GatesOpen(functions, Gates)) return;
     const ZEB_Surface* sprite = Input(inputs, 0);
     if (!HasSize(output, 1, 1) || !HasSize(sprite, 1, 1)) return;
     const float angle = Param(functions, 0);

@@ -14,6 +14,7 @@
 
 class ZEB_BoxParticules : public ZEB_FX_Generator {
 public:
+    static constexpr ZEB_BoxGates Gates = ZEB_BoxGates::Of(2, 3);
     static constexpr ZEB_BoxNeeds Needs{1, 4, ZEB_SurfaceNeed::AnySize(), {ZEB_SurfaceNeed::AnySize()}};
     // Every particle pushes every other: MaxCount^2 force terms a frame.
     static constexpr int MaxCount = 5000;
@@ -34,6 +35,7 @@ public:
 
 class ZEB_BoxParticules3D : public ZEB_FX_Generator {
 public:
+    static constexpr ZEB_BoxGates Gates = ZEB_BoxGates::Of(3);
     static constexpr ZEB_BoxNeeds Needs{1, 4, ZEB_SurfaceNeed::AnySize(), {ZEB_SurfaceNeed::AnySize()}};
 
     // 200 attractor terms per particle a frame, and 20 trial frames at set-up.

@@ -47,7 +47,7 @@ void ZEB_BoxXBlur::BlurRows(uint32_t* pixels, float s)
 void ZEB_BoxXBlur::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
 {
     (void)inputs;
-    if (!GatesOpen(functions, 1, 2)) return;
+    if (!GatesOpen(functions, Gates)) return;
     if (!HasScreenSize(output)) return;
     BlurRows(output->pixels, Param(functions, 0));
 }
@@ -98,7 +98,7 @@ void ZEB_BoxYBlur::BlurColumnsShaped(uint32_t* pixels, float s)
 void ZEB_BoxYBlur::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
 {
     (void)inputs;
-    if (!GatesOpen(functions, 1, 2)) return;
+    if (!GatesOpen(functions, Gates)) return;
     if (!HasScreenSize(output)) return;
     const float s = Param(functions, 0);
     if (mode == 0) BlurColumns(output->pixels, s);
@@ -110,7 +110,7 @@ void ZEB_BoxYBlur::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surf
 void ZEB_BoxRadialBlur::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
 {
     (void)inputs;
-    if (!GatesOpen(functions, 2, 3)) return;
+    if (!GatesOpen(functions, Gates)) return;
     if (!HasSize(output, 1, 1)) return; // RadialSmear itself skips sizes other than 512 x 256
     const int cx = TruncToInt(Param(functions, 0));
     const int cy = TruncToInt(Param(functions, 1));
@@ -120,7 +120,7 @@ void ZEB_BoxRadialBlur::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB
 void ZEB_BoxInverseVideo::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
 {
     (void)inputs;
-    if (!GatesOpen(functions, 0, 1)) return;
+    if (!GatesOpen(functions, Gates)) return;
     if (!HasSize(output, 1, 1)) return;
     output->Invert();
 }

@@ -35,6 +35,7 @@ uint32_t SmearWeight(double value);
 // itself and the already smeared pixel to its left. The output is taken as 512 x 256.
 class ZEB_BoxXBlur : public ZEB_FX_Generator {
 public:
+    static constexpr ZEB_BoxGates Gates = ZEB_BoxGates::Of(1, 2);
     static constexpr ZEB_BoxNeeds Needs{0, 3, ZEB_SurfaceNeed::Screen(), {}};
     void Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs) override;
     static ZEB_SmearWeights Weights(float s); // s is not clamped
@@ -45,6 +46,7 @@ public:
 // column alike; any other mode shapes the weights by the distance from column 256.
 class ZEB_BoxYBlur : public ZEB_FX_Generator {
 public:
+    static constexpr ZEB_BoxGates Gates = ZEB_BoxGates::Of(1, 2);
     static constexpr ZEB_BoxNeeds Needs{0, 3, ZEB_SurfaceNeed::Screen(), {}};
     void Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs) override;
     // "%d": the first integer of the text becomes the mode; no integer keeps it.
@@ -63,18 +65,21 @@ private:
 // Other output sizes are left as they are.
 class ZEB_BoxRadialBlur : public ZEB_FX_Generator {
 public:
+    static constexpr ZEB_BoxGates Gates = ZEB_BoxGates::Of(2, 3);
     static constexpr ZEB_BoxNeeds Needs{0, 4, ZEB_SurfaceNeed::ExactlyScreen(), {}};
     void Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs) override;
 };
 
 class ZEB_BoxInverseVideo : public ZEB_FX_Generator {
 public:
+    static constexpr ZEB_BoxGates Gates = ZEB_BoxGates::Of(0, 1);
     static constexpr ZEB_BoxNeeds Needs{0, 2, ZEB_SurfaceNeed::AnySize(), {}};
     void Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs) override;
 };
 
 class ZEB_BoxZoomer : public ZEB_FX_Generator {
 public:
+    static constexpr ZEB_BoxGates Gates{}; // none: it draws nothing anyway
     static constexpr ZEB_BoxNeeds Needs{0, 0, ZEB_SurfaceNeed::AnySize(), {}};
     void Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs) override;
 };

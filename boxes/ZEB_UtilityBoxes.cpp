@@ -10,14 +10,14 @@
 void ZEB_BoxClearSurface::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
 {
     (void)inputs;
-    if (!GatesOpen(functions, 0, 1)) return;
+    if (!GatesOpen(functions, Gates)) return;
     if (!HasSize(output, 1, 1)) return;
     output->Clear();
 }
 
 void ZEB_BoxCopier::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
 {
-    if (!GatesOpen(functions, 0, 1)) return;
+    if (!GatesOpen(functions, Gates)) return;
     const ZEB_Surface* source = Input(inputs, 0);
     // A surface copied onto itself is already its own copy; the block copy must not
     // be handed overlapping memory.
@@ -43,7 +43,7 @@ int ZEB_BoxFader::ReadParameters(const char* text)
 void ZEB_BoxFader::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
 {
     (void)inputs;
-    if (!GatesOpen(functions, 1, 2)) return;
+    if (!GatesOpen(functions, Gates)) return;
     if (!HasSize(output, 1, 1)) return;
     // Single-precision product, truncated toward zero, then clamped to 0..255.
     int level = TruncToInt(Param(functions, 0) * 255.0f);

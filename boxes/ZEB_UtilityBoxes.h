@@ -8,6 +8,7 @@
 
 class ZEB_BoxClearSurface : public ZEB_FX_Generator {
 public:
+    static constexpr ZEB_BoxGates Gates = ZEB_BoxGates::Of(0, 1);
     static constexpr ZEB_BoxNeeds Needs{0, 2, ZEB_SurfaceNeed::AnySize(), {}};
     void Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs) override;
 };
@@ -15,6 +16,7 @@ public:
 // Copies only when input 0 covers the output (same width, at least as many rows).
 class ZEB_BoxCopier : public ZEB_FX_Generator {
 public:
+    static constexpr ZEB_BoxGates Gates = ZEB_BoxGates::Of(0, 1);
     static constexpr ZEB_BoxNeeds Needs{1, 2, ZEB_SurfaceNeed::AnySize(), {ZEB_SurfaceNeed::Covering()}};
     void Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs) override;
 };
@@ -23,6 +25,7 @@ class ZEB_BoxFader : public ZEB_FX_Generator {
 public:
     enum Mode { ModeSub = 0, ModeAdd = 1, ModeMul = 2, ModeNone = -1 };
     static constexpr const char* ModeWords[] = {"sub", "add", "mul"}; // by Mode
+    static constexpr ZEB_BoxGates Gates = ZEB_BoxGates::Of(1, 2);
     static constexpr ZEB_BoxNeeds Needs{0, 3, ZEB_SurfaceNeed::AnySize(), {}, ModeWords, 3};
 
     void Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs) override;

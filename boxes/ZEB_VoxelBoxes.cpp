@@ -142,7 +142,7 @@ void ZEB_BoxVoxelEffect::FillBetweenSamples(uint32_t* pixels)
 void ZEB_BoxVoxelEffect::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
 {
     (void)inputs;
-    if (!GatesOpen(functions, 1)) return;
+    if (!GatesOpen(functions, Gates)) return;
     if (size != 64 || !HasScreenSize(output)) return;
 
     const Camera cam = MakeCamera(Param(functions, 0), size);
@@ -252,7 +252,7 @@ void ZEB_BoxVoxelTunnel::RemapToScreen(const uint32_t* polarBuffer, uint32_t* ou
 
 void ZEB_BoxVoxelTunnel::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
 {
-    if (!GatesOpen(functions, 1, 2)) return;
+    if (!GatesOpen(functions, Gates)) return;
     const ZEB_Surface* texture = Input(inputs, 0);
     if (polar.empty() || !HasScreenSize(output) || !HasSize(texture, 512, 512)) return;
 
@@ -408,7 +408,7 @@ void ZEB_BoxVoxelTwist::Render(uint32_t* output, const uint32_t* texture, float 
 
 void ZEB_BoxVoxelTwist::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
 {
-    if (!GatesOpen(functions, 2)) return;
+    if (!GatesOpen(functions, Gates)) return;
     const float t = Param(functions, 0);
     (void)Param(functions, 1); // read, not used
     const ZEB_Surface* texture = Input(inputs, 0);

@@ -22,6 +22,7 @@ public:
         float step;
     };
 
+    static constexpr ZEB_BoxGates Gates = ZEB_BoxGates::Of(1);
     static constexpr ZEB_BoxNeeds Needs{0, 2, ZEB_SurfaceNeed::Screen(), {}};
 
     ZEB_BoxVoxelEffect() = default;
@@ -50,6 +51,7 @@ private:
 class ZEB_BoxVoxelTunnel : public ZEB_FX_Generator {
 public:
     static constexpr int HeightSide = 512;
+    static constexpr ZEB_BoxGates Gates = ZEB_BoxGates::Of(1, 2);
     static constexpr ZEB_BoxNeeds Needs{1, 3, ZEB_SurfaceNeed::Screen(), {ZEB_SurfaceNeed::Square(512)}};
 
     ZEB_BoxVoxelTunnel() = default;
@@ -83,6 +85,7 @@ class ZEB_BoxVoxelTwist : public ZEB_FX_Generator {
 public:
     static constexpr int HeightSide = 256;
     static constexpr int TableSize = 65536;
+    static constexpr ZEB_BoxGates Gates = ZEB_BoxGates::Of(2);
     static constexpr ZEB_BoxNeeds Needs{1, 3, ZEB_SurfaceNeed::Screen(), {ZEB_SurfaceNeed::Square(256)}};
 
     // One point of a slice's outline: screen column, light, texture column (not

@@ -51,6 +51,26 @@ bool NextWord(const char*& cursor, char* field)
     return true;
 }
 
+// A line as a message quotes it: without its line feed, control characters as
+// escapes, long ones cut.
+std::string Shown(const char* line)
+{
+    constexpr size_t longest = 60;
+    std::string shown;
+    for (const char* c = line; *c != '\0' && *c != '\n'; ++c) {
+        if (shown.size() >= longest) return shown + "...";
+        const unsigned char u = static_cast<unsigned char>(*c);
+        if (u >= 0x20 && u != 0x7F) {
+            shown += *c;
+            continue;
+        }
+        char escape[8];
+        std::snprintf(escape, sizeof escape, u == '\r' ? "\\r" : u == '\t' ? "\\t" : "\\x%02X", u);
+        shown += escape;
+    }
+    return shown;
+}
+
 } // namespace
 
 QN_INIElement::QN_INIElement(const char* key, const char* value)
@@ -168,6 +188,11 @@ QN_INI::QN_INI(const char* fileName)
         const char* close = open ? std::strchr(open, ']') : nullptr;
         if (!close) {
             std::fclose(file);
+            // The author's line and why, on standard error; the player's message as always.
+            std::fprintf(stderr, "%s:%d: \"%s\": %s\n", fileName, headerLine, Shown(line).c_str(),
+                         open ? "a section header without its closing ']'"
+                              : "a line before the first [SECTION] header (Engine.ini has no comment lines: "
+                                "each line is a [SECTION] header or a KEY = VALUE line under one)");
             std::printf("Fichier %s non valide!! vérifier les noms de section\n", fileName);
             // The destructor does not run when the end is unwound (the fuzzing harness).
             DeleteSections(sections);

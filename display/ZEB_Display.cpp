@@ -38,6 +38,29 @@ void SwitchMode(DisplayContext* display)
         EnterFullScreen(display);
     }
 }
+// A left-button or pointer event for the player, mapped into the picture.
+void KeepPointer(DisplayContext* display, DisplayPointer::Kind kind, int x, int y)
+{
+    const DisplayRect& at = display->shownAt;
+    if (at.width <= 0 || at.height <= 0) return;
+    DisplayPointer pointer;
+    pointer.kind = kind;
+    // Floor division, so a pixel left of the picture is -1, not 0.
+    const auto floorDiv = [](int64_t a, int64_t b) { return static_cast<int>(a >= 0 ? a / b : -((-a + b - 1) / b)); };
+    pointer.x = floorDiv(static_cast<int64_t>(x - at.x) * display->shownWidth, at.width);
+    pointer.y = floorDiv(static_cast<int64_t>(y - at.y) * display->shownHeight, at.height);
+    int& count = display->pointerCount;
+    if (kind == DisplayPointer::Move && count > 0 && display->pointers[count - 1].kind == DisplayPointer::Move) {
+        display->pointers[count - 1] = pointer;
+        return;
+    }
+    if (count == DisplayContext::MaxPointers) {
+        // The oldest goes; a release is never lost behind moves.
+        for (int i = 1; i < count; ++i) display->pointers[i - 1] = display->pointers[i];
+        --count;
+    }
+    display->pointers[count++] = pointer;
+}
 } // namespace
 
 DisplayRect FullScreenTarget(int modeWidth, int modeHeight, uint32_t verticalScale)
@@ -125,6 +148,9 @@ void DisplayPresent(DisplayContext* display, const DisplayPicture* picture)
     if (display->mode == DisplayMode::None) return;
     display->pacer.Wait(display->platform);
     display->platform->Show(*picture, target);
+    display->shownAt = target;
+    display->shownWidth = static_cast<int>(picture->width & 0xFFFF);
+    display->shownHeight = static_cast<int>(picture->height & 0xFFFF);
 }
 
 DisplayRect DisplayTarget(DisplayContext* display, uint32_t verticalScale)
@@ -145,7 +171,17 @@ int DisplayPollEvent(DisplayContext* display)
     if (!display->platform->NextEvent(&event)) return -1;
     switch (event.kind) {
     case DisplayEventKind::ButtonPress:
-        if (display->mode == DisplayMode::FullScreen && event.button == DisplayButton::Left) return 0;
+    case DisplayEventKind::ButtonRelease:
+        if (event.button != DisplayButton::Left) return -1;
+        if (display->pointerForPlayer) {
+            KeepPointer(display, event.kind == DisplayEventKind::ButtonPress ? DisplayPointer::Press : DisplayPointer::Release,
+                        event.x, event.y);
+            return -1;
+        }
+        if (display->mode == DisplayMode::FullScreen && event.kind == DisplayEventKind::ButtonPress) return 0;
+        return -1;
+    case DisplayEventKind::PointerMove:
+        if (display->pointerForPlayer) KeepPointer(display, DisplayPointer::Move, event.x, event.y);
         return -1;
     case DisplayEventKind::KeyPress:
         if (event.repeat) return -1;
@@ -176,6 +212,20 @@ DisplayKey DisplayTakeKey(DisplayContext* display, bool* control)
     display->lastKey = DisplayKey::Other;
     display->lastKeyControl = false;
     return key;
+}
+
+bool DisplayTakePointer(DisplayContext* display, DisplayPointer* pointer)
+{
+    if (display == nullptr || display->pointerCount == 0) return false;
+    *pointer = display->pointers[0];
+    for (int i = 1; i < display->pointerCount; ++i) display->pointers[i - 1] = display->pointers[i];
+    --display->pointerCount;
+    return true;
+}
+
+void DisplaySetTitle(DisplayContext* display, const char* title)
+{
+    if (display != nullptr) display->platform->SetTitle(title);
 }
 
 void DisplayWaitEvent(DisplayContext* display, int64_t timeoutNanoseconds)

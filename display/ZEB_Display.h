@@ -38,7 +38,7 @@ struct DisplayRect {
 DisplayRect FullScreenTarget(int modeWidth, int modeHeight, uint32_t verticalScale);
 
 // One input event as the platform reports it.
-enum class DisplayEventKind { KeyPress, KeyRelease, ButtonPress, ButtonRelease, CloseWindow, Quit, Other };
+enum class DisplayEventKind { KeyPress, KeyRelease, ButtonPress, ButtonRelease, PointerMove, CloseWindow, Quit, Other };
 // Escape, F and Space are the display's own; the others are the author mode's. The
 // digits, the point, the minus, Enter and Backspace type numbers into the key
 // editor, the main keyboard's and the keypad's alike.
@@ -46,6 +46,7 @@ enum class DisplayKey {
     Escape, F, Space, P, I, O, L, Tab, Left, Right, Up, Down, PageUp, PageDown, Home,
     K, J, C, V, Enter, Backspace, Delete, Minus, Period,
     Digit0, Digit1, Digit2, Digit3, Digit4, Digit5, Digit6, Digit7, Digit8, Digit9,
+    T, M, S, LeftBracket, RightBracket, F12,
     Other
 };
 enum class DisplayButton { Left, Middle, Right, Other };
@@ -56,6 +57,15 @@ struct DisplayEvent {
     bool repeat = false;                         // key events: an auto-repeat, not a press
     bool control = false;                        // key events: with a Control key held
     DisplayButton button = DisplayButton::Other; // button events
+    int x = 0, y = 0;                            // button and pointer events: window pixels
+};
+
+// A pointer event handed to the player (DisplayTakePointer), in pixels of the
+// picture last presented: (0, 0) is its top-left pixel wherever it is shown.
+struct DisplayPointer {
+    enum Kind { Press, Move, Release };
+    Kind kind = Move;
+    int x = 0, y = 0;
 };
 
 // What the display asks of a windowing system. At most one of the two windows is
@@ -81,6 +91,9 @@ public:
     virtual bool NextEvent(DisplayEvent* event) = 0;
     // Sleeps until an event is pending or timeout has passed, whichever is first.
     virtual void WaitForEvent(int64_t timeoutNanoseconds) = 0;
+
+    // The window's title, for the one open now and those opened later.
+    virtual void SetTitle(const char* title) { (void)title; }
 
     // The display's refresh rate in Hz, 0 when unknown.
     virtual int RefreshRate() = 0;
@@ -128,6 +141,14 @@ public:
     DisplayKey lastKey = DisplayKey::Other;  // a press the display has no use for, until taken
     bool lastKeyControl = false;             // that press had a Control key held
     ZEB_FramePacer pacer;
+    // The author mode takes the left button and the pointer (DisplayTakePointer):
+    // a click then no longer ends a full-screen run.
+    bool pointerForPlayer = false;
+    static constexpr int MaxPointers = 16;   // pointer events kept until taken
+    DisplayPointer pointers[MaxPointers];
+    int pointerCount = 0;
+    DisplayRect shownAt;                     // where the last picture went, and its size
+    int shownWidth = 0, shownHeight = 0;
 
     ~DisplayContext();
 };
@@ -151,5 +172,11 @@ int DisplayPollEvent(DisplayContext* display);
 // The key of the last press DisplayPollEvent did not act on, once; Other when none.
 // control, when given, tells whether a Control key was held with it.
 DisplayKey DisplayTakeKey(DisplayContext* display, bool* control = nullptr);
+// With pointerForPlayer: the oldest left-button press, pointer move or release
+// DisplayPollEvent kept, in picture pixels; false when there is none. Moves in a
+// row are kept as the last of them.
+bool DisplayTakePointer(DisplayContext* display, DisplayPointer* pointer);
+// The window's title.
+void DisplaySetTitle(DisplayContext* display, const char* title);
 // Sleeps until an event is pending, at most timeout; for a player with nothing to draw.
 void DisplayWaitEvent(DisplayContext* display, int64_t timeoutNanoseconds);

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 
 namespace {
@@ -124,14 +125,19 @@ public:
         SDL_RenderPresent(renderer);
     }
 
-    // Only keys, mouse buttons, the close button and quits are handed on, as those
-    // are all the display asks for; everything else SDL queues (pointer motion,
-    // text input, window and device notices) is dropped on the way, so that a
-    // moving pointer cannot queue up in front of an Escape.
+    // Only keys, mouse buttons, drags, the close button and quits are handed on, as
+    // those are all the display asks for; everything else SDL queues (a pointer
+    // passing by, text input, window and device notices) is dropped on the way, and
+    // the drag's moves queued so far are taken as their last one, so that a moving
+    // pointer cannot queue up in front of an Escape.
     bool NextEvent(DisplayEvent* event) override
     {
         SDL_Event sdl;
         while (SDL_PollEvent(&sdl)) {
+            if (sdl.type == SDL_MOUSEMOTION) {
+                SDL_Event later;
+                while (SDL_PeepEvents(&later, 1, SDL_GETEVENT, SDL_MOUSEMOTION, SDL_MOUSEMOTION) == 1) sdl = later;
+            }
             Translate(sdl, event);
             if (event->kind != DisplayEventKind::Other) return true;
         }
@@ -164,6 +170,12 @@ public:
             case SDL_SCANCODE_PAGEUP: event->key = DisplayKey::PageUp; break;
             case SDL_SCANCODE_PAGEDOWN: event->key = DisplayKey::PageDown; break;
             case SDL_SCANCODE_HOME: event->key = DisplayKey::Home; break;
+            case SDL_SCANCODE_T: event->key = DisplayKey::T; break;
+            case SDL_SCANCODE_M: event->key = DisplayKey::M; break;
+            case SDL_SCANCODE_S: event->key = DisplayKey::S; break;
+            case SDL_SCANCODE_LEFTBRACKET: event->key = DisplayKey::LeftBracket; break;
+            case SDL_SCANCODE_RIGHTBRACKET: event->key = DisplayKey::RightBracket; break;
+            case SDL_SCANCODE_F12: event->key = DisplayKey::F12; break;
             case SDL_SCANCODE_K: event->key = DisplayKey::K; break;
             case SDL_SCANCODE_J: event->key = DisplayKey::J; break;
             case SDL_SCANCODE_C: event->key = DisplayKey::C; break;
@@ -200,6 +212,15 @@ public:
                             : sdl.button.button == SDL_BUTTON_MIDDLE ? DisplayButton::Middle
                             : sdl.button.button == SDL_BUTTON_RIGHT  ? DisplayButton::Right
                                                                      : DisplayButton::Other;
+            event->x = sdl.button.x;
+            event->y = sdl.button.y;
+            break;
+        case SDL_MOUSEMOTION:
+            // Only drags: a pointer merely passing over the window is no event.
+            if ((sdl.motion.state & SDL_BUTTON_LMASK) == 0) break;
+            event->kind = DisplayEventKind::PointerMove;
+            event->x = sdl.motion.x;
+            event->y = sdl.motion.y;
             break;
         case SDL_WINDOWEVENT:
             if (sdl.window.event == SDL_WINDOWEVENT_CLOSE) event->kind = DisplayEventKind::CloseWindow;
@@ -220,6 +241,12 @@ public:
         const int64_t milliseconds = timeoutNanoseconds / 1000000;
         // A null event only waits; the event stays queued for NextEvent.
         SDL_WaitEventTimeout(nullptr, milliseconds < 1 ? 1 : milliseconds > 1000 ? 1000 : static_cast<int>(milliseconds));
+    }
+
+    void SetTitle(const char* text) override
+    {
+        title = text;
+        if (window != nullptr) SDL_SetWindowTitle(window, title.c_str());
     }
 
     int RefreshRate() override
@@ -246,7 +273,7 @@ private:
     bool OpenWindow(int x, int y, int width, int height, Uint32 flags)
     {
         fullScreen = (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-        window = SDL_CreateWindow(WindowTitle, x, y, width, height, flags);
+        window = SDL_CreateWindow(title.c_str(), x, y, width, height, flags);
         if (window == nullptr) {
             Complain("cannot open a window");
             return false;
@@ -290,6 +317,7 @@ private:
     }
 
     SDL_Window* window = nullptr;
+    std::string title = WindowTitle;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
     int textureWidth = 0;

@@ -1,5 +1,5 @@
-// The script keywords of the effect boxes, how each creates its box and what the
-// box needs to draw. A keyword names the class it creates; a box type not in the
+// The script keywords of the effect boxes, how each creates its box, what the box
+// needs to draw and the parameters that gate its drawing. A keyword names the class it creates; a box type not in the
 // table cannot be declared.
 #pragma once
 
@@ -14,6 +14,7 @@ struct ZEB_BoxType {
     const char* keyword;
     ZEB_BoxCreator create;
     ZEB_BoxNeedsReader needs;
+    ZEB_BoxGates gates;
 };
 
 // Creates a box of class T with its default constructor; the caller owns it.
@@ -43,3 +44,6 @@ ZEB_BoxCreator FindBoxType(const char* keyword);
 // The needs of a box declared with keyword and parameter text (null: empty), or
 // null for a keyword that is no box type.
 const ZEB_BoxNeeds* FindBoxNeeds(const char* keyword, const char* parameterText);
+
+// The gates of the box type keyword names, or null for a keyword that is no box type.
+const ZEB_BoxGates* FindBoxGates(const char* keyword);

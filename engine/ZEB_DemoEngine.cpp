@@ -5,14 +5,16 @@
 #include "base/ZEB_Clock.h"
 #include "base/ZEB_FatalError.h"
 #include "base/ZEB_Files.h"
+#include "base/ZEB_LineProfile.h"
+#include "base/ZEB_NearestName.h"
+#include "base/ZEB_Services.h"
+#include "base/ZEB_Soundtrack.h"
 #include "base/ZEB_Workers.h"
 #include "boxes/ZEB_SharedBoxState.h"
 #include "engine/ZEB_BoxTypes.h"
 #include "engine/ZEB_FunctionTypes.h"
-#include "base/ZEB_LineProfile.h"
-#include "base/ZEB_Services.h"
-#include "base/ZEB_Soundtrack.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -177,6 +179,7 @@ void ZEB_DemoEngine::Declare(ZEB_DeclarationKind kind, const ZEB_Declaration& de
         // In the table before its set-up, which may end the program: the engine
         // releases it then like the rest.
         boxes.push_back(create());
+        boxGates.push_back(*FindBoxGates(declaration.keyword));
         boxNames.Add(declaration.name);
         boxes.back()->ReadParameters(declaration.text);
         break;
@@ -207,6 +210,25 @@ void ZEB_DemoEngine::Declare(ZEB_DeclarationKind kind, const ZEB_Declaration& de
     }
 }
 
+namespace {
+
+// The keywords of the box or function types, for the hint of an unknown one.
+std::vector<std::string_view> TypeKeywords(ZEB_DeclarationKind kind)
+{
+    std::vector<std::string_view> keywords;
+    int count = 0;
+    if (kind == ZEB_DeclarationKind::Box) {
+        const ZEB_BoxType* types = BoxTypeTable(&count);
+        for (int i = 0; i < count; ++i) keywords.emplace_back(types[i].keyword);
+    } else {
+        const ZEB_FunctionType* types = FunctionTypeTable(&count);
+        for (int i = 0; i < count; ++i) keywords.emplace_back(types[i].keyword);
+    }
+    return keywords;
+}
+
+} // namespace
+
 // A keyword that names no type often is the next section's, read on because this
 // section did not end where its author meant: then the message says why.
 void ZEB_DemoEngine::ExplainUnknownType(ZEB_DeclarationKind kind, const ZEB_Declaration& declaration)
@@ -215,7 +237,8 @@ void ZEB_DemoEngine::ExplainUnknownType(ZEB_DeclarationKind kind, const ZEB_Decl
     if (progress != nullptr && (progress->closerTakenAt >= 0 || progress->strayOffset >= 0))
         ExplainUnclosedSection(kind, *progress, declaration.offset);
     else
-        ReportReason("'%s' is no %s type", declaration.keyword, kind == ZEB_DeclarationKind::Box ? "box" : "function");
+        ReportReason("'%s' is no %s type%s", declaration.keyword, kind == ZEB_DeclarationKind::Box ? "box" : "function",
+                     DidYouMean(declaration.keyword, TypeKeywords(kind)).c_str());
 }
 
 // The names never change after loading, so each line resolves once to the same
@@ -226,11 +249,19 @@ void ZEB_DemoEngine::ResolveWiring()
     ZEB_WiringReader reader(boxNames, functionNames, surfaceNames);
     ZEB_WiringLine line;
     script->position = wiringStart;
+    // A remark after wired lines starts the next group (a scene, often).
+    int group = 0;
+    bool remarkOpensGroup = false;
     while (reader.Next(*script, &line)) {
         if (listener != nullptr) listener->Wired(line);
-        if (line.remark) continue;
+        if (line.remark) {
+            if (remarkOpensGroup) ++group;
+            remarkOpensGroup = false;
+            continue;
+        }
+        remarkOpensGroup = true;
         WiredLine kept{ScriptLineAt(line.offset), line.box, line.output, static_cast<int>(wired.size()), 0, 0,
-                       line.boxWord, line.outputWord};
+                       line.boxWord, line.outputWord, group, true};
         for (int input : line.inputs) {
             if (kept.inputCount == ZEB_FX_Generator::MaxWired) break;
             wired.push_back(input);
@@ -242,6 +273,14 @@ void ZEB_DemoEngine::ResolveWiring()
             ++kept.functionCount;
         }
         wiring.push_back(kept);
+        if (kept.box < 0) continue;
+        const ZEB_BoxGates& gates = boxGates[kept.box];
+        for (int g = 0; g < gates.count; ++g) {
+            if (gates.parameter[g] >= kept.functionCount) continue;
+            const int function = wired[kept.firstWired + kept.inputCount + gates.parameter[g]];
+            if (std::find(gateFunctions.begin(), gateFunctions.end(), function) == gateFunctions.end())
+                gateFunctions.push_back(function);
+        }
     }
 }
 
@@ -293,17 +332,84 @@ int ZEB_DemoEngine::FindSurface(const char* name) const
     return surfaceNames.Find(name);
 }
 
+ZEB_DemoEngine::LineView ZEB_DemoEngine::WiringLine(int index) const
+{
+    const WiredLine& line = wiring[index];
+    return {line.scriptLine, line.box, line.functionCount, line.group, line.runs};
+}
+
+int ZEB_DemoEngine::LineFunction(int index, int k) const
+{
+    const WiredLine& line = wiring[index];
+    return wired[line.firstWired + line.inputCount + k];
+}
+
+void ZEB_DemoEngine::SwitchLines(const ZEB_LineSwitches& switches)
+{
+    for (WiredLine& line : wiring) line.runs = switches.Runs(line.scriptLine);
+}
+
+std::string ZEB_DemoEngine::UnwiredSwitch(const ZEB_LineSwitches& switches) const
+{
+    for (const auto& [option, lines] : {std::pair{"--mute", &switches.muted}, std::pair{"--solo", &switches.soloed}}) {
+        for (const int number : *lines) {
+            bool wiredThere = false;
+            for (const WiredLine& line : wiring) wiredThere = wiredThere || line.scriptLine == number;
+            if (!wiredThere)
+                return std::string(option) + " " + std::to_string(number) + ": line " + std::to_string(number) +
+                       " of " + scriptFile + " holds no wiring line";
+        }
+    }
+    return "";
+}
+
+void ZEB_DemoEngine::UpdateFunctions(float seconds)
+{
+    for (ZEB_Fonction* function : functions) function->Update(seconds);
+}
+
+void ZEB_DemoEngine::UpdateFunctionsAt(int32_t ticks)
+{
+    SetBeatClockAt(static_cast<uint32_t>(ticks));
+    UpdateFunctions(static_cast<float>(static_cast<double>(static_cast<uint32_t>(ticks)) * SecondsPerTick));
+}
+
+void ZEB_DemoEngine::UpdateGateFunctionsAt(int32_t ticks)
+{
+    SetBeatClockAt(static_cast<uint32_t>(ticks));
+    const float seconds = static_cast<float>(static_cast<double>(static_cast<uint32_t>(ticks)) * SecondsPerTick);
+    for (const int function : gateFunctions) functions[function]->Update(seconds);
+}
+
+void ZEB_DemoEngine::GatherFunctions(const WiredLine& line)
+{
+    std::memset(wiredFunctions, 0, sizeof wiredFunctions);
+    const int* entry = wired.data() + line.firstWired + line.inputCount;
+    for (int k = 0; k < line.functionCount; ++k, ++entry) wiredFunctions[k] = functions[*entry];
+}
+
+bool ZEB_DemoEngine::LineGatesOpen(int index)
+{
+    const WiredLine& line = wiring[index];
+    if (line.box < 0) return false;
+    GatherFunctions(line);
+    return ZEB_FX_Generator::GatesOpen(wiredFunctions, boxGates[line.box]);
+}
+
 void ZEB_DemoEngine::RenderFrame(ZEB_Surface* screen)
 {
     UpdateBeatClock();
-    const float time = static_cast<float>(chrono.Elapsed());
-    for (ZEB_Fonction* function : functions) function->Update(time);
+    UpdateFunctions(static_cast<float>(chrono.Elapsed()));
     if (script == nullptr || wiringStart < 0) return;
 
     ZEB_LineProfile* profile = Services().lineProfile;
     if (profile != nullptr && profile->lines.size() != wiring.size()) profile->lines.resize(wiring.size());
     for (size_t i = 0; i < wiring.size(); ++i) {
         const WiredLine& line = wiring[i];
+        if (!line.runs) {
+            if (profile != nullptr) profile->lines[i] = {line.scriptLine, line.box};
+            continue;
+        }
         const std::chrono::steady_clock::time_point start =
             profile != nullptr ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point();
         if (line.box < 0) {
@@ -319,11 +425,12 @@ void ZEB_DemoEngine::RenderFrame(ZEB_Surface* screen)
         }
         ZEB_Surface* output = line.output == ZEB_ScreenSurface ? screen : surfaces[line.output];
         std::memset(wiredInputs, 0, sizeof wiredInputs);
-        std::memset(wiredFunctions, 0, sizeof wiredFunctions);
         const int* entry = wired.data() + line.firstWired;
         for (int k = 0; k < line.inputCount; ++k, ++entry)
             wiredInputs[k] = *entry == ZEB_ScreenSurface ? screen : surfaces[*entry];
-        for (int k = 0; k < line.functionCount; ++k, ++entry) wiredFunctions[k] = functions[*entry];
+        GatherFunctions(line);
+        // Read before Trace: the profile's mean is over the frames the line drew.
+        const bool draws = profile != nullptr && ZEB_FX_Generator::GatesOpen(wiredFunctions, boxGates[line.box]);
 
         boxes[line.box]->Trace(output, wiredFunctions, wiredInputs);
 
@@ -336,6 +443,10 @@ void ZEB_DemoEngine::RenderFrame(ZEB_Surface* screen)
             cost.lastNs = ns;
             cost.totalNs += ns;
             if (ns > cost.worstNs) cost.worstNs = ns;
+            if (draws) {
+                cost.drawnNs += ns;
+                ++cost.drawnFrames;
+            }
         }
     }
     if (profile != nullptr) ++profile->frames;

@@ -6,6 +6,7 @@
 
 #include "base/ZEB_Chrono.h"
 #include "boxes/ZEB_FX_Generator.h"
+#include "engine/ZEB_LineSwitches.h"
 #include "engine/ZEB_ScriptReader.h"
 #include "engine/ZEB_ScriptText.h"
 #include "functions/ZEB_Fonction.h"
@@ -59,6 +60,38 @@ public:
     // the clocks and functions move.
     void RenderFrame(ZEB_Surface* screen);
 
+    // The wiring lines as loaded, in script order, remarks left out.
+    struct LineView {
+        int scriptLine;    // 1-based line of the script file
+        int box;           // the box's index; -1 when the line names no declared box
+        int functionCount; // the parameters the line gives, from LineFunction(index, 0)
+        int group;         // lines after the same remark line share a group, from 0
+        bool runs;         // not switched off (SwitchLines)
+    };
+    int WiringLineCount() const { return static_cast<int>(wiring.size()); }
+    LineView WiringLine(int index) const;
+    // The function index of parameter k of wiring line index.
+    int LineFunction(int index, int k) const;
+
+    // Mutes and solos, by script line (ZEB_LineSwitches): a line switched off is
+    // skipped by every frame as though it were not written. Kept until the next call.
+    void SwitchLines(const ZEB_LineSwitches& switches);
+    // Why switches cannot all be kept: "--mute 12: line 12 of demo.txt holds no
+    // wiring line" for the first muted, then soloed, line that holds none; empty
+    // when each holds one.
+    std::string UnwiredSwitch(const ZEB_LineSwitches& switches) const;
+
+    // The functions as a frame at demo tick ticks sees them, the beat clock and the
+    // engine time both at ticks, without drawing or moving a clock: the timeline's
+    // step. The next RenderFrame sets them from its own time again.
+    void UpdateFunctionsAt(int32_t ticks);
+    // The same for only the functions some wiring line's gate reads: all that
+    // LineGatesOpen needs, for a timeline of many ticks.
+    void UpdateGateFunctionsAt(int32_t ticks);
+    // With the functions as they are now: every gate of wiring line index's box is
+    // open (its box would draw). False for a line naming no declared box.
+    bool LineGatesOpen(int index);
+
     // Index of the first declared entry of the kind named exactly name, or -1.
     int FindBox(const char* name) const;
     int FindFunction(const char* name) const;
@@ -89,11 +122,16 @@ private:
         int firstWired;            // inputs, then functions, from wired[firstWired]
         int inputCount, functionCount;
         ZEB_WordSpan boxWord, outputWord;
+        int group;
+        bool runs;
     };
 
     // Creates and sets up the object a declaration names and adds it to the tables.
     void Declare(ZEB_DeclarationKind kind, const ZEB_Declaration& declaration);
     void ResolveWiring();
+    // wiredFunctions from line's parameters, null after them.
+    void GatherFunctions(const WiredLine& line);
+    void UpdateFunctions(float seconds);
     // "file:line" of the character at offset, and "file:line: kind 'name' (keyword)"
     // of the declaration whose keyword is there.
     std::string Place(int offset) const;
@@ -111,6 +149,7 @@ private:
     ZEB_ScriptText* script = nullptr;   // reading state over scriptBytes
     ZEB_ScriptListener* listener = nullptr; // while loading
     std::vector<ZEB_FX_Generator*> boxes;
+    std::vector<ZEB_BoxGates> boxGates; // same index as boxes
     std::vector<ZEB_Fonction*> functions;
     std::vector<ZEB_Surface*> surfaces;
     ZEB_NameIndex boxNames, functionNames, surfaceNames; // same index as their object
@@ -119,6 +158,7 @@ private:
     long long surfacePixels = 0;        // all declared surfaces so far, against MaxSurfacePixels
     std::vector<WiredLine> wiring;      // in line order
     std::vector<int> wired;             // the lines' input surfaces and functions
+    std::vector<int> gateFunctions;     // each function a line's gate reads, once
 
     // Working storage of RenderFrame, reused for every line.
     char word[MaxName + 1] = {};

@@ -27,6 +27,12 @@ const ZEB_FunctionType FunctionTypes[] = {
 
 } // namespace
 
+const ZEB_FunctionType* FunctionTypeTable(int* count)
+{
+    *count = static_cast<int>(sizeof FunctionTypes / sizeof FunctionTypes[0]);
+    return FunctionTypes;
+}
+
 ZEB_FunctionCreator FindFunctionType(const char* keyword)
 {
     for (const ZEB_FunctionType& type : FunctionTypes)

@@ -17,5 +17,8 @@ ZEB_Fonction* CreateFunction()
     return new T();
 }
 
+// Every function kind, in the order keywords are compared.
+const ZEB_FunctionType* FunctionTypeTable(int* count);
+
 // The creation function of the kind whose keyword equals keyword exactly, or null.
 ZEB_FunctionCreator FindFunctionType(const char* keyword);

@@ -54,8 +54,7 @@ int ZEB_FnctKeys::ReadParameters(const char* text)
         ZEB_ErrorPlace at(place);
         ReportReason("%s", problem.reason.c_str());
     }
-    ReportReason("the keys file %s does not load (%zu problem%s above)", fileName.c_str(), problems.size(),
-                 problems.size() == 1 ? "" : "s");
+    ReportReason("the keys file %s does not load, for the reasons above", fileName.c_str());
     FatalError("[ZEB_Fonction] : keys file not valid: %s", fileName.c_str());
 }
 
@@ -64,10 +63,15 @@ double ZEB_FnctKeys::RowPosition(float time)
     return static_cast<double>(time) * MusicTempo / SecondsPerMinuteOverRowsPerBeat;
 }
 
-void ZEB_FnctKeys::Update(float time)
+float ZEB_FnctKeys::ValueAt(float time) const
 {
     const double keyed = track.ValueAt(RowPosition(time));
     // Keys lie within the float range, and so does every value between them; the
     // bound only guards the conversion against a last rounding step above it.
-    value = static_cast<float>(keyed > FLT_MAX ? FLT_MAX : keyed < -FLT_MAX ? -FLT_MAX : keyed);
+    return static_cast<float>(keyed > FLT_MAX ? FLT_MAX : keyed < -FLT_MAX ? -FLT_MAX : keyed);
+}
+
+void ZEB_FnctKeys::Update(float time)
+{
+    value = ValueAt(time);
 }

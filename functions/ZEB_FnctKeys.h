@@ -18,6 +18,9 @@ public:
     float GetValue() override { return value; }
     void Update(float time) override;
 
+    // The value Update would give at engine time in seconds, without keeping it:
+    // for views that draw the curve at many times.
+    float ValueAt(float time) const;
     // The row position the keys are read at, engine time in seconds:
     // time x MusicTempo / 7.5.
     static double RowPosition(float time);

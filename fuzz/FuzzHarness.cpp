@@ -29,7 +29,10 @@ void FuzzSetUp()
     if (done) return;
     done = true;
     SetEndHook(UnwindToTheTarget);
-    InstallServices({.clock = &fuzzClock});
+    // One input is a frame or less of work: the worker threads would only wake up
+    // and wait for each other at every loop, far longer than the loop runs. The
+    // loops' bodies are the same code on one thread.
+    InstallServices({.clock = &fuzzClock, .workerThreads = 1});
     // In memory where there is such a folder: every input is written as a file.
     char memoryFolder[] = "/dev/shm/zebfuzz-XXXXXX";
     char diskFolder[] = "/tmp/zebfuzz-XXXXXX";

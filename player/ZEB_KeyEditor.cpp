@@ -187,7 +187,7 @@ void ZEB_KeyEditor::MoveTo(int64_t row, ZEB_Transport& transport)
 {
     row = std::clamp<int64_t>(row, 0, LastRow);
     const int32_t tick = FirstTickOfKeyRow(row);
-    if (tick >= 0) transport.Seek(tick);
+    if (tick >= 0) transport.MoveTo(tick); // a move by key, logged as the others
 }
 
 bool ZEB_KeyEditor::HandleKey(DisplayKey key, bool control, ZEB_Transport& transport)

@@ -2,6 +2,7 @@
 #include "player/ZEB_LiveReload.h"
 
 #include "base/ZEB_Clock.h"
+#include "base/ZEB_FatalError.h"
 #include "engine/ZEB_DemoEngine.h"
 #include "startup/ZEB_Demo.h"
 #include "startup/ZEB_DemoCheck.h"
@@ -189,12 +190,16 @@ void ZEB_LiveReload::StartCheck()
     }
     if (pid == 0) {
         if (childStart != nullptr) childStart();
+        // A loading error of the check ends the child here too, without the exit
+        // handlers: they are the player's, and a sanitizer's leak report would
+        // list the player's objects as the child's.
+        SetEndHook(EndChildProcess);
         dup2(fds[1], STDOUT_FILENO);
         dup2(fds[1], STDERR_FILENO);
         close(fds[0]);
         close(fds[1]);
         CheckDemoHere(stdout);
-        _exit(0);
+        EndChildProcess(0);
     }
     close(fds[1]);
     fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK);

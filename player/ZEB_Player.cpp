@@ -11,9 +11,12 @@
 #include "music/ZEB_Music.h"
 #include "boxes/ZEB_SharedBoxState.h"
 #include "player/ZEB_BackgroundLoad.h"
+#include "boxes/ZEB_NeighbourBlur.h"
+#include "player/ZEB_FrameShot.h"
 #include "player/ZEB_KeyEditor.h"
 #include "player/ZEB_LiveReload.h"
 #include "player/ZEB_Overlay.h"
+#include "player/ZEB_TimelineView.h"
 #include "player/ZEB_Transport.h"
 #include "startup/ZEB_Demo.h"
 #include "startup/ZEB_DemoCheck.h"
@@ -79,10 +82,21 @@ void FadeStartPicture(const ZEB_Surface* startPicture)
     } while (level > StartFadeEndLevel && DisplayPollEvent(Display) != 0);
 }
 
+// The author mode's window title: the demo folder's name, then the program's.
+std::string AuthorWindowTitle()
+{
+    char here[4096];
+    std::string folder = getcwd(here, sizeof here) != nullptr ? here : "";
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    const size_t slash = folder.rfind('/');
+    if (slash != std::string::npos && folder.size() > 1) folder = folder.substr(slash + 1);
+    return folder.empty() ? "Zebrane - Orvalis" : folder + " - Zebrane - Orvalis";
+}
+
 // The author mode's frame loop with everything it keeps between frames.
 class AuthorMode {
 public:
-    AuthorMode(int32_t durationTicks, std::string startError)
+    AuthorMode(int32_t durationTicks, std::string startError, const ZEB_LineSwitches& switches)
         : transport(DemoEngine, Services().soundtrack, durationTicks), editor(DemoEngine),
           reload(ForgetPlayerObjects), shown(ScreenWidth * ScreenHeight), error(std::move(startError)),
           plainServices(Services())
@@ -92,8 +106,20 @@ public:
         InstallServices(timed);
         reload.Watch();
         secondStart = Display->platform->Nanoseconds();
+        transport.SetLog(stderr);
+        view.SetSwitches(switches);
+        view.Rebuild(*DemoEngine, durationTicks, transport.Now());
+        Display->pointerForPlayer = true;
+        SetBoxBlurTraceCounted(true);
     }
-    ~AuthorMode() { InstallServices(plainServices); }
+    ~AuthorMode()
+    {
+        InstallServices(plainServices);
+        // The blur box's trace line once, with its count, where a plain run writes it.
+        SetBoxBlurTraceCounted(false);
+        if (CountedBoxBlurTraces() > 0)
+            std::printf("%s (%lld times)\n", BoxBlurTraceLine, static_cast<long long>(CountedBoxBlurTraces()));
+    }
 
     void Run()
     {
@@ -108,13 +134,20 @@ public:
             if (key == DisplayKey::Tab) {
                 overlay = !overlay;
                 changed = true;
+            } else if (key == DisplayKey::F12) {
+                if (const std::string shot = SaveFrameShot(*ScreenSurface, transport.Now()); !shot.empty())
+                    std::fprintf(stderr, "zebplayer: saved %s\n", shot.c_str());
             } else if (editor.HandleKey(key, control, transport)) {
                 // The editor's own writes are no outside change to reload.
                 for (const std::string& file : editor.TakeWritten()) reload.Accept(file);
                 changed = true;
+            } else if (view.HandleKey(key, *DemoEngine)) {
+                changed = true;
             } else if (key != DisplayKey::Other) {
                 changed = transport.HandleKey(key);
             }
+            for (DisplayPointer pointer; DisplayTakePointer(Display, &pointer);)
+                changed = view.HandlePointer(pointer, shownWidth, shownHeight, transport) || changed;
             changed = Reload() || changed;
             if (transport.BeforeFrame()) {
                 ReportSoundDrift();
@@ -208,6 +241,7 @@ private:
         editor.SetEngine(DemoEngine);
         transport.SetDuration(DemoLastTick());
         transport.Redraw();
+        view.Rebuild(*DemoEngine, DemoLastTick(), transport.Now());
         profile.lines.clear();
         profile.Clear();
         costliestCount = 0;
@@ -258,8 +292,10 @@ private:
 
     void PresentWithOverlay()
     {
-        if (!overlay) {
+        if (!overlay && !view.Visible()) {
             PresentScreen();
+            shownWidth = ScreenWidth;
+            shownHeight = ScreenHeight;
             return;
         }
         // The overlay's picture: the window's size over its whole magnification,
@@ -275,6 +311,20 @@ private:
             uint32_t* to = shown.data() + static_cast<size_t>(y) * width;
             for (int x = 0; x < width; ++x) to[x] = from[x * ScreenWidth / width];
         }
+        if (overlay) DrawOverlayState(width, height);
+        view.Draw(shown.data(), width, height, transport, *DemoEngine);
+        FramePicture.pixels = shown.data();
+        FramePicture.width = static_cast<uint32_t>(width);
+        FramePicture.height = static_cast<uint32_t>(height);
+        FramePicture.bytesPerRow = static_cast<uint32_t>(width) * 4;
+        DisplayPresent(Display, &FramePicture);
+        // Pointer events come in pixels of the picture presented.
+        shownWidth = width;
+        shownHeight = height;
+    }
+
+    void DrawOverlayState(int width, int height)
+    {
         ZEB_OverlayState state;
         state.ticks = transport.Now();
         const BeatPosition beat = BeatPositionAt(static_cast<uint32_t>(state.ticks));
@@ -291,14 +341,10 @@ private:
         state.error = error;
         DrawOverlay(shown.data(), width, height, state);
         editor.Draw(shown.data(), width, height, state.ticks);
-        FramePicture.pixels = shown.data();
-        FramePicture.width = static_cast<uint32_t>(width);
-        FramePicture.height = static_cast<uint32_t>(height);
-        FramePicture.bytesPerRow = static_cast<uint32_t>(width) * 4;
-        DisplayPresent(Display, &FramePicture);
     }
 
     ZEB_Transport transport;
+    ZEB_TimelineView view;
     ZEB_KeyEditor editor;
     ZEB_LiveReload reload;
     ZEB_BackgroundLoad load;
@@ -308,6 +354,8 @@ private:
     bool reportGap = false;
     int64_t lastPresentNs = 0;
     int64_t longestGapNs = 0;
+    int shownWidth = ScreenWidth; // the picture last presented
+    int shownHeight = ScreenHeight;
     ZEB_LineProfile profile;
     std::vector<uint32_t> shown; // the screen with the overlay, for the display only
     std::string error;
@@ -415,6 +463,8 @@ int PlayerMain(const ZEB_PlayerOptions& options)
         CloseDemo(); // nothing of the demo was shown: nothing of it stays
         return -1;
     }
+    // The author mode's window says which demo it edits; a plain run keeps its title.
+    if (options.edit) DisplaySetTitle(Display, AuthorWindowTitle().c_str());
     // What the settings hold that cannot work (the author mode's check says it there).
     if (!options.edit)
         for (const ZEB_CheckProblem& found : CheckDemoSettings(DemoSettings(), Services().soundtrack))
@@ -440,6 +490,18 @@ int PlayerMain(const ZEB_PlayerOptions& options)
     if (options.edit) startError = LoadCheckedDemoScript(framePeriod);
     else LoadDemoScript(framePeriod);
 
+    // Mutes and solos must name wiring lines, except in the author mode, where the
+    // lines may come with an edit.
+    const ZEB_LineSwitches switches = LineSwitchesOf(options.mute, options.solo);
+    if (const std::string unwired = DemoEngine->UnwiredSwitch(switches); !unwired.empty()) {
+        std::fprintf(stderr, "zebplayer: %s\n", unwired.c_str());
+        if (!options.edit) {
+            delete startPicture;
+            return 2;
+        }
+    }
+    DemoEngine->SwitchLines(switches);
+
     if (startPicture != nullptr) {
         FadeStartPicture(startPicture);
         delete startPicture;
@@ -457,7 +519,7 @@ int PlayerMain(const ZEB_PlayerOptions& options)
 
     if (options.edit) {
         StartDemo(fromTicks, true);
-        AuthorMode author(lastTick, startError);
+        AuthorMode author(lastTick, startError, switches);
         author.Run();
         return 0;
     }

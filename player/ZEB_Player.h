@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The player's display, null until open, and its picture, which points at the
 // screen surface's pixels. The exit handler releases them with the demo.
@@ -26,6 +27,8 @@ struct ZEB_PlayerOptions {
     int pattern = 0;
     int row = 0;
     int threads = 0;          // --threads N: worker threads for the pictures; 0: the default
+    std::vector<int64_t> mute; // --mute L,L...: script lines of wiring lines to skip
+    std::vector<int64_t> solo; // --solo L,L...: the only wiring lines to run
     bool help = false;
     bool version = false;
 };

@@ -54,7 +54,15 @@ const ZEB_OptionTable<ZEB_PlayerOptions>& PlayerOptionTable()
          "    0-9 . - Enter   type a value and set a key at the row (Backspace undoes a\n"
          "                    character)\n"
          "    Delete, J       remove the key at the row, cycle its interpolation\n"
-         "    Ctrl+C, Ctrl+V  copy, paste the pattern's keys in the column\n"},
+         "    Ctrl+C, Ctrl+V  copy, paste the pattern's keys in the column\n"
+         "  T               show or hide the timeline: a lane per wiring line; a click\n"
+         "                  seeks, a drag scrubs, a click on a lane selects its line\n"
+         "  [, ]            select the line before, after\n"
+         "  M, S            mute, solo the selected line (never written to the script)\n"
+         "  F12             save the frame, without overlay, as shot-TICK.png in the\n"
+         "                  demo folder\n"
+         "Every move and pause writes \"zebplayer: at S.SS s, pattern P row R\" on\n"
+         "standard error.\n"},
         {
             DemoFolderOption(&O::demoFolder, "change into DIR first (it holds Engine.ini)"),
             {"--edit", OptionSwitch(&O::edit),
@@ -65,6 +73,8 @@ const ZEB_OptionTable<ZEB_PlayerOptions>& PlayerOptionTable()
              "start at pattern P, row R (at the soundtrack's tempo)"},
             {"--no-intro", OptionSwitch(&O::noIntro), "no start picture and no fade"},
             {"--window", OptionSwitch(&O::window), "start in a window instead of full screen"},
+            MuteOption(&O::mute, "skip the wiring lines on these script lines, as though they were not written"),
+            SoloOption(&O::solo, "run only the wiring lines on these script lines"),
             ThreadsOption(&O::threads, "draw the pictures on N threads, {bounds} (default: the cores available, at "
                                        "most 8); the pictures are the same at any N"),
             HelpOption(&O::help),

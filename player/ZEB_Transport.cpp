@@ -65,6 +65,43 @@ void ZEB_Transport::Anchor(int32_t ticks)
     if (!paused && soundtrack != nullptr) soundtrack->PlayFrom(ticks);
 }
 
+void ZEB_Transport::MoveTo(int32_t ticks)
+{
+    Seek(ticks);
+    LogPosition();
+}
+
+void ZEB_Transport::Scrub(int32_t ticks)
+{
+    if (ticks < 0) ticks = 0;
+    if (ticks > durationTicks) ticks = durationTicks;
+    if (!scrubbing && !paused && soundtrack != nullptr) soundtrack->Pause();
+    scrubbing = true;
+    if (paused) {
+        pausedAt = ticks;
+        redraw = true;
+    }
+    engine->SetTimeTicks(ticks);
+    MusicStartTick = static_cast<int32_t>(static_cast<uint32_t>(TickCount()) - static_cast<uint32_t>(ticks));
+}
+
+void ZEB_Transport::EndScrub()
+{
+    if (!scrubbing) return;
+    scrubbing = false;
+    MoveTo(Now());
+}
+
+void ZEB_Transport::LogPosition() const
+{
+    if (log == nullptr) return;
+    const int32_t now = Now();
+    const BeatPosition beat = BeatPositionAt(static_cast<uint32_t>(now));
+    std::fprintf(log, "zebplayer: at %.2f s, pattern %d row %d\n", static_cast<double>(now) / TicksPerSecond,
+                 beat.pattern, beat.row);
+    std::fflush(log);
+}
+
 void ZEB_Transport::Pause()
 {
     if (paused) return;
@@ -99,12 +136,16 @@ bool ZEB_Transport::HandleKey(DisplayKey key)
     int32_t target = -1;
     switch (key) {
     case DisplayKey::P:
-        if (paused) Resume();
-        else Pause();
+        if (paused) {
+            Resume();
+        } else {
+            Pause();
+            LogPosition();
+        }
         return true;
-    case DisplayKey::Left: Seek(now - TicksPerSecond); return true;
-    case DisplayKey::Right: Seek(now + TicksPerSecond); return true;
-    case DisplayKey::Home: Seek(0); return true;
+    case DisplayKey::Left: MoveTo(now - TicksPerSecond); return true;
+    case DisplayKey::Right: MoveTo(now + TicksPerSecond); return true;
+    case DisplayKey::Home: MoveTo(0); return true;
     case DisplayKey::PageUp: target = FirstTickOfRow((pattern - 1) * RowsPerPattern); break;
     case DisplayKey::PageDown: target = FirstTickOfRow((pattern + 1) * RowsPerPattern); break;
     case DisplayKey::Up:
@@ -129,7 +170,7 @@ bool ZEB_Transport::HandleKey(DisplayKey key)
     default:
         return false;
     }
-    if (target >= 0) Seek(target);
+    if (target >= 0) MoveTo(target);
     return true;
 }
 

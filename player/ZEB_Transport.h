@@ -9,6 +9,7 @@
 #include "display/ZEB_Display.h"
 
 #include <cstdint>
+#include <cstdio>
 
 class ZEB_DemoEngine;
 class ZEB_Soundtrack;
@@ -51,6 +52,19 @@ public:
     // Moves to ticks, clamped to 0 .. duration; a paused transport stays paused
     // and shows the frame of that time.
     void Seek(int32_t ticks);
+    // An author's move: Seek, then the log line.
+    void MoveTo(int32_t ticks);
+
+    // A drag along the timeline: the picture follows every Scrub while the sound
+    // holds still, and the sound follows at EndScrub, which is logged as a move.
+    void Scrub(int32_t ticks);
+    void EndScrub();
+    bool Scrubbing() const { return scrubbing; }
+
+    // Where the author's moves and pauses are written, one line each:
+    // "zebplayer: at S.SS s, pattern P row R". Null (the default): nowhere.
+    void SetLog(std::FILE* file) { log = file; }
+    void LogPosition() const;
 
     // The loop: in and out points (-1 until set) and whether it is on. It only
     // turns on with in before out.
@@ -58,7 +72,8 @@ public:
     int32_t LoopOut() const { return loopOut; }
     bool Looping() const { return looping; }
 
-    // Acts on an author-mode key; false for a key it does not use. P pause; Left,
+    // Acts on an author-mode key; false for a key it does not use. Moves and pauses
+    // are logged. P pause; Left,
     // Right a second; Page Up, Page Down a pattern (to the start of the one before
     // or after); Home the start; Up, Down a row while paused; I, O loop points at
     // the current time; L the loop on and off.
@@ -94,4 +109,6 @@ private:
     int32_t loopOut = -1;
     bool looping = false;
     int32_t soundDrift = 0;
+    bool scrubbing = false;
+    std::FILE* log = nullptr;
 };

@@ -36,9 +36,17 @@ public:
     virtual void Abandon() = 0;
 };
 
+// Like mkdir -p: path and every missing folder on the way; false when one cannot
+// be made or path is no folder.
+bool MakeFolders(const std::string& path);
+
+// Writes one PNG file of width x height pixels; 0, or else errno says why.
+using ZEB_PngWriter = int (*)(const char* fileName, const uint32_t* pixels, int width, int height);
 // Frame k of the selected frames as DIR/NNNNNN.png, compressed by writers (>= 1)
-// threads; null after a line on standard error when the folder cannot be made.
-std::unique_ptr<ZEB_FrameSink> MakePngSink(const std::string& folder, int writers);
+// threads through write (null: the PNG writer); null after a line on standard
+// error when the folder cannot be made. A frame that cannot be written stops the
+// run: the folder keeps the frames before it, and the message names it.
+std::unique_ptr<ZEB_FrameSink> MakePngSink(const std::string& folder, int writers, ZEB_PngWriter write = nullptr);
 // The frameCount selected frames (one unbroken run of them) as a video encoded by
 // ffmpeg into file, with the soundtrack of Engine.ini, if any, from the first frame's moment
 // as our decoder plays it; null after a line on standard error when the

@@ -13,7 +13,9 @@
 #include "render/ZEB_RenderProgress.h"
 #include "startup/ZEB_Demo.h"
 #include "startup/ZEB_DemoCheck.h"
+#include "engine/ZEB_Timeline.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -116,6 +118,46 @@ int RenderFrames(const ZEB_RenderOptions& options, int64_t total, const SinkList
     return 0;
 }
 
+ZEB_LineSwitches SwitchesOf(const ZEB_RenderOptions& options)
+{
+    return LineSwitchesOf(options.mute, options.solo);
+}
+
+// --mute and --solo: 0, or 2 when one names a line that holds no wiring line.
+int SwitchLines(const ZEB_RenderOptions& options)
+{
+    const ZEB_LineSwitches switches = SwitchesOf(options);
+    if (const std::string unwired = DemoEngine->UnwiredSwitch(switches); !unwired.empty()) {
+        std::fprintf(stderr, "zebrender: %s\n", unwired.c_str());
+        return 2;
+    }
+    DemoEngine->SwitchLines(switches);
+    return 0;
+}
+
+bool EndsWithPng(const std::string& name)
+{
+    return name.size() >= 4 && name.compare(name.size() - 4, 4, ".png") == 0;
+}
+
+// --timeline: the gates' spans of every line into the table or the picture, the
+// bars coloured by each line's mean cost over the frames it drew when the run
+// was profiled.
+int WriteTimeline(const ZEB_RenderOptions& options, const std::string& fileName, ZEB_RenderProfile* profile)
+{
+    ZEB_Timeline timeline = EvaluateTimeline(*DemoEngine, options.demoSeconds);
+    MarkSwitches(&timeline, SwitchesOf(options));
+    if (!EndsWithPng(fileName)) return WriteTimelineTsv(fileName.c_str(), timeline);
+    std::vector<double> heat;
+    if (profile != nullptr) {
+        const std::vector<ZEB_LineCost>& costs = profile->Lines()->lines;
+        double costliest = 0.0;
+        for (const ZEB_LineCost& cost : costs) costliest = std::max(costliest, cost.DrawnMeanMs());
+        for (const ZEB_LineCost& cost : costs) heat.push_back(costliest > 0.0 ? cost.DrawnMeanMs() / costliest : 0.0);
+    }
+    return WriteTimelinePng(fileName.c_str(), timeline, heat);
+}
+
 } // namespace
 
 int RunOfflineRender(const ZEB_RenderOptions& commandLine)
@@ -123,14 +165,18 @@ int RunOfflineRender(const ZEB_RenderOptions& commandLine)
     std::optional<ZEB_RenderProfile> profile;
     if (commandLine.profile) profile.emplace();
     ZEB_RenderOptions options = commandLine;
-    std::string out, sheet;
-    if (!FromStartFolder(options.out, &out) || !FromStartFolder(options.sheet, &sheet)) return 1;
+    std::string out, sheet, timeline;
+    if (!FromStartFolder(options.out, &out) || !FromStartFolder(options.sheet, &sheet) ||
+        !FromStartFolder(options.timeline, &timeline))
+        return 1;
     // The player's services without a display or a sound device; the box workers
-    // and the PNG writers share the thread count.
+    // and the PNG writers share the thread count. A timeline that renders nothing
+    // needs no workers: starting them would cost more than the timeline.
+    const bool drawsNothing = !options.timeline.empty() && !options.profile;
     InstallServices({.clock = &RenderClock,
                      .soundtrack = Mp3Soundtrack(),
                      .lineProfile = profile ? profile->Lines() : nullptr,
-                     .workerThreads = options.threads});
+                     .workerThreads = drawsNothing ? 1 : options.threads});
     static const bool registered = std::atexit(CloseDemo) == 0;
     (void)registered;
     InstallOutputGuard();
@@ -156,10 +202,25 @@ int RunOfflineRender(const ZEB_RenderOptions& commandLine)
         return 2;
     }
     LoadDemoScript(1.0 / options.fps);
+    if (const int switched = SwitchLines(options); switched != 0) {
+        CloseDemo();
+        InstallServices({});
+        return switched;
+    }
     // With no audio backend the soundtrack start sets the tempo and takes
     // MusicStartTick = TickCount() = 0; the engine time starts at tick 0.
     StartDemo();
     if (profile) profile->LoadEnded();
+
+    if (!timeline.empty()) {
+        // Frames are rendered only to be timed.
+        int status = profile ? RenderFrames(options, RenderedFrameCount(options), {}, &*profile) : 0;
+        if (status == 0) status = WriteTimeline(options, timeline, profile ? &*profile : nullptr);
+        if (profile && status == 0) profile->Print(stdout, *DemoEngine);
+        CloseDemo();
+        InstallServices({});
+        return status;
+    }
 
     SinkList sinks;
     const int rendered = OpenSinks(options, out, sheet, total, &sinks)

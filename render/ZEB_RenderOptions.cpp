@@ -41,6 +41,12 @@ bool EndsWith(const std::string& text, const char* suffix)
     return text.size() >= length && text.compare(text.size() - length, length, suffix) == 0;
 }
 
+bool ReadTimeline(const char* text, ZEB_RenderOptions* options)
+{
+    options->timeline = text;
+    return EndsWith(options->timeline, ".tsv") || EndsWith(options->timeline, ".png");
+}
+
 } // namespace
 
 const char* const VideoQualities[7] = {"veryfast", "faster", "fast", "medium", "slow", "slower", "veryslow"};
@@ -98,14 +104,22 @@ const ZEB_OptionTable<ZEB_RenderOptions>& RenderOptionTable()
              "whole demo with --sheet)"},
             {"--every", OptionCount(&O::sheetEvery, "S", 1, static_cast<int64_t>(LongestDemoSeconds), "whole seconds"),
              "seconds between contact sheet thumbnails, {bounds} (default 10)"},
+            {"--timeline", OptionCustom(ReadTimeline, "FILE", "a .tsv or .png file name"),
+             "draw nothing: list when each wiring line draws (all of its box's gates open), at 50 ticks a second "
+             "over the demo, into FILE: a .tsv table (line, box, from, to in seconds, to exclusive) or a .png "
+             "picture of one lane per line; with --profile the demo is also rendered and the bars are coloured by "
+             "what each line costs"},
+            MuteOption(&O::mute, "skip the wiring lines on these script lines, as though they were not written"),
+            SoloOption(&O::solo, "run only the wiring lines on these script lines"),
             ThreadsOption(&O::threads, "worker threads, {bounds} (default: the cores, at most 8); PNG frames are "
                                        "compressed by N writers"),
             {"--profile", OptionSwitch(&O::profile),
              "after the run, print on standard output what the frames cost: the frame times (p50, p99, worst ms) "
              "and the run's time, then every wiring line, costliest first:\n"
-             "  line  box  mean-ms  worst-ms  share\n"
-             "(its script line, box, mean and worst ms per frame, share of the frame time); a last row "
-             "\"-  (engine)\" is the time outside the lines (clocks, functions)"},
+             "  line  box  drawn  mean-ms  worst-ms  share\n"
+             "(its script line, box, the frames in which it drew, its mean ms over those frames and its worst, its "
+             "share of the whole frame time); a last row \"-  (engine)\" is the time outside the lines (clocks, "
+             "functions)"},
             {"--check", OptionSwitch(&O::check),
              "render nothing: report the errors and warnings of Engine.ini and of the script, one line each with "
              "its file and line number; exit status 1 when there are errors (warnings alone: 0)"},
@@ -131,6 +145,8 @@ int ParseRenderArguments(int argc, const char* const* argv, ZEB_RenderOptions* o
 {
     const ZEB_OptionTable<ZEB_RenderOptions>& table = RenderOptionTable();
     if (table.Read(argc, argv, options) != 0) return 2;
+    if (!options->timeline.empty() && (!options->out.empty() || !options->sheet.empty() || options->check))
+        return table.Refuse("--timeline draws no frame: it goes without --out, --sheet and --check");
     // Picked frames are stills: a video of them would not keep time with its sound.
     if (!options->picks.empty() && OutputKindOf(options->out) == RenderOutputKind::Video)
         return table.Refuse("--pick writes PNG frames: give --out DIR/, not " + options->out);

@@ -11,7 +11,7 @@
 
 struct ZEB_RenderOptions {
     std::string demoFolder; // --demo: changed into before anything is read; empty: here
-    int fps = 50;           // frames per second of demo time
+    int fps = TicksPerSecond; // frames per second of demo time; by default a frame a tick
     int64_t frames = -1;    // frames to write; -1: up to the end of the demo
     int32_t fromTicks = 0;  // --from in ticks: earlier frames are rendered, not written
     std::vector<int64_t> picks; // --pick: write only these frame numbers, rising; empty: every frame
@@ -27,6 +27,9 @@ struct ZEB_RenderOptions {
     std::string quality = "veryfast"; // --quality: the encoder preset, one of VideoQualities
     bool profile = false;   // --profile: after the run, what each wiring line and frame cost
     int threads = 0;        // --threads, 1 to MaxWorkerThreads; 0: RenderThreads' default
+    std::string timeline;   // --timeline: a .tsv or .png of when each wiring line draws; empty: none
+    std::vector<int64_t> mute; // --mute: script lines of wiring lines to skip
+    std::vector<int64_t> solo; // --solo: the only wiring lines to run
     // The demo's length in seconds: not an option but Engine.ini's "Duration", which
     // the run reads into it before it counts frames; DefaultDemoSeconds when not set.
     double demoSeconds = DefaultDemoSeconds;

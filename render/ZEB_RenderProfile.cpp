@@ -98,17 +98,21 @@ void ZEB_RenderProfile::Print(std::FILE* out, const ZEB_DemoEngine& engine) cons
     for (const ZEB_LineCost* line : order)
         nameWidth = std::max(nameWidth, static_cast<int>(std::strlen(boxName(line->box))));
 
-    const double frames = static_cast<double>(lines.frames);
     const double total = static_cast<double>(framesNs);
-    const auto row = [&](const char* scriptLine, const char* box, int64_t totalNs, int64_t worstNs) {
-        std::fprintf(out, "%5s  %-*s  %8.3f  %8.3f  %5.1f%%\n", scriptLine, nameWidth, box,
-                     Ms(totalNs) / frames, Ms(worstNs), total > 0.0 ? 100.0 * static_cast<double>(totalNs) / total : 0.0);
+    // The mean is over the frames in which the line drew; the share is of the whole run.
+    const auto row = [&](const char* scriptLine, const char* box, int64_t drawn, double meanMs, int64_t totalNs,
+                         int64_t worstNs) {
+        std::fprintf(out, "%5s  %-*s  %7lld  %8.3f  %8.3f  %5.1f%%\n", scriptLine, nameWidth, box,
+                     static_cast<long long>(drawn), meanMs, Ms(worstNs),
+                     total > 0.0 ? 100.0 * static_cast<double>(totalNs) / total : 0.0);
     };
-    std::fprintf(out, "%5s  %-*s  %8s  %8s  %6s\n", "line", nameWidth, "box", "mean-ms", "worst-ms", "share");
+    std::fprintf(out, "%5s  %-*s  %7s  %8s  %8s  %6s\n", "line", nameWidth, "box", "drawn", "mean-ms", "worst-ms",
+                 "share");
     for (const ZEB_LineCost* line : order) {
         char number[16];
         std::snprintf(number, sizeof number, "%d", line->scriptLine);
-        row(number, boxName(line->box), line->totalNs, line->worstNs);
+        row(number, boxName(line->box), line->drawnFrames, line->DrawnMeanMs(), line->totalNs, line->worstNs);
     }
-    row("-", "(engine)", outsideTotalNs, outsideWorstNs);
+    row("-", "(engine)", lines.frames, Ms(outsideTotalNs) / static_cast<double>(lines.frames), outsideTotalNs,
+        outsideWorstNs);
 }

@@ -20,6 +20,12 @@ void ZEB_RenderProgress::Update(int64_t done, bool last)
     std::fprintf(stderr, "\rzebrender: frame %lld/%lld  %.1f frames/s  %lld:%02lld left ",
                  static_cast<long long>(done), static_cast<long long>(total), rate,
                  static_cast<long long>(left / 60), static_cast<long long>(left % 60));
+    lineOpen = !last;
     if (last) std::fputc('\n', stderr);
     std::fflush(stderr);
+}
+
+ZEB_RenderProgress::~ZEB_RenderProgress()
+{
+    if (lineOpen) std::fputc('\n', stderr);
 }

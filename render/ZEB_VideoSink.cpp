@@ -210,6 +210,14 @@ private:
 std::unique_ptr<ZEB_FrameSink> MakeVideoSink(const ZEB_RenderOptions& options, const std::string& file,
                                              int64_t frameCount)
 {
+    // ffmpeg would open the file only once frames arrive: its folder is made, or
+    // refused, before anything renders.
+    const size_t slash = file.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
+    if (!MakeFolders(folder)) {
+        std::fprintf(stderr, "zebrender: cannot create the folder %s for the video %s\n", folder.c_str(), file.c_str());
+        return nullptr;
+    }
     const ZEB_SoundtrackChoice& soundtrack = DemoSettings().soundtrack;
     auto sink = std::make_unique<VideoSink>(file, options.fps);
     if (!sink->Open(options, soundtrack.mp3 ? soundtrack.fileName.c_str() : nullptr, frameCount)) return nullptr;

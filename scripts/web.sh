@@ -5,7 +5,8 @@
 #
 #   scripts/web.sh                 set up, build, pack the example demo (build/demo)
 #   scripts/web.sh --demo DIR      pack the demo in DIR instead
-#   scripts/web.sh --serve [PORT]  then serve build-web/ on 127.0.0.1 (default 8080)
+#   scripts/web.sh --serve [PORT]  serve build-web/ as packed last, on 127.0.0.1
+#                                  (default port 8080); with --demo, pack it first
 #   scripts/web.sh --no-install    skip the package set-up
 #   scripts/web.sh --native PRESET the native build that packs the demo and that the
 #                                  tests compare with (default: default, in build/;
@@ -27,13 +28,28 @@ while [ $# -gt 0 ]; do
     --serve) serve=1; shift; if [ $# -gt 0 ] && [[ "$1" =~ ^[0-9]+$ ]]; then port="$1"; shift; fi ;;
     --no-install) install=""; shift ;;
     --native) [ $# -ge 2 ] || { echo "web.sh: --native needs a preset" >&2; exit 2; }; native="$2"; shift 2 ;;
-    -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "web.sh: unknown argument $1 (--help lists them)" >&2; exit 2 ;;
   esac
 done
 if [ -n "$demo" ] && [ ! -f "$demo/Engine.ini" ]; then
   echo "web.sh: $demo holds no Engine.ini" >&2
   exit 2
+fi
+
+serve() {
+  echo "web.sh: serving build-web/ at http://127.0.0.1:$port/ (Ctrl-C stops)"
+  exec python3 -m http.server --bind 127.0.0.1 --directory build-web "$port"
+}
+
+# --serve alone serves what was built and packed last: packing again would put
+# the example demo over another one packed with --demo.
+if [ -n "$serve" ] && [ -z "$demo" ]; then
+  if [ ! -f build-web/index.html ] || [ ! -f build-web/demo/files.txt ]; then
+    echo "web.sh: nothing is packed in build-web/ yet: run scripts/web.sh first" >&2
+    exit 1
+  fi
+  serve
 fi
 
 if [ -n "$install" ]; then
@@ -69,7 +85,4 @@ cmake --build --preset web -j8
 "$native_dir/bin/zebwebpack" "${demo:-$native_dir/demo}" build-web/demo
 
 echo "web.sh: build-web/ is ready; scripts/web.sh --serve serves it"
-if [ -n "$serve" ]; then
-  echo "web.sh: serving build-web/ at http://127.0.0.1:$port/ (Ctrl-C stops)"
-  exec python3 -m http.server --bind 127.0.0.1 --directory build-web "$port"
-fi
+if [ -n "$serve" ]; then serve; fi

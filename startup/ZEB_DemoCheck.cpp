@@ -2,15 +2,19 @@
 // loading error from ending the caller.
 #include "startup/ZEB_DemoCheck.h"
 
+#include "base/ZEB_FatalError.h"
 #include "base/ZEB_Files.h"
+#include "base/ZEB_NearestName.h"
 #include "base/ZEB_Services.h"
 #include "startup/ZEB_StartPicture.h"
 #include "surface/ZEB_Surface.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -113,6 +117,41 @@ std::vector<ZEB_CheckProblem> SoundtrackSettingProblems(const ZEB_DemoSettings& 
     return problems;
 }
 
+namespace {
+
+// A section or a key that no program reads but that is near one that is: most
+// likely a typo, whose setting is silently not applied. Ones near nothing stay
+// unremarked.
+void AddMisspeltSettings(const ZEB_DemoSettings& settings, std::vector<ZEB_CheckProblem>* problems)
+{
+    std::vector<std::string> sections, keys;
+    for (const ZEB_Setting* setting : KnownSettings(settings)) {
+        const size_t space = setting->name.find(' ');
+        sections.push_back(setting->name.substr(0, space));
+        keys.push_back(setting->name.substr(space + 1));
+    }
+    for (const ZEB_Setting& unread : settings.unread) {
+        const size_t space = unread.name.find(' ');
+        std::vector<std::string_view> near;
+        std::string_view word = unread.name;
+        if (space == std::string::npos) {
+            for (const std::string& section : sections)
+                if (std::find(near.begin(), near.end(), section) == near.end()) near.emplace_back(section);
+        } else {
+            word = std::string_view(unread.name).substr(space + 1);
+            for (size_t i = 0; i < keys.size(); ++i)
+                if (unread.name.compare(0, space, sections[i]) == 0) near.emplace_back(keys[i]);
+        }
+        const std::string hint = DidYouMean(word, near);
+        if (hint.empty()) continue;
+        problems->push_back(Warning(settings, unread,
+                                    std::string(space == std::string::npos ? " is no section" : " is no setting") +
+                                        " the player reads" + hint));
+    }
+}
+
+} // namespace
+
 std::vector<ZEB_CheckProblem> CheckDemoSettings(const ZEB_DemoSettings& settings, ZEB_Soundtrack* soundtrack)
 {
     std::vector<ZEB_CheckProblem> problems;
@@ -140,6 +179,7 @@ std::vector<ZEB_CheckProblem> CheckDemoSettings(const ZEB_DemoSettings& settings
     if (DemoLengthSeconds(settings, soundtrack, &seconds, &length) != 0) problems.push_back(length);
 
     for (ZEB_CheckProblem& problem : SoundtrackSettingProblems(settings)) problems.push_back(std::move(problem));
+    AddMisspeltSettings(settings, &problems);
     const ZEB_Setting& file = settings.soundtrackFile;
     if (settings.soundtrack.mp3 && !file.value.empty()) {
         std::string problem = WhyNotReadable(file.value.c_str());
@@ -207,17 +247,19 @@ ZEB_DemoCheck CheckDemoFolder(const std::string& folder, void (*childStart)())
     }
     if (child == 0) {
         if (childStart != nullptr) childStart();
+        // Its loading errors end it without the caller's exit handlers (or a
+        // sanitizer's leak report of the caller's objects).
+        SetEndHook(EndChildProcess);
         dup2(fds[1], STDOUT_FILENO);
         dup2(fds[1], STDERR_FILENO);
         close(fds[0]);
         close(fds[1]);
         if (!folder.empty() && chdir(folder.c_str()) != 0) {
             std::printf("%s: error: cannot enter the folder: %s\n", folder.c_str(), std::strerror(errno));
-            std::fflush(stdout);
-            _exit(0);
+            EndChildProcess(0);
         }
         CheckDemoHere(stdout);
-        _exit(0);
+        EndChildProcess(0);
     }
     close(fds[1]);
     // Read to its end: the child's report, or what its loading said before it ended.

@@ -5,6 +5,7 @@
 #include "base/ZEB_Numbers.h"
 #include "config/QN_INI.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -23,7 +24,37 @@ ZEB_Setting Read(QN_INI& file, const char* section, const char* key)
     return setting;
 }
 
+// The sections and keys of file that none of the settings read.
+void AddUnread(const QN_INI& file, ZEB_DemoSettings* settings)
+{
+    const std::vector<const ZEB_Setting*> known = KnownSettings(*settings);
+    const auto sectionOf = [](const ZEB_Setting& setting) { return setting.name.substr(0, setting.name.find(' ')); };
+    for (const QN_INISection* section = file.sections; section != nullptr; section = section->next) {
+        const std::string name = section->name;
+        const bool read = std::any_of(known.begin(), known.end(),
+                                      [&](const ZEB_Setting* s) { return sectionOf(*s) == name; });
+        const std::string place = file.fileName + std::string(":") + std::to_string(section->line) + ": " + name;
+        if (!read) {
+            settings->unread.push_back({name, true, "", section->line, place});
+            continue;
+        }
+        for (const QN_INIElement* element = section->elements; element != nullptr; element = element->next) {
+            const std::string setting = name + " " + element->key;
+            if (std::none_of(known.begin(), known.end(), [&](const ZEB_Setting* s) { return s->name == setting; }))
+                settings->unread.push_back(
+                    {setting, true, element->value, element->line,
+                     file.fileName + std::string(":") + std::to_string(element->line) + ": " + setting});
+        }
+    }
+}
+
 } // namespace
+
+std::vector<const ZEB_Setting*> KnownSettings(const ZEB_DemoSettings& settings)
+{
+    return {&settings.startImage,     &settings.duration,       &settings.script,
+            &settings.soundtrackType, &settings.soundtrackFile, &settings.tempo};
+}
 
 bool SoundtrackTypeOf(const ZEB_DemoSettings& settings, int* type)
 {
@@ -47,6 +78,8 @@ ZEB_DemoSettings ReadDemoSettings(const char* fileName)
     settings.soundtrackType = Read(file, "[ZEB_ZIK]", "Type");
     settings.soundtrackFile = Read(file, "[ZEB_ZIK]", "FileName");
     settings.tempo = Read(file, "[ZEB_ZIK]", "BPM");
+
+    AddUnread(file, &settings);
 
     int type = 0;
     settings.soundtrack.mp3 = SoundtrackTypeOf(settings, &type) && type == 1;

@@ -7,6 +7,7 @@
 #include "engine/ZEB_ScriptCheck.h" // ZEB_CheckProblem
 
 #include <string>
+#include <vector>
 
 // One setting as the file gives it.
 struct ZEB_Setting {
@@ -28,7 +29,14 @@ struct ZEB_DemoSettings {
     // What they choose: an MP3 when Type reads as 1, at BPM's tempo (140 when it is
     // missing or no number), the file named at soundtrackFile's place.
     ZEB_SoundtrackChoice soundtrack;
+    // What the file holds that no program reads, for the check's hints: a section
+    // that is none of the above ("[OPTION]"), a key of one of theirs that is none of
+    // theirs ("[ZEB_ZIK] BMP").
+    std::vector<ZEB_Setting> unread;
 };
+
+// The settings the programs read, in the record's order.
+std::vector<const ZEB_Setting*> KnownSettings(const ZEB_DemoSettings& settings);
 
 // Reads fileName. A file that is missing or not an INI file ends the program with
 // the reader's message ("Fichier Engine.ini introuvable!!", status 1).

@@ -4,6 +4,7 @@
 
 #include "surface/ZEB_Surface.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <libdeflate.h>
@@ -116,9 +117,14 @@ int WritePng(const char* fileName, const uint32_t* pixels, int width, int height
     FILE* file = std::fopen(partName.c_str(), "wb");
     if (file == nullptr) return 1;
     const bool written = std::fwrite(scratch.file.data(), 1, scratch.file.size(), file) == scratch.file.size();
+    int error = written ? 0 : errno;
     const bool closed = std::fclose(file) == 0;
+    if (error == 0 && !closed) error = errno;
     if (written && closed && std::rename(partName.c_str(), fileName) == 0) return 0;
+    if (error == 0) error = errno;
     std::remove(partName.c_str());
+    // The caller says why: the write's reason, not the clean-up's.
+    errno = error != 0 ? error : EIO;
     return 1;
 }
 

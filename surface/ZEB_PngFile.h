@@ -11,6 +11,7 @@ class ZEB_Surface;
 // The offline renderer's video is written the same way.
 constexpr const char* PartialFileSuffix = ".part";
 
-// pixels: width x height words 0x00RRGGBB, row stride = width. Returns 0 on success.
+// pixels: width x height words 0x00RRGGBB, row stride = width. Returns 0 on
+// success, else 1 with errno saying why.
 int WritePng(const char* fileName, const uint32_t* pixels, int width, int height);
 int WritePng(const char* fileName, const ZEB_Surface& surface);

@@ -28,10 +28,14 @@ if(TARGET zebplayer)
   add_test(NAME player_e2e COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/player_e2e.sh $<TARGET_FILE:zebplayer>)
   # Full-screen screenshots at five screen sizes (tests/e2e/fullscreen_e2e.sh).
   add_test(NAME fullscreen_e2e COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/fullscreen_e2e.sh $<TARGET_FILE:zebplayer>)
-  # Under the sanitizers, no leak report for the player: what it leaves at exit is held
-  # inside SDL, X11 and D-Bus, which it cannot release; the in-process tests check ours.
+  # Under the sanitizers, no leak report for the player on X: what it leaves at exit
+  # there is held inside X11 and D-Bus, which it cannot release. player_leaks below
+  # runs it without X, where the leak check allows SDL's one known leak alone.
   set_tests_properties(player_e2e fullscreen_e2e PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77
                        ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+  # The plain run with its soundtrack and no X server (tests/e2e/player_leaks.sh).
+  add_test(NAME player_leaks COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/player_leaks.sh $<TARGET_FILE:zebplayer>)
+  set_tests_properties(player_leaks PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
 endif()
 
 # The author mode end to end under Xvfb: seeks, a pause, a reload while paused
@@ -41,6 +45,11 @@ if(TARGET zebplayer AND TARGET zebrender)
   add_test(NAME author_e2e
            COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/author_e2e.sh $<TARGET_FILE:zebplayer> $<TARGET_FILE:zebrender>)
   set_tests_properties(author_e2e PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+  # The timeline: shown with T in the bottom quarter, a click that seeks and logs
+  # the move, a frame shot, the blur's trace line at the end (tests/e2e/timeline_e2e.sh).
+  add_test(NAME timeline_e2e
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/timeline_e2e.sh $<TARGET_FILE:zebplayer> $<TARGET_FILE:zebrender>)
+  set_tests_properties(timeline_e2e PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
   # The key editor: a key typed while paused lands in the keys file and in the
   # window's picture, as zebrender draws it (tests/e2e/keys_e2e.sh).
   add_test(NAME keys_e2e

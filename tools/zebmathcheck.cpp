@@ -86,7 +86,8 @@ int main(int argc, char** argv)
         double native = 0.0;
         if (std::sscanf(line, "%lld %15s %" SCNx64 " %" SCNx64 " %" SCNx64, &frame, function, &x, &y, &logged) != 5 ||
             !Evaluate(function, FromBits(x), FromBits(y), &native)) {
-            std::fprintf(stderr, "zebmathcheck: %s:%ld: not a logged call: %s", argv[1], number, line);
+            line[std::strcspn(line, "\n")] = '\0';
+            std::fprintf(stderr, "zebmathcheck: %s:%ld: not a logged call: %s\n", argv[1], number, line);
             std::fclose(log);
             return 2;
         }

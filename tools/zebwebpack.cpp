@@ -1,23 +1,39 @@
-// zebwebpack: packs a demo folder for the web player (scripts/web.sh). Every file
-// is copied as it is but the JPEG pictures, which are decoded here by the player's
-// own decoder and written, under their own names, as binary PPM files: the web
-// module has no JPEG decoder, and its surfaces then equal the player's bit for
-// bit. files.txt lists the files, one "size name" line each, for the page to fetch
-// one by one; the same files also go, gzip-compressed, into one file beside the
-// folder (OUT_DIR.pack), which the page fetches instead when it is there: a web
-// site needs only one of the two.
+// zebwebpack: packs a demo folder for the web player (scripts/web.sh). It packs
+// the files the demo uses, and only those: every file the demo's own check opens
+// while it reads the demo as a run does (Engine.ini, the start picture, the
+// soundtrack, the script and each file the script names). Every file is copied as
+// it is but the JPEG pictures, which are decoded here by the player's own decoder
+// and written, under their own names, as binary PPM files: the web module has no
+// JPEG decoder, and its surfaces then equal the player's bit for bit. files.txt lists
+// the files, one "size name" line each, for the page to fetch one by one; the same
+// files also go, gzip-compressed, into one file beside the folder (OUT_DIR.pack),
+// which the page fetches instead when it is there: a web site needs only one of the two.
+//
+// The demo is only read. Everything is written under fresh names beside OUT_DIR
+// and renamed into place at the end; an OUT_DIR or OUT_DIR.pack that is already
+// there is replaced only when it is an earlier pack, and a failure removes what
+// this run made and nothing else.
+#include "base/ZEB_Files.h"
+#include "base/ZEB_Services.h"
+#include "music/ZEB_Music.h"
+#include "startup/ZEB_DemoCheck.h"
 #include "surface/ZEB_Surface.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <set>
 #include <string>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 #include <vector>
 #include <zlib.h> // through libpng, which the tools link
 
@@ -25,17 +41,173 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* Usage =
-    "usage: zebwebpack DEMO_DIR OUT_DIR\n"
-    "\n"
-    "Packs the demo in DEMO_DIR (the folder with Engine.ini) for the web player into\n"
-    "OUT_DIR, replacing it: JPEG pictures decoded to PPM under their own names, other\n"
-    "files copied, and OUT_DIR/files.txt listing them. Files and folders whose names\n"
-    "start with a dot are left out.\n";
+constexpr const char* Usage = "usage: zebwebpack DEMO_DIR OUT_DIR\n"
+                              "\n"
+                              "Checks the demo in DEMO_DIR (the folder with Engine.ini) and packs the files it\n"
+                              "uses for the web player into OUT_DIR and OUT_DIR.pack: JPEG pictures decoded to\n"
+                              "PPM under their own names, other files copied, and OUT_DIR/files.txt listing\n"
+                              "them. A demo the check finds errors in is not packed. OUT_DIR must not be,\n"
+                              "hold or lie inside DEMO_DIR; when it exists it must be an earlier pack, which is\n"
+                              "replaced only once the new one is complete.\n";
 
-// What a demo folder may hold: the page fetches every file into memory.
+// What a demo may use: the page fetches every file into memory.
 constexpr size_t MaxFiles = 10000;
 constexpr uintmax_t MaxTotalBytes = uintmax_t{1} << 30;
+// The longest file name the check may hand over, as the engine's readers cut names
+// well below it.
+constexpr size_t MaxNameBytes = 4096;
+constexpr const char* PackHeader = "ZEBPACK 1\n";
+
+// The files the demo's check opens for reading, noted while it runs in its child
+// process: the engine's readers all open through fopen, which the link of this
+// tool routes through the wrapper below. Each name goes, with a NUL after it, to
+// an in-memory file the packer reads once the check has ended.
+bool recordingOpens = false;
+int openedNames = -1;
+
+// The check's child: from now on its opens are noted.
+void RecordOpens()
+{
+    recordingOpens = true;
+}
+
+} // namespace
+
+extern "C" std::FILE* __real_fopen(const char* name, const char* mode);
+extern "C" std::FILE* __wrap_fopen(const char* name, const char* mode)
+{
+    std::FILE* file = __real_fopen(name, mode);
+    if (recordingOpens && file != nullptr && mode[0] == 'r') {
+        const size_t size = std::strlen(name) + 1;
+        if (size <= MaxNameBytes && write(openedNames, name, size) != static_cast<ssize_t>(size)) std::abort();
+    }
+    return file;
+}
+
+namespace {
+
+int Fail(const std::string& why)
+{
+    std::fprintf(stderr, "zebwebpack: %s\n", why.c_str());
+    return 1;
+}
+
+// inner is outer or lies somewhere inside it; both absolute and normal.
+bool Within(const fs::path& inner, const fs::path& outer)
+{
+    auto i = inner.begin();
+    for (auto o = outer.begin(); o != outer.end(); ++o, ++i) {
+        if (o->empty()) continue; // the empty last part of a path ending in '/'
+        if (i == inner.end() || *i != *o) return false;
+    }
+    return true;
+}
+
+// A name as this tool prints it: control characters shown as escapes, so that a
+// name cannot forge a line of the message.
+std::string Printable(const std::string& name)
+{
+    std::string shown;
+    for (const char c : name) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && u != 0x7F) {
+            shown += c;
+            continue;
+        }
+        char escape[8];
+        std::snprintf(escape, sizeof escape, "\\x%02X", u);
+        shown += c == '\n' ? "\\n" : c == '\t' ? "\\t" : c == '\r' ? "\\r" : escape;
+    }
+    return shown;
+}
+
+bool HoldsControlCharacter(const std::string& name)
+{
+    return std::any_of(name.begin(), name.end(), [](char c) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        return u < 0x20 || u == 0x7F;
+    });
+}
+
+// --- The check ----------------------------------------------------------------------
+
+// Runs the demo's one check in a child process (its loading errors end the
+// program, and it reads the files relative to the demo), its problems on standard
+// output as "zebrender --check" lists them. The names of the files it read; or,
+// when it found errors, why the demo is not packed.
+std::string CheckDemo(const fs::path& demo, std::vector<std::string>* names)
+{
+    openedNames = memfd_create("zebwebpack-opened", 0);
+    if (openedNames < 0) return std::string("cannot check the demo: ") + std::strerror(errno);
+    InstallServices({.soundtrack = Mp3Soundtrack(), .workerThreads = 1});
+    const ZEB_DemoCheck check = CheckDemoFolder(demo.string(), RecordOpens);
+    WriteCheckReport(check.problems, stdout);
+    std::string list;
+    char chunk[4096];
+    lseek(openedNames, 0, SEEK_SET);
+    for (ssize_t got; (got = read(openedNames, chunk, sizeof chunk)) > 0;)
+        if (list.size() < MaxFiles * MaxNameBytes) list.append(chunk, static_cast<size_t>(got));
+    close(openedNames);
+    if (check.errors > 0)
+        return "the check found " + std::to_string(check.errors) + " error" + (check.errors == 1 ? "" : "s") + " in " +
+               demo.string() + " (listed above): nothing packed";
+    if (check.warnings > 0)
+        std::fprintf(stderr, "zebwebpack: %d warning%s (listed above); the demo is packed as it is\n", check.warnings,
+                     check.warnings == 1 ? "" : "s");
+    for (size_t start = 0, end; (end = list.find('\0', start)) != std::string::npos; start = end + 1)
+        names->push_back(list.substr(start, end - start));
+    return "";
+}
+
+// --- What to pack ----------------------------------------------------------------
+
+struct PackedFile {
+    std::string name; // relative to the demo folder, as the page asks for it
+    fs::path source;  // the file read, links resolved
+};
+
+// The files of names, each once, sorted by name; or why one of them cannot go on
+// the web: a control character in its name, a place outside the demo folder (by
+// its name or through a link), a file that is not a regular one.
+std::string SelectFiles(const fs::path& demo, const std::vector<std::string>& names, std::vector<PackedFile>* files)
+{
+    std::set<std::string> seen;
+    for (const std::string& opened : names) {
+        if (HoldsControlCharacter(opened))
+            return "the file name \"" + Printable(opened) +
+                   "\" holds a control character, which the web page's list "
+                   "cannot hold: rename the file and its mention";
+        const fs::path name = fs::path(opened).lexically_normal();
+        if (name.is_absolute() || name.empty() || *name.begin() == "..")
+            return opened + " lies outside the demo folder, where the web page cannot fetch it";
+        if (!seen.insert(name.generic_string()).second) continue;
+        std::error_code error;
+        const fs::path source = fs::canonical(demo / name, error);
+        if (error) return "cannot read " + (demo / name).string() + ": " + error.message();
+        if (!Within(source, demo)) return opened + " is a link to " + source.string() + ", outside the demo folder";
+        if (!fs::is_regular_file(source, error)) return opened + " is not a regular file";
+        files->push_back({name.generic_string(), source});
+    }
+    if (files->size() > MaxFiles)
+        return "the demo uses " + std::to_string(files->size()) + " files, more than the " + std::to_string(MaxFiles) +
+               " a pack may hold";
+    std::sort(files->begin(), files->end(), [](const PackedFile& a, const PackedFile& b) { return a.name < b.name; });
+    return "";
+}
+
+// --- Writing ---------------------------------------------------------------------
+
+// Writes size bytes to a new file; empty, or why not.
+std::string WriteNewFile(const fs::path& to, const char* bytes, size_t size)
+{
+    std::FILE* file = std::fopen(to.c_str(), "wbx");
+    if (file == nullptr) return WhyNotWritten(errno);
+    int error = 0;
+    if (size > 0 && std::fwrite(bytes, 1, size, file) != size) error = errno;
+    if (std::fflush(file) != 0 && error == 0) error = errno;
+    if (std::fclose(file) != 0 && error == 0) error = errno;
+    return error == 0 ? "" : WhyNotWritten(error != 0 ? error : EIO);
+}
 
 bool IsJpeg(const fs::path& file)
 {
@@ -45,52 +217,183 @@ bool IsJpeg(const fs::path& file)
     return input.gcount() == 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF;
 }
 
-// The picture as the player decodes it, as a binary PPM; false when it does not decode.
-bool WriteDecodedJpeg(const fs::path& from, const fs::path& to)
+bool ReadWhole(const fs::path& from, std::string* bytes)
 {
-    int width = 0, height = 0;
-    unsigned char* rgb = DecodeJpegFile(from.string().c_str(), &width, &height);
-    if (rgb == nullptr) return false;
-    std::ofstream output(to, std::ios::binary);
-    output << "P6\n" << width << ' ' << height << "\n255\n";
-    output.write(reinterpret_cast<const char*>(rgb), static_cast<std::streamsize>(width) * height * 3);
-    delete[] rgb;
-    return static_cast<bool>(output.flush());
+    std::ifstream input(from, std::ios::binary);
+    if (!input) return false;
+    bytes->assign(std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>());
+    return !input.bad();
 }
 
-int Fail(const std::string& why)
+// One file of the demo into the packed folder: a JPEG as the player decodes it, in
+// binary PPM, anything else as it is. Its packed size added to *total; empty, or why not.
+std::string PackFile(const PackedFile& file, const fs::path& demo, const fs::path& to, uintmax_t* total)
 {
-    std::fprintf(stderr, "zebwebpack: %s\n", why.c_str());
-    return 1;
+    std::error_code error;
+    fs::create_directories(to.parent_path(), error);
+    if (error) return "cannot create " + to.parent_path().string() + ": " + WhyNotWritten(error.value());
+    std::string bytes;
+    if (IsJpeg(file.source)) {
+        int width = 0, height = 0;
+        unsigned char* rgb = DecodeJpegFile(file.source.c_str(), &width, &height);
+        if (rgb == nullptr) return "cannot decode " + (demo / file.name).string();
+        bytes = "P6\n" + std::to_string(width) + ' ' + std::to_string(height) + "\n255\n";
+        bytes.append(reinterpret_cast<const char*>(rgb), static_cast<size_t>(width) * height * 3);
+        delete[] rgb;
+    } else {
+        const uintmax_t size = fs::file_size(file.source, error);
+        if (error) return "cannot read " + (demo / file.name).string() + ": " + error.message();
+        if (*total + size > MaxTotalBytes) return "the demo packs to more than 1 GiB";
+        if (!ReadWhole(file.source, &bytes)) return "cannot read " + (demo / file.name).string();
+    }
+    *total += bytes.size();
+    if (*total > MaxTotalBytes) return "the demo packs to more than 1 GiB";
+    const std::string why = WriteNewFile(to, bytes.data(), bytes.size());
+    return why.empty() ? "" : "cannot write " + to.string() + ": " + why;
 }
 
 // The pack: "ZEBPACK 1\n", then per file a "size name\n" line and its bytes,
-// compressed as one gzip stream.
-bool WritePack(const fs::path& folder, const std::vector<std::string>& listing, const fs::path& pack)
+// compressed as one gzip stream. Empty, or why it could not be written.
+std::string WritePack(const fs::path& folder, const std::vector<std::string>& listing, const fs::path& pack)
 {
-    gzFile output = gzopen(pack.string().c_str(), "wb9");
-    if (output == nullptr) return false;
-    bool written = gzputs(output, "ZEBPACK 1\n") > 0;
-    std::vector<char> bytes;
-    for (size_t i = 0; written && i < listing.size(); ++i) {
+    const int fd = open(pack.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd < 0) return WhyNotWritten(errno);
+    gzFile output = gzdopen(fd, "wb9");
+    if (output == nullptr) {
+        close(fd);
+        return "cannot start the compression";
+    }
+    int error = 0;
+    const auto put = [&](const char* bytes, size_t size) {
+        if (error != 0 || size == 0) return;
+        errno = 0;
+        if (gzwrite(output, bytes, static_cast<unsigned>(size)) != static_cast<int>(size))
+            error = errno != 0 ? errno : EIO;
+    };
+    put(PackHeader, std::strlen(PackHeader));
+    std::string bytes;
+    for (size_t i = 0; error == 0 && i < listing.size(); ++i) {
         const std::string& line = listing[i];
         const size_t space = line.find(' ');
-        std::ifstream input(folder / line.substr(space + 1), std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>());
+        if (!ReadWhole(folder / line.substr(space + 1), &bytes) ||
+            std::to_string(bytes.size()) != line.substr(0, space))
+            error = EIO;
         const std::string header = line + "\n";
-        written = !input.bad() && std::to_string(bytes.size()) == line.substr(0, space) &&
-                  gzwrite(output, header.data(), static_cast<unsigned>(header.size())) == static_cast<int>(header.size());
-        if (written && !bytes.empty())
-            written = gzwrite(output, bytes.data(), static_cast<unsigned>(bytes.size())) == static_cast<int>(bytes.size());
+        put(header.data(), header.size());
+        put(bytes.data(), bytes.size());
     }
-    return gzclose(output) == Z_OK && written;
+    errno = 0;
+    if (gzclose(output) != Z_OK && error == 0) error = errno != 0 ? errno : EIO;
+    return error == 0 ? "" : WhyNotWritten(error);
 }
 
-bool Hidden(const fs::path& relative)
+// --- The output's place ------------------------------------------------------------
+
+// The names of an earlier pack's files.txt, or false when folder is no earlier pack:
+// a real folder (no link) holding files.txt and only the files it lists.
+bool IsEarlierPack(const fs::path& folder)
 {
-    for (const fs::path& part : relative)
-        if (!part.empty() && part.string()[0] == '.') return true;
-    return false;
+    std::error_code error;
+    if (!fs::is_directory(fs::symlink_status(folder, error))) return false;
+    std::ifstream list(folder / "files.txt", std::ios::binary);
+    if (!list) return false;
+    std::set<std::string> listed = {"files.txt"};
+    for (std::string line; std::getline(list, line);) {
+        const size_t space = line.find(' ');
+        if (space == std::string::npos) return false;
+        listed.insert(line.substr(space + 1));
+    }
+    for (fs::recursive_directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+        const fs::file_status status = entry->symlink_status(error);
+        if (error) return false;
+        if (fs::is_directory(status)) continue;
+        if (!fs::is_regular_file(status)) return false;
+        if (listed.count(entry->path().lexically_relative(folder).generic_string()) == 0) return false;
+    }
+    return !error;
+}
+
+// A regular file that starts as a pack starts.
+bool IsEarlierPackFile(const fs::path& file)
+{
+    std::error_code error;
+    if (!fs::is_regular_file(fs::symlink_status(file, error))) return false;
+    gzFile input = gzopen(file.c_str(), "rb");
+    if (input == nullptr) return false;
+    char head[16] = {};
+    const int got = gzread(input, head, static_cast<unsigned>(std::strlen(PackHeader)));
+    gzclose(input);
+    return got == static_cast<int>(std::strlen(PackHeader)) &&
+           std::memcmp(head, PackHeader, std::strlen(PackHeader)) == 0;
+}
+
+// Why out (absolute, normal) cannot take the pack of demo (canonical), or empty.
+std::string OutputProblem(const fs::path& out, const fs::path& pack, const fs::path& demo)
+{
+    std::error_code error;
+    for (const fs::path& target : {out, pack}) {
+        const fs::path real = fs::weakly_canonical(target, error);
+        if (error) return "cannot resolve " + target.string() + ": " + error.message();
+        if (real == demo) return target.string() + " is the demo folder itself";
+        if (Within(real, demo)) return target.string() + " lies inside the demo folder " + demo.string();
+        if (Within(demo, real)) return target.string() + " holds the demo folder " + demo.string();
+    }
+    if (!fs::is_directory(out.parent_path(), error))
+        return "cannot pack into " + out.string() + ": its folder " + out.parent_path().string() + " does not exist";
+    if (fs::exists(fs::symlink_status(out, error)) && !IsEarlierPack(out))
+        return out.string() + " is there and is not an earlier pack (it holds files its files.txt does not list): "
+                              "nothing of it is replaced";
+    if (fs::exists(fs::symlink_status(pack, error)) && !IsEarlierPackFile(pack))
+        return pack.string() + " is there and is not an earlier pack: it is not replaced";
+    return "";
+}
+
+// What this run made, removed at the end unless it was moved into place.
+struct MadeHere {
+    fs::path folder, pack;
+    ~MadeHere()
+    {
+        std::error_code error;
+        if (!folder.empty()) fs::remove_all(folder, error);
+        if (!pack.empty()) fs::remove(pack, error);
+    }
+};
+
+// A fresh name beside target for this run's work ("demo.partial-a1B2c3").
+fs::path FreshFolder(const fs::path& target)
+{
+    std::string name = target.string() + ".partial-XXXXXX";
+    return mkdtemp(name.data()) != nullptr ? fs::path(name) : fs::path();
+}
+
+// Puts the finished folder in place of target: atomically exchanged with an earlier
+// pack, which is then removed. Empty, or why not (then target is as it was).
+std::string MoveIntoPlace(const fs::path& finished, const fs::path& target, MadeHere* made)
+{
+    std::error_code error;
+    if (!fs::exists(fs::symlink_status(target, error))) {
+        if (std::rename(finished.c_str(), target.c_str()) != 0) return WhyNotWritten(errno);
+        made->folder.clear();
+        return "";
+    }
+    // The earlier pack then has the fresh name, and goes when made does.
+    if (renameat2(AT_FDCWD, finished.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) return "";
+    if (errno != EINVAL && errno != ENOSYS) return WhyNotWritten(errno);
+    // A file system without the exchange: the earlier pack moves aside onto an
+    // empty folder of a fresh name, and back when the new one cannot take its place.
+    const fs::path aside = FreshFolder(target);
+    if (aside.empty() || std::rename(target.c_str(), aside.c_str()) != 0) {
+        const int why = errno;
+        if (!aside.empty()) fs::remove(aside, error);
+        return WhyNotWritten(why);
+    }
+    if (std::rename(finished.c_str(), target.c_str()) != 0) {
+        const int why = errno;
+        std::rename(aside.c_str(), target.c_str());
+        return WhyNotWritten(why);
+    }
+    made->folder = aside;
+    return "";
 }
 
 } // namespace
@@ -105,69 +408,51 @@ int main(int argc, char** argv)
         std::fputs(Usage, stderr);
         return 2;
     }
-    const fs::path demo = argv[1];
-    const fs::path out = argv[2];
     std::error_code error;
-    if (!fs::is_regular_file(demo / "Engine.ini", error)) return Fail(demo.string() + " holds no Engine.ini");
-
-    // Packed beside the destination and moved in place at the end, so that a
-    // failure leaves no half-packed demo that looks finished.
-    fs::path partial = out;
-    partial += ".partial";
-    fs::remove_all(partial, error);
-    if (!fs::create_directories(partial, error)) return Fail("cannot create " + partial.string() + ": " + error.message());
-
-    std::vector<std::string> listing;
-    uintmax_t total = 0;
-    for (fs::recursive_directory_iterator entry(demo, error), end; !error && entry != end; entry.increment(error)) {
-        const fs::path relative = entry->path().lexically_relative(demo);
-        if (Hidden(relative)) {
-            if (entry->is_directory()) entry.disable_recursion_pending();
-            continue;
-        }
-        const fs::path target = partial / relative;
-        if (entry->is_directory()) {
-            fs::create_directories(target, error);
-            if (error) break;
-            continue;
-        }
-        if (!entry->is_regular_file()) continue;
-        if (listing.size() == MaxFiles) return Fail(demo.string() + " holds more than 10000 files");
-        if (IsJpeg(entry->path())) {
-            if (!WriteDecodedJpeg(entry->path(), target)) return Fail("cannot decode " + entry->path().string());
-        } else if (!fs::copy_file(entry->path(), target, fs::copy_options::overwrite_existing, error)) {
-            return Fail("cannot copy " + entry->path().string() + ": " + error.message());
-        }
-        const uintmax_t size = fs::file_size(target, error);
-        if (error) break;
-        total += size;
-        if (total > MaxTotalBytes) return Fail(demo.string() + " packs to more than 1 GiB");
-        listing.push_back(std::to_string(size) + " " + relative.generic_string());
-    }
-    if (error) return Fail("cannot read " + demo.string() + ": " + error.message());
-
-    std::sort(listing.begin(), listing.end(), [](const std::string& a, const std::string& b) {
-        return a.substr(a.find(' ')) < b.substr(b.find(' '));
-    });
-    std::ofstream list(partial / "files.txt", std::ios::binary);
-    for (const std::string& line : listing) list << line << '\n';
-    if (!list.flush()) return Fail("cannot write " + (partial / "files.txt").string());
-    list.close();
-
+    if (!fs::is_regular_file(fs::path(argv[1]) / "Engine.ini", error))
+        return Fail(std::string(argv[1]) + " holds no Engine.ini");
+    const fs::path demo = fs::canonical(argv[1], error);
+    if (error) return Fail(std::string("cannot resolve ") + argv[1] + ": " + error.message());
+    fs::path out = fs::absolute(argv[2], error).lexically_normal();
+    if (error) return Fail(std::string("cannot resolve ") + argv[2] + ": " + error.message());
+    if (!out.has_filename()) out = out.parent_path();
     fs::path pack = out;
     pack += ".pack";
-    fs::path partialPack = pack;
-    partialPack += ".partial";
-    if (!WritePack(partial, listing, partialPack)) {
-        fs::remove(partialPack, error);
-        return Fail("cannot write " + partialPack.string());
-    }
+    if (const std::string problem = OutputProblem(out, pack, demo); !problem.empty()) return Fail(problem);
 
-    fs::remove_all(out, error);
-    fs::rename(partial, out, error);
-    if (!error) fs::rename(partialPack, pack, error);
-    if (error) return Fail("cannot move the packed demo to " + out.string() + ": " + error.message());
-    std::printf("zebwebpack: %zu files, %ju bytes in %s; %ju bytes in %s\n", listing.size(), total,
-                out.string().c_str(), static_cast<uintmax_t>(fs::file_size(pack, error)), pack.string().c_str());
+    std::vector<std::string> names;
+    if (const std::string problem = CheckDemo(demo, &names); !problem.empty()) return Fail(problem);
+    std::vector<PackedFile> files;
+    if (const std::string problem = SelectFiles(demo, names, &files); !problem.empty()) return Fail(problem);
+
+    MadeHere made;
+    made.folder = FreshFolder(out);
+    if (made.folder.empty()) return Fail("cannot create a folder beside " + out.string() + ": " + WhyNotWritten(errno));
+    std::vector<std::string> listing;
+    uintmax_t total = 0;
+    for (const PackedFile& file : files) {
+        const fs::path target = made.folder / file.name;
+        if (const std::string problem = PackFile(file, demo, target, &total); !problem.empty()) return Fail(problem);
+        listing.push_back(std::to_string(fs::file_size(target, error)) + " " + file.name);
+    }
+    std::string list;
+    for (const std::string& line : listing) list += line + '\n';
+    if (const std::string why = WriteNewFile(made.folder / "files.txt", list.data(), list.size()); !why.empty())
+        return Fail("cannot write " + (made.folder / "files.txt").string() + ": " + why);
+
+    made.pack = made.folder;
+    made.pack += ".pack";
+    if (const std::string why = WritePack(made.folder, listing, made.pack); !why.empty())
+        return Fail("cannot write " + made.pack.string() + ": " + why);
+
+    const fs::path finishedPack = made.pack;
+    if (const std::string why = MoveIntoPlace(made.folder, out, &made); !why.empty())
+        return Fail("cannot move the packed demo to " + out.string() + ": " + why);
+    if (std::rename(finishedPack.c_str(), pack.c_str()) != 0)
+        return Fail("cannot move the pack to " + pack.string() + ": " + WhyNotWritten(errno) + " (" + out.string() +
+                    " is packed)");
+    made.pack.clear();
+    std::printf("zebwebpack: %zu files, %ju bytes in %s; %ju bytes in %s\n", listing.size(), total, out.c_str(),
+                static_cast<uintmax_t>(fs::file_size(pack, error)), pack.c_str());
     return 0;
 }

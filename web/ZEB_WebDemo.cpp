@@ -35,16 +35,19 @@ public:
     // The page has no author mode: it never pauses or moves the sound.
     void Pause() override {}
     void PlayFrom(int32_t) override {}
-    // The browser decodes the MP3; its length is not known here.
-    double LengthSeconds() override { return -1.0; }
+    // The browser decodes the MP3: its length is the host's measure.
+    double LengthSeconds() override { return choice.mp3 ? measuredSeconds : -1.0; }
+    void SetMeasuredSeconds(double seconds) { measuredSeconds = seconds; }
     std::string WhyNotPlayable() override { return ""; }
 
 private:
     ZEB_SoundtrackChoice choice;
+    double measuredSeconds = -1.0;
 };
 
 WebSoundtrack Soundtrack;
 double LoadFramePeriod = 1.0 / 60.0; // for the script's loading
+std::string SoundtrackFile;
 
 } // namespace
 
@@ -92,6 +95,12 @@ void WebCloseDemo()
 
 const char* WebSoundtrackFile()
 {
-    const ZEB_SoundtrackChoice& soundtrack = DemoSettings().soundtrack;
-    return soundtrack.mp3 ? soundtrack.fileName.c_str() : "";
+    const ZEB_SoundtrackChoice soundtrack = ReadDemoSettings().soundtrack;
+    SoundtrackFile = soundtrack.mp3 ? soundtrack.fileName : "";
+    return SoundtrackFile.c_str();
+}
+
+void WebSetSoundtrackSeconds(double seconds)
+{
+    Soundtrack.SetMeasuredSeconds(seconds);
 }

@@ -32,5 +32,10 @@ bool WebRenderFrame();
 // Closes the demo and takes the web services away.
 void WebCloseDemo();
 
-// The soundtrack the page plays: the MP3 file the settings choose, else "".
+// The soundtrack the page plays: the MP3 file Engine.ini in the current folder
+// chooses, else "". Read before the demo opens, so that the host can measure it.
 const char* WebSoundtrackFile();
+// The soundtrack's length as the host measured it (the page from the browser's
+// decoding), for "Duration = music"; the web soundtrack reports it. Negative (the
+// default): not known, and "music" cannot be measured.
+void WebSetSoundtrackSeconds(double seconds);

@@ -1,12 +1,15 @@
 // The page's side of the web player: fetches the packed demo (DEMO.pack, or the
-// DEMO/ folder) into the module's files, then runs it as the native player does (start picture while the script
-// loads, the fade, then the frames) on the audio clock, with the soundtrack
-// decoded and played by the browser. index.html?frame=N renders frames 0 to N at
-// 50 frames a second instead, as zebrender does, and shows frame N.
+// DEMO/ folder) into the module's files, then runs it as the native player does
+// (start picture while the script loads, the fade, which a click or Escape cuts
+// short, then the frames to the end of the demo's Duration) on the audio clock,
+// with the soundtrack decoded and played by the browser. index.html?frame=N
+// renders frames 0 to N at 50 frames a second instead, as zebrender does, and shows
+// frame N. A demo that does not load shows its errors, FILE:LINE first, as the
+// native check prints them.
 'use strict';
 
 (() => {
-  const TicksPerSecond = 50;
+  let TicksPerSecond = null; // the module's, once it is there
   const Width = 512, Height = 256;
   const params = new URLSearchParams(location.search);
   const demoFolder = params.get('demo') || 'demo';
@@ -21,9 +24,12 @@
   // demo last saw and, once the sound plays, where in the soundtrack it was then.
   // audioSeconds: the audio clock since the click; fadeStartTick, beatZeroTick: the
   // ticks the fade and the engine (with the sound) started at.
+  // errorLines: what the page shows of a load error; soundtrackSeconds: the length
+  // of the soundtrack as decoded, the demo's with "Duration = music".
   const status = window.zebStatus = { phase: 'loading', tick: 0, audioSeconds: 0, fadeStartTick: null,
                                       beatZeroTick: null, soundSeconds: null, frames: 0, framesPerSecond: 0,
-                                      loadedFrom: null, framePeriod: null, error: null };
+                                      loadedFrom: null, framePeriod: null, error: null, errorLines: [],
+                                      soundtrackSeconds: null, fadeSkipped: false, lastFrameTick: null };
 
   function say(text) { message.textContent = text; }
 
@@ -37,7 +43,11 @@
   addEventListener('resize', fitCanvas);
   fitCanvas();
 
+  // A click or Escape during the fade cuts it short, as in the player.
+  let skipFade = false;
+  addEventListener('click', () => { if (status.phase === 'fade') skipFade = true; });
   addEventListener('keydown', (event) => {
+    if (event.key === 'Escape' && status.phase === 'fade') skipFade = true;
     if (event.key === 'f' || event.key === 'F' || event.key === ' ') {
       event.preventDefault();
       if (document.fullscreenElement) document.exitFullscreen();
@@ -45,7 +55,7 @@
     } else if (event.key === 'i' || event.key === 'I') {
       info.style.display = info.style.display === 'block' ? 'none' : 'block';
     }
-    // Escape leaves the full screen on its own.
+    // Escape also leaves the full screen, on its own.
   });
 
   // The module's standard output: the demo's messages. Repeated lines (a box's
@@ -58,12 +68,42 @@
     console.log(line);
   }
 
+  // A line of the module's as the native check prints it: "FILE:LINE: error: why"
+  // for a reason at its place, "error: message" for the message the run ended with;
+  // null for the rest (boxes' chatter, the player's own notes).
+  const placed = /^([^\s:]+(?::\d+)?): (.*)$/;
+  function checkLine(line) {
+    if (line.startsWith('Error:')) return `error: ${line.slice(6)}`;
+    if (line.startsWith('JPEG ')) return `error: ${line}`;
+    const found = placed.exec(line);
+    if (!found || found[1] === 'zebplayer') return null;
+    return /^(error|warning): /.test(found[2]) ? line : `${found[1]}: error: ${found[2]}`;
+  }
+
   function fail(error) {
     status.phase = 'error';
     status.error = String(error && error.message || error);
-    const said = lastLines.filter((line) => line.startsWith('Error:') || line.startsWith('JPEG'));
-    say(said.length ? said.join('\n') : `The demo stopped: ${status.error}`);
+    status.errorLines = lastLines.map(checkLine).filter(Boolean);
+    say(status.errorLines.length ? status.errorLines.join('\n') : `The demo stopped: ${status.error}`);
     console.error(error);
+  }
+
+  // The soundtrack decoded, and its length handed to the module, before the demo
+  // opens: "Duration = music" is that length. Null for a silent demo.
+  async function decodeSoundtrack() {
+    const soundtrack = zeb.UTF8ToString(zeb._ZebWebSoundtrack());
+    if (!soundtrack) return null;
+    const bytes = zeb.FS.readFile(soundtrack);
+    const decoder = new OfflineAudioContext(2, 1, 44100);
+    const music = await decoder.decodeAudioData(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength));
+    status.soundtrackSeconds = music.length / music.sampleRate;
+    zeb._ZebWebSoundtrackSeconds(status.soundtrackSeconds);
+    return music;
+  }
+
+  // Opens the demo; its reasons are on the module's output when it does not open.
+  function load(framePeriod) {
+    if (zeb._ZebWebLoad(framePeriod) !== 0) throw new Error('the demo does not open');
   }
 
   let zeb = null;
@@ -137,7 +177,8 @@
 
   // Frames 0 to N at tick k each, in slices that let the page breathe; then frame N.
   async function renderStill(last) {
-    zeb._ZebWebLoad(1 / TicksPerSecond);
+    await decodeSoundtrack();
+    load(1 / TicksPerSecond);
     zeb._ZebWebLoadScript();
     zeb._ZebWebStart();
     const started = performance.now();
@@ -169,24 +210,19 @@
   // being heard now, in ticks since the click.
   async function play() {
     status.framePeriod = await displayPeriod();
-    zeb._ZebWebLoad(status.framePeriod);
+    const music = await decodeSoundtrack();
+    load(status.framePeriod);
     draw();
     say('Loading the demo…');
     await nextPaint();
     zeb._ZebWebLoadScript(); // boxes build their tables behind the start picture
-    const soundtrack = zeb.UTF8ToString(zeb._ZebWebSoundtrack());
     status.phase = 'ready';
-    say('Click to play\nF: full screen   Escape: leave it   I: timing');
+    say('Click to play (a click or Escape then skips the fade)\nF: full screen   Escape: leave it   I: timing');
     await new Promise((resolve) => addEventListener('click', resolve, { once: true }));
     say('');
 
     const audio = new AudioContext();
     await audio.resume();
-    let music = null;
-    if (soundtrack) {
-      const bytes = zeb.FS.readFile(soundtrack);
-      music = await audio.decodeAudioData(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength));
-    }
     const heard = () => {
       const stamp = audio.getOutputTimestamp ? audio.getOutputTimestamp().contextTime : undefined;
       return stamp > 0 ? stamp : audio.currentTime;
@@ -205,7 +241,8 @@
         status.audioSeconds = heard() - origin;
         zeb._ZebWebSetTicks(tick);
         if (status.phase === 'fade') {
-          if (zeb._ZebWebFade(tick - fadeStart) === 0) {
+          if (skipFade) zeb._ZebWebEndFade();
+          if (skipFade || zeb._ZebWebFade(tick - fadeStart) === 0) {
             // The engine starts now: the beat clock's zero is this tick, and the
             // sound is scheduled so that its first sample is heard at it.
             zeb._ZebWebStart();
@@ -217,8 +254,13 @@
               const when = audio.currentTime + 0.05;
               source.start(when, when - (origin + tick / TicksPerSecond));
             }
+            // Cut short, the fade's picture gives way to the demo's first frame at once.
+            if (skipFade) zeb._ZebWebFrame();
+            status.fadeSkipped = skipFade;
           }
-        } else if (!zeb._ZebWebFrame()) {
+        } else if (zeb._ZebWebFrame()) {
+          status.lastFrameTick = tick;
+        } else {
           status.phase = 'end';
           if (source) source.stop();
           say('The end');
@@ -246,6 +288,7 @@
 
   ZebPlayerModule({ print, printErr: print }).then(async (module) => {
     zeb = module;
+    TicksPerSecond = zeb._ZebWebTicksPerSecond();
     try {
       await fetchDemo();
       if (stillFrame !== null) {

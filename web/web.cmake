@@ -49,7 +49,7 @@ zeb_web_program(zebplayer zebplayer_web.cpp)
 target_link_options(zebplayer PRIVATE ${ZEB_WEB_LINK_COMMON} -sENVIRONMENT=web -sFORCE_FILESYSTEM=1
                     -sMODULARIZE=1 -sEXPORT_NAME=ZebPlayerModule
                     "-sEXPORTED_RUNTIME_METHODS=['FS','UTF8ToString']"
-                    "-sEXPORTED_FUNCTIONS=['_malloc','_free','_ZebWebLoad','_ZebWebLoadScript','_ZebWebFade','_ZebWebStart','_ZebWebFrame','_ZebWebSetTicks','_ZebWebPixels','_ZebWebSoundtrack']")
+                    "-sEXPORTED_FUNCTIONS=['_malloc','_free','_ZebWebLoad','_ZebWebLoadScript','_ZebWebFade','_ZebWebStart','_ZebWebEndFade','_ZebWebFrame','_ZebWebSetTicks','_ZebWebTicksPerSecond','_ZebWebPixels','_ZebWebSoundtrack','_ZebWebSoundtrackSeconds']")
 
 # The page beside the player.
 foreach(page index.html player.js)

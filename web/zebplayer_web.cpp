@@ -52,6 +52,14 @@ EMSCRIPTEN_KEEPALIVE int ZebWebFade(uint32_t ticks)
     return 0;
 }
 
+// The fade cut short (a click or Escape, as in the player): the start picture is
+// released, the screen left as the last fade picture showed it.
+EMSCRIPTEN_KEEPALIVE void ZebWebEndFade()
+{
+    delete StartPicture;
+    StartPicture = nullptr;
+}
+
 // Starts the engine: the soundtrack's beat clock counts from the clock's tick now.
 EMSCRIPTEN_KEEPALIVE void ZebWebStart()
 {
@@ -62,6 +70,12 @@ EMSCRIPTEN_KEEPALIVE void ZebWebStart()
 EMSCRIPTEN_KEEPALIVE int ZebWebFrame()
 {
     return WebRenderFrame() ? 1 : 0;
+}
+
+// The demo's ticks a second, which the page counts its clock in.
+EMSCRIPTEN_KEEPALIVE int ZebWebTicksPerSecond()
+{
+    return TicksPerSecond;
 }
 
 EMSCRIPTEN_KEEPALIVE void ZebWebSetTicks(int32_t ticks)
@@ -82,10 +96,17 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* ZebWebPixels()
     return CanvasPixels;
 }
 
-// The MP3 file the page plays, or "" for a silent demo.
+// The MP3 file the page plays, or "" for a silent demo; before ZebWebLoad.
 EMSCRIPTEN_KEEPALIVE const char* ZebWebSoundtrack()
 {
     return WebSoundtrackFile();
+}
+
+// Its length in seconds as the browser decodes it, before ZebWebLoad: the demo's
+// length when Engine.ini says "Duration = music".
+EMSCRIPTEN_KEEPALIVE void ZebWebSoundtrackSeconds(double seconds)
+{
+    WebSetSoundtrackSeconds(seconds);
 }
 
 } // extern "C"

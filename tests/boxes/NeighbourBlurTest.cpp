@@ -139,6 +139,28 @@ TEST(BoxBlur, WritesItsTraceLineOnEveryCallAndDrawsOnlyWithBothGatesOpen)
     }
 }
 
+TEST(BoxBlur, CountedTraceLinesAreNotWrittenAndDrawingIsTheSame)
+{
+    ZEB_Surface in(W, H), out(W, H), plain(W, H);
+    Fill(in, 0x404040);
+    in.pixels[20 * W + 20] = 0xFFFFFF;
+    Fill(out, 0x010203); // the borders are never written
+    Fill(plain, 0x010203);
+    WiredFunctions wired{1.0f, 1.0f};
+    ZEB_BoxBlur box;
+    TraceCapturingStdout(box, &plain, wired, &in);
+    SetBoxBlurTraceCounted(true);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(TraceCapturingStdout(box, &out, wired, &in), "");
+    EXPECT_EQ(CountedBoxBlurTraces(), 3);
+    EXPECT_EQ(PixelsOf(out), PixelsOf(plain));
+    SetBoxBlurTraceCounted(false);
+    EXPECT_EQ(TraceCapturingStdout(box, &out, wired, &in), "** ZEB_BoxBlur::Trace\n");
+    EXPECT_EQ(CountedBoxBlurTraces(), 3);
+    SetBoxBlurTraceCounted(true);
+    EXPECT_EQ(CountedBoxBlurTraces(), 0) << "a new count";
+    SetBoxBlurTraceCounted(false);
+}
+
 TEST(BoxBlur, MissingOrTooSmallSurfacesDrawNothing)
 {
     ZEB_Surface big(W, H), narrow(W - 1, H), low(W, H - 1);

@@ -238,25 +238,48 @@ TEST_F(QN_INITest, MissingFileEndsWithStatusOne)
                 "^Fichier " + missing + " introuvable!!\nexit handler ran\n$");
 }
 
+// Text matched as it is by a death test's pattern.
+std::string Literally(const std::string& text)
+{
+    std::string pattern;
+    for (const char c : text) {
+        if (std::strchr("\\^$.|?*+()[]{}", c) != nullptr) pattern += '\\';
+        pattern += c;
+    }
+    return pattern;
+}
+
+// The player's message stays as it always was on standard output; the line and
+// the reason go to standard error before it.
 TEST_F(QN_INITest, InvalidSectionNamesEndWithStatusOne)
 {
+    const char* const beforeHeader = "a line before the first [SECTION] header (Engine.ini has no comment lines: "
+                                     "each line is a [SECTION] header or a KEY = VALUE line under one)";
+    const char* const unclosed = "a section header without its closing ']'";
     const struct {
         const char* what;
-        const char* text;
+        std::string text;
+        std::string diagnostic; // after "FILE:"
     } cases[] = {
-        {"key line before the first header", "StartImage=start.jpg\n[OPTIONS]\n"},
-        {"semicolon line before the first header", "; settings\n[OPTIONS]\n"},
-        {"first header without its bracket", "[OPTIONS\nk v\n"},
-        {"later header without its bracket", "[OPTIONS]\nk v\n[ZEB_ZIK\n"},
-        {"closing bracket before the opening one", "]OPTIONS[\n"},
-        {"carriage return line before the first header", "\r\n[OPTIONS]\r\n"},
+        {"key line before the first header", "StartImage=start.jpg\n[OPTIONS]\n",
+         std::string("1: \"StartImage=start.jpg\": ") + beforeHeader},
+        {"semicolon line before the first header", "\n; settings\n[OPTIONS]\n",
+         std::string("2: \"; settings\": ") + beforeHeader},
+        {"first header without its bracket", "[OPTIONS\nk v\n", std::string("1: \"[OPTIONS\": ") + unclosed},
+        {"later header without its bracket", "[OPTIONS]\nk v\n\n[ZEB_ZIK\n",
+         std::string("4: \"[ZEB_ZIK\": ") + unclosed},
+        {"closing bracket before the opening one", "]OPTIONS[\n", std::string("1: \"]OPTIONS[\": ") + unclosed},
+        {"carriage return line before the first header", "\r\n[OPTIONS]\r\n",
+         std::string("1: \"\\r\": ") + beforeHeader},
+        {"a long line, cut", std::string(70, '#') + "\n[OPTIONS]\n",
+         "1: \"" + std::string(60, '#') + "...\": " + beforeHeader},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const char* fileName = Write(c.text);
         EXPECT_EXIT(ReadWithStdoutOnStderr(fileName), testing::ExitedWithCode(1),
-                    std::string("^Fichier ") + fileName
-                        + " non valide!! vérifier les noms de section\nexit handler ran\n$");
+                    "^" + Literally(std::string(fileName) + ":" + c.diagnostic + "\n") + "Fichier " +
+                        Literally(fileName) + " non valide!! vérifier les noms de section\nexit handler ran\n$");
     }
 }
 

@@ -186,6 +186,61 @@ TEST_F(DisplayTest, EventsInTheDesktopWindow)
     }
 }
 
+TEST_F(DisplayTest, ThePlayerTakesTheLeftButtonAndDragsInPicturePixels)
+{
+    // 640 x 480 full screen: the 512 x 256 picture shows at line 60, 640 x 360,
+    // so a picture pixel is 1.25 x 1.40625 screen pixels.
+    Open();
+    display->pointerForPlayer = true;
+    Present();
+    const auto at = [](DisplayEventKind kind, int x, int y) {
+        DisplayEvent event = Button(kind, DisplayButton::Left);
+        event.x = x;
+        event.y = y;
+        return event;
+    };
+    DisplayEvent move = at(DisplayEventKind::PointerMove, 0, 0);
+    move.button = DisplayButton::Other;
+    EXPECT_EQ(Poll(at(DisplayEventKind::ButtonPress, 320, 240)), -1); // a click no longer ends the run
+    for (const int x : {100, 200, 639}) {
+        move.x = x;
+        move.y = 419;
+        EXPECT_EQ(Poll(move), -1);
+    }
+    EXPECT_EQ(Poll(at(DisplayEventKind::ButtonRelease, 0, 59)), -1);
+    EXPECT_EQ(Poll(Button(DisplayEventKind::ButtonPress, DisplayButton::Right)), -1);
+    struct Want {
+        DisplayPointer::Kind kind;
+        int x, y;
+    } wants[] = {
+        {DisplayPointer::Press, 256, 128},
+        {DisplayPointer::Move, 511, 255}, // three moves in a row: the last
+        {DisplayPointer::Release, 0, -1}, // above the picture
+    };
+    for (const Want& want : wants) {
+        DisplayPointer pointer;
+        ASSERT_TRUE(DisplayTakePointer(display, &pointer));
+        EXPECT_EQ(pointer.kind, want.kind);
+        EXPECT_EQ(pointer.x, want.x);
+        EXPECT_EQ(pointer.y, want.y);
+    }
+    DisplayPointer none;
+    EXPECT_FALSE(DisplayTakePointer(display, &none));
+
+    // A run of presses keeps the newest ones.
+    for (int i = 0; i < DisplayContext::MaxPointers + 5; ++i) Poll(at(DisplayEventKind::ButtonPress, 320 + i, 240));
+    int taken = 0, lastX = 0;
+    for (DisplayPointer pointer; DisplayTakePointer(display, &pointer); ++taken) lastX = pointer.x;
+    EXPECT_EQ(taken, DisplayContext::MaxPointers);
+    EXPECT_EQ(lastX, (DisplayContext::MaxPointers + 4) * 512 / 640 + 256);
+
+    // Without the author mode nothing is kept, and a left click ends a full-screen run.
+    display->pointerForPlayer = false;
+    EXPECT_EQ(Poll(move), -1);
+    EXPECT_FALSE(DisplayTakePointer(display, &none));
+    EXPECT_EQ(Poll(at(DisplayEventKind::ButtonPress, 320, 240)), 0);
+}
+
 TEST_F(DisplayTest, NoPendingEventGoesOn)
 {
     Open();

@@ -2,7 +2,8 @@
 // at its declared size and every declared input and function given, the box draws;
 // a surface a pixel short (or over, where the size is exact), a missing input or
 // the last function left out changes that; the declared mode words are the ones
-// the box accepts; a box that reads frames needs input 0 to hold one.
+// the box accepts; a box that reads frames needs input 0 to hold one; each
+// declared gate, closed, keeps the box from drawing.
 #include "base/ZEB_Random.h"
 #include "boxes/ZEB_BoxObjet3D.h"
 #include "boxes/ZEB_FDBoxes.h"
@@ -12,6 +13,7 @@
 
 #include <cstring>
 #include <gtest/gtest.h>
+#include <limits>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -104,6 +106,15 @@ protected:
         }
     }
 
+    // The declared sizes of the output and of every input the box reads.
+    static std::vector<Size> DeclaredInputs(const ZEB_BoxNeeds& needs, Size* output)
+    {
+        *output = SizeFor(needs.output, {ScreenWidth, ScreenHeight});
+        std::vector<Size> inputs;
+        for (int k = 0; k < needs.inputs; ++k) inputs.push_back(SizeFor(needs.input[k], *output));
+        return inputs;
+    }
+
     // Sizes next to the accepted one that the need refuses.
     static std::vector<Size> RefusedNear(const ZEB_SurfaceNeed& need, Size accepted)
     {
@@ -182,9 +193,8 @@ TEST_F(BoxNeeds, EachDeclarationHoldsForItsBox)
         ASSERT_EQ(static_cast<int>(c.parameters.size()), needs.functions);
         ASSERT_LE(needs.inputs, 2);
 
-        const Size output = SizeFor(needs.output, {ScreenWidth, ScreenHeight});
-        std::vector<Size> inputs;
-        for (int k = 0; k < needs.inputs; ++k) inputs.push_back(SizeFor(needs.input[k], output));
+        Size output;
+        const std::vector<Size> inputs = DeclaredInputs(needs, &output);
         bool drew = false;
         const std::vector<uint32_t> full = Run(*MakeBox(c, text), c, output, inputs, needs.functions, &drew);
         EXPECT_TRUE(drew) << "at the declared sizes";
@@ -252,6 +262,36 @@ TEST_F(BoxNeeds, EachDeclarationHoldsForItsBox)
             }
         }
     }
+}
+
+// The gates a type declares are parameters it reads, and each one alone, closed,
+// keeps the box from drawing what it draws with all of them open.
+TEST_F(BoxNeeds, EachDeclaredGateAloneKeepsItsBoxFromDrawing)
+{
+    for (const NeedsCase& c : Cases) {
+        const std::string text = TextOf(c);
+        SCOPED_TRACE(std::string(c.keyword) + " " + c.text);
+        const ZEB_BoxGates* gates = FindBoxGates(c.keyword);
+        ASSERT_NE(gates, nullptr);
+        EXPECT_GT(gates->count, 0);
+        const ZEB_BoxNeeds& needs = *FindBoxNeeds(c.keyword, text.c_str());
+        Size output;
+        const std::vector<Size> inputs = DeclaredInputs(needs, &output);
+        for (int g = 0; g < gates->count; ++g) {
+            const int k = gates->parameter[g];
+            ASSERT_LT(k, needs.functions);
+            ASSERT_GT(c.parameters[k], 0.0f) << "the case opens gate " << k;
+            for (const float closed : {0.0f, -0.5f, std::numeric_limits<float>::quiet_NaN()}) {
+                NeedsCase shut = c;
+                shut.parameters[k] = closed;
+                bool drew = true;
+                Run(*MakeBox(c, text), shut, output, inputs, needs.functions, &drew);
+                EXPECT_FALSE(drew) << "parameter " << k << " at " << closed;
+            }
+        }
+    }
+    EXPECT_EQ(FindBoxGates("ZEB_BoxZoomer")->count, 0);
+    EXPECT_EQ(FindBoxGates("ZEB_BoxNothing"), nullptr);
 }
 
 TEST_F(BoxNeeds, TheZoomerNeedsNothingAndDrawsNothing)

@@ -342,12 +342,13 @@ TEST_F(KeysFilesDeathTest, BadNamesAndFilesEndTheLoadNamingThem)
     const Case cases[] = {
         {"every bad line, then the summary", "\"bad.keys\"",
          "bad.keys:3: key 0:0 comes after 1:0 of line 2.*\nbad.keys:4: row 64 is past 63\n"
-         "bad.keys:5: 'zero' is no number\nthe keys file bad.keys does not load \\(3 problems above\\)\n"
+         "bad.keys:5: 'zero' is no number\nthe keys file bad.keys does not load, for the reasons above\n"
          "Error:\\[ZEB_Fonction\\] : keys file not valid: bad.keys\n"},
         {"a missing file", "\"none.keys\"", "none.keys: cannot read the keys file: no such file\n"},
         {"a name in the wrong case", "\"cam.keys\"", "no such file \\(there is Cam.keys"},
         {"a folder", "\".\"", ".: cannot read the keys file: not a regular file"},
-        {"a file over the limit", "\"big.keys\"", "big.keys: a keys file of 4194305 bytes is over the limit of 4194304"},
+        {"a file over the limit", "\"big.keys\"",
+         "big.keys: a keys file of 4194305 bytes is over the limit of 4194304"},
         {"no quotes", "cam.keys", "must stand in double quotes"},
         {"no closing quote", "\"cam.keys", "must stand in double quotes"},
         {"text after the name", "\"Cam.keys\" 2", "nothing may follow"},

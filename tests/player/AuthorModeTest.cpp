@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
@@ -58,6 +60,9 @@ TEST(PlayerArguments, OptionsAndTheirErrors)
         {{"--from", "1", "--pattern", "2"}, 2, "exclude each other"},
         {{"--demo", ""}, 2, "--demo needs a folder"},
         {{"--frobnicate"}, 2, "unknown argument --frobnicate"},
+        {{"--mute", "12,3,12", "--solo", "7"}, 0, "mute 3 12 solo 7"},
+        {{"--mute", "3,"}, 2, "--mute takes script line numbers"},
+        {{"--solo", "0"}, 2, "--solo takes script line numbers"},
     };
     for (const Case& c : cases) {
         std::vector<char*> argv = {const_cast<char*>("zebplayer")};
@@ -80,6 +85,10 @@ TEST(PlayerArguments, OptionsAndTheirErrors)
         if (options.fromTicks != 0 || c.check == "from 0") shown += "from " + std::to_string(options.fromTicks);
         if (options.threads != 0) shown += "threads " + std::to_string(options.threads);
         if (options.fromPattern) shown += "pattern " + std::to_string(options.pattern) + ":" + std::to_string(options.row);
+        if (!options.mute.empty()) shown += "mute";
+        for (const int64_t line : options.mute) shown += " " + std::to_string(line);
+        if (!options.solo.empty()) shown += " solo";
+        for (const int64_t line : options.solo) shown += " " + std::to_string(line);
         if (shown.empty()) shown = "plain";
         EXPECT_EQ(shown, c.check);
     }
@@ -96,7 +105,7 @@ TEST(PlayerArguments, SharedOptionsTakeWhatZebrenderTakes)
         shared.push_back(line.name);
         EXPECT_TRUE(line.rule == other->rule) << line.name;
     }
-    EXPECT_EQ(shared, (std::vector<std::string>{"--demo", "--from", "--threads", "--help", "--version"}));
+    EXPECT_EQ(shared, (std::vector<std::string>{"--demo", "--from", "--mute", "--solo", "--threads", "--help", "--version"}));
 
     const ZEB_OptionReader* const tables[] = {&PlayerOptionTable(), &RenderOptionTable()};
     for (const ZEB_OptionReader* table : tables) {
@@ -477,8 +486,21 @@ protected:
     ZEB_VirtualClock clock;
 };
 
+// While set, an exit handler run in a child of the test process says so on its
+// standard output: the check's child must leave without running them (the
+// player's, and a sanitizer's leak report).
+bool markExitHandlersOfChildren = false;
+const pid_t testProcess = getpid();
+void MarkExitHandlersOfChildren()
+{
+    if (markExitHandlersOfChildren && getpid() != testProcess) std::fputs("exit handlers ran in a child\n", stdout);
+}
+
 TEST_F(LiveReloadTest, ChecksEachChangeAndReportsWhatIsWrong)
 {
+    static const bool registered = std::atexit(MarkExitHandlersOfChildren) == 0;
+    ASSERT_TRUE(registered);
+    markExitHandlersOfChildren = true;
     WriteScript(ClearScript);
     OpenDemoSettings();
     ZEB_LiveReload reload(ForgetPlayerObjects);
@@ -515,6 +537,7 @@ TEST_F(LiveReloadTest, ChecksEachChangeAndReportsWhatIsWrong)
         const ZEB_LiveReload::Step step = next();
         EXPECT_EQ(step, c.step) << c.name << ": " << reload.Report();
         EXPECT_NE(reload.Report().find(c.report), std::string::npos) << c.name << ": " << reload.Report();
+        EXPECT_EQ(reload.Report().find("exit handlers ran"), std::string::npos) << c.name << ": " << reload.Report();
         if (c.step == ZEB_LiveReload::Step::Clean) {
             EXPECT_TRUE(reload.StillAsChecked()) << c.name;
         }
@@ -536,6 +559,7 @@ TEST_F(LiveReloadTest, ChecksEachChangeAndReportsWhatIsWrong)
     std::ofstream("start.jpg") << "";
     WriteJpeg("start.jpg", 512, 256, 1, 2, 3);
     EXPECT_EQ(next(), ZEB_LiveReload::Step::Clean) << reload.Report();
+    markExitHandlersOfChildren = false;
 }
 
 TEST_F(LiveReloadTest, WatchesEveryFileTheScriptNamesWhateverStoodInItsPlace)

@@ -9,6 +9,7 @@
 #include "engine/ZEB_DemoEngine.h"
 #include "base/ZEB_Soundtrack.h"
 #include "music/Mp3Fixture.h"
+#include "support/RecordingSoundtrack.h"
 
 #include <chrono>
 #include <gtest/gtest.h>
@@ -40,19 +41,6 @@ TEST(TransportRows, FirstTickOfRowIsWhereTheBeatClockShowsIt)
     EXPECT_EQ(FirstTickOfRow(3), -1);
     MusicTempo = 140.0;
 }
-
-// What the transport asks of the soundtrack.
-class RecordingSoundtrack : public ZEB_Soundtrack {
-public:
-    void Choose(const ZEB_SoundtrackChoice&) override {}
-    void Start(int32_t, bool) override {}
-    void Stop() override {}
-    void Pause() override { calls.push_back("Pause"); }
-    void PlayFrom(int32_t ticks) override { calls.push_back("PlayFrom " + std::to_string(ticks)); }
-    double LengthSeconds() override { return -1.0; }
-    std::string WhyNotPlayable() override { return ""; }
-    std::vector<std::string> calls;
-};
 
 // An engine without a script at demo tick 100, the clock at 5000, 120 beats a
 // minute, a demo of 1000 ticks.

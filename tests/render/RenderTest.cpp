@@ -6,6 +6,7 @@
 
 #include "music/ZEB_Music.h"
 #include "render/ZEB_RenderProfile.h"
+#include "render/ZEB_RenderProgress.h"
 #include "support/PngRead.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +44,24 @@ int Parse(std::vector<const char*> args, ZEB_RenderOptions* options)
 {
     args.insert(args.begin(), "zebrender");
     return ParseRenderArguments(static_cast<int>(args.size()), args.data(), options);
+}
+
+// The progress line is rewritten in place; one left open by a run that stops is
+// ended, so that the message that follows starts on a line of its own.
+TEST(RenderProgress, EndsTheLineItLeavesOpen)
+{
+    for (const bool last : {false, true}) {
+        SCOPED_TRACE(last ? "the last frame" : "a run that stops");
+        testing::internal::CaptureStderr();
+        {
+            ZEB_RenderProgress progress(true, 10);
+            progress.Update(last ? 10 : 3, last);
+        }
+        const std::string shown = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(shown.rfind(last ? "\rzebrender: frame 10/10 " : "\rzebrender: frame 3/10 ", 0), 0u) << shown;
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), 1) << shown;
+        EXPECT_EQ(shown.back(), '\n');
+    }
 }
 
 TEST(RenderArguments, GoodLinesSetTheOptions)
@@ -134,6 +153,21 @@ TEST(RenderArguments, BadLinesGiveStatusTwo)
         {{"--profile", "yes"}, 2},
         {{"--from", "86400"}, 0},
         {{"--from", "86400.5"}, 2}, // the longest demo, as the player
+        {{"--mute", "3,1,3"}, 0},
+        {{"--solo", "7"}, 0},
+        {{"--mute", ""}, 2},
+        {{"--mute", "0"}, 2},
+        {{"--mute", "2,,3"}, 2},
+        {{"--solo", "4,x"}, 2},
+        {{"--solo", "-4"}, 2},
+        {{"--mute"}, 2},
+        {{"--solo", "99999999999"}, 2},
+        {{"--timeline", "t.tsv"}, 0},
+        {{"--timeline", "t.png", "--profile"}, 0},
+        {{"--timeline", "t.txt"}, 2},
+        {{"--timeline", "t.tsv", "--out", "f/"}, 2},
+        {{"--timeline", "t.png", "--check"}, 2},
+        {{"--timeline", "t.png", "--sheet", "s.png"}, 2},
     };
     for (const ArgumentCase& c : cases) {
         ZEB_RenderOptions options;
@@ -555,6 +589,108 @@ TEST_F(RenderRun, PickWritesOnlyTheChosenFramesAfterRenderingAll)
     EXPECT_TRUE(ShowsLevel(Frame(folder + "/hold", 50), 0));
 }
 
+// The script without the given lines (1-based).
+std::string WithoutLines(const std::string& script, const std::set<int>& lines)
+{
+    std::istringstream in(script);
+    std::string kept, text;
+    for (int number = 1; std::getline(in, text); ++number)
+        if (lines.count(number) == 0) kept += text + "\n";
+    return kept;
+}
+
+TEST_F(RenderRun, MutedLinesDrawAsThoughTheyWereNotWritten)
+{
+    // RampScript's lines 16 to 18: clear, the picture, darkened by a ramp.
+    MakeDemo(RampScript);
+    // The frames of a run, each file's bytes.
+    const auto frames = [&](const std::vector<std::string>& args, const std::string& out) {
+        std::vector<std::string> all = args;
+        for (const char* arg : {"--frames", "8", "--quiet", "--out"}) all.push_back(arg);
+        all.push_back(out + "/");
+        const RunResult run = Render(folder, all);
+        EXPECT_EQ(run.status, 0) << run.out << run.err;
+        std::vector<std::string> files;
+        for (int k = 0; k < 8; ++k) {
+            char name[32];
+            std::snprintf(name, sizeof name, "/%06d.png", k);
+            files.push_back(ReadFile(folder + "/" + out + name));
+        }
+        return files;
+    };
+    const std::vector<std::string> all = frames({}, "all");
+    struct Case {
+        std::vector<std::string> args;
+        std::set<int> removed;
+    } cases[] = {
+        {{"--mute", "18"}, {18}},
+        {{"--mute", "18,16"}, {16, 18}},
+        {{"--solo", "16,17"}, {18}},
+        {{"--solo", "17"}, {16, 18}},
+        {{"--solo", "16,17", "--mute", "17"}, {17, 18}},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        const std::vector<std::string> switched = frames(c.args, "switched" + std::to_string(i));
+        WriteFile(folder + "/demo.txt", WithoutLines(RampScript, c.removed));
+        const std::vector<std::string> removed = frames({}, "removed" + std::to_string(i));
+        WriteFile(folder + "/demo.txt", RampScript);
+        EXPECT_TRUE(switched == removed);
+        EXPECT_FALSE(switched == all);
+    }
+    // --solo L equals muting every other line.
+    EXPECT_TRUE(frames({"--solo", "16,18"}, "solo") == frames({"--mute", "17"}, "mute"));
+
+    // A number that is no wiring line is refused, before any frame is written.
+    for (const char* line : {"15", "19", "1", "400"}) {
+        const RunResult run = Render(folder, {"--mute", "16," + std::string(line), "--out", "none/", "--quiet"});
+        EXPECT_EQ(run.status, 2) << line;
+        EXPECT_NE(run.err.find(std::string("--mute ") + line + ": line " + line + " of demo.txt holds no wiring line"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_FALSE(Exists(folder + "/none/000000.png"));
+    }
+}
+
+TEST_F(RenderRun, TimelineListsWhenEachLineDrawsAndRendersNothing)
+{
+    // The three lines at 120 BPM: always, in patterns 1 to 2 (4 to 12 s) and in
+    // patterns 4 to 5 (16 to 24 s), over a 30-second demo.
+    WriteFile(folder + "/Engine.ini", EngineIni("demo.txt", 0, "", 120, "30"));
+    WriteFile(folder + "/demo.txt", "[ZEB_FX_Generator]\nZEB_BoxClearSurface Clear\nZEB_BoxCopier Copy\n"
+                                    "ZEB_BoxFader Dim mul\n[/ZEB_FX_Generator]\n[ZEB_Fonction]\n"
+                                    "ZEB_FnctSin One 0 0 0 1\nZEB_FnctIntervale Early 1 2\n"
+                                    "ZEB_FnctIntervale Late 4 5\n[/ZEB_Fonction]\n[ZEB_Surface]\n"
+                                    "[/ZEB_Surface]\n[CABLAGE]\nClear OUT One One\nCopy OUT OUT One Early\n"
+                                    "Dim OUT One Late One\n[/CABLAGE]\n");
+    const RunResult run = Render(folder, {"--timeline", "t.tsv"});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(ReadFile(folder + "/t.tsv"), "line\tbox\tfrom\tto\n"
+                                            "14\tClear\t0.00\t30.00\n"
+                                            "15\tCopy\t4.00\t12.00\n"
+                                            "16\tDim\t16.00\t24.00\n");
+    EXPECT_FALSE(Exists(folder + "/t.tsv.part"));
+
+    // The picture: 1280 wide, a lane of bars for each line under the ruler.
+    const RunResult picture = Render(folder, {"--timeline", "t.png", "--mute", "15"});
+    ASSERT_EQ(picture.status, 0) << picture.out << picture.err;
+    int width = 0, height = 0;
+    const std::vector<uint32_t> pixels = ReadPngPixels(folder + "/t.png", &width, &height);
+    EXPECT_EQ(width, 1280);
+    EXPECT_GE(height, 26 + 3 * 11);
+    // Lane 0 is barred from end to end at its middle row; lane 2 only in its middle.
+    const auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * width + x]; };
+    const int lane0 = 26 + 5, lane2 = 26 + 2 * 11 + 5;
+    EXPECT_EQ(at(1279 - 2, lane0), at(width / 2 + 200, lane0));
+    EXPECT_NE(at(1279 - 2, lane2), at(width / 2 + 200, lane2));
+    // A timeline that cannot be written fails and leaves nothing.
+    const RunResult unwritable = Render(folder, {"--timeline", "no-such-folder/t.tsv"});
+    EXPECT_EQ(unwritable.status, 1);
+    EXPECT_NE(unwritable.err.find("cannot write the timeline"), std::string::npos) << unwritable.err;
+}
+
 TEST_F(RenderRun, FramesAreTheSameOnEveryRunAndFromAnyFolder)
 {
     MakeDemo(RampScript);
@@ -641,8 +777,26 @@ TEST_F(RenderRun, ABadDurationFailsAsInThePlayer)
 // wiring line and one for the rest of the frame.
 struct ProfileRow {
     std::string line, box;
+    long long drawn = 0;
     double meanMs = 0, worstMs = 0, share = 0;
 };
+
+// The rows of a --profile report after its header.
+std::vector<ProfileRow> ProfileRows(std::istream& report)
+{
+    std::vector<ProfileRow> rows;
+    std::string text;
+    while (std::getline(report, text)) {
+        ProfileRow row;
+        std::istringstream fields(text);
+        std::string share;
+        EXPECT_TRUE(fields >> row.line >> row.box >> row.drawn >> row.meanMs >> row.worstMs >> share) << text;
+        EXPECT_EQ(share.empty() ? ' ' : share.back(), '%') << text;
+        row.share = std::atof(share.c_str());
+        rows.push_back(row);
+    }
+    return rows;
+}
 
 TEST_F(RenderRun, ProfileListsEveryWiringLineCostliestFirst)
 {
@@ -664,18 +818,9 @@ TEST_F(RenderRun, ProfileListsEveryWiringLineCostliestFirst)
     std::getline(report, text);
     std::istringstream header(text);
     std::vector<std::string> words{std::istream_iterator<std::string>(header), std::istream_iterator<std::string>()};
-    EXPECT_EQ(words, (std::vector<std::string>{"line", "box", "mean-ms", "worst-ms", "share"}));
+    EXPECT_EQ(words, (std::vector<std::string>{"line", "box", "drawn", "mean-ms", "worst-ms", "share"}));
 
-    std::vector<ProfileRow> rows;
-    while (std::getline(report, text)) {
-        ProfileRow row;
-        std::istringstream fields(text);
-        std::string share;
-        ASSERT_TRUE(fields >> row.line >> row.box >> row.meanMs >> row.worstMs >> share) << text;
-        ASSERT_EQ(share.back(), '%') << text;
-        row.share = std::atof(share.c_str());
-        rows.push_back(row);
-    }
+    const std::vector<ProfileRow> rows = ProfileRows(report);
     // The wiring's three lines (script lines 16 to 18), then the rest of the frame.
     ASSERT_EQ(rows.size(), 4u) << run.out;
     EXPECT_EQ(rows.back().line, "-");
@@ -688,6 +833,7 @@ TEST_F(RenderRun, ProfileListsEveryWiringLineCostliestFirst)
             EXPECT_GE(rows[i - 1].meanMs, rows[i].meanMs) << "sorted, costliest first";
         }
         EXPECT_LE(rows[i].meanMs, rows[i].worstMs + 0.0005) << rows[i].line;
+        EXPECT_EQ(rows[i].drawn, 20) << rows[i].line; // every gate is always open
         shares += rows[i].share;
     }
     EXPECT_EQ(lines, (std::set<std::string>{"16 Clear", "17 Show", "18 Dim"}));
@@ -699,6 +845,24 @@ TEST_F(RenderRun, ProfileListsEveryWiringLineCostliestFirst)
     const RunResult plain = Render(folder, {"--frames", "2", "--quiet"});
     EXPECT_EQ(plain.status, 0);
     EXPECT_EQ(plain.out, "");
+}
+
+TEST_F(RenderRun, ProfileMeansAreOverTheFramesALineDrew)
+{
+    // At 960 beats a minute the picture is copied in pattern 0 only: the first half
+    // second. Of 100 frames the line draws in the 25 of that pattern, and its mean is
+    // taken over those.
+    MakeDemo(HoldScript, 960);
+    const RunResult run = Render(folder, {"--frames", "100", "--profile", "--quiet"});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    std::istringstream report(run.out);
+    std::string text;
+    for (int header = 0; header < 3; ++header) std::getline(report, text);
+    const std::vector<ProfileRow> rows = ProfileRows(report);
+    ASSERT_EQ(rows.size(), 2u) << run.out;
+    EXPECT_EQ(rows[0].box, "Show");
+    EXPECT_EQ(rows[0].drawn, 25) << run.out;
+    EXPECT_EQ(rows[1].drawn, 100) << run.out;
 }
 
 const char* const UndefinedBoxScript =
@@ -788,7 +952,8 @@ TEST_F(RenderRun, EachMistakeIsNamedWithItsPlace)
          1, "Error:mpega.library sound error or mp3 not found !\n",
          "Engine.ini:7: [ZEB_ZIK] FileName: zik.mp3: cannot be read: no such file (there is Zik.mp3", 1},
         {"a soundtrack that is no MP3", EngineIni("demo.txt", 1, "zik.mp3", 120), clean, "zik.mp3",
-         std::string(4096, 'x'), "Engine.ini:7: error: [ZEB_ZIK] FileName = zik.mp3: not MPEG audio the decoder can open\n", 1,
+         std::string(4096, 'x'),
+         "Engine.ini:7: error: [ZEB_ZIK] FileName = zik.mp3: not MPEG audio the decoder can open\n", 1,
          "Error:mpega.library sound error or mp3 not found !\n",
          "Engine.ini:7: [ZEB_ZIK] FileName: zik.mp3: not MPEG audio the decoder can open", 1},
         {"a section without its closing word", ini, with("[/ZEB_Surface]\n", ""), "", "",
@@ -815,7 +980,21 @@ TEST_F(RenderRun, EachMistakeIsNamedWithItsPlace)
          1, "Error:Script non trouvé!!\n",
          "Engine.ini:4: [ZEB_SCRIPT] FileName: demo.txt: cannot read the script: no such file (there is Demo.txt", 1},
         {"a missing start picture", ini, clean, "", "",
-         "Engine.ini:2: warning: [OPTIONS] StartImage = start.jpg: cannot read: no such file (a 512 x 256 JPEG)\n", 0, "",
+         "Engine.ini:2: warning: [OPTIONS] StartImage = start.jpg: cannot read: no such file (a 512 x 256 JPEG)\n", 0,
+         "", "", 0},
+        {"a misspelt box keyword", ini, with("ZEB_BoxCopier Show", "ZEB_BoxCopeir Show"), "", "",
+         "demo.txt:4: error: box 'Show' (ZEB_BoxCopeir): 'ZEB_BoxCopeir' is no box type (did you mean "
+         "'ZEB_BoxCopier'?)\n",
+         1, "Error:[ZEB_FX_Generator] : Type de FXBOX inconnu!! : ZEB_BoxCopeir\n",
+         "'ZEB_BoxCopeir' is no box type (did you mean 'ZEB_BoxCopier'?)\n", 1},
+        {"a function kind in the wrong case", ini, with("ZEB_FnctSin One", "ZEB_FnctSIN One"), "", "",
+         "'ZEB_FnctSIN' is no function type (did you mean 'ZEB_FnctSin'?)\n", 1,
+         "Error:[ZEB_Fonction] : Type de fonction inconnue!! : ZEB_FnctSIN\n",
+         "'ZEB_FnctSIN' is no function type (did you mean 'ZEB_FnctSin'?)\n", 1},
+        {"a misspelt Engine.ini key", ini + "BMP = 120\n", clean, "", "",
+         "Engine.ini:9: warning: [ZEB_ZIK] BMP is no setting the player reads (did you mean 'BPM'?)\n", 0, "", "", 0},
+        {"a misspelt Engine.ini section", ini + "[ZEB_SCRIPTS]\nFileName = other.txt\n", clean, "", "",
+         "Engine.ini:9: warning: [ZEB_SCRIPTS] is no section the player reads (did you mean '[ZEB_SCRIPT]'?)\n", 0, "",
          "", 0},
         {"a BPM of 0", EngineIni("demo.txt", 0, "", 0), clean, "", "",
          "Engine.ini:8: warning: [ZEB_ZIK] BPM = 0: the tempo must be a positive finite number", 0, "",
@@ -917,8 +1096,8 @@ TEST_F(RenderRun, KeysDriveTheFramesAndTheCheckNamesTheirMistakes)
                        "fade.keys:4: error: unknown interpolation 'bounce' (step, linear, smooth or ramp)\n"
                        "fade.keys:5: error: row 64 is past 63\n"
                        "fade.keys:6: error: 'one' is no number\n"
-                       "demo.txt:9: error: function 'Ramp' (ZEB_FnctKeys): the keys file fade.keys does not load "
-                       "(4 problems above)\n"
+                       "demo.txt:9: error: function 'Ramp' (ZEB_FnctKeys): the keys file fade.keys does not load, "
+                       "for the reasons above\n"
                        "error: [ZEB_Fonction] : keys file not valid: fade.keys\n");
     EXPECT_EQ(bad.err, "zebrender: 6 errors and 0 warnings\n");
 
@@ -1107,6 +1286,26 @@ TEST_F(RenderRun, FailedRunsLeaveNoFileUnderAFinalName)
         }
         for (const std::string& name : c.absent) EXPECT_FALSE(Exists(folder + "/" + name)) << name;
     }
+}
+
+// A video's folder is made before the first frame renders, or the run is refused
+// then: ffmpeg itself would find it missing only once frames arrive.
+TEST_F(RenderRun, AVideoFolderIsMadeOrRefusedBeforeRendering)
+{
+    MakeDemo(RampScript);
+    WriteFile(folder + "/blocked", "a file where the folder would be");
+    const RunResult refused = Render(folder, {"--frames", "5", "--out", "blocked/demo.mp4", "--quiet"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_NE(refused.err.find("zebrender: cannot create the folder " + folder + "/blocked for the video"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_FALSE(Exists(folder + "/blocked/demo.mp4.part"));
+
+    if (!HaveVideoTools()) GTEST_SKIP() << "ffmpeg, ffprobe and lame come with scripts/setup.sh";
+    const RunResult made = Render(folder, {"--frames", "5", "--out", "new/videos/demo.mp4", "--quiet"});
+    EXPECT_EQ(made.status, 0) << made.err;
+    EXPECT_TRUE(Exists(folder + "/new/videos/demo.mp4"));
 }
 
 TEST_F(RenderRun, AnInterruptedVideoLeavesNoFile)

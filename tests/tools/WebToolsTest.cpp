@@ -3,6 +3,8 @@
 // folder and in one compressed pack), zebmathcheck names the math calls of a web
 // run whose results differ from SLEEF's.
 #include "base/ZEB_Math.h"
+#include "music/Mp3Fixture.h"
+#include "support/BoxFiles.h"
 #include "support/JpegFixture.h"
 #include "surface/ZEB_Surface.h"
 
@@ -14,6 +16,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -38,20 +43,74 @@ void WriteFile(const fs::path& name, const std::string& bytes)
     std::ofstream(name, std::ios::binary) << bytes;
 }
 
-// Runs a built tool with arguments; its exit status, its output in *output.
-int RunTool(const std::string& tool, const std::string& arguments, std::string* output)
+// Runs a shell command; its exit status, its output in *output.
+int RunCommand(const std::string& command, std::string* output)
 {
     const fs::path log = fs::temp_directory_path() / ("zeb-tool-" + std::to_string(getpid()) + ".log");
-    const std::string command = std::string(ZEB_BINARY_DIR) + "/bin/" + tool + " " + arguments + " >" + log.string() + " 2>&1";
-    const int status = std::system(command.c_str());
+    const int status = std::system(("(" + command + ") >" + log.string() + " 2>&1").c_str());
     *output = ReadFile(log);
     fs::remove(log);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+std::string Tool(const std::string& name)
+{
+    return std::string(ZEB_BINARY_DIR) + "/bin/" + name;
+}
+
+// Runs a built tool with arguments; its exit status, its output in *output.
+int RunTool(const std::string& tool, const std::string& arguments, std::string* output)
+{
+    return RunCommand(Tool(tool) + " " + arguments, output);
+}
+
 std::string Quoted(const fs::path& path)
 {
     return "'" + path.string() + "'";
+}
+
+// Every file under folder (links as where they point), by relative name, with its
+// bytes: what a run must leave exactly as it was.
+std::map<std::string, std::string> Snapshot(const fs::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string name = entry.path().lexically_relative(folder).generic_string();
+        if (entry.is_symlink())
+            files[name] = "-> " + fs::read_symlink(entry.path()).string();
+        else if (entry.is_directory())
+            files[name] = "folder";
+        else
+            files[name] = ReadFile(entry.path());
+    }
+    return files;
+}
+
+// A demo the check passes: a start picture, a script with a JPEG and a BMP picture
+// (one in a folder), an object and a keys file, and a soundtrack; beside them files
+// it does not use.
+const char* const DemoScript = "[ZEB_FX_Generator]\n"
+                               "ZEB_BoxCopier Show\n"
+                               "ZEB_BoxObjet3D Cube objects/cube.lwo 0 0\n"
+                               "[/ZEB_FX_Generator]\n"
+                               "[ZEB_Fonction]\n"
+                               "ZEB_FnctSin One 0 0 0 1\n"
+                               "ZEB_FnctKeys Camera \"keys/cam.keys\"\n"
+                               "[/ZEB_Fonction]\n"
+                               "[ZEB_Surface]\n"
+                               "ZEB_Picture Sky \"pictures/sky.jpg\"\n"
+                               "ZEB_Picture Ground \"ground.bmp\"\n"
+                               "[/ZEB_Surface]\n"
+                               "[CABLAGE]\n"
+                               "Show OUT Sky One One\n"
+                               "Show OUT Ground One Camera\n"
+                               "Cube OUT One One One One One One One One\n"
+                               "[/CABLAGE]\n";
+
+std::string DemoIni(const std::string& script = "Demo.txt")
+{
+    return "[OPTIONS]\nStartImage = start.jpg\n[ZEB_SCRIPT]\nFileName = " + script +
+           "\n[ZEB_ZIK]\nType = 1\nFileName = zik.mp3\nBPM = 120\n";
 }
 
 class WebPack : public ::testing::Test {
@@ -62,42 +121,73 @@ protected:
         fs::remove_all(root);
         demo = root / "demo";
         out = root / "web" / "packed";
-        WriteFile(demo / "Engine.ini", "[ZEB_SCRIPT]\nFileName=Demo.txt\n");
-        WriteFile(demo / "Demo.txt", "script");
-        WriteFile(demo / "objects" / "cube.lwo", std::string("FORM\0\0\0\x04LWO2", 12));
-        WriteFile(demo / ".soundtrack-key", "build state");
-        WriteFile(demo / "heights.bmp", "BM not really a picture, copied as it is");
+        WriteFile(demo / "Engine.ini", DemoIni());
+        WriteFile(demo / "Demo.txt", DemoScript);
+        const std::vector<unsigned char> tetrahedron = Tetrahedron();
+        WriteFile(demo / "objects" / "cube.lwo", std::string(tetrahedron.begin(), tetrahedron.end()));
+        const std::vector<unsigned char> ground = Bitmap(512, 256);
+        WriteFile(demo / "ground.bmp", std::string(ground.begin(), ground.end()));
+        MakeToneMp3((demo / "zik").string(), 44100, 2, 0.5, 440);
         WriteFile(demo / "keys" / "cam.keys", "# the camera\n0:0 1 linear\n2:0 3\n");
-        // A grey JPEG: the player decodes it to equal red, green and blue.
-        WriteJpeg((demo / "sky.jpg").string(), 4, 2, {JCS_GRAYSCALE, 1, JCS_GRAYSCALE, false},
-                  {0, 40, 80, 120, 160, 200, 240, 255});
+        // Grey JPEGs: the player decodes them to equal red, green and blue.
+        fs::create_directories(demo / "pictures");
+        std::vector<unsigned char> grey(512 * 256);
+        for (size_t i = 0; i < grey.size(); ++i) grey[i] = static_cast<unsigned char>(i * 7 / 512);
+        WriteJpeg((demo / "pictures" / "sky.jpg").string(), 512, 256, {JCS_GRAYSCALE, 1, JCS_GRAYSCALE, false}, grey);
+        WriteJpeg((demo / "start.jpg").string(), 512, 256, {JCS_GRAYSCALE, 1, JCS_GRAYSCALE, false}, grey);
+        // What the demo does not use stays out of the pack.
+        WriteFile(demo / ".soundtrack-key", "build state");
+        WriteFile(demo / "Demo.txt.good", "an author's backup");
+        WriteFile(demo / "pictures" / "unused.bmp", "BM not named by the script");
         fs::create_directories(out.parent_path());
     }
     void TearDown() override { fs::remove_all(root); }
 
+    int Pack(std::string* output, const std::string& from = "", const std::string& to = "")
+    {
+        return RunTool("zebwebpack",
+                       Quoted(from.empty() ? demo : fs::path(from)) + " " + Quoted(to.empty() ? out : fs::path(to)),
+                       output);
+    }
+
     fs::path root, demo, out;
 };
 
-TEST_F(WebPack, DecodesJpegPicturesCopiesTheRestAndListsThem)
+std::string Decoded(const fs::path& jpeg)
 {
-    std::string output;
-    ASSERT_EQ(RunTool("zebwebpack", Quoted(demo) + " " + Quoted(out), &output), 0) << output;
-
     int width = 0, height = 0;
-    unsigned char* rgb = DecodeJpegFile((demo / "sky.jpg").string().c_str(), &width, &height);
-    ASSERT_NE(rgb, nullptr);
+    unsigned char* rgb = DecodeJpegFile(jpeg.string().c_str(), &width, &height);
+    if (rgb == nullptr) return "";
     const std::string decoded(reinterpret_cast<const char*>(rgb), static_cast<size_t>(width) * height * 3);
     delete[] rgb;
-    EXPECT_EQ(ReadFile(out / "sky.jpg"), "P6\n4 2\n255\n" + decoded);
-    for (const char* name : {"Engine.ini", "Demo.txt", "objects/cube.lwo", "heights.bmp", "keys/cam.keys"})
-        EXPECT_EQ(ReadFile(out / name), ReadFile(demo / name)) << name;
-    EXPECT_FALSE(fs::exists(out / ".soundtrack-key"));
-    EXPECT_FALSE(fs::exists(root / "web" / "packed.partial"));
+    return "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n" + decoded;
+}
 
+TEST_F(WebPack, PacksTheFilesTheDemoUsesAndListsThem)
+{
+    const auto before = Snapshot(demo);
+    std::string output;
+    ASSERT_EQ(Pack(&output), 0) << output;
+    EXPECT_EQ(Snapshot(demo), before);
+
+    const std::vector<std::string> used = {"Demo.txt",         "Engine.ini",       "ground.bmp", "keys/cam.keys",
+                                           "objects/cube.lwo", "pictures/sky.jpg", "start.jpg",  "zik.mp3"};
+    for (const std::string& name : used) {
+        const bool jpeg = name.ends_with(".jpg");
+        EXPECT_EQ(ReadFile(out / name), jpeg ? Decoded(demo / name) : ReadFile(demo / name)) << name;
+    }
     std::string expected;
-    for (const char* name : {"Demo.txt", "Engine.ini", "heights.bmp", "keys/cam.keys", "objects/cube.lwo", "sky.jpg"})
-        expected += std::to_string(fs::file_size(out / name)) + " " + name + "\n";
+    for (const std::string& name : used) expected += std::to_string(fs::file_size(out / name)) + " " + name + "\n";
     EXPECT_EQ(ReadFile(out / "files.txt"), expected);
+    // Nothing else: neither the unused files nor this run's work files.
+    std::set<std::string> packed, beside;
+    for (const auto& entry : fs::recursive_directory_iterator(out))
+        if (entry.is_regular_file()) packed.insert(entry.path().lexically_relative(out).generic_string());
+    std::set<std::string> wanted(used.begin(), used.end());
+    wanted.insert("files.txt");
+    EXPECT_EQ(packed, wanted);
+    for (const auto& entry : fs::directory_iterator(out.parent_path())) beside.insert(entry.path().filename().string());
+    EXPECT_EQ(beside, (std::set<std::string>{"packed", "packed.pack"}));
 
     // The pack: the same files, each after its listing line, in one gzip stream.
     gzFile pack = gzopen((root / "web" / "packed.pack").string().c_str(), "rb");
@@ -106,34 +196,149 @@ TEST_F(WebPack, DecodesJpegPicturesCopiesTheRestAndListsThem)
     char buffer[4096];
     for (int got; (got = gzread(pack, buffer, sizeof buffer)) > 0;) unpacked.append(buffer, static_cast<size_t>(got));
     gzclose(pack);
-    std::string wanted = "ZEBPACK 1\n";
-    for (const char* name : {"Demo.txt", "Engine.ini", "heights.bmp", "keys/cam.keys", "objects/cube.lwo", "sky.jpg"})
-        wanted += std::to_string(fs::file_size(out / name)) + " " + name + "\n" + ReadFile(out / name);
-    EXPECT_EQ(unpacked, wanted);
+    std::string whole = "ZEBPACK 1\n";
+    for (const std::string& name : used)
+        whole += std::to_string(fs::file_size(out / name)) + " " + name + "\n" + ReadFile(out / name);
+    EXPECT_EQ(unpacked, whole);
+
+    // Packing again replaces the earlier pack, and only it.
+    WriteFile(demo / "keys" / "cam.keys", "0:0 2\n");
+    ASSERT_EQ(Pack(&output), 0) << output;
+    EXPECT_EQ(ReadFile(out / "keys" / "cam.keys"), "0:0 2\n");
+
+    // A mistake the run survives is said, and the demo packed as it is.
+    std::string script = DemoScript;
+    script.replace(script.find("[/ZEB_Fonction]"), 15, "ZEB_FnctSin Spare 0 0 0 1\n[/ZEB_Fonction]");
+    WriteFile(demo / "Demo.txt", script);
+    ASSERT_EQ(Pack(&output), 0) << output;
+    EXPECT_NE(output.find("Demo.txt:8: warning: function 'Spare' (ZEB_FnctSin) is never wired\n"), std::string::npos)
+        << output;
+    EXPECT_NE(output.find("zebwebpack: 1 warning (listed above); the demo is packed as it is\n"), std::string::npos)
+        << output;
+    EXPECT_EQ(ReadFile(out / "Demo.txt"), script);
+    beside.clear();
+    for (const auto& entry : fs::directory_iterator(out.parent_path())) beside.insert(entry.path().filename().string());
+    EXPECT_EQ(beside, (std::set<std::string>{"packed", "packed.pack"}));
 }
 
-TEST_F(WebPack, AFailureLeavesThePreviousPackAlone)
+// An output that would overwrite or swallow the demo, or replace what is not an
+// earlier pack: refused before anything is written, every file left as it was.
+TEST_F(WebPack, RefusesAnOutputThatIsNotItsOwn)
+{
+    WriteFile(root / "notes.txt", "the author's, beside the demo");
+    WriteFile(root / "mine" / "photo.jpg", "not a pack");
+    WriteFile(root / "taken.pack", "not a pack either");
+    const struct {
+        const char* name;
+        fs::path out;
+        const char* says;
+    } cases[] = {
+        {"the demo folder", demo, "is the demo folder itself"},
+        {"the demo folder through a trailing slash", demo.string() + "/", "is the demo folder itself"},
+        {"a folder inside the demo", demo / "web", "lies inside the demo folder"},
+        {"its pack inside the demo", demo / "pictures" / ".." / "web", "lies inside the demo folder"},
+        {"the folder that holds the demo", root, "holds the demo folder"},
+        {"a folder that is no pack", root / "mine", "is not an earlier pack"},
+        {"a pack file that is no pack", root / "taken", "is not an earlier pack"},
+        {"a folder that does not exist", root / "nowhere" / "packed", "does not exist"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto before = Snapshot(root);
+        std::string output;
+        EXPECT_EQ(Pack(&output, "", c.out.string()), 1) << output;
+        EXPECT_NE(output.find(c.says), std::string::npos) << output;
+        EXPECT_EQ(Snapshot(root), before);
+    }
+    // The current folder, named ".", holds the demo too.
+    const auto before = Snapshot(root);
+    std::string output;
+    EXPECT_EQ(RunCommand("cd " + Quoted(root) + " && " + Tool("zebwebpack") + " demo .", &output), 1);
+    EXPECT_NE(output.find("holds the demo folder"), std::string::npos) << output;
+    EXPECT_EQ(Snapshot(root), before);
+}
+
+// A demo that cannot go on the web as it is: refused, the earlier pack and the
+// demo left as they were, nothing of this run left behind.
+TEST_F(WebPack, RefusesADemoItCannotPackAndLeavesNoTrace)
 {
     const struct {
         const char* name;
-        std::string file, bytes;
+        std::function<void(const fs::path& demo)> spoil;
         const char* says;
     } cases[] = {
-        {"no Engine.ini", "Engine.ini", "", "holds no Engine.ini"},
-        {"a JPEG that does not decode", "broken.jpg", "\xFF\xD8\xFF\xE0 cut short", "cannot decode"},
+        {"no Engine.ini", [](const fs::path& d) { fs::remove(d / "Engine.ini"); }, "holds no Engine.ini"},
+        {"a JPEG that does not decode",
+         [](const fs::path& d) { WriteFile(d / "pictures" / "sky.jpg", "\xFF\xD8\xFF\xE0 cut short"); },
+         "Demo.txt:10: error: surface 'Sky' (ZEB_Picture): pictures/sky.jpg: not a readable JPEG file"},
+        {"a missing picture", [](const fs::path& d) { fs::remove(d / "ground.bmp"); },
+         "Demo.txt:11: error: surface 'Ground' (ZEB_Picture): ground.bmp: cannot read: no such file"},
+        {"a file name with a line feed",
+         [](const fs::path& d) {
+             // An unclosed quote keeps the line feed in the value.
+             WriteFile(d / "Engine.ini", DemoIni("\"Demo.txt"));
+             fs::rename(d / "Demo.txt", d / "Demo.txt\n");
+         },
+         "\"Demo.txt\\n\" holds a control character"},
+        {"a name outside the demo",
+         [](const fs::path& d) {
+             fs::rename(d / "ground.bmp", d.parent_path() / "ground.bmp");
+             std::string script = DemoScript;
+             script.replace(script.find("\"ground.bmp\""), 12, "\"../ground.bmp\"");
+             WriteFile(d / "Demo.txt", script);
+         },
+         "../ground.bmp lies outside the demo folder"},
+        {"a link out of the demo",
+         [](const fs::path& d) {
+             fs::rename(d / "ground.bmp", d.parent_path() / "ground.bmp");
+             fs::create_symlink(d.parent_path() / "ground.bmp", d / "ground.bmp");
+         },
+         "ground.bmp is a link to"},
+        {"a folder linked from outside",
+         [](const fs::path& d) {
+             fs::rename(d / "objects", d.parent_path() / "objects");
+             fs::create_directory_symlink(d.parent_path() / "objects", d / "objects");
+         },
+         "objects/cube.lwo is a link to"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
-        WriteFile(out / "files.txt", "previous");
-        if (c.bytes.empty()) fs::remove(demo / c.file);
-        else WriteFile(demo / c.file, c.bytes);
         std::string output;
-        EXPECT_EQ(RunTool("zebwebpack", Quoted(demo) + " " + Quoted(out), &output), 1);
+        ASSERT_EQ(Pack(&output), 0) << output;
+        c.spoil(demo);
+        const auto before = Snapshot(root);
+        EXPECT_EQ(Pack(&output), 1);
         EXPECT_NE(output.find(c.says), std::string::npos) << output;
-        EXPECT_EQ(ReadFile(out / "files.txt"), "previous");
-        EXPECT_FALSE(fs::exists(root / "web" / "packed.pack"));
+        if (c.says[0] == 'D') {
+            EXPECT_NE(output.find("nothing packed"), std::string::npos) << output;
+        }
+        EXPECT_EQ(Snapshot(root), before);
     }
+}
+
+// A full disk: said as such, and nothing of the run left on it. The pack goes to a
+// small file system of its own, mounted in a namespace of the test's.
+TEST_F(WebPack, AFullDiskIsNamedAndLeavesNothing)
+{
+    const fs::path disk = root / "disk", script = root / "full-disk.sh";
+    fs::create_directories(disk);
+    WriteFile(script, "mount -t tmpfs -o size=64k none \"$1\" || exit 99\n"
+                      "\"$2\" \"$3\" \"$1/packed\"\n"
+                      "echo \"status $?\"\n"
+                      "ls -A \"$1\"\n");
+    const auto before = Snapshot(demo);
+    std::string output;
+    const int status = RunCommand("unshare -rm sh " + Quoted(script) + " " + Quoted(disk) + " " + Tool("zebwebpack") +
+                                      " " + Quoted(demo),
+                                  &output);
+    if (status != 0) GTEST_SKIP() << "no small file system can be mounted here: " << output;
+    EXPECT_NE(output.find("zebwebpack: cannot write "), std::string::npos) << output;
+    EXPECT_NE(output.find(": no space left on the device\n"), std::string::npos) << output;
+    const size_t end = output.find("status 1\n");
+    ASSERT_NE(end, std::string::npos) << output;
+    EXPECT_EQ(output.substr(end + 9), "") << "left on the disk";
+    EXPECT_EQ(Snapshot(demo), before);
 }
 
 // A log line of zebrender.js --math-log.
@@ -170,6 +375,7 @@ TEST(MathCheck, NamesTheCallsWhoseResultsDifferFromSleef)
          1,
          {"frame 7: sin(0.5) = ", "with SLEEF (1 ulp)", "sin           1 distinct calls,       1 differ"}},
         {"not a log", "7 tan 0 0 0\n", 2, {"not a logged call"}},
+        {"a last line without its line feed", "7 tan 0 0 0", 2, {"not a logged call: 7 tan 0 0 0\n"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -7,7 +7,11 @@
 //     to where it maps, and the canvas fills the window;
 // then plays the demo as a visitor would (a click starts it) and checks that the
 // fade lasts the player's 459 ticks, that the demo's tick is the audio clock's and
-// that frames come at the display's rate.
+// that frames come at the display's rate. On the folders tests/web/run.sh makes
+// beside it: a four-second demo plays to its Duration's last tick and ends, its
+// fade cut short by a click or by Escape; "Duration = music" is the decoded
+// soundtrack's length; a Duration that is no length and an unknown keyword are
+// shown on the page at their FILE:LINE, as the native check prints them.
 //   node tests/web/page.js [build-web [DEMO [FOLDER]]]
 // DEMO: a packed demo inside build-web/ (DEMO.pack is loaded when there); FOLDER:
 // the same demo as a folder with no pack beside it, for the live run.
@@ -79,6 +83,72 @@ async function checkLiveRun(browser, address) {
   return good ? 0 : 1;
 }
 
+// A short demo played with the fade cut short by skip (a click or Escape): the
+// demo's last frame is at tick 200 after its start, the end comes at 201.
+async function checkShortRun(browser, address, skip) {
+  const page = await browser.newPage({ viewport: Viewport });
+  await page.goto(`${address}/index.html?demo=test/four`);
+  await page.waitForFunction(() => window.zebStatus.phase === 'ready', null, { timeout: 120000, polling: 200 });
+  await page.mouse.click(Viewport.width / 2, Viewport.height / 2);
+  await page.waitForFunction(() => window.zebStatus.phase === 'fade' && window.zebStatus.tick >= 10, null,
+                             { timeout: 60000, polling: 50 });
+  if (skip === 'a click') await page.mouse.click(10, 10);
+  else await page.keyboard.press('Escape');
+  await page.waitForFunction(() => ['end', 'error'].includes(window.zebStatus.phase), null, { timeout: 60000, polling: 100 });
+  const s = await page.evaluate(() => ({ ...window.zebStatus }));
+  await page.close();
+  const fade = s.beatZeroTick - s.fadeStartTick, last = s.lastFrameTick - s.beatZeroTick, end = s.tick - s.beatZeroTick;
+  const good = s.phase === 'end' && s.fadeSkipped && fade < 459 && last <= 200 && last >= 190 && end >= 201;
+  console.log(`${good ? 'ok  ' : 'FAIL'} Duration = 4 with the fade cut short by ${skip}: fade ${fade} ticks, last frame ` +
+    `at demo tick ${last} (200 expected), the end at ${end}` + (s.error ? `; error: ${s.error}` : ''));
+  return good ? 0 : 1;
+}
+
+// Still frames of a demo whose Duration is its soundtrack, cut to a few seconds:
+// a frame within its length renders, the first beyond it does not.
+async function checkMusicLength(browser, address) {
+  const still = async (frame) => {
+    const page = await browser.newPage({ viewport: Viewport });
+    await page.goto(`${address}/index.html?demo=test/music&frame=${frame}`);
+    await page.waitForFunction(() => ['still', 'error'].includes(window.zebStatus.phase), null,
+                               { timeout: 120000, polling: 200 });
+    const s = await page.evaluate(() => ({ ...window.zebStatus }));
+    await page.close();
+    return s;
+  };
+  const first = await still(0);
+  const seconds = first.soundtrackSeconds;
+  const last = Math.floor(seconds * 50 - 1e-6);
+  const within = await still(last - 1), beyond = await still(last + 2);
+  const good = first.phase === 'still' && seconds > 1 && seconds < 10 && within.phase === 'still' &&
+               beyond.phase === 'error' && beyond.error.includes(`the demo ends before frame ${last + 2}`);
+  console.log(`${good ? 'ok  ' : 'FAIL'} Duration = music: the soundtrack decodes to ${seconds && seconds.toFixed(3)} s; ` +
+    `frame ${last - 1} ${within.phase}, frame ${last + 2} ${beyond.phase}` + (beyond.error ? ` (${beyond.error})` : ''));
+  return good ? 0 : 1;
+}
+
+// A demo that does not load shows its errors on the page, FILE:LINE first.
+async function checkLoadErrors(browser, address) {
+  const cases = [
+    { demo: 'test/soon', lines: ['Engine.ini:2: error: [OPTIONS] Duration = soon: give seconds (a number above 0, at most 86400) or "music"'] },
+    { demo: 'test/broken', lines: ["Demo.txt:2: error: box 'nope' (ZEB_BoxNoSuch): 'ZEB_BoxNoSuch' is no box type",
+                                   'error: [ZEB_FX_Generator] : Type de FXBOX inconnu!! : ZEB_BoxNoSuch'] },
+  ];
+  let failures = 0;
+  for (const c of cases) {
+    const page = await browser.newPage({ viewport: Viewport });
+    await page.goto(`${address}/index.html?demo=${c.demo}&frame=0`);
+    await page.waitForFunction(() => ['still', 'error'].includes(window.zebStatus.phase), null,
+                               { timeout: 120000, polling: 200 });
+    const shown = await page.evaluate(() => document.getElementById('message').innerText);
+    await page.close();
+    const good = c.lines.every((line) => shown.split('\n').includes(line));
+    if (!good) ++failures;
+    console.log(`${good ? 'ok  ' : 'FAIL'} ${c.demo} does not load, and the page says:\n  ${shown.split('\n').join('\n  ')}`);
+  }
+  return failures;
+}
+
 function serve(folder) {
   const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.txt': 'text/plain' };
   const server = http.createServer((request, response) => {
@@ -143,6 +213,10 @@ async function main() {
       await page.close();
     }
     failures += await checkLiveRun(browser, address);
+    failures += await checkShortRun(browser, address, 'a click');
+    failures += await checkShortRun(browser, address, 'Escape');
+    failures += await checkMusicLength(browser, address);
+    failures += await checkLoadErrors(browser, address);
   } finally {
     await browser.close();
     server.close();

@@ -22,6 +22,20 @@ command -v "${CHROMIUM:-chromium}" >/dev/null || skip "no chromium (scripts/web.
 # The same demo as a folder alone, with no pack beside it: the page's other way in.
 rm -rf "$web/test/example-folder"
 cp -r "$web/test/example" "$web/test/example-folder"
+# Folders of it with one change each, for the start-up's tests: four seconds long;
+# Duration the soundtrack's, a soundtrack cut to its first few seconds; a Duration
+# that is no length; a script with an unknown keyword.
+variant() {
+  rm -rf "$web/test/$1"
+  cp -r "$web/test/example-folder" "$web/test/$1"
+  [ -z "$2" ] || sed -i "s/^\[OPTIONS\]\r\?\$/[OPTIONS]\n$2/" "$web/test/$1/Engine.ini"
+}
+variant four "Duration = 4"
+variant music "Duration = music"
+head -c 60000 "$web/test/example-folder/Soundtrack.mp3" >"$web/test/music/Soundtrack.mp3"
+variant soon "Duration = soon"
+variant broken ""
+printf '[ZEB_FX_Generator]\nZEB_BoxNoSuch nope\n[/ZEB_FX_Generator]\n' >"$web/test/broken/Demo.txt"
 status=0
 # The module reads pictures only as zebwebpack leaves them: an unpacked JPEG is
 # refused as the player refuses a broken one.
@@ -34,5 +48,6 @@ else
   status=1
 fi
 node "$source_dir/tests/web/golden.js" "$web" "$native" "$web/test/example" || status=1
+node "$source_dir/tests/web/startup.js" "$web" "$native" "$web/test/four" || status=1
 node "$source_dir/tests/web/page.js" "$web" test/example test/example-folder || status=1
 exit $status

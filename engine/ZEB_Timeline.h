@@ -1,0 +1,103 @@
+// The demo at a glance: when each wiring line draws. The timeline evaluates only
+// the functions and the gates of a loaded engine at every tick a frame renders
+// (50 a second) over the demo's length, drawing nothing, and keeps for each wiring
+// line the spans during which all the gates of its box are open. zebrender writes
+// it as a table or a picture; the author mode shows it under the picture.
+#pragma once
+
+#include "engine/ZEB_LineSwitches.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+class ZEB_DemoEngine;
+
+struct ZEB_OpenSpan {
+    int32_t from; // first tick open
+    int32_t to;   // first tick closed again (or the end): exclusive
+};
+
+struct ZEB_TimelineLane {
+    int line = 0;        // the engine's wiring line index
+    int scriptLine = 0;  // 1-based line of the script file
+    std::string box;     // the box's declared name, "?" when the line names none
+    int group = 0;       // lines after the same remark share a group
+    bool runs = true;    // not switched off (muted, or another line soloed)
+    bool muted = false, soloed = false; // how the author switched it, for its label
+    std::vector<ZEB_OpenSpan> open;
+};
+
+struct ZEB_Timeline {
+    double seconds = 0.0;   // the demo's length
+    int32_t endTick = 0;    // one after the last tick a frame renders
+    double tempo = 0.0;     // beats per minute of the beat clock, for the pattern ruler
+    std::vector<ZEB_TimelineLane> lanes; // in script order
+};
+
+// Evaluates engine (loaded) at ticks 0, 1, ... while a frame there shows within
+// demoSeconds (TickWithin), at most LongestDemoSeconds. Leaves the gates'
+// functions at the last tick's values.
+ZEB_Timeline EvaluateTimeline(ZEB_DemoEngine& engine, double demoSeconds);
+
+// Marks each lane as switches have it: runs, muted, soloed.
+void MarkSwitches(ZEB_Timeline* timeline, const ZEB_LineSwitches& switches);
+
+// Seconds of a tick in the timeline's tables: tick / 50, and no later than the end
+// of the demo (the last frame's span ends with it).
+double TimelineSeconds(const ZEB_Timeline& timeline, int32_t tick);
+
+// The table: "line<TAB>box<TAB>from<TAB>to", then one row per open span of every
+// line that runs, in script order, times in seconds with two decimals. Written
+// under a temporary name first. 0, or 1 when the file cannot be written (with the
+// reason on standard error).
+int WriteTimelineTsv(const char* fileName, const ZEB_Timeline& timeline);
+
+// The picture zebrender writes: 1280 pixels wide, a ruler of seconds and patterns,
+// one labelled lane per wiring line (heat as in ZEB_TimelineLook), as a PNG file.
+// 0, or 1 when it cannot be written (with the reason on standard error).
+constexpr int TimelinePictureWidth = 1280;
+constexpr int MaxTimelinePictureHeight = 16384; // lanes get thinner beyond it
+int WriteTimelinePng(const char* fileName, const ZEB_Timeline& timeline, const std::vector<double>& heat);
+
+// The tick at which pattern p begins at tempo, for rulers (INT64_MAX when the
+// clock never gets there).
+int64_t PatternStartTick(int64_t pattern, double tempo);
+
+// How a timeline is drawn: lanes, their labels, the rulers, and what the author
+// mode adds on top. Colours are 0x00RRGGBB.
+struct ZEB_TimelineLook {
+    int labelWidth = 0;       // pixels at the left for "LINE box" labels; 0: over the bars
+    int rulerHeight = 0;      // pixels at the top for seconds and patterns; 0: ticks only
+    bool labels = true;       // lane labels, when the lanes are tall enough
+    // Per lane (same index), a cost from 0 to 1 that colours its bars from cool to
+    // hot; empty: the bars take their group's colour.
+    std::vector<double> heat;
+    int selected = -1;        // a lane drawn highlighted
+    // The lanes shown, from firstLane; laneCount -1: all of them.
+    int firstLane = 0;
+    int laneCount = -1;
+    int32_t playhead = -1;    // ticks; -1: none
+    int32_t loopIn = -1, loopOut = -1;
+};
+
+// The area a timeline takes within a picture.
+struct ZEB_TimelineArea {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// Draws timeline into area of pixels (width x height, row stride width), clipped
+// to both. Time 0 is the left edge of the bars, the last frame's tick (the end of
+// the demo, to a frame) their right edge; lanes share the height below the ruler
+// evenly.
+void DrawTimeline(uint32_t* pixels, int width, int height, const ZEB_TimelineArea& area,
+                  const ZEB_Timeline& timeline, const ZEB_TimelineLook& look);
+
+// The lane under row y of area drawn with look (-1: none, the ruler included), and
+// the tick at the left edge of column x (clamped to 0 .. endTick - 1).
+int TimelineLaneAt(const ZEB_TimelineArea& area, const ZEB_Timeline& timeline, const ZEB_TimelineLook& look, int y);
+int32_t TimelineTickAt(const ZEB_TimelineArea& area, const ZEB_Timeline& timeline, const ZEB_TimelineLook& look, int x);
+// The rows lane takes, *top to *bottom (exclusive); false when it is not shown.
+bool TimelineLaneRows(const ZEB_TimelineArea& area, const ZEB_Timeline& timeline, const ZEB_TimelineLook& look,
+                      int lane, int* top, int* bottom);
