@@ -13,7 +13,7 @@
 struct ZEB_OverlayLine {
     int scriptLine = 0;
     std::string box;
-    double ms = 0.0;    // mean per frame over the last second
+    double ms = 0.0;    // mean per frame in which it drew, over the last second
     double share = 0.0; // its part of all the lines' time then, 0 to 1
 };
 

@@ -679,6 +679,13 @@ TEST(Overlay, TimeCostliestLinesAndRowsThatFitTheScreen)
     EXPECT_EQ(lines[0].box, "wipe");
     EXPECT_DOUBLE_EQ(lines[0].ms, 3.0);
     EXPECT_DOUBLE_EQ(lines[0].share, 30.0 / 54.0) << "of all the lines' 54 ms";
+    // Line 12 drew in 3 of the 10 frames, for 27 of its 30 ms: 9 ms each time.
+    profile.lines[1].drawnFrames = 3;
+    profile.lines[1].drawnNs = 27000000;
+    ASSERT_EQ(CostliestLines(profile, engine, lines), 3);
+    EXPECT_DOUBLE_EQ(lines[0].ms, 9.0);
+    EXPECT_DOUBLE_EQ(lines[0].share, 30.0 / 54.0);
+    profile.lines[1].drawnFrames = 0;
     EXPECT_EQ(lines[1].scriptLine, 14);
     EXPECT_EQ(lines[1].box, "clear");
     EXPECT_EQ(lines[2].scriptLine, 15);
