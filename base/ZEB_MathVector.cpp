@@ -141,7 +141,7 @@ bool CpuRunsV3()
 {
     return CpuidBit(1, Ecx, 12) && CpuidBit(1, Ecx, 22) && CpuidBit(1, Ecx, 29) && // FMA, MOVBE, F16C
            CpuidBit(7, Ebx, 3) && CpuidBit(7, Ebx, 5) && CpuidBit(7, Ebx, 8) &&    // BMI1, AVX2, BMI2
-           CpuidBit(0x80000001u, Ecx, 5);                                           // LZCNT
+           CpuidBit(0x80000001u, Ecx, 5);                                          // LZCNT
 }
 
 // Beyond AVX-512F, whose support by the system the level's own check covers.

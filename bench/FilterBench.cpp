@@ -51,10 +51,16 @@ void RunBoxBlur(benchmark::State& state, bool inPlace)
     close(saved);
 }
 
-void BM_BoxBlur(benchmark::State& state) { RunBoxBlur(state, false); }
+void BM_BoxBlur(benchmark::State& state)
+{
+    RunBoxBlur(state, false);
+}
 BENCHMARK(BM_BoxBlur);
 
-void BM_BoxBlurInPlace(benchmark::State& state) { RunBoxBlur(state, true); }
+void BM_BoxBlurInPlace(benchmark::State& state)
+{
+    RunBoxBlur(state, true);
+}
 BENCHMARK(BM_BoxBlurInPlace);
 
 void BM_XBlur(benchmark::State& state) { RunInPlace<ZEB_BoxXBlur>(state, {0.5f, 1.0f, 1.0f}); }

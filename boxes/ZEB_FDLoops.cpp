@@ -37,8 +37,7 @@ void RayBlock(const ZEB_FDView& view, int x0, int y, int m, Rays& R)
         R.z[i] = fx * view.A[2] + fy * view.B[2] + 256.0f * view.F[2];
         lengthSquared[i] = R.x[i] * R.x[i] + R.y[i] * R.y[i] + R.z[i] * R.z[i];
     }
-    for (int i = 0; i < m; ++i)
-        inverse[i] = static_cast<float>(1.0 / std::sqrt(static_cast<double>(lengthSquared[i])));
+    for (int i = 0; i < m; ++i) inverse[i] = static_cast<float>(1.0 / std::sqrt(static_cast<double>(lengthSquared[i])));
     for (int i = 0; i < m; ++i) {
         R.x[i] *= inverse[i];
         R.y[i] *= inverse[i];
@@ -85,7 +84,7 @@ void CastBlock(const ZEB_Vec3& C, const Rays& R, int m, Hits& hits)
         hits.pz[i] = TowardCamera(k, C.z, hz[i]);
     }
     for (int i = 0; i < m; ++i) {
-        const int kind = R.y[i] == 0.0f            ? ZEB_FDFloorHit::Parallel
+        const int kind = R.y[i] == 0.0f           ? ZEB_FDFloorHit::Parallel
                          : denominator[i] == 0.0f ? ZEB_FDFloorHit::Degenerate
                                                   : ZEB_FDFloorHit::Hit;
         hits.kind[i] = kind;

@@ -15,8 +15,8 @@ struct ZEB_FDLoops {
     void (*castMany)(const ZEB_FDPlanScene& scene, const ZEB_Vec3* R, ZEB_FDFloorHit* hits, int n);
     // One row of the plan box: row[i] = texture[ZEB_BoxFDPlan::TexelIndex(hit)] for
     // the hit of the ray through (x0 + i, y), texture 256 x 256.
-    void (*planRow)(const ZEB_FDView& view, const ZEB_FDPlanScene& scene, int x0, int y, int n,
-                    const uint32_t* texture, uint32_t* row);
+    void (*planRow)(const ZEB_FDView& view, const ZEB_FDPlanScene& scene, int x0, int y, int n, const uint32_t* texture,
+                    uint32_t* row);
 };
 
 ZEB_DECLARE_COPIES(ZEB_FDLoops)

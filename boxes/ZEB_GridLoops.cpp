@@ -117,8 +117,8 @@ inline void DrawSpan(int32_t u, int32_t du, int32_t v, int32_t dv, int32_t s, in
     const __m256i uu = _mm256_add_epi32(_mm256_set1_epi32(u), _mm256_mullo_epi32(lane, _mm256_set1_epi32(du)));
     const __m256i vv = _mm256_add_epi32(_mm256_set1_epi32(v), _mm256_mullo_epi32(lane, _mm256_set1_epi32(dv)));
     const __m256i ss = _mm256_add_epi32(_mm256_set1_epi32(s), _mm256_mullo_epi32(lane, _mm256_set1_epi32(ds)));
-    const __m256i texel =
-        _mm256_i32gather_epi32(reinterpret_cast<const int*>(texture), Address::Index(uu, vv), sizeof(uint32_t));
+    const __m256i texel = _mm256_i32gather_epi32(reinterpret_cast<const int*>(texture), Address::Index(uu, vv),
+                                                 sizeof(uint32_t));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(row), Light::Apply(texel, ss));
 #else
     uint32_t address[8];
@@ -169,5 +169,5 @@ void DrawBlocks(const ZEB_FDGrid& grid, uint32_t* output, const uint32_t* textur
 } // namespace
 
 const ZEB_GridLoops ZEB_THIS_COPY(ZEB_GridLoops) = {DrawBlocks<Texture256, SignedLight>,
-                                                   DrawBlocks<Texture256, AdditiveLight>,
-                                                   DrawBlocks<Picture512, AdditiveLight>};
+                                                    DrawBlocks<Texture256, AdditiveLight>,
+                                                    DrawBlocks<Picture512, AdditiveLight>};

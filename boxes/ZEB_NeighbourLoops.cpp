@@ -14,9 +14,12 @@ namespace {
 inline uint32_t Average(const uint32_t* row, int x)
 {
     const uint32_t up = row[x - ScreenWidth], down = row[x + ScreenWidth], left = row[x - 1], right = row[x + 1];
-    const uint32_t blue = (((up & 0x0000FF) + (down & 0x0000FF) + (left & 0x0000FF) + (right & 0x0000FF)) >> 2) & 0x0000FF;
-    const uint32_t green = (((up & 0x00FF00) + (down & 0x00FF00) + (left & 0x00FF00) + (right & 0x00FF00)) >> 2) & 0x00FF00;
-    const uint32_t red = (((up & 0xFF0000) + (down & 0xFF0000) + (left & 0xFF0000) + (right & 0xFF0000)) >> 2) & 0xFF0000;
+    const uint32_t blue = (((up & 0x0000FF) + (down & 0x0000FF) + (left & 0x0000FF) + (right & 0x0000FF)) >> 2) &
+                          0x0000FF;
+    const uint32_t green = (((up & 0x00FF00) + (down & 0x00FF00) + (left & 0x00FF00) + (right & 0x00FF00)) >> 2) &
+                           0x00FF00;
+    const uint32_t red = (((up & 0xFF0000) + (down & 0xFF0000) + (left & 0xFF0000) + (right & 0xFF0000)) >> 2) &
+                         0xFF0000;
     return red | green | blue;
 }
 

@@ -16,7 +16,8 @@ void Rows(uint32_t* pixels, int first, ZEB_SmearWeights w)
         rows[r][0] = previous[r] = 0;
     }
     for (int x = 1; x < ScreenWidth; ++x)
-        for (int r = 0; r < SmearRowGroup; ++r) rows[r][x] = previous[r] = Smear(previous[r], rows[r][x], w.current, w.previous);
+        for (int r = 0; r < SmearRowGroup; ++r)
+            rows[r][x] = previous[r] = Smear(previous[r], rows[r][x], w.current, w.previous);
 }
 
 void Columns(uint32_t* pixels, ZEB_SmearWeights w)

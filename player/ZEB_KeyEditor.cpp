@@ -10,16 +10,16 @@
 #include "surface/ZEB_SmallFont.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 
 namespace {
 constexpr int RowsPerPattern = ZEB_KeyTrack::RowsPerPattern;
 constexpr int64_t LastRow = static_cast<int64_t>(ZEB_KeyTrack::MaxPattern) * RowsPerPattern + RowsPerPattern - 1;
-// Characters a column gives a key: the value, a space, the interpolation's first three letters.
+// Characters a column gives a key: the value, a space, the interpolation (six
+// letters at most), a space before the next column.
 constexpr int ValueCharacters = 8;
-constexpr int ColumnCharacters = ValueCharacters + 4;
+constexpr int ColumnCharacters = ValueCharacters + 8;
 // "PPPPP:RR " before the columns.
 constexpr int RowLabelCharacters = 9;
 // Of the picture's width, the most the view covers.
@@ -29,12 +29,6 @@ constexpr int MostColumnsWidthPercent = 70;
 float FunctionTime(int32_t ticks)
 {
     return static_cast<float>(static_cast<double>(static_cast<uint32_t>(ticks)) * SecondsPerTick);
-}
-
-std::string Capitals(std::string text)
-{
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
 }
 
 // The character a key types into a number, or 0.
@@ -275,20 +269,24 @@ void ZEB_KeyEditor::Draw(uint32_t* pixels, int width, int height, int32_t ticks)
     const int firstShown = std::clamp(column - shown + 1, 0, std::max(Columns() - shown, 0));
     const int characters = RowLabelCharacters + shown * ColumnCharacters;
     const int left = width - characters * SmallAdvance - 4;
+    // Below the overlay's first rows, above the timeline's quarter at the bottom:
+    // as many rows around the current one as fit, RowsAround at most.
     int top = 4 * OverlayRowHeight;
+    const int rowsAround = std::clamp((height - height / 4 - top - 3 * OverlayRowHeight) / OverlayRowHeight / 2, 0,
+                                      RowsAround);
     const auto text = [&](int x, const std::string& words, uint32_t ink) {
-        DrawSmallText(pixels, width, height, left + 2 + x * SmallAdvance, top + 1, Capitals(words).c_str(), ink);
+        DrawSmallText(pixels, width, height, left + 2 + x * SmallAdvance, top + 1, words.c_str(), ink);
     };
 
     DarkenRow(pixels, width, height, left, top, characters);
-    text(0, "KEYS", OverlayInk);
+    text(0, "keys", OverlayInk);
     for (int c = 0; c < shown && firstShown + c < Columns(); ++c) {
         const int at = firstShown + c;
         text(RowLabelCharacters + c * ColumnCharacters, columns[at].name.substr(0, ColumnCharacters - 1),
              at == column ? CurrentInk : OverlayInk);
     }
     const int64_t now = CursorRowAt(ticks);
-    for (int64_t r = now - RowsAround; r <= now + RowsAround; ++r) {
+    for (int64_t r = now - rowsAround; r <= now + rowsAround; ++r) {
         top += OverlayRowHeight;
         if (r < 0 || r > LastRow) continue;
         const bool current = r == now;
@@ -319,8 +317,7 @@ void ZEB_KeyEditor::Draw(uint32_t* pixels, int width, int height, int32_t ticks)
                 value = shorter;
             }
             value.resize(ValueCharacters, ' ');
-            text(x, value + " " + std::string(InterpolationName(key.interpolation)).substr(0, 3),
-                 current ? CurrentInk : OverlayInk);
+            text(x, value + " " + InterpolationName(key.interpolation), current ? CurrentInk : OverlayInk);
         }
     }
     top += OverlayRowHeight;

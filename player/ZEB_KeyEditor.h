@@ -20,7 +20,8 @@ class ZEB_KeyEditor {
 public:
     // Longest number typed before Enter.
     static constexpr int MaxTyped = 24;
-    // Rows shown above and below the current one.
+    // Rows shown above and below the current one, at most: fewer on a picture too
+    // low for them.
     static constexpr int RowsAround = 8;
     static constexpr uint32_t CurrentInk = 0xFFE060;
     static constexpr uint32_t EmptyInk = 0x808080;

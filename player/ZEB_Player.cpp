@@ -138,10 +138,16 @@ public:
                 if (const std::string shot = SaveFrameShot(*ScreenSurface, transport.Now()); !shot.empty())
                     std::fprintf(stderr, "zebplayer: saved %s\n", shot.c_str());
             } else if (editor.HandleKey(key, control, transport)) {
-                // The editor's own writes are no outside change to reload.
-                for (const std::string& file : editor.TakeWritten()) reload.Accept(file);
+                // The editor's own writes are no outside change to reload; the
+                // timeline's gates and curves take the new keys.
+                bool wrote = false;
+                for (const std::string& file : editor.TakeWritten()) {
+                    reload.Accept(file);
+                    wrote = true;
+                }
+                if (wrote) view.Rebuild(*DemoEngine, DemoLastTick(), transport.Now());
                 changed = true;
-            } else if (view.HandleKey(key, *DemoEngine)) {
+            } else if (view.HandleKey(key, *DemoEngine, transport)) {
                 changed = true;
             } else if (key != DisplayKey::Other) {
                 changed = transport.HandleKey(key);
@@ -247,9 +253,10 @@ private:
         costliestCount = 0;
         // The loaded change's warnings stay on the overlay; a broken change checked
         // since keeps its report.
+        loadedWarnings.clear();
         if (!brokenSinceLoad) {
             error = reload.Report();
-            if (!error.empty()) std::fprintf(stderr, "zebplayer: the change loads with warnings:\n%s", error.c_str());
+            loadedWarnings = error;
         }
         reload.WatchLoaded();
         reportGap = true;
@@ -266,6 +273,7 @@ private:
                      "zebplayer: reloaded %s in %.0f ms while it played (checked in %.0f ms); frames at most %.0f ms apart\n",
                      DemoSettings().script.value.c_str(), reload.CheckMilliseconds() + load.LoadMilliseconds(),
                      reload.CheckMilliseconds(), static_cast<double>(longestGapNs) * 1e-6);
+        if (!loadedWarnings.empty()) std::fprintf(stderr, "zebplayer: with warnings:\n%s", loadedWarnings.c_str());
     }
 
     // Frames per second and the costliest lines, once a second.
@@ -354,6 +362,7 @@ private:
     bool reportGap = false;
     int64_t lastPresentNs = 0;
     int64_t longestGapNs = 0;
+    std::string loadedWarnings; // said after the reload's line
     int shownWidth = ScreenWidth; // the picture last presented
     int shownHeight = ScreenHeight;
     ZEB_LineProfile profile;
@@ -406,9 +415,10 @@ std::string LoadCheckedDemoScript(double framePeriodSeconds)
     ZEB_LiveReload check(ForgetPlayerObjects);
     if (check.CheckNow() == ZEB_LiveReload::Step::Clean) {
         LoadDemoScript(framePeriodSeconds);
-        // Its warnings stay on the overlay; nothing stops the demo.
-        if (!check.Report().empty()) std::fprintf(stderr, "zebplayer: the demo loads with warnings:\n%s", check.Report().c_str());
-        return check.Report();
+        // Warnings stop nothing: said once, and the overlay keeps to errors.
+        if (!check.Report().empty())
+            std::fprintf(stderr, "zebplayer: the demo loads, with warnings:\n%s", check.Report().c_str());
+        return "";
     }
     std::fprintf(stderr, "zebplayer: the demo does not load; fix it and it plays:\n%s", check.Report().c_str());
     LoadNoScript(framePeriodSeconds);

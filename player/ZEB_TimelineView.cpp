@@ -3,6 +3,7 @@
 
 #include "base/ZEB_Clock.h"
 #include "engine/ZEB_DemoEngine.h"
+#include "player/ZEB_KeyCurves.h"
 #include "player/ZEB_Transport.h"
 #include "surface/ZEB_SmallFont.h"
 
@@ -40,15 +41,25 @@ ZEB_TimelineArea ZEB_TimelineView::AreaFor(int width, int height)
 
 void ZEB_TimelineView::Rebuild(ZEB_DemoEngine& engine, int32_t lastTick, int32_t now)
 {
-    timeline = EvaluateTimeline(engine, static_cast<double>(lastTick < 0 ? 0 : lastTick) * SecondsPerTick);
-    Switch(engine);
+    demoLastTick = lastTick < 0 ? 0 : lastTick;
+    engine.SwitchLines(switches);
+    stale = true;
+    curvesFor = -1;
+    if (visible) Evaluate(engine, now);
+}
+
+void ZEB_TimelineView::Evaluate(ZEB_DemoEngine& engine, int32_t now)
+{
+    if (!stale) return;
+    stale = false;
+    timeline = EvaluateTimeline(engine, static_cast<double>(demoLastTick) * SecondsPerTick);
+    MarkSwitches(&timeline, switches);
     engine.UpdateFunctionsAt(now);
     // The same script line stays selected when it still holds a wiring line.
     int found = -1;
     for (size_t i = 0; i < timeline.lanes.size(); ++i)
         if (timeline.lanes[i].scriptLine == selectedScriptLine) found = static_cast<int>(i);
     selected = found;
-    curvesFor = -1;
 }
 
 void ZEB_TimelineView::Select(int lane)
@@ -65,11 +76,16 @@ void ZEB_TimelineView::Switch(ZEB_DemoEngine& engine)
     MarkSwitches(&timeline, switches);
 }
 
-bool ZEB_TimelineView::HandleKey(DisplayKey key, ZEB_DemoEngine& engine)
+bool ZEB_TimelineView::HandleKey(DisplayKey key, ZEB_DemoEngine& engine, const ZEB_Transport& transport)
 {
+    if (key != DisplayKey::T && key != DisplayKey::LeftBracket && key != DisplayKey::RightBracket &&
+        key != DisplayKey::M && key != DisplayKey::S)
+        return false;
+    if (key == DisplayKey::T) visible = !visible;
+    // Every one of them needs the lanes, but hiding them.
+    if (visible || key != DisplayKey::T) Evaluate(engine, transport.Now());
     switch (key) {
     case DisplayKey::T:
-        visible = !visible;
         return true;
     case DisplayKey::LeftBracket:
         Select(selected < 0 ? static_cast<int>(timeline.lanes.size()) - 1 : selected - 1);
@@ -185,6 +201,7 @@ void ZEB_TimelineView::Draw(uint32_t* pixels, int width, int height, const ZEB_T
                             ZEB_DemoEngine& engine)
 {
     if (!visible) return;
+    Evaluate(engine, transport.Now());
     const ZEB_TimelineArea area = AreaFor(width, height);
     const int32_t now = transport.Now();
     ZEB_TimelineLook look = LookFor(area, now);
@@ -210,5 +227,7 @@ void ZEB_TimelineView::Draw(uint32_t* pixels, int width, int height, const ZEB_T
         }
     }
     DrawTimeline(pixels, width, height, area, timeline, look);
+    // The selected lane draws all its curves; the others those of their keys.
+    DrawKeyCurves(pixels, width, height, area, timeline, look, engine, selected);
     if (selected >= 0) DrawCurves(pixels, width, height, area, look, transport, engine);
 }

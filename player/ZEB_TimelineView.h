@@ -27,9 +27,11 @@ public:
     static constexpr int MinLaneRows = 4;
     static constexpr int SelectedLaneRows = 9;
 
-    // The lanes of engine's wiring over the demo's ticks 0 .. lastTick, and the
-    // mutes and solos applied to it. Call after every load; leaves the functions at
-    // the values of tick now, where the frames left them.
+    // After every load: the mutes and solos applied to engine, and the lanes of its
+    // wiring over the demo's ticks 0 .. lastTick, evaluated now when the view is
+    // shown and otherwise once it is (so a reload with the view hidden costs
+    // nothing). Evaluating leaves the functions at the values of the transport's
+    // tick, where the frames left them.
     void Rebuild(ZEB_DemoEngine& engine, int32_t lastTick, int32_t now);
 
     // The mutes and solos to start with (the command line's).
@@ -40,7 +42,7 @@ public:
     int Selected() const { return selected; }
 
     // T, [, ], M and S: true when the key was the view's (the picture may change).
-    bool HandleKey(DisplayKey key, ZEB_DemoEngine& engine);
+    bool HandleKey(DisplayKey key, ZEB_DemoEngine& engine, const ZEB_Transport& transport);
     // A pointer event in pixels of the width x height picture the view is drawn
     // into: true when it was the view's.
     bool HandlePointer(const DisplayPointer& pointer, int width, int height, ZEB_Transport& transport);
@@ -55,12 +57,15 @@ public:
 
 private:
     ZEB_TimelineLook LookFor(const ZEB_TimelineArea& area, int32_t now) const;
+    void Evaluate(ZEB_DemoEngine& engine, int32_t now);
     void Select(int lane);
     void Switch(ZEB_DemoEngine& engine);
     void DrawCurves(uint32_t* pixels, int width, int height, const ZEB_TimelineArea& area,
                     const ZEB_TimelineLook& look, const ZEB_Transport& transport, ZEB_DemoEngine& engine);
 
     ZEB_Timeline timeline;
+    int32_t demoLastTick = 0;
+    bool stale = false; // the lanes are an earlier engine's
     ZEB_LineSwitches switches;
     bool visible = false;
     int selected = -1;

@@ -34,6 +34,10 @@ public:
     // sink stops writing and removes what it has not finished. Safe from any
     // thread, also while Take or Finish runs, and more than once.
     virtual void Abandon() = 0;
+    // After Abandon, as the process ends through its exit handlers (a fatal error
+    // of the script): waits for the sink's own threads, so that none outlives the
+    // run. Not from one of those threads.
+    virtual void EndThreads() {}
 };
 
 // Like mkdir -p: path and every missing folder on the way; false when one cannot

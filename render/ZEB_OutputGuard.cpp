@@ -24,10 +24,14 @@ void AbandonGuardedSinksLocked()
     GuardedSinks.clear();
 }
 
+// The exit handler: the sinks' threads end before the process does, which they
+// would otherwise outlive while it tears down what they use.
 void AbandonGuardedSinks()
 {
     std::lock_guard<std::mutex> lock(GuardMutex);
+    const std::vector<ZEB_FrameSink*> sinks = GuardedSinks;
     AbandonGuardedSinksLocked();
+    for (ZEB_FrameSink* sink : sinks) sink->EndThreads();
 }
 
 // Waits for a guarded signal, abandons the outputs, then lets the signal end the

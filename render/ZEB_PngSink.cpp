@@ -33,7 +33,7 @@ public:
     ~PngSink() override
     {
         Abandon();
-        for (std::thread& thread : threads) thread.join();
+        EndThreads();
         SettleFailure();
     }
 
@@ -46,8 +46,7 @@ public:
     int Finish() override
     {
         queue.Close();
-        for (std::thread& thread : threads) thread.join();
-        threads.clear();
+        EndThreads();
         SettleFailure();
         return failed ? 1 : 0;
     }
@@ -58,6 +57,12 @@ public:
         abandoned = true;
         gate.Close();
         queue.Stop();
+    }
+
+    void EndThreads() override
+    {
+        for (std::thread& thread : threads)
+            if (thread.joinable() && thread.get_id() != std::this_thread::get_id()) thread.join();
     }
 
 private:

@@ -73,8 +73,13 @@ public:
     ~VideoSink() override
     {
         Abandon();
-        if (frameWriter.joinable()) frameWriter.join();
-        if (soundWriter.joinable()) soundWriter.join();
+        EndThreads();
+    }
+
+    void EndThreads() override
+    {
+        for (std::thread* thread : {&frameWriter, &soundWriter})
+            if (thread->joinable() && thread->get_id() != std::this_thread::get_id()) thread->join();
     }
 
     // Starts ffmpeg and, with a soundtrack, the thread that feeds it the sound of

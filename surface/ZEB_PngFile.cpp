@@ -92,8 +92,8 @@ bool BuildPng(PngScratch& scratch, const uint32_t* pixels, int width, int height
     const size_t bound = libdeflate_zlib_compress_bound(scratch.compressor, filtered.size());
     const size_t data = file.size();
     file.resize(data + bound);
-    const size_t compressed =
-        libdeflate_zlib_compress(scratch.compressor, filtered.data(), filtered.size(), file.data() + data, bound);
+    const size_t compressed = libdeflate_zlib_compress(scratch.compressor, filtered.data(), filtered.size(),
+                                                       file.data() + data, bound);
     if (compressed == 0) return false;
     file.resize(data + compressed);
     CloseChunk(file, start);

@@ -30,8 +30,8 @@ inline uint32_t WedgePixel(uint32_t weight, uint32_t s, uint32_t v, uint32_t c)
     // Lanes blue, green, red and the unused top byte, which the mask drops.
     auto lanes = [](uint32_t pixel) { return _mm_cvtepu8_epi32(_mm_cvtsi32_si128(static_cast<int>(pixel))); };
     const __m128i kept = _mm_srli_epi32(_mm_mullo_epi32(lanes(s), _mm_set1_epi32(static_cast<int>(weight))), 16);
-    const __m128i rest =
-        _mm_srli_epi32(_mm_mullo_epi32(lanes(v), _mm_set1_epi32(static_cast<int>(65536u - weight))), 16);
+    const __m128i rest = _mm_srli_epi32(_mm_mullo_epi32(lanes(v), _mm_set1_epi32(static_cast<int>(65536u - weight))),
+                                        16);
     const __m128i own = _mm_srli_epi32(_mm_mullo_epi32(lanes(c), _mm_set1_epi32(1507)), 16);
     const __m128i sum = _mm_min_epu32(_mm_add_epi32(_mm_add_epi32(kept, rest), own), _mm_set1_epi32(255));
     const __m128i bytes = _mm_packus_epi16(_mm_packus_epi32(sum, sum), _mm_setzero_si128());
@@ -50,8 +50,7 @@ public:
     explicit RunningWeight(int divisor)
         : divisor(static_cast<uint32_t>(divisor)), stepQuotient(65536u / this->divisor),
           stepRemainder(65536u % this->divisor), quotient(stepQuotient), remainder(stepRemainder)
-    {
-    }
+    {}
     uint32_t Value() const { return quotient; }
     void Next()
     {

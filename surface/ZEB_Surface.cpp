@@ -3,6 +3,9 @@
 // Blits, picture files and drawing operations live in their own files.
 #include "surface/ZEB_Surface.h"
 
+#include "surface/ZEB_PixelLoops.h"
+
+#include "base/ZEB_CodeCopy.h"
 #include "base/ZEB_FatalError.h"
 #include "base/ZEB_Numbers.h"
 #include "base/ZEB_Workers.h"
@@ -34,23 +37,12 @@ void ForEachPiece(size_t count, const Body& body)
     });
 }
 
-// Applies op to count pixels, eight at a time, so the compiler can keep the body
-// in vector registers; the remainder goes one by one.
-template <typename Op>
-void MapRange(uint32_t* px, size_t count, Op op)
+// One of the pixel maps of ZEB_PixelLoops.h over the whole surface, a piece per
+// worker.
+template <typename Map, typename... Arguments>
+void MapPixels(uint32_t* px, size_t count, Map map, Arguments... arguments)
 {
-    size_t i = 0;
-    for (; i + 8 <= count; i += 8)
-        for (size_t k = 0; k < 8; ++k) px[i + k] = op(px[i + k]);
-    for (; i < count; ++i) px[i] = op(px[i]);
-}
-
-// MapRange over the whole surface, a piece per worker (the pointer passed by value:
-// a captured reference keeps the compiler from vectorising the loop).
-template <typename Op>
-void MapPixels(uint32_t* px, size_t count, Op op)
-{
-    ForEachPiece(count, [px, op](size_t from, size_t to) { MapRange(px + from, to - from, op); });
+    ForEachPiece(count, [=](size_t from, size_t to) { map(px + from, to - from, arguments...); });
 }
 
 } // namespace
@@ -112,8 +104,6 @@ void ZEB_Surface::CopyFrom(const ZEB_Surface* source)
     });
 }
 
-// Brighten and Darken work on two lanes at once: red and blue in 0x00FF00FF, green
-// alone; a ninth bit per lane catches the carry (or borrow) that saturates it.
 // Amounts beyond 0..255 act as their nearest meaningful value (more than 255 is
 // 255, a negative amount moves the other way).
 void ZEB_Surface::Brighten(int amount)
@@ -123,15 +113,7 @@ void ZEB_Surface::Brighten(int amount)
         return;
     }
     const uint32_t a = amount > 255 ? 255u : static_cast<uint32_t>(amount);
-    MapPixels(pixels, PixelCount(*this), [a](uint32_t p) {
-        uint32_t rb = (p & 0xFF00FFu) + (a << 16 | a);
-        uint32_t g = (p & 0xFF00u) + (a << 8);
-        const uint32_t rbCarry = rb & 0x1000100u;
-        const uint32_t gCarry = g & 0x10000u;
-        rb = (rb | (rbCarry - (rbCarry >> 8))) & 0xFF00FFu;
-        g = (g | (gCarry - (gCarry >> 8))) & 0xFF00u;
-        return rb | g;
-    });
+    MapPixels(pixels, PixelCount(*this), ZEB_COPY_IN_USE(ZEB_PixelLoops).brighten, a);
 }
 
 void ZEB_Surface::Darken(int amount)
@@ -141,42 +123,15 @@ void ZEB_Surface::Darken(int amount)
         return;
     }
     const uint32_t a = amount > 255 ? 255u : static_cast<uint32_t>(amount);
-    MapPixels(pixels, PixelCount(*this), [a](uint32_t p) {
-        uint32_t rb = ((p & 0xFF00FFu) | 0x1000100u) - (a << 16 | a);
-        uint32_t g = ((p & 0xFF00u) | 0x10000u) - (a << 8);
-        const uint32_t rbKeep = rb & 0x1000100u; // lanes that did not borrow
-        const uint32_t gKeep = g & 0x10000u;
-        rb &= (rbKeep - (rbKeep >> 8)) & 0xFF00FFu;
-        g &= (gKeep - (gKeep >> 8)) & 0xFF00u;
-        return rb | g;
-    });
+    MapPixels(pixels, PixelCount(*this), ZEB_COPY_IN_USE(ZEB_PixelLoops).darken, a);
 }
 
-// factor / 256 per channel, in unsigned 32-bit arithmetic (so a huge factor wraps
-// as it always has), saturating at 255.
 void ZEB_Surface::ScaleBrightness(unsigned factor)
 {
-    const size_t count = PixelCount(*this);
-    uint32_t* px = pixels;
-    if (factor <= 256) {
-        // No channel can grow, and red x factor still fits in the top 16 bits.
-        MapPixels(px, count, [factor](uint32_t p) {
-            return ((((p & 0xFF00FFu) * factor) >> 8) & 0xFF00FFu) | ((((p & 0xFF00u) * factor) >> 8) & 0xFF00u);
-        });
-        return;
-    }
-    MapPixels(px, count, [factor](uint32_t p) {
-        uint32_t r = ((p >> 16 & 255) * factor) >> 8;
-        uint32_t g = ((p >> 8 & 255) * factor) >> 8;
-        uint32_t b = ((p & 255) * factor) >> 8;
-        if (r > 255) r = 255;
-        if (g > 255) g = 255;
-        if (b > 255) b = 255;
-        return r << 16 | g << 8 | b;
-    });
+    MapPixels(pixels, PixelCount(*this), ZEB_COPY_IN_USE(ZEB_PixelLoops).scale, static_cast<uint32_t>(factor));
 }
 
 void ZEB_Surface::Invert()
 {
-    MapPixels(pixels, PixelCount(*this), [](uint32_t p) { return 0xFFFFFFu - p; });
+    MapPixels(pixels, PixelCount(*this), ZEB_COPY_IN_USE(ZEB_PixelLoops).invert);
 }

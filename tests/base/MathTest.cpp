@@ -19,10 +19,30 @@ TEST(TruncToInt, TruncatesTowardZeroAndSaturates)
 TEST(TruncToInt, FloatFormMatchesTheDoubleForm)
 {
     const float big = 2147483648.0f; // 2^31
-    const float values[] = {0.0f, -0.0f, 1e-45f, -1e-45f, 0.5f, -0.5f, 1.0f, -1.0f, 255.99f, -255.99f,
-                            16777217.0f, std::nextafter(big, 0.0f), big, std::nextafter(big, INFINITY),
-                            -std::nextafter(big, 0.0f), -big, -std::nextafter(big, INFINITY), 1e38f, -1e38f,
-                            INFINITY, -INFINITY, std::nanf(""), -std::nanf(""), std::nanf("0x123")};
+    const float values[] = {0.0f,
+                            -0.0f,
+                            1e-45f,
+                            -1e-45f,
+                            0.5f,
+                            -0.5f,
+                            1.0f,
+                            -1.0f,
+                            255.99f,
+                            -255.99f,
+                            16777217.0f,
+                            std::nextafter(big, 0.0f),
+                            big,
+                            std::nextafter(big, INFINITY),
+                            -std::nextafter(big, 0.0f),
+                            -big,
+                            -std::nextafter(big, INFINITY),
+                            1e38f,
+                            -1e38f,
+                            INFINITY,
+                            -INFINITY,
+                            std::nanf(""),
+                            -std::nanf(""),
+                            std::nanf("0x123")};
     for (float value : values) EXPECT_EQ(TruncToInt(value), TruncToInt(static_cast<double>(value))) << value;
 }
 

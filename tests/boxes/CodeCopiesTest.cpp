@@ -1,6 +1,6 @@
 // Every copy of the hot loops (baseline, x86-64-v3, x86-64-v4) against the one the
 // scalar level runs, bit for bit, on inputs that reach their wrapping, clamping and
-// gathering: the grid's block renderer, the vertical smears and the radial smear.
+// gathering: the grid's block renderer, the vertical smears and the pixel maps.
 // The floor box's loops are checked against its ray-by-ray form in MathVectorTest.
 #include "boxes/ZEB_FDGrid.h"
 #include "boxes/ZEB_PostProcessBoxes.h"
@@ -115,10 +115,45 @@ TEST(CodeCopies, VerticalSmearsMatchAtEveryLevel)
         for (int shaped = 0; shaped < 2; ++shaped) {
             ExpectEveryLevelDrawsTheScalarPicture("yblur-" + std::to_string(shaped) + "-" + std::to_string(s), [&] {
                 std::vector<uint32_t> out = PixelsOf(source);
-                if (shaped) ZEB_BoxYBlur::BlurColumnsShaped(out.data(), s);
-                else ZEB_BoxYBlur::BlurColumns(out.data(), s);
+                if (shaped)
+                    ZEB_BoxYBlur::BlurColumnsShaped(out.data(), s);
+                else
+                    ZEB_BoxYBlur::BlurColumns(out.data(), s);
                 return out;
             });
         }
+    }
+}
+
+TEST(CodeCopies, PixelMapsMatchAtEveryLevel)
+{
+    // Amounts past both ends, factors that keep, grow, saturate and wrap, on noise
+    // whose top bytes are set too (they must not leak into the channels).
+    ZEB_Surface source(W, H);
+    PaintNoise(source);
+    for (int i = 0; i < W * H; i += 3) source.pixels[i] |= 0xA5000000u;
+    const struct {
+        const char* name;
+        std::function<void(ZEB_Surface&)> map;
+    } maps[] = {
+        {"brighten-40", [](ZEB_Surface& s) { s.Brighten(40); }},
+        {"brighten-300", [](ZEB_Surface& s) { s.Brighten(300); }},
+        {"brighten--70", [](ZEB_Surface& s) { s.Brighten(-70); }},
+        {"darken-200", [](ZEB_Surface& s) { s.Darken(200); }},
+        {"darken--999", [](ZEB_Surface& s) { s.Darken(-999); }},
+        {"scale-0", [](ZEB_Surface& s) { s.ScaleBrightness(0); }},
+        {"scale-200", [](ZEB_Surface& s) { s.ScaleBrightness(200); }},
+        {"scale-256", [](ZEB_Surface& s) { s.ScaleBrightness(256); }},
+        {"scale-700", [](ZEB_Surface& s) { s.ScaleBrightness(700); }},
+        {"scale-huge", [](ZEB_Surface& s) { s.ScaleBrightness(0x01234567u); }},
+        {"invert", [](ZEB_Surface& s) { s.Invert(); }},
+    };
+    for (const auto& m : maps) {
+        ExpectEveryLevelDrawsTheScalarPicture(m.name, [&] {
+            ZEB_Surface s(W, H);
+            s.CopyFrom(&source);
+            m.map(s);
+            return PixelsOf(s);
+        });
     }
 }

@@ -88,20 +88,20 @@ TEST(FDBoxes, BlockRendererTexelAddressesAndLights)
     };
     const VectorLevelRestorer restorer;
     for (ZEB_VectorLevel level : SupportedVectorLevels())
-    for (const auto& c : cases) {
-        ASSERT_TRUE(SetVectorLevel(level));
-        const int width = c.mode == 2 ? 512 : 256;
-        ZEB_Surface texture(width, 256), out(W, H);
-        Fill(texture, 0x123456);
-        texture.pixels[c.row * width + c.column] = texel;
-        ZEB_FDGrid grid;
-        SetAll(grid, c.U, c.V, c.S);
-        if (c.mode == 0) grid.DrawSigned(out.pixels, texture.pixels);
-        if (c.mode == 1) grid.DrawAdditive(out.pixels, texture.pixels);
-        if (c.mode == 2) grid.DrawAdditiveHalfColumns(out.pixels, texture.pixels);
-        EXPECT_TRUE(SurfaceEquals(c.what, out, std::vector<uint32_t>(W * H, c.want)))
-            << c.what << " at " << VectorLevelName(level);
-    }
+        for (const auto& c : cases) {
+            ASSERT_TRUE(SetVectorLevel(level));
+            const int width = c.mode == 2 ? 512 : 256;
+            ZEB_Surface texture(width, 256), out(W, H);
+            Fill(texture, 0x123456);
+            texture.pixels[c.row * width + c.column] = texel;
+            ZEB_FDGrid grid;
+            SetAll(grid, c.U, c.V, c.S);
+            if (c.mode == 0) grid.DrawSigned(out.pixels, texture.pixels);
+            if (c.mode == 1) grid.DrawAdditive(out.pixels, texture.pixels);
+            if (c.mode == 2) grid.DrawAdditiveHalfColumns(out.pixels, texture.pixels);
+            EXPECT_TRUE(SurfaceEquals(c.what, out, std::vector<uint32_t>(W * H, c.want)))
+                << c.what << " at " << VectorLevelName(level);
+        }
 }
 
 TEST(FDBoxes, CameraBuildsItsScreenBasisAndKeepsItForAVerticalLook)

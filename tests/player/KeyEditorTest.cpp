@@ -10,11 +10,14 @@
 #include "functions/ZEB_FnctKeys.h"
 #include "music/Mp3Fixture.h"
 #include "player/PlayerFixture.h"
+#include "player/ZEB_KeyCurves.h"
 #include "player/ZEB_LiveReload.h"
 #include "player/ZEB_Overlay.h"
+#include "player/ZEB_TimelineView.h"
 #include "player/ZEB_Transport.h"
 #include "support/TestFiles.h"
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -299,18 +302,21 @@ TEST_F(KeyEditorTest, TheViewShowsTheColumnsAndTheCurrentRow)
     SeekToRow(3 * 64);
     Press({"2"});
     editor->Draw(pixels.data(), 512, 256, transport->Now());
-    // The current row in its own ink, the view on the right and below the overlay's first rows.
-    int leftmost = 512, top = 256, current = 0;
+    // The current row in its own ink, the view on the right, below the overlay's
+    // first rows and above the timeline's quarter.
+    int leftmost = 512, top = 256, bottom = 0, current = 0;
     for (int y = 0; y < 256; ++y)
         for (int x = 0; x < 512; ++x) {
             const uint32_t p = pixels[y * 512 + x];
             if (p == 0x808080) continue;
             leftmost = std::min(leftmost, x);
             top = std::min(top, y);
+            bottom = std::max(bottom, y);
             current += p == ZEB_KeyEditor::CurrentInk;
         }
     EXPECT_GT(leftmost, 512 / 4);
     EXPECT_GE(top, 4 * OverlayRowHeight);
+    EXPECT_LT(bottom, 256 - 256 / 4) << "above the timeline";
     EXPECT_GT(current, 50);
 }
 
@@ -361,9 +367,50 @@ TEST_F(KeyEditorTest, QuotedNamesWithSpacesAreWatched)
     EXPECT_EQ(NextCheck(reload, clock), ZEB_LiveReload::Step::Clean) << reload.Report();
 }
 
+// In the timeline, the lane of a line that uses a keys function shows its curve:
+// cam.keys steps from 1 to 4 at 3:0 (12 s at 120 BPM), so the curve runs along the
+// lane's bottom row to there and along its top row after.
+TEST_F(KeyEditorTest, TimelineLanesShowTheCurvesOfTheirKeys)
+{
+    std::ofstream("lanes.txt") << "[ZEB_FX_Generator]\nZEB_BoxClearSurface clear\n[/ZEB_FX_Generator]\n"
+                                  "[ZEB_Fonction]\nZEB_FnctSin on 0 0 0 1\nZEB_FnctKeys cam \"cam.keys\"\n"
+                                  "[/ZEB_Fonction]\n[ZEB_Surface]\n[/ZEB_Surface]\n"
+                                  "[CABLAGE]\nclear OUT on on\nclear OUT on on cam\n[/CABLAGE]\n";
+    ZEB_DemoEngine lanes;
+    ASSERT_EQ(lanes.LoadScript("lanes.txt"), 0);
+    const ZEB_Timeline timeline = EvaluateTimeline(lanes, 20.0);
+    ASSERT_EQ(timeline.lanes.size(), 2u);
+    const ZEB_TimelineArea area{0, 128, 512, 128};
+    const ZEB_TimelineLook look;
+    std::vector<uint32_t> pixels(512 * 256, 0);
+    DrawKeyCurves(pixels.data(), 512, 256, area, timeline, look, lanes, 1);
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), KeyCurveInk), 0)
+        << "its lane left to the selected line's curves";
+
+    DrawKeyCurves(pixels.data(), 512, 256, area, timeline, look, lanes, -1);
+    int top = 0, bottom = 0;
+    ASSERT_TRUE(TimelineLaneRows(area, timeline, look, 1, &top, &bottom));
+    int low = 0, high = 0;
+    for (int x = 0; x < 512; ++x) {
+        int drawn = -1, count = 0;
+        for (int y = 0; y < 256; ++y) {
+            if (pixels[y * 512 + x] != KeyCurveInk) continue;
+            drawn = y;
+            ++count;
+        }
+        ASSERT_EQ(count, 1) << "column " << x;
+        const bool after = TimelineTickAt(area, timeline, look, x) >= 12 * TicksPerSecond;
+        EXPECT_EQ(drawn, after ? top : bottom - 1) << "column " << x;
+        (after ? high : low) += 1;
+    }
+    EXPECT_GT(low, 0);
+    EXPECT_GT(high, 0);
+}
+
 // The whole author mode: paused at pattern 2, K, 0.75 and Enter; the file holds
 // the key with its comment, standard error says so, and the next frame shows the
-// value (a fader darkens by it).
+// value (a fader darkens by it). The key also opens the fader's gates from 2:0 on,
+// and the timeline, shown, gets the bars of that at once.
 TEST_F(PlayerTest, TheAuthorModesEditorSetsAKeySeenOnTheNextFrame)
 {
     std::ofstream("script.txt") << "[ZEB_FX_Generator]\nZEB_BoxCopier copy\nZEB_BoxFader dim sub\n"
@@ -371,7 +418,7 @@ TEST_F(PlayerTest, TheAuthorModesEditorSetsAKeySeenOnTheNextFrame)
                                    "[ZEB_Fonction]\nZEB_FnctSin on 0 0 0 1\nZEB_FnctKeys level \"level.keys\"\n"
                                    "[/ZEB_Fonction]\n"
                                    "[ZEB_Surface]\nZEB_Picture pic \"start.jpg\"\n[/ZEB_Surface]\n"
-                                   "[CABLAGE]\ncopy OUT pic on on\ndim OUT level on on\n[/CABLAGE]\n";
+                                   "[CABLAGE]\ncopy OUT pic on on\ndim OUT level level level\n[/CABLAGE]\n";
     std::ofstream("level.keys") << "# how dark\n0:0 0\n";
     const std::vector<uint32_t> picture = StartPixels();
     std::vector<uint32_t> darkened = picture;
@@ -383,14 +430,28 @@ TEST_F(PlayerTest, TheAuthorModesEditorSetsAKeySeenOnTheNextFrame)
         }
         pixel = result;
     }
-    enum class Step { Paused, Typed, Done };
-    Step step = Step::Paused;
+    // A pixel in the middle rows of the fader's lane, late in the demo, away from
+    // the playhead and the curves along the lane's edges.
+    ZEB_DemoEngine lanes;
+    ASSERT_EQ(lanes.LoadScript("script.txt"), 0);
+    const ZEB_Timeline timeline = EvaluateTimeline(lanes, DefaultDemoSeconds);
+    int top = 0, bottom = 0;
+    ASSERT_TRUE(TimelineLaneRows(ZEB_TimelineView::AreaFor(512, 256), timeline, ZEB_TimelineLook{}, 1, &top, &bottom));
+    const size_t lanePixel = static_cast<size_t>((top + bottom) / 2) * 512 + 400;
+
+    enum class Step { Start, TimelineShown, Typed, Done };
+    Step step = Step::Start;
     bool sawPicture = false, sawDarkened = false;
+    uint32_t laneBefore = 0, laneAfter = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     platform->onShow = [&] {
         const bool isPicture = std::equal(picture.begin(), picture.end(), ScreenSurface->pixels);
-        if (step == Step::Paused && isPicture) {
+        if (step == Step::Start && isPicture) {
             sawPicture = true;
+            platform->events.push_back(KeyPress(DisplayKey::T));
+            step = Step::TimelineShown;
+        } else if (step == Step::TimelineShown) {
+            laneBefore = FramePicture.pixels[lanePixel];
             // Paused, then to row 0 of pattern 2 by the transport's keys.
             for (DisplayKey key : {DisplayKey::P, DisplayKey::PageDown, DisplayKey::PageUp, DisplayKey::K,
                                    DisplayKey::Digit0, DisplayKey::Period, DisplayKey::Digit7, DisplayKey::Digit5,
@@ -399,6 +460,7 @@ TEST_F(PlayerTest, TheAuthorModesEditorSetsAKeySeenOnTheNextFrame)
             step = Step::Typed;
         } else if (step == Step::Typed && std::equal(darkened.begin(), darkened.end(), ScreenSurface->pixels)) {
             sawDarkened = true;
+            laneAfter = FramePicture.pixels[lanePixel];
             platform->events.push_back(KeyPress(DisplayKey::Escape));
             step = Step::Done;
         }
@@ -417,6 +479,7 @@ TEST_F(PlayerTest, TheAuthorModesEditorSetsAKeySeenOnTheNextFrame)
     EXPECT_TRUE(sawDarkened) << errors;
     EXPECT_EQ(ReadText("level.keys"), "# how dark\n0:0 0\n2:0 0.75\n");
     EXPECT_NE(errors.find("zebplayer: level.keys: 2:0 0.75 step\n"), std::string::npos) << errors;
+    EXPECT_NE(laneBefore, laneAfter) << "the fader's lane has no bars for the new key";
 }
 
 } // namespace

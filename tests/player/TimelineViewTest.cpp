@@ -48,7 +48,7 @@ protected:
         log = std::tmpfile();
         transport->SetLog(log);
         view.Rebuild(*engine, LastTick, transport->Now());
-        view.HandleKey(DisplayKey::T, *engine);
+        view.HandleKey(DisplayKey::T, *engine, *transport);
     }
     void TearDown() override
     {
@@ -127,7 +127,7 @@ TEST_F(TimelineView, AClickSeeksToTheTimeUnderItAndLogsTheMove)
     }
     // Above the bottom quarter the pointer is not the timeline's, nor when it is hidden.
     EXPECT_FALSE(Pointer(DisplayPointer::Press, 256, 191));
-    view.HandleKey(DisplayKey::T, *engine);
+    view.HandleKey(DisplayKey::T, *engine, *transport);
     EXPECT_FALSE(Pointer(DisplayPointer::Press, 256, 250));
     EXPECT_EQ(transport->Now(), 1500);
     EXPECT_TRUE(Logged().empty());
@@ -173,12 +173,12 @@ TEST_F(TimelineView, LanesSelectMuteAndSoloLinesThatSurviveAReload)
     // Three lanes share rows 192 to 255: 21 or 22 rows each.
     Pointer(DisplayPointer::Press, 10, 192 + 30);
     EXPECT_EQ(view.Selected(), 1);
-    view.HandleKey(DisplayKey::RightBracket, *engine);
+    view.HandleKey(DisplayKey::RightBracket, *engine, *transport);
     EXPECT_EQ(view.Selected(), 2);
-    view.HandleKey(DisplayKey::RightBracket, *engine);
+    view.HandleKey(DisplayKey::RightBracket, *engine, *transport);
     EXPECT_EQ(view.Selected(), 2) << "the last line stays";
-    view.HandleKey(DisplayKey::LeftBracket, *engine);
-    view.HandleKey(DisplayKey::LeftBracket, *engine);
+    view.HandleKey(DisplayKey::LeftBracket, *engine, *transport);
+    view.HandleKey(DisplayKey::LeftBracket, *engine, *transport);
     EXPECT_EQ(view.Selected(), 0);
 
     const auto runs = [](const ZEB_DemoEngine& e) {
@@ -186,25 +186,28 @@ TEST_F(TimelineView, LanesSelectMuteAndSoloLinesThatSurviveAReload)
         for (int i = 0; i < e.WiringLineCount(); ++i) lines.push_back(e.WiringLine(i).runs);
         return lines;
     };
-    view.HandleKey(DisplayKey::M, *engine);
+    view.HandleKey(DisplayKey::M, *engine, *transport);
     EXPECT_EQ(runs(*engine), (std::vector<bool>{false, true, true}));
-    view.HandleKey(DisplayKey::RightBracket, *engine);
-    view.HandleKey(DisplayKey::S, *engine);
+    view.HandleKey(DisplayKey::RightBracket, *engine, *transport);
+    view.HandleKey(DisplayKey::S, *engine, *transport);
     EXPECT_EQ(runs(*engine), (std::vector<bool>{false, true, false}));
     EXPECT_EQ(view.Switches().muted, std::vector<int>{14});
     EXPECT_EQ(view.Switches().soloed, std::vector<int>{15});
 
-    // A reload's engine gets them, and the same line stays selected.
+    // A reload's engine gets them at once, also with the timeline hidden, and the
+    // same line stays selected once the lanes are shown again.
+    view.HandleKey(DisplayKey::T, *engine, *transport);
     std::unique_ptr<ZEB_DemoEngine> reloaded = Load();
     reloaded->TakeOver(*engine);
     view.Rebuild(*reloaded, LastTick, transport->Now());
     EXPECT_EQ(runs(*reloaded), (std::vector<bool>{false, true, false}));
+    view.HandleKey(DisplayKey::T, *reloaded, *transport);
     EXPECT_EQ(view.Selected(), 1);
     std::ifstream in(script);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), ThreeLines) << "the script is never written";
-    view.HandleKey(DisplayKey::S, *reloaded);
-    view.HandleKey(DisplayKey::LeftBracket, *reloaded);
-    view.HandleKey(DisplayKey::M, *reloaded);
+    view.HandleKey(DisplayKey::S, *reloaded, *transport);
+    view.HandleKey(DisplayKey::LeftBracket, *reloaded, *transport);
+    view.HandleKey(DisplayKey::M, *reloaded, *transport);
     EXPECT_EQ(runs(*reloaded), (std::vector<bool>{true, true, true}));
     engine = std::move(reloaded);
 }
@@ -224,8 +227,8 @@ TEST_F(TimelineView, DrawsInTheBottomQuarterWithTheSelectedLinesValuesAbove)
 
     // With a line selected, its box and its two parameters stand in the three rows
     // of text above the lanes; the functions keep the values of the frame.
-    view.HandleKey(DisplayKey::RightBracket, *engine);
-    view.HandleKey(DisplayKey::RightBracket, *engine);
+    view.HandleKey(DisplayKey::RightBracket, *engine, *transport);
+    view.HandleKey(DisplayKey::RightBracket, *engine, *transport);
     engine->UpdateFunctionsAt(100);
     const float early = engine->Function(1)->GetValue();
     std::fill(pixels.begin(), pixels.end(), 0x123456);
@@ -236,7 +239,7 @@ TEST_F(TimelineView, DrawsInTheBottomQuarterWithTheSelectedLinesValuesAbove)
         EXPECT_EQ(changed, y >= 192 - 3 * 9) << "row " << y;
     }
     EXPECT_EQ(engine->Function(1)->GetValue(), early);
-    view.HandleKey(DisplayKey::T, *engine);
+    view.HandleKey(DisplayKey::T, *engine, *transport);
     std::fill(pixels.begin(), pixels.end(), 0x123456);
     view.Draw(pixels.data(), Width, Height, *transport, *engine);
     EXPECT_EQ(pixels, std::vector<uint32_t>(Width * Height, 0x123456)) << "hidden";

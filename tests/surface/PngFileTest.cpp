@@ -83,8 +83,7 @@ TEST_F(PngFile, TheSamePicturesGiveTheSameBytes)
     ZEB_Surface frame(512, 256), other(37, 5);
     FillScrambled(&frame);
     FillScrambled(&other);
-    const std::string first = folder + "/first.png", between = folder + "/between.png",
-                      again = folder + "/again.png";
+    const std::string first = folder + "/first.png", between = folder + "/between.png", again = folder + "/again.png";
     ASSERT_EQ(WritePng(first.c_str(), frame), 0);
     ASSERT_EQ(WritePng(between.c_str(), other), 0);
     ASSERT_EQ(WritePng(again.c_str(), frame), 0);

@@ -343,8 +343,12 @@ void RadialSmearByDefinition(std::vector<uint32_t>& px, int cx, int cy)
             const int y = cy + sy * dy;
             for (int dx = 1; dx <= columns; ++dx) {
                 const int x = cx + sx * dx;
-                if (dx < dy) at(x, y) = wedge(static_cast<uint32_t>((dx << 16) / dy), at(x - sx, y - sy), at(x, y - sy), at(x, y));
-                if (dx > dy) at(x, y) = wedge(static_cast<uint32_t>((dy << 16) / dx), at(x - sx, y - sy), at(x - sx, y), at(x, y));
+                if (dx < dy)
+                    at(x, y) = wedge(static_cast<uint32_t>((dx << 16) / dy), at(x - sx, y - sy), at(x, y - sy),
+                                     at(x, y));
+                if (dx > dy)
+                    at(x, y) = wedge(static_cast<uint32_t>((dy << 16) / dx), at(x - sx, y - sy), at(x - sx, y),
+                                     at(x, y));
             }
         }
     }
@@ -356,7 +360,9 @@ TEST(SurfaceDrawing, RadialSmearFollowsItsDefinitionForEveryCentre)
 {
     // Centres in the middle, near each edge and in the corners: every wedge from one
     // pixel wide to the whole width, and every divisor from 1 to 509, at every level.
-    const struct { int cx, cy; } centres[] = {{256, 128}, {2, 2}, {509, 253}, {2, 200}, {400, 2}, {300, 254}, {137, 61}};
+    const struct {
+        int cx, cy;
+    } centres[] = {{256, 128}, {2, 2}, {509, 253}, {2, 200}, {400, 2}, {300, 254}, {137, 61}};
     const VectorLevelRestorer restorer;
     for (const auto& c : centres) {
         ZEB_Surface source(512, 256);

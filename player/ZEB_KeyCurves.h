@@ -1,0 +1,20 @@
+// The keys functions in the timeline: in the lane of every wiring line shown, the
+// curve of each keys function the line uses, one sample per column across the
+// demo, drawn straight from the keys (no function is moved).
+#pragma once
+
+#include "engine/ZEB_Timeline.h"
+
+#include <cstdint>
+
+class ZEB_DemoEngine;
+
+// Cyan: it reads over the lanes' warm bars and over their dark gaps.
+constexpr uint32_t KeyCurveInk = 0x40FFFF;
+
+// Draws the curves into pixels (width x height, row stride width) over timeline
+// as drawn in area with look; the lane skipLane (-1 for none) is left alone. Each
+// curve fills its lane's height, from its lowest key's value at the bottom row to
+// its highest at the top. Allocates nothing.
+void DrawKeyCurves(uint32_t* pixels, int width, int height, const ZEB_TimelineArea& area, const ZEB_Timeline& timeline,
+                   const ZEB_TimelineLook& look, const ZEB_DemoEngine& engine, int skipLane);
