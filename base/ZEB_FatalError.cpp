@@ -9,10 +9,17 @@
 #include <utility>
 
 namespace {
-ZEB_ErrorPlace* currentPlace = nullptr;
-std::string lastReason;
-int captures = 0;
+// Each thread's own: a load beside the running engine keeps its places apart.
+thread_local ZEB_ErrorPlace* currentPlace = nullptr;
+thread_local std::string lastReason;
+thread_local int captures = 0;
+thread_local std::string lastFatalMessage;
 } // namespace
+
+const std::string& LastFatalMessage()
+{
+    return lastFatalMessage;
+}
 
 ZEB_ReasonCapture::ZEB_ReasonCapture()
 {
@@ -67,6 +74,7 @@ void FatalError(const char* format, ...)
     // The place of a failed load, once: after its reason, or with the message itself.
     if (currentPlace != nullptr && !currentPlace->reported)
         std::fprintf(stderr, "%s: %s\n", currentPlace->place.c_str(), message);
+    lastFatalMessage = message;
     std::printf("Error:%s\n", message);
     // Status 1, not 0: a fatal error is a failed run.
     EndProgram(1);

@@ -18,6 +18,8 @@ void InstallAllocationFailureHandler();
 [[noreturn]] void EndProgram(int status);
 using ZEB_EndHook = void (*)(int status);
 void SetEndHook(ZEB_EndHook hook);
+// The calling thread's last FatalError message ("" before any), for an end hook.
+const std::string& LastFatalMessage();
 // Ends a forked child that owns nothing of its parent: standard output and error
 // flushed, then _exit, so that neither the parent's exit handlers nor a
 // sanitizer's leak report run in it. Also its end hook, for its fatal errors.
@@ -26,7 +28,8 @@ void SetEndHook(ZEB_EndHook hook);
 // Where a load is reading, for our own diagnostics on standard error: while one
 // lives, ReportReason lines begin with it ("demo.txt:12: surface 'Logo'
 // (ZEB_Picture): "), and so does a FatalError's message repeated there when no
-// reason was reported under it (or under a place inside it). The innermost one counts; they nest like scopes.
+// reason was reported under it (or under a place inside it). The innermost one counts; they nest like scopes,
+// each thread's apart.
 class ZEB_ErrorPlace {
 public:
     explicit ZEB_ErrorPlace(std::string place);

@@ -4,12 +4,33 @@
 #include <random>
 
 namespace {
+thread_local std::minstd_rand* ownSequence = nullptr;
+
 std::minstd_rand& Generator()
 {
     static std::minstd_rand generator(1);
-    return generator;
+    return ownSequence != nullptr ? *ownSequence : generator;
+}
+
+std::minstd_rand& ProgramSequence()
+{
+    std::minstd_rand* own = ownSequence;
+    ownSequence = nullptr;
+    std::minstd_rand& program = Generator();
+    ownSequence = own;
+    return program;
 }
 } // namespace
+
+void RandomUseOwnSequence(std::minstd_rand* own)
+{
+    ownSequence = own;
+}
+
+void RandomTakeOver(const std::minstd_rand& own)
+{
+    ProgramSequence() = own;
+}
 
 int RandomDraw()
 {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <random>
 
 // Next draw, an integer from 1 to 2^31 - 2.
 int RandomDraw();
@@ -12,3 +13,10 @@ int RandomDraw();
 // Puts the sequence back to its start: before each script load (the boxes'
 // shared state is reset then), and in tests.
 void RandomReset();
+
+// A thread that builds an engine beside the running one (the author mode's
+// reload) draws from a sequence of its own while one is set (null: the
+// program-wide one again); every other thread keeps the program-wide sequence.
+// RandomTakeOver has the program-wide sequence go on from where such a one stands.
+void RandomUseOwnSequence(std::minstd_rand* own);
+void RandomTakeOver(const std::minstd_rand& own);

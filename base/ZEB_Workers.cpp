@@ -138,8 +138,18 @@ int DefaultWorkerThreads()
     return std::min(AvailableCores(), MaxDefaultWorkerThreads);
 }
 
+namespace {
+thread_local bool workingAlone = false;
+} // namespace
+
+void WorkAloneOnThisThread(bool alone)
+{
+    workingAlone = alone;
+}
+
 int WorkerThreads()
 {
+    if (workingAlone) return 1;
     if (count == 0) count = DefaultWorkerThreads();
     return count;
 }

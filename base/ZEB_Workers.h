@@ -43,6 +43,9 @@ int WorkerThreads();
 void SetWorkerThreads(int count);
 // Starts the threads for the current count (a load step; cheap when they run).
 void StartWorkerThreads();
+// On a thread other than the main one (the author mode's reload, loading beside the
+// running engine), the loops below run on that thread alone while set.
+void WorkAloneOnThisThread(bool alone);
 
 // Busy machine: a thread that waited for a core this share of its time since the
 // last look (BusyCheckInterval) runs its loops alone until the share falls below

@@ -2,6 +2,7 @@
 // (view matrix, projection, depth sort, one draw per face). Parameters 0-5 eye and
 // target, 6 and 7 gates; input 0 is the reflection picture of the textured mode.
 #include "boxes/ZEB_BoxObjet3D.h"
+#include "boxes/ZEB_SharedBoxState.h"
 
 #include "base/ZEB_FatalError.h"
 #include "base/ZEB_Files.h"
@@ -19,7 +20,14 @@
 
 namespace {
 
-ZEB_Vec3 sharedLastDirection = ZEB_BoxObjet3D::FirstDirection;
+ZEB_Vec3 programLastDirection = ZEB_BoxObjet3D::FirstDirection;
+
+// The calling thread's: its own while it builds an engine beside the running one.
+ZEB_Vec3& SharedLastDirection()
+{
+    ZEB_SharedBoxState* own = OwnSharedBoxState();
+    return own != nullptr ? own->lastDirection : programLastDirection;
+}
 
 // Malformed object files end the process with status 1 and nothing on standard
 // output; standard error says which file and why.
@@ -77,12 +85,12 @@ constexpr uint16_t LongIndexMark = 0xFF00;
 
 ZEB_Vec3 ZEB_BoxObjet3D::LastDirection()
 {
-    return sharedLastDirection;
+    return SharedLastDirection();
 }
 
 void ZEB_BoxObjet3D::SetLastDirection(ZEB_Vec3 direction)
 {
-    sharedLastDirection = direction;
+    SharedLastDirection() = direction;
 }
 
 int ZEB_BoxObjet3D::ReadParameters(const char* text)
@@ -271,9 +279,9 @@ void ZEB_BoxObjet3D::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Su
     ZEB_Vec3 direction;
     if (length != 0.0f) {
         direction = {d.x / length, d.y / length, d.z / length};
-        sharedLastDirection = direction;
+        SharedLastDirection() = direction;
     } else {
-        direction = sharedLastDirection;
+        direction = SharedLastDirection();
     }
     const Matrix matrix = BuildViewMatrix(direction, 0.0);
 

@@ -5,6 +5,7 @@
 
 #include "boxes/ZEB_FDFloor.h"
 #include "boxes/ZEB_FDLoops.h"
+#include "boxes/ZEB_SharedBoxState.h"
 
 #include "base/ZEB_CodeCopy.h"
 #include "base/ZEB_Math.h"
@@ -21,19 +22,22 @@ constexpr int TextureSize = 256;
 ZEB_FDCamera& FDPlanCamera()
 {
     static ZEB_FDCamera camera;
-    return camera;
+    ZEB_SharedBoxState* own = OwnSharedBoxState();
+    return own != nullptr ? own->planCamera : camera;
 }
 
 ZEB_FDCamera& FDBouleCamera()
 {
     static ZEB_FDCamera camera;
-    return camera;
+    ZEB_SharedBoxState* own = OwnSharedBoxState();
+    return own != nullptr ? own->bouleCamera : camera;
 }
 
 ZEB_FDCamera& FDVoxelCamera()
 {
     static ZEB_FDCamera camera;
-    return camera;
+    ZEB_SharedBoxState* own = OwnSharedBoxState();
+    return own != nullptr ? own->voxelCamera : camera;
 }
 
 // ---------------------------------------------------------------------------

@@ -144,19 +144,24 @@ void DisplayClose(DisplayContext* display)
 void DisplayPresent(DisplayContext* display, const DisplayPicture* picture)
 {
     if (display == nullptr || picture == nullptr || picture->pixels == nullptr) return;
-    DisplayRect target;
-    if (display->mode == DisplayMode::FullScreen) {
-        target = FullScreenTarget(display->modeWidth, display->modeHeight, picture->verticalScale);
-    } else if (display->mode == DisplayMode::Desktop) {
-        display->platform->InnerSize(&target.width, &target.height);
-    } else {
-        return;
-    }
+    const DisplayRect target = DisplayTarget(display, picture->verticalScale);
+    if (display->mode == DisplayMode::None) return;
     display->pacer.Wait(display->platform);
     display->platform->Show(*picture, target);
     display->shownAt = target;
     display->shownWidth = static_cast<int>(picture->width & 0xFFFF);
     display->shownHeight = static_cast<int>(picture->height & 0xFFFF);
+}
+
+DisplayRect DisplayTarget(DisplayContext* display, uint32_t verticalScale)
+{
+    DisplayRect target;
+    if (display == nullptr) return target;
+    if (display->mode == DisplayMode::FullScreen)
+        target = FullScreenTarget(display->modeWidth, display->modeHeight, verticalScale);
+    else if (display->mode == DisplayMode::Desktop)
+        display->platform->InnerSize(&target.width, &target.height);
+    return target;
 }
 
 int DisplayPollEvent(DisplayContext* display)

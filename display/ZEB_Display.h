@@ -161,6 +161,9 @@ DisplayContext* DisplayOpen(int width, int height, bool window = false);
 void DisplayClose(DisplayContext* display);
 // Shows one frame, scaled to the full screen or to the window's current inner size.
 void DisplayPresent(DisplayContext* display, const DisplayPicture* picture);
+// Where the next frame of that shape goes: the full screen's rectangle or the
+// window's inner size; empty while nothing is open.
+DisplayRect DisplayTarget(DisplayContext* display, uint32_t verticalScale);
 // Handles at most one event. 0: stop the run; -1: go on. F or Space switch modes;
 // Escape stops; a left click stops in full screen only; the close button and a quit
 // stop. Key repeats and releases do nothing. Other key presses are kept for

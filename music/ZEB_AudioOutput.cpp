@@ -78,13 +78,18 @@ void AudioThread(AudioOutput* output)
         }
         request.buffer = output->fillBuffer;
         const int frames = output->fill(&request, output->userData);
+        if (frames < request.framesWanted) output->streamEnded = true;
         if (frames <= 0) {
             if (!output->holdAtEnd) break; // the stream is over; what is queued plays out
             output->holdRequested = true;
             continue;
         }
         request.framesPlayed += static_cast<uint64_t>(frames);
-        output->device->Write(output->fillBuffer, frames);
+        {
+            std::lock_guard<std::mutex> lock(output->deviceLock);
+            output->device->Write(output->fillBuffer, frames);
+            output->framesWritten += static_cast<uint64_t>(frames);
+        }
         // The buffer queued before this one has played once only this one is left.
         if (output->inFlightFrames >= 0) output->device->WaitQueuedAtMost(frames);
         output->inFlightFrames = frames;
@@ -109,8 +114,22 @@ bool AudioHold(AudioOutput* output)
 
 void AudioRelease(AudioOutput* output)
 {
+    output->streamEnded = false;
     output->holdRequested = false;
     output->holdRequested.notify_all();
+}
+
+bool AudioHeardFrames(AudioOutput* output, uint64_t* frames)
+{
+    if (output == nullptr || !output->thread || output->holdRequested || output->held || output->streamEnded)
+        return false;
+    std::lock_guard<std::mutex> lock(output->deviceLock);
+    if (output->device == nullptr) return false;
+    const int64_t queued = output->device->QueuedFrames();
+    if (queued < 0) return false;
+    const uint64_t written = output->framesWritten;
+    *frames = static_cast<uint64_t>(queued) >= written ? 0 : written - static_cast<uint64_t>(queued);
+    return true;
 }
 
 void AudioThreadCleanup(AudioOutput* output)
@@ -122,6 +141,7 @@ void AudioThreadCleanup(AudioOutput* output)
     output->fillBuffer = nullptr;
     output->otherBuffer = nullptr;
     if (output->device != nullptr) {
+        std::lock_guard<std::mutex> lock(output->deviceLock);
         output->device->Close();
         delete output->device;
         output->device = nullptr;

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <thread>
 
 // What the audio thread hands to the fill operation each time.
@@ -39,6 +40,9 @@ public:
     // Drops the frames still queued, so that the next Write is heard at once. May be
     // called from another thread while the audio thread writes or waits.
     virtual void Drop() = 0;
+    // Frames written and not yet heard, or -1 when the device cannot tell. May be
+    // called from another thread while the audio thread writes or waits.
+    virtual int64_t QueuedFrames() { return -1; }
 };
 
 // Makes a device for one output; null when none can be made. Outputs use the one
@@ -70,6 +74,14 @@ struct AudioOutput {
     // Set: at the end of the stream the thread holds itself instead of ending, so
     // that moving the stream back plays again (the author mode).
     std::atomic<bool> holdAtEnd{false};
+    // Frames handed to the device since it opened. The lock is held around each
+    // Write with its count and around the device's release, so that a reader on
+    // another thread takes the count and the device's queue as one, and never
+    // meets a released device. Nothing else waits for it.
+    uint64_t framesWritten = 0;
+    std::mutex deviceLock;
+    // Set once a fill came back short (the stream is over) until the next release.
+    std::atomic<bool> streamEnded{false};
 };
 
 // Starts an output on the installed backend and waits until its thread reports.
@@ -85,6 +97,10 @@ void AudioStop(AudioOutput* output);
 bool AudioHold(AudioOutput* output);
 // Lets a held thread fill again; its next buffer is heard at once.
 void AudioRelease(AudioOutput* output);
+// Frames of what the thread wrote that have been heard so far: framesWritten less
+// the device's queue. False when nothing is playing (not started, held, the stream
+// over) or the device cannot tell.
+bool AudioHeardFrames(AudioOutput* output, uint64_t* frames);
 
 // Body of the audio thread, and its release step.
 void AudioThread(AudioOutput* output);

@@ -72,6 +72,13 @@ public:
         if (device != 0) SDL_ClearQueuedAudio(device);
     }
 
+    int64_t QueuedFrames() override
+    {
+        if (device == 0 || !playing) return -1;
+        // SDL's own buffer, out of the queue and not yet heard, is half full on average.
+        return static_cast<int64_t>(SDL_GetQueuedAudioSize(device) / FrameBytes) + obtained.samples / 2;
+    }
+
     void Close() override
     {
         if (device != 0) SDL_CloseAudioDevice(device);

@@ -9,7 +9,9 @@
 
 #include <mpg123.h>
 
+#include <climits>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <string>
 
@@ -53,6 +55,8 @@ void MusicPlayMp3(const char* fileName, double bpm, int32_t fromTicks, bool seek
     }
     if (fromTicks != 0) MusicSeekStream(CurrentMusicPlayer, fromTicks);
     CurrentMusicPlayer->seekable = seekable;
+    CurrentMusicPlayer->anchorFrame = static_cast<uint64_t>(fromTicks < 0 ? 0 : fromTicks) * FramesPerTick;
+    CurrentMusicPlayer->anchorWritten = 0;
     if (MusicStartOutput(CurrentMusicPlayer) != 0) FatalError("AHI device init failed !");
     MusicStartTick = static_cast<int32_t>(static_cast<uint32_t>(TickCount()) - static_cast<uint32_t>(fromTicks));
 }
@@ -69,7 +73,25 @@ void MusicPlayFrom(int32_t ticks)
     if (player == nullptr || player->output == nullptr || !player->seekable) return;
     if (!AudioHold(player->output)) return;
     MusicSeekStream(player, ticks);
+    player->anchorFrame = static_cast<uint64_t>(ticks < 0 ? 0 : ticks) * FramesPerTick;
+    {
+        std::lock_guard<std::mutex> lock(player->output->deviceLock);
+        player->anchorWritten = player->output->framesWritten;
+    }
     AudioRelease(player->output);
+}
+
+bool MusicHeardTicks(int32_t* ticks)
+{
+    MusicPlayer* player = CurrentMusicPlayer;
+    uint64_t heard = 0;
+    if (player == nullptr || !AudioHeardFrames(player->output, &heard)) return false;
+    // Frames written before the last move were dropped, not heard.
+    const uint64_t sinceAnchor = heard > player->anchorWritten ? heard - player->anchorWritten : 0;
+    const uint64_t tick = (player->anchorFrame + sinceAnchor) / FramesPerTick;
+    if (tick > static_cast<uint64_t>(INT32_MAX)) return false;
+    *ticks = static_cast<int32_t>(tick);
+    return true;
 }
 
 bool MusicSeekStream(MusicPlayer* player, int32_t ticks)
@@ -231,6 +253,7 @@ ZEB_Soundtrack* Mp3Soundtrack()
         void Stop() override { MusicStop(); }
         void Pause() override { MusicPause(); }
         void PlayFrom(int32_t ticks) override { MusicPlayFrom(ticks); }
+        bool HeardTicks(int32_t* ticks) override { return MusicHeardTicks(ticks); }
         double LengthSeconds() override { return choice.mp3 ? MusicLengthSeconds(choice.fileName.c_str()) : -1.0; }
         // As the audio thread would decode its first frames.
         std::string WhyNotPlayable() override

@@ -37,6 +37,10 @@ struct MusicPlayer {
     int16_t* rightPos = right;
     int remaining = 0;                      // samples per channel not yet handed out
     bool seekable = false;                  // started for MusicPause and MusicPlayFrom
+    // The stream frame the output's written frame anchorWritten came from: set at
+    // the start and at each MusicPlayFrom, by the main thread while the output holds.
+    uint64_t anchorFrame = 0;
+    uint64_t anchorWritten = 0;
 };
 
 // The player while music plays, null otherwise.
@@ -56,6 +60,9 @@ void MusicPlayMp3(const char* fileName, double bpm, int32_t fromTicks = 0, bool 
 // once, what was queued before dropped. The beat clock is the caller's.
 void MusicPause();
 void MusicPlayFrom(int32_t ticks);
+// The tick (1/50 s) of the stream heard now on CurrentMusicPlayer; false while
+// nothing plays (paused, the stream over, no output) or the device cannot tell.
+bool MusicHeardTicks(int32_t* ticks);
 // Stops and releases CurrentMusicPlayer, if any.
 void MusicStop();
 

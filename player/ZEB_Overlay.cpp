@@ -6,11 +6,10 @@
 #include "surface/ZEB_SmallFont.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <vector>
 
-const char* const OverlayKeyHelp = "P PAUSE  <- -> 1 S  PGUP PGDN PATTERN  HOME  UP DN ROW  I O L LOOP  K KEYS  TAB";
+const char* const OverlayKeyHelp = "P pause  <- -> 1 s  PgUp PgDn pattern  Home  Up Dn row  I O L loop  K keys  Tab";
 
 namespace {
 // A quarter of the brightness under the text, so it reads over any picture.
@@ -23,16 +22,35 @@ void DarkenBand(uint32_t* pixels, int width, int height, int top, int textWidth)
     }
 }
 
-// One text row at row index top (pixels), in capitals.
+// One text row at row index top (pixels), as written: names are case-sensitive.
 void DrawRow(uint32_t* pixels, int width, int height, int top, const std::string& text, uint32_t ink)
 {
-    std::string capitals = text;
-    for (char& c : capitals) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    const int textWidth = static_cast<int>(capitals.size()) * SmallAdvance;
+    const int textWidth = static_cast<int>(text.size()) * SmallAdvance;
     DarkenBand(pixels, width, height, top, textWidth);
-    DrawSmallText(pixels, width, height, 2, top + 1, capitals.c_str(), ink);
+    DrawSmallText(pixels, width, height, 2, top + 1, text.c_str(), ink);
 }
+
 } // namespace
+
+std::vector<std::string> WrapOverlayText(const std::string& text, size_t columns)
+{
+    std::vector<std::string> rows;
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        size_t piece = start;
+        while (end - piece > columns) {
+            size_t cut = text.rfind(' ', piece + columns);
+            if (cut == std::string::npos || cut <= piece) cut = piece + columns;
+            rows.push_back(text.substr(piece, cut - piece));
+            piece = cut;
+            while (piece < end && text[piece] == ' ') ++piece;
+        }
+        if (piece < end) rows.push_back(text.substr(piece, end - piece));
+        start = end + 1;
+    }
+    return rows;
+}
 
 int CostliestLines(const ZEB_LineProfile& profile, const ZEB_DemoEngine& engine, ZEB_OverlayLine lines[3])
 {
@@ -47,12 +65,25 @@ int CostliestLines(const ZEB_LineProfile& profile, const ZEB_DemoEngine& engine,
         }
         if (at < 3) order[at] = &line;
     }
+    int64_t wholeNs = 0;
+    for (const ZEB_LineCost& line : profile.lines) wholeNs += line.totalNs > 0 ? line.totalNs : 0;
     for (int i = 0; i < count; ++i) {
+        lines[i].share = wholeNs > 0 ? static_cast<double>(order[i]->totalNs) / static_cast<double>(wholeNs) : 0.0;
         lines[i].scriptLine = order[i]->scriptLine;
         lines[i].box = order[i]->box >= 0 && order[i]->box < engine.BoxCount() ? engine.BoxName(order[i]->box) : "?";
-        lines[i].ms = profile.frames > 0 ? static_cast<double>(order[i]->totalNs) * 1e-6 / static_cast<double>(profile.frames) : 0.0;
+        // The mean over the frames in which the line drew (its box's gates open):
+        // an effect seen for a moment costs what it costs while seen.
+        if (order[i]->drawnFrames > 0) lines[i].ms = order[i]->DrawnMeanMs();
+        else lines[i].ms = profile.frames > 0 ? static_cast<double>(order[i]->totalNs) * 1e-6 / static_cast<double>(profile.frames) : 0.0;
     }
     return count;
+}
+
+int OverlayScale(int targetWidth, int targetHeight)
+{
+    const int across = targetWidth / OverlayBaseWidth;
+    const int down = targetHeight / OverlayBaseHeight;
+    return std::max(1, std::min(across, down));
 }
 
 std::string OverlayTime(int32_t ticks)
@@ -66,11 +97,11 @@ std::string OverlayTime(int32_t ticks)
 void DrawOverlay(uint32_t* pixels, int width, int height, const ZEB_OverlayState& state)
 {
     char text[160];
-    std::snprintf(text, sizeof text, "%s  P%02d:%02d  %.0f FPS  %.1f MS%s", OverlayTime(state.ticks).c_str(),
-                  state.pattern, state.row, state.framesPerSecond, state.frameMs, state.paused ? "  PAUSED" : "");
+    std::snprintf(text, sizeof text, "%s  P%02d:%02d  %.0f fps  %.1f ms%s", OverlayTime(state.ticks).c_str(),
+                  state.pattern, state.row, state.framesPerSecond, state.frameMs, state.paused ? "  paused" : "");
     std::string first = text;
     if (state.loopIn >= 0 || state.loopOut >= 0) {
-        first += state.looping ? "  LOOP " : "  loop off ";
+        first += state.looping ? "  loop " : "  loop off ";
         first += state.loopIn >= 0 ? OverlayTime(state.loopIn) : "--";
         first += "-";
         first += state.loopOut >= 0 ? OverlayTime(state.loopOut) : "--";
@@ -80,20 +111,15 @@ void DrawOverlay(uint32_t* pixels, int width, int height, const ZEB_OverlayState
     for (int i = 0; i < state.costliestCount && i < 3; ++i) {
         top += OverlayRowHeight;
         const ZEB_OverlayLine& line = state.costliest[i];
-        std::snprintf(text, sizeof text, "LINE %d  %.40s  %.2f MS", line.scriptLine, line.box.c_str(), line.ms);
+        std::snprintf(text, sizeof text, "line %d  %.40s  %.2f ms  %.0f%%", line.scriptLine, line.box.c_str(), line.ms,
+                      line.share * 100.0);
         DrawRow(pixels, width, height, top, text, OverlayInk);
     }
-    // The error's lines, cut to the width, stand above the help line, as many as fit.
+    // The error's lines, wrapped to the width, stand above the help line, as many
+    // as fit below the rows above.
     const int helpTop = height - OverlayRowHeight;
-    std::vector<std::string> rows;
-    const size_t columns = static_cast<size_t>(width > 4 ? (width - 4) / SmallAdvance : 1);
-    for (size_t start = 0; start < state.error.size();) {
-        size_t end = state.error.find('\n', start);
-        if (end == std::string::npos) end = state.error.size();
-        for (size_t piece = start; piece < end; piece += columns)
-            rows.push_back(state.error.substr(piece, std::min(columns, end - piece)));
-        start = end + 1;
-    }
+    const size_t columns = static_cast<size_t>(width > 4 + SmallAdvance ? (width - 4) / SmallAdvance : 1);
+    const std::vector<std::string> rows = WrapOverlayText(state.error, columns);
     const int room = (helpTop - (top + OverlayRowHeight)) / OverlayRowHeight;
     const int shown = static_cast<int>(rows.size()) < room ? static_cast<int>(rows.size()) : room;
     for (int i = 0; i < shown; ++i)

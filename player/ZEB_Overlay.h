@@ -1,17 +1,20 @@
 // The author mode's overlay: where the demo is (mm:ss.cc, pattern:row), how fast it
 // runs (frames per second, this frame's ms), the three costliest wiring lines of the
-// last second, a reload's error and the keys, drawn in the small font over a copy
-// of the screen that only the display sees. Readable at 512 x 256: one text row
-// is 9 pixels, on a darkened band.
+// last second (ms per frame and their share of the whole), a reload's error or
+// warnings (wrapped) and the keys, drawn in the small font, upper and lower case as
+// written, over a copy of the screen that only the display sees. Readable at
+// 512 x 256: one text row is 9 pixels, on a darkened band.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct ZEB_OverlayLine {
     int scriptLine = 0;
     std::string box;
-    double ms = 0.0; // mean per frame over the last second
+    double ms = 0.0;    // mean per frame in which it drew, over the last second
+    double share = 0.0; // its part of all the lines' time then, 0 to 1
 };
 
 struct ZEB_OverlayState {
@@ -41,6 +44,19 @@ struct ZEB_LineProfile;
 // Up to three wiring lines of profile that cost most, costliest first, with the
 // mean ms per frame and the box name from engine; returns how many.
 int CostliestLines(const ZEB_LineProfile& profile, const ZEB_DemoEngine& engine, ZEB_OverlayLine lines[3]);
+
+// The overlay is laid out on a picture of at least 512 x 256 and shown magnified by
+// a whole factor: the largest that fits the target (the window or the full
+// screen's rectangle) OverlayScale times, at least 1. The author mode draws it on a
+// picture of the target's size divided by that factor, which the display then
+// shows at the factor, so its letters stay sharp and grow with the window.
+constexpr int OverlayBaseWidth = 512;
+constexpr int OverlayBaseHeight = 256;
+int OverlayScale(int targetWidth, int targetHeight);
+
+// The rows of text (lines separated by '\n') at most columns wide: each line
+// broken after the last space that fits, a word wider than a row cut.
+std::vector<std::string> WrapOverlayText(const std::string& text, size_t columns);
 
 // "mm:ss.cc" of ticks (1/50 s).
 std::string OverlayTime(int32_t ticks);

@@ -9,6 +9,8 @@
 #include "base/ZEB_Workers.h"
 #include "engine/ZEB_DemoEngine.h"
 #include "music/ZEB_Music.h"
+#include "boxes/ZEB_SharedBoxState.h"
+#include "player/ZEB_BackgroundLoad.h"
 #include "boxes/ZEB_NeighbourBlur.h"
 #include "player/ZEB_FrameShot.h"
 #include "player/ZEB_KeyEditor.h"
@@ -28,6 +30,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -42,21 +46,39 @@ constexpr int64_t IdleWaitNanoseconds = 50000000;
 void PresentScreen()
 {
     FramePicture.pixels = ScreenSurface->pixels;
+    FramePicture.width = ScreenWidth;
+    FramePicture.height = ScreenHeight;
+    FramePicture.bytesPerRow = ScreenWidth * 4;
     DisplayPresent(Display, &FramePicture);
 }
+
+// The end-to-end tests' hook: with this variable set, the fade holds the start
+// picture as it starts it until a stop event (Escape, a quit), and says once on
+// standard error that it is shown, so that a test looks at it without racing the
+// fade on a busy machine.
+constexpr const char* HoldStartPictureVariable = "ZEBPLAYER_HOLD_START_PICTURE";
 
 // Shows the start picture fading to black, then about 2.5 s of black. A stop
 // event ends the fade early only.
 void FadeStartPicture(const ZEB_Surface* startPicture)
 {
+    const bool hold = std::getenv(HoldStartPictureVariable) != nullptr;
     const int32_t startTick = TickCount();
     float level;
+    bool said = false;
     do {
-        const uint32_t ticks = static_cast<uint32_t>(TickCount()) - static_cast<uint32_t>(startTick);
+        const uint32_t ticks =
+            hold ? 0u : static_cast<uint32_t>(TickCount()) - static_cast<uint32_t>(startTick);
         level = StartFadeLevel(ticks);
         ScreenSurface->CopyFrom(startPicture);
         ScreenSurface->ScaleBrightness(StartFadeFactor(level));
         PresentScreen();
+        if (hold && !said) {
+            std::fprintf(stderr, "zebplayer: holding the start picture\n");
+            said = true;
+        }
+        // Held, the loop rests between two looks at the events.
+        if (hold) DisplayWaitEvent(Display, IdleWaitNanoseconds);
     } while (level > StartFadeEndLevel && DisplayPollEvent(Display) != 0);
 }
 
@@ -101,7 +123,10 @@ public:
     void Run()
     {
         for (;;) {
-            if (DisplayPollEvent(Display) == 0) return;
+            if (DisplayPollEvent(Display) == 0) {
+                ReportSoundDrift(true);
+                return;
+            }
             bool changed = false;
             bool control = false;
             const DisplayKey key = DisplayTakeKey(Display, &control);
@@ -127,9 +152,10 @@ public:
                 changed = transport.HandleKey(key);
             }
             for (DisplayPointer pointer; DisplayTakePointer(Display, &pointer);)
-                changed = view.HandlePointer(pointer, ScreenWidth, ScreenHeight, transport) || changed;
+                changed = view.HandlePointer(pointer, shownWidth, shownHeight, transport) || changed;
             changed = Reload() || changed;
             if (transport.BeforeFrame()) {
+                ReportSoundDrift();
                 const int64_t start = Display->platform->Nanoseconds();
                 DemoEngine->RenderFrame(ScreenSurface);
                 Measure(start, Display->platform->Nanoseconds());
@@ -143,31 +169,77 @@ public:
     }
 
 private:
-    // True when the overlay has something new to show.
+    // Each time the picture had to follow the sound, once: the moves of one
+    // dropout (the sound stands still for a while, the picture follows it tick by
+    // tick) add up to one line, said once the two have kept together for a second.
+    void ReportSoundDrift(bool ending = false)
+    {
+        const int32_t drift = transport.TakeSoundDrift();
+        const int32_t now = TickCount();
+        if (drift != 0) {
+            if (driftTicks == 0) driftAt = transport.Now() - drift;
+            driftTicks += drift;
+            lastDrift = now;
+            if (!ending) return;
+        }
+        if (driftTicks == 0) return;
+        if (!ending && static_cast<uint32_t>(now) - static_cast<uint32_t>(lastDrift) < TicksPerSecond) return;
+        std::fprintf(stderr, "zebplayer: at %s the sound was %d ms %s the picture; the picture follows it\n",
+                     OverlayTime(driftAt).c_str(), (driftTicks < 0 ? -driftTicks : driftTicks) * (1000 / TicksPerSecond),
+                     driftTicks < 0 ? "behind" : "ahead of");
+        driftTicks = 0;
+    }
+
+    // True when the overlay has something new to show. A clean change is loaded
+    // beside the playing engine (ZEB_BackgroundLoad) and takes over between two
+    // frames; one that comes while another loads is loaded after it.
     bool Reload()
     {
+        bool changed = false;
         switch (reload.Poll()) {
         case ZEB_LiveReload::Step::Clean:
             // A change made while it was checked is checked again, not loaded.
-            if (reload.StillAsChecked()) SwapIn();
-            return true;
+            if (reload.StillAsChecked()) loadWanted = true;
+            changed = true;
+            break;
         case ZEB_LiveReload::Step::Broken:
             error = reload.Report();
+            brokenSinceLoad = true;
+            std::fprintf(stderr, "zebplayer: the change is not loaded; the old script plays on:\n%s", error.c_str());
+            changed = true;
+            break;
+        default:
+            break;
+        }
+        if (loadWanted && load.Current() == ZEB_BackgroundLoad::State::Idle) {
+            loadWanted = false;
+            brokenSinceLoad = false;
+            longestGapNs = 0;
+            measuringGap = true;
+            load.Start();
+        }
+        switch (load.Current()) {
+        case ZEB_BackgroundLoad::State::Loaded:
+            TakeOver();
+            return true;
+        case ZEB_BackgroundLoad::State::Failed:
+            measuringGap = false;
+            error = load.TakeError();
             std::fprintf(stderr, "zebplayer: the change is not loaded; the old script plays on:\n%s", error.c_str());
             return true;
         default:
-            return false;
+            return changed;
         }
     }
 
-    // A new engine from the checked files, at the same demo time; the soundtrack
-    // plays on. Its loading is the only pause the frames see.
-    void SwapIn()
+    // The loaded engine takes over at the same demo time, between two frames; the
+    // soundtrack plays on.
+    void TakeOver()
     {
-        const auto started = std::chrono::steady_clock::now();
         ZEB_CheckProblem problem;
-        if (ReloadDemo(&problem) != 0) {
+        if (load.TakeOver(&problem) != 0) {
             error = FormatProblem(problem) + "\n";
+            measuringGap = false;
             return;
         }
         transport.SetEngine(DemoEngine);
@@ -178,13 +250,29 @@ private:
         profile.lines.clear();
         profile.Clear();
         costliestCount = 0;
-        error.clear();
+        // The loaded change's warnings stay on the overlay; a broken change checked
+        // since keeps its report.
+        loadedWarnings.clear();
+        if (!brokenSinceLoad) {
+            error = reload.Report();
+            loadedWarnings = error;
+        }
         reload.WatchLoaded();
-        const double ms =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-        std::fprintf(stderr, "zebplayer: reloaded %s in %.0f ms (checked in %.0f ms while it played)\n",
-                     DemoSettings().script.value.c_str(), ms, reload.CheckMilliseconds());
-        if (!reload.Report().empty()) std::fprintf(stderr, "zebplayer: with warnings:\n%s", reload.Report().c_str());
+        reportGap = true;
+    }
+
+    // Once the new engine's first frame is up: how long the reload took and the
+    // longest wait between two frames meanwhile.
+    void ReportReloaded()
+    {
+        if (!reportGap) return;
+        reportGap = false;
+        measuringGap = false;
+        std::fprintf(stderr,
+                     "zebplayer: reloaded %s in %.0f ms while it played (checked in %.0f ms); frames at most %.0f ms apart\n",
+                     DemoSettings().script.value.c_str(), reload.CheckMilliseconds() + load.LoadMilliseconds(),
+                     reload.CheckMilliseconds(), static_cast<double>(longestGapNs) * 1e-6);
+        if (!loadedWarnings.empty()) std::fprintf(stderr, "zebplayer: with warnings:\n%s", loadedWarnings.c_str());
     }
 
     // Frames per second and the costliest lines, once a second.
@@ -202,18 +290,47 @@ private:
 
     void Present()
     {
-        if (!overlay && !view.Visible()) {
-            PresentScreen();
-            return;
-        }
-        std::copy(ScreenSurface->pixels, ScreenSurface->pixels + shown.size(), shown.begin());
-        if (overlay) DrawOverlayState();
-        view.Draw(shown.data(), ScreenWidth, ScreenHeight, transport, *DemoEngine);
-        FramePicture.pixels = shown.data();
-        DisplayPresent(Display, &FramePicture);
+        const int64_t now = Display->platform->Nanoseconds();
+        if (measuringGap && lastPresentNs != 0) longestGapNs = std::max(longestGapNs, now - lastPresentNs);
+        lastPresentNs = now;
+        PresentWithOverlay();
+        ReportReloaded();
     }
 
-    void DrawOverlayState()
+    void PresentWithOverlay()
+    {
+        if (!overlay && !view.Visible()) {
+            PresentScreen();
+            shownWidth = ScreenWidth;
+            shownHeight = ScreenHeight;
+            return;
+        }
+        // The overlay's picture: the window's size over its whole magnification,
+        // remade only when that changes; the screen copied onto it pixel by pixel.
+        const DisplayRect target = DisplayTarget(Display, FramePicture.verticalScale);
+        const int scale = OverlayScale(target.width, target.height);
+        const int width = std::max(ScreenWidth, target.width / scale);
+        const int height = std::max(ScreenHeight, target.height / scale);
+        if (shown.size() != static_cast<size_t>(width) * static_cast<size_t>(height))
+            shown.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+        for (int y = 0; y < height; ++y) {
+            const uint32_t* from = ScreenSurface->pixels + static_cast<size_t>(y * ScreenHeight / height) * ScreenWidth;
+            uint32_t* to = shown.data() + static_cast<size_t>(y) * width;
+            for (int x = 0; x < width; ++x) to[x] = from[x * ScreenWidth / width];
+        }
+        if (overlay) DrawOverlayState(width, height);
+        view.Draw(shown.data(), width, height, transport, *DemoEngine);
+        FramePicture.pixels = shown.data();
+        FramePicture.width = static_cast<uint32_t>(width);
+        FramePicture.height = static_cast<uint32_t>(height);
+        FramePicture.bytesPerRow = static_cast<uint32_t>(width) * 4;
+        DisplayPresent(Display, &FramePicture);
+        // Pointer events come in pixels of the picture presented.
+        shownWidth = width;
+        shownHeight = height;
+    }
+
+    void DrawOverlayState(int width, int height)
     {
         ZEB_OverlayState state;
         state.ticks = transport.Now();
@@ -229,14 +346,24 @@ private:
         for (int i = 0; i < costliestCount; ++i) state.costliest[i] = costliest[i];
         state.costliestCount = costliestCount;
         state.error = error;
-        DrawOverlay(shown.data(), ScreenWidth, ScreenHeight, state);
-        editor.Draw(shown.data(), ScreenWidth, ScreenHeight, state.ticks);
+        DrawOverlay(shown.data(), width, height, state);
+        editor.Draw(shown.data(), width, height, state.ticks);
     }
 
     ZEB_Transport transport;
     ZEB_TimelineView view;
     ZEB_KeyEditor editor;
     ZEB_LiveReload reload;
+    ZEB_BackgroundLoad load;
+    bool loadWanted = false;      // a clean change waits for the load under way
+    bool brokenSinceLoad = false; // a broken change came after the load began
+    bool measuringGap = false;
+    bool reportGap = false;
+    int64_t lastPresentNs = 0;
+    int64_t longestGapNs = 0;
+    std::string loadedWarnings; // said after the reload's line
+    int shownWidth = ScreenWidth; // the picture last presented
+    int shownHeight = ScreenHeight;
     ZEB_LineProfile profile;
     std::vector<uint32_t> shown; // the screen with the overlay, for the display only
     std::string error;
@@ -248,7 +375,36 @@ private:
     ZEB_OverlayLine costliest[3];
     int costliestCount = 0;
     ZEB_Services plainServices; // as they were before the author mode timed the lines
+    // The picture's moves to follow the sound not yet said: in all, from when, and
+    // the tick of the last one.
+    int32_t driftTicks = 0;
+    int32_t driftAt = 0;
+    int32_t lastDrift = 0;
 };
+
+// Whether Engine.ini reads, asked of a child so that a file that does not read
+// ends only the child (the author mode's check then says why).
+bool SettingsRead()
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t pid = fork();
+    if (pid < 0) return true; // no child to ask: read it here, as a plain run does
+    if (pid == 0) {
+        ForgetPlayerObjects();
+        const int quiet = open("/dev/null", O_WRONLY);
+        if (quiet >= 0) {
+            dup2(quiet, STDOUT_FILENO);
+            dup2(quiet, STDERR_FILENO);
+        }
+        ReadDemoSettings();
+        _exit(0);
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 // The author mode's first loading: checked first, like a reload. A broken demo
 // leaves an empty engine (a black screen) and the report, to be fixed while the
@@ -298,6 +454,13 @@ int PlayerMain(const ZEB_PlayerOptions& options)
     opening.folder = options.demoFolder;
     opening.restartClock = false; // the wall clock counts from the program's start
     opening.loadScript = false;   // once the display gives the frame period, behind the start picture
+    // The author mode starts on any broken demo, black with its check's report
+    // until it is fixed: an Engine.ini that does not read or a Duration that is no
+    // length included.
+    if (options.edit) {
+        opening.settingsRead = SettingsRead;
+        opening.keepOnBadLength = true;
+    }
     ZEB_CheckProblem problem;
     if (OpenDemo(opening, &problem) != 0) {
         std::fprintf(stderr, "zebplayer: %s\n", FormatProblem(problem).c_str());
@@ -375,6 +538,8 @@ int PlayerMain(const ZEB_PlayerOptions& options)
     // demo time comes from the stopwatches.
     for (;;) {
         if (DisplayPollEvent(Display) == 0) break;
+        // The run's end moves with the demo's time when it follows the sound.
+        MoveDemoStopwatch(FollowSound(DemoEngine, Services().soundtrack));
         if (DemoEnded()) break;
         DemoEngine->RenderFrame(ScreenSurface);
         PresentScreen();

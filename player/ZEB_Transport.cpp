@@ -33,6 +33,18 @@ int32_t FirstTickOfRow(int64_t rowIndex)
     return -1;
 }
 
+int32_t FollowSound(ZEB_DemoEngine* engine, ZEB_Soundtrack* soundtrack)
+{
+    int32_t heard = 0;
+    if (soundtrack == nullptr || !soundtrack->HeardTicks(&heard)) return 0;
+    const int32_t apart =
+        static_cast<int32_t>(static_cast<uint32_t>(heard) - static_cast<uint32_t>(engine->TimeTicks()));
+    if (apart >= -MaxSoundDriftTicks && apart <= MaxSoundDriftTicks) return 0;
+    engine->SetTimeTicks(heard);
+    MusicStartTick = static_cast<int32_t>(static_cast<uint32_t>(TickCount()) - static_cast<uint32_t>(heard));
+    return apart;
+}
+
 ZEB_Transport::ZEB_Transport(ZEB_DemoEngine* engine, ZEB_Soundtrack* soundtrack, int32_t durationTicks)
     : engine(engine), soundtrack(soundtrack), durationTicks(durationTicks < 0 ? 0 : durationTicks)
 {
@@ -165,6 +177,7 @@ bool ZEB_Transport::HandleKey(DisplayKey key)
 bool ZEB_Transport::BeforeFrame()
 {
     if (!paused) {
+        if (const int32_t drift = FollowSound(engine, soundtrack)) soundDrift = drift;
         const int32_t now = engine->TimeTicks();
         if (looping && now >= loopOut) {
             Seek(loopIn);

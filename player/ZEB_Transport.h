@@ -21,6 +21,16 @@ int32_t FirstTickOfRow(int64_t rowIndex);
 // pattern x 64 + row of the beat clock ticks after its zero.
 int64_t RowIndexAt(int32_t ticks);
 
+// How far apart, in ticks, the sound heard and the picture's clock may drift
+// before the clock follows the sound: one frame.
+constexpr int32_t MaxSoundDriftTicks = 1;
+// When the sound heard and the engine's time are more than MaxSoundDriftTicks
+// apart (a dropout of the device, a device that plays fast or slow), moves the
+// engine's time and the beat clock to the sound's tick, as a seek does, the sound
+// left as it is. Returns the sound's tick less the picture's when it moved them,
+// else 0 (also without a soundtrack, or while none is heard).
+int32_t FollowSound(ZEB_DemoEngine* engine, ZEB_Soundtrack* soundtrack);
+
 class ZEB_Transport {
 public:
     // engine: started (StartSeekable); soundtrack: the installed one, or null.
@@ -69,10 +79,19 @@ public:
     // the current time; L the loop on and off.
     bool HandleKey(DisplayKey key);
 
-    // Call before each frame: wraps the loop, pauses at the end of the demo, and
-    // while paused holds the engine at the paused time. True when a frame must be
-    // rendered (running, or paused after a move).
+    // Call before each frame: keeps the picture with the sound (FollowSound),
+    // wraps the loop, pauses at the end of the demo, and while paused holds the
+    // engine at the paused time. True when a frame must be rendered (running, or
+    // paused after a move).
     bool BeforeFrame();
+    // The clock's last move to follow the sound (FollowSound's result), once; 0
+    // when there was none since the last call.
+    int32_t TakeSoundDrift()
+    {
+        const int32_t drift = soundDrift;
+        soundDrift = 0;
+        return drift;
+    }
     // Asks for one frame while paused (after a reload).
     void Redraw() { redraw = true; }
 
@@ -89,6 +108,7 @@ private:
     int32_t loopIn = -1;
     int32_t loopOut = -1;
     bool looping = false;
+    int32_t soundDrift = 0;
     bool scrubbing = false;
     std::FILE* log = nullptr;
 };

@@ -46,11 +46,19 @@ int OpenDemo(const ZEB_DemoOpening& opening, ZEB_CheckProblem* problem)
         return 1;
     }
     ResetProgramState(opening.restartClock);
-    OpenSettings = ReadDemoSettings();
+    if (opening.settingsRead == nullptr || opening.settingsRead()) {
+        OpenSettings = ReadDemoSettings();
+    } else {
+        OpenSettings = ZEB_DemoSettings();
+        OpenSettings.fileName = "Engine.ini";
+    }
     ChooseSoundtrack(OpenSettings);
     if (DemoLengthSeconds(OpenSettings, Services().soundtrack, &LengthSeconds, problem) != 0) {
-        CloseDemo();
-        return 1;
+        if (!opening.keepOnBadLength) {
+            CloseDemo();
+            return 1;
+        }
+        LengthSeconds = DefaultDemoSeconds;
     }
     ScreenSurface = new ZEB_Surface;
     char screenSize[] = "512 256";
@@ -114,35 +122,49 @@ bool DemoEnded()
     return DemoStopwatch != nullptr && DemoStopwatch->Elapsed() > LengthSeconds;
 }
 
-int ReloadDemo(ZEB_CheckProblem* problem)
+void MoveDemoStopwatch(int32_t ticks)
 {
-    ZEB_DemoSettings settings = ReadDemoSettings();
-    // Duration = music measures the new choice; the sound playing plays on.
-    ChooseSoundtrack(settings);
-    double seconds = DefaultDemoSeconds;
-    ZEB_DemoEngine* engine = nullptr;
-    if (DemoLengthSeconds(settings, Services().soundtrack, &seconds, problem) == 0) {
-        engine = new ZEB_DemoEngine;
-        const std::string& script = settings.script.value;
-        if (script.empty() || engine->LoadScript(script.c_str()) != 0) {
-            *problem = SettingProblem(settings, settings.script, ZEB_Severity::Error,
-                                      " = " + script + ": the script cannot be loaded");
-            delete engine;
-            engine = nullptr;
-        }
-    }
-    if (engine == nullptr) {
-        ChooseSoundtrack(OpenSettings);
+    if (DemoStopwatch == nullptr) return;
+    DemoStopwatch->startTick =
+        static_cast<int32_t>(static_cast<uint32_t>(DemoStopwatch->startTick) - static_cast<uint32_t>(ticks));
+}
+
+int LoadDemoBeside(ZEB_LoadedDemo* loaded, ZEB_CheckProblem* problem)
+{
+    loaded->settings = ReadDemoSettings();
+    loaded->engine = new ZEB_DemoEngine;
+    const std::string& script = loaded->settings.script.value;
+    if (script.empty() || loaded->engine->LoadScript(script.c_str()) != 0) {
+        *problem = SettingProblem(loaded->settings, loaded->settings.script, ZEB_Severity::Error,
+                                  " = " + script + ": the script cannot be loaded");
+        delete loaded->engine;
+        loaded->engine = nullptr;
         return 1;
     }
-    MusicTempo = settings.soundtrack.tempo;
-    engine->TakeOver(*DemoEngine);
+    return 0;
+}
+
+int TakeOverLoadedDemo(ZEB_LoadedDemo* loaded, ZEB_CheckProblem* problem)
+{
+    // Duration = music measures the new choice; the sound playing plays on.
+    ChooseSoundtrack(loaded->settings);
+    double seconds = DefaultDemoSeconds;
+    if (DemoLengthSeconds(loaded->settings, Services().soundtrack, &seconds, problem) != 0) {
+        ChooseSoundtrack(OpenSettings);
+        delete loaded->engine;
+        loaded->engine = nullptr;
+        return 1;
+    }
+    MusicTempo = loaded->settings.soundtrack.tempo;
+    loaded->engine->TakeOver(*DemoEngine);
     delete DemoEngine;
-    DemoEngine = engine;
-    OpenSettings = std::move(settings);
+    DemoEngine = loaded->engine;
+    loaded->engine = nullptr;
+    OpenSettings = std::move(loaded->settings);
     LengthSeconds = seconds;
     return 0;
 }
+
 
 void CloseDemo()
 {

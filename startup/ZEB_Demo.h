@@ -24,6 +24,13 @@ struct ZEB_DemoOpening {
     bool restartClock = true;               // the installed clock back to tick 0; the player's wall clock counts on
     bool loadScript = true;                 // false: the caller loads it with LoadDemoScript (behind a start picture)
     double framePeriodSeconds = 1.0 / 60.0; // one displayed frame, read by boxes while they set up
+    // The author mode opens any broken demo, to show it black with its check's
+    // report until it is fixed. settingsRead, when given, tells in the demo's folder
+    // whether Engine.ini reads (without ending the program): when it does not, the
+    // settings are empty. keepOnBadLength: a Duration that is no length opens the
+    // demo at the default length instead of failing.
+    bool (*settingsRead)() = nullptr;
+    bool keepOnBadLength = false;
 };
 
 // The state a fresh process starts with, as every opening puts it back: the
@@ -59,12 +66,24 @@ void StartDemo(int32_t fromTicks = 0, bool seekable = false);
 // Whether the demo stopwatch has passed the demo's length: the frame loops end at
 // the first frame that finds it so, before rendering it.
 bool DemoEnded();
+// Moves the demo stopwatch on by ticks (back for a negative count): the demo's
+// time moved to follow its sound, and the run's end moves with it.
+void MoveDemoStopwatch(int32_t ticks);
 
-// The author mode's reload: Engine.ini read again and its script loaded into a new
-// engine, which then goes on at the running one's time with its soundtrack; the old
-// engine is released. 0; or 1 with the reason in *problem, the running demo
-// unchanged (Duration not a length, a script that does not load).
-int ReloadDemo(ZEB_CheckProblem* problem);
+// The author mode's reload, in two steps so that it loads beside the running
+// engine: LoadDemoBeside reads Engine.ini again and loads its script into a new
+// engine, touching nothing of the open demo (it may run on another thread; a fatal
+// error in it ends the program, or only its thread under an end hook);
+// TakeOverLoadedDemo, between two frames, has the new engine go on at the running
+// one's time with its soundtrack and releases the old one. Each 0; or 1 with the
+// reason in *problem (Duration not a length, a script that does not load), the
+// running demo unchanged and the loaded engine released.
+struct ZEB_LoadedDemo {
+    ZEB_DemoSettings settings;
+    ZEB_DemoEngine* engine = nullptr;
+};
+int LoadDemoBeside(ZEB_LoadedDemo* loaded, ZEB_CheckProblem* problem);
+int TakeOverLoadedDemo(ZEB_LoadedDemo* loaded, ZEB_CheckProblem* problem);
 
 // Releases, each if it exists, the engine (which stops the soundtrack), the screen
 // surface and the settings. Safe to call again.

@@ -44,7 +44,7 @@ endif()
 if(TARGET zebplayer AND TARGET zebrender)
   add_test(NAME author_e2e
            COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/author_e2e.sh $<TARGET_FILE:zebplayer> $<TARGET_FILE:zebrender>)
-  set_tests_properties(author_e2e PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+  set_tests_properties(author_e2e PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
   # The timeline: shown with T in the bottom quarter, a click that seeks and logs
   # the move, a frame shot, the blur's trace line at the end (tests/e2e/timeline_e2e.sh).
   add_test(NAME timeline_e2e

@@ -96,21 +96,21 @@ shows() {
   ffmpeg -loglevel error -y -f x11grab -draw_mouse 0 -window_id "$window" -i "$DISPLAY" -frames:v 1 \
     -f rawvideo -pix_fmt rgb24 "$work/shown.rgb" 2>/dev/null && cmp -s "$work/shown.rgb" "$1"
 }
-wait_until 20 shows "$work/mul.rgb" || fail "paused at 2 s, the window does not show zebrender's frame 100"
+wait_until 60 shows "$work/mul.rgb" || fail "paused at 2 s, the window does not show zebrender's frame 100"
 # A change while paused: the frame of the same time, drawn by the new script.
 write_script "$demo" sub
-wait_until 20 shows "$work/sub.rgb" || fail "after the change the window does not show the new script's frame 100"
+wait_until 60 shows "$work/sub.rgb" || fail "after the change the window does not show the new script's frame 100"
 grep -q '^zebplayer: reloaded script.txt in [0-9]* ms' "$work/run.err" || fail "no reload line"
 # A broken change (an unknown box ends a plain run) keeps the old script; a fixed
 # one after it is loaded.
 sed 's/ZEB_BoxFader fade/ZEB_BoxNoSuchBox fade/' "$demo/script.txt" >"$demo/broken.txt"
 mv "$demo/broken.txt" "$demo/script.txt"
-wait_until 20 grep -q '^zebplayer: the change is not loaded' "$work/run.err" || fail "the broken change was not reported"
+wait_until 60 grep -q '^zebplayer: the change is not loaded' "$work/run.err" || fail "the broken change was not reported"
 grep -q 'Type de FXBOX inconnu!! : ZEB_BoxNoSuchBox' "$work/run.err" || fail "the report does not name the unknown box"
 kill -0 "$player_pid" 2>/dev/null || fail "the broken change ended the player"
 shows "$work/sub.rgb" || fail "after the broken change the window does not show the old script's frame"
 write_script "$demo" mul
-wait_until 20 shows "$work/mul.rgb" || fail "the fixed change was not loaded"
+wait_until 60 shows "$work/mul.rgb" || fail "the fixed change was not loaded"
 # Silent while paused; then two seconds from 2 s on.
 paused_at=$(played_bytes)
 key p

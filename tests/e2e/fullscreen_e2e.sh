@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The full-screen picture's shape end to end: zebplayer full screen on virtual X
 # displays of 1280x720, 1920x1080, 640x480, 1280x1024 and 2560x1080, a screenshot of each
-# during the start picture's fade. The start picture is a checkerboard of 16 x 16
+# of the start picture, which the player holds (ZEBPLAYER_HOLD_START_PICTURE) until
+# it is told to end, so that a slow machine only takes longer to get there.
+# The start picture is a checkerboard of 16 x 16
 # blocks of two colours; the screenshot must show all 32 x 16 blocks in the
 # largest 16:9 rectangle that fits the screen, centred, pure black around it, and
 # only the two colours inside (nearest-neighbour scaling: a smoothing scaler
@@ -43,6 +45,7 @@ ffmpeg -loglevel error -y -i "$work/start.ppm" -q:v 1 "$demo/start.jpg"
 
 export SDL_AUDIODRIVER=disk
 export SDL_DISKAUDIOFILE=/dev/null
+export ZEBPLAYER_HOLD_START_PICTURE=1
 
 # Takes a screenshot of the whole screen as raw RGB.
 screenshot() {
@@ -80,8 +83,7 @@ found = f"{right - left + 1}x{bottom - top + 1} at ({left}, {top})"
 if (left, top, right - left + 1, bottom - top + 1) != (x0, y0, w, h):
     print(f"the picture covers {found}, not {w}x{h} at ({x0}, {y0})")
     sys.exit(3)
-# Inside: the two colours of the checkerboard, dimmed alike by the fade; the
-# top-left block has the first colour, its right neighbour the second.
+# Inside: the two colours of the checkerboard; the top-left block has the first colour, its right neighbour the second.
 first = pixel(x0 + 1, y0 + 1)
 second = pixel(x0 + w * 24 // 512, y0 + 1)
 def near(a, b):
@@ -122,12 +124,14 @@ for size in 1280x720 1920x1080 640x480 1280x1024 2560x1080; do
     ended && echo "the player has ended"
     fail "no full-screen window covering the $size screen"
   fi
-  # The start picture fades for about 7 s; the first shot that is not black is
-  # checked. While the window manager and SDL settle into full screen a shot may
-  # still show the window's own shape (status 3): the shape is looked at again
-  # until the deadline.
+  # The player says when the start picture is up; it stays until the SIGTERM. While
+  # the window manager and SDL settle into full screen a shot may still be black
+  # (status 2) or show the window's own shape (status 3): the screen is looked at
+  # again until the deadline.
+  wait_until 60 grep -q '^zebplayer: holding the start picture' "$work/run$run.err" ||
+    fail "the player did not show the start picture ($size)"
   status=2
-  deadline=$((SECONDS + 30))
+  deadline=$((SECONDS + 60))
   while { [ "$status" -eq 2 ] || [ "$status" -eq 3 ]; } && [ "$SECONDS" -lt "$deadline" ]; do
     screenshot "$size" "$work/shot-$size.raw" || fail "no screenshot of the $size screen"
     status=0
@@ -140,7 +144,7 @@ for size in 1280x720 1920x1080 640x480 1280x1024 2560x1080; do
       "$SHOTS/fullscreen-$size.png"
   fi
   [ "$status" -eq 0 ] || fail "$size: $(tail -n1 "$work/check.out")"
-  # A quit ends the fade and the run.
+  # A quit ends the held start picture and the run.
   kill -TERM "$player_pid"
   wait_until 30 ended || fail "the player still runs 30 s after SIGTERM ($size)"
   status=0

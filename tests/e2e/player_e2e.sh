@@ -115,6 +115,11 @@ for i in range(len(sound)):
 print(f"player_e2e: {frames} frames played in order from soundtrack frame {offset // 2}")
 EOF
 
+# Runs 2 and 3 look at the start picture, which the player holds and says it shows
+# (ZEBPLAYER_HOLD_START_PICTURE), so that a busy machine cannot move them past it.
+export ZEBPLAYER_HOLD_START_PICTURE=1
+holds_start() { grep -q '^zebplayer: holding the start picture' "$work/run$1.err"; }
+
 # --- run 2: SIGTERM during the fade ends the run normally
 export SDL_DISKAUDIOFILE="$work/played2.raw"
 (cd "$demo" && exec "$player" >"$work/run2.out" 2>"$work/run2.err") &
@@ -122,6 +127,7 @@ player_pid=$!
 pids+=($player_pid)
 # SDL turns the signal into a quit event once its window is up.
 wait_until 30 player_window_is "" || fail "no player window appeared (second run)"
+wait_until 60 holds_start 2 || fail "no start picture (second run)"
 kill -TERM "$player_pid"
 expect_exit SIGTERM
 
@@ -132,12 +138,15 @@ export SDL_DISKAUDIOFILE="$work/played3.raw"
 player_pid=$!
 pids+=($player_pid)
 wait_until 30 player_window_is "" || fail "no player window appeared (third run)"
+wait_until 60 holds_start 3 || fail "no start picture (third run)"
 kill "$xvfb_pid"
 wait_until 30 ended || fail "the player still runs 30 s after its X server ended"
 status=0
 wait "$player_pid" || status=$?
 [ "$status" -eq 1 ] || fail "exit status $status after the X server ended"
 grep -q '^display: the connection to the X server is lost' "$work/run3.err" || fail "no line about the lost X server"
+
+unset ZEBPLAYER_HOLD_START_PICTURE
 
 # --- no X server to talk to: status 255 (-1 from main), SDL's reason on standard error
 status=0

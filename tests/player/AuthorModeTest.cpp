@@ -8,12 +8,14 @@
 #include "startup/ZEB_Demo.h"
 #include "base/ZEB_LineProfile.h"
 #include "surface/ZEB_SmallFont.h"
+#include "player/ZEB_BackgroundLoad.h"
 #include "player/ZEB_LiveReload.h"
 #include "player/ZEB_Overlay.h"
 #include "player/ZEB_Transport.h"
 #include "render/ZEB_RenderOptions.h"
 #include "surface/ZEB_SmallFont.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -201,6 +203,29 @@ TEST_F(AuthorModeTest, OverlayIsOnThePresentedPictureOnlyAndPauseSleeps)
     EXPECT_EQ(record.waits.size(), 20u - 7u) << "while paused, every turn of the loop sleeps";
 }
 
+// In a window of 1100 x 600 the overlay is drawn on a 550 x 300 picture, which the
+// display shows twice as large: its help line is that picture's last row.
+TEST_F(AuthorModeTest, TheOverlayGrowsWithTheWindowByAWholeFactor)
+{
+    std::vector<std::pair<uint32_t, uint32_t>> sizes;
+    bool helpAtTheBottom = false;
+    platform->onShow = [&] {
+        sizes.emplace_back(FramePicture.width, FramePicture.height);
+        if (FramePicture.width == 550) {
+            const uint32_t* bottom = FramePicture.pixels + static_cast<size_t>(300 - OverlayRowHeight + 2) * 550;
+            helpAtTheBottom = std::count(bottom, bottom + 550 * 5, OverlayInk) > 20;
+        }
+        platform->innerWidth = 1100;
+        platform->innerHeight = 600;
+    };
+    eventsAtPoll[3] = KeyPress(DisplayKey::Escape);
+    EXPECT_EQ(PlayerMain(EditOptions()), 0);
+    ASSERT_GE(sizes.size(), 2u);
+    EXPECT_EQ(sizes.front(), std::make_pair(512u, 256u));
+    EXPECT_EQ(sizes.back(), std::make_pair(550u, 300u));
+    EXPECT_TRUE(helpAtTheBottom);
+}
+
 TEST_F(AuthorModeTest, StartsAtTheTimeAsked)
 {
     std::vector<int32_t> times;
@@ -218,13 +243,18 @@ TEST_F(AuthorModeTest, StartsAtTheTimeAsked)
 
 // Writes a file in place, its time stamp a second on from the last one so that the
 // change shows whatever the file system's resolution.
-void Touch(const std::string& path, const std::string& text)
+void Restamp(const std::string& path)
 {
     static time_t stamp = 1000000000;
-    std::ofstream(path) << text;
     stamp += 1;
     const timespec times[2] = {{stamp, 0}, {stamp, 0}};
     utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+void Touch(const std::string& path, const std::string& text)
+{
+    std::ofstream(path) << text;
+    Restamp(path);
 }
 
 void WriteScript(const std::string& text)
@@ -300,19 +330,85 @@ TEST_F(AuthorModeTest, ReloadSwapsCleanChangesAtTheSameTimeAndKeepsTheOldScriptO
     EXPECT_NE(errors.find("reloaded script.txt in"), std::string::npos) << errors;
 }
 
-TEST_F(AuthorModeTest, ABrokenDemoAtTheStartPlaysOnceFixed)
+// A picture spoiled after the change's check passed and before its load reads it:
+// the load fails on its own thread, the old script plays on with the error shown,
+// the spoiled picture is checked (broken), and once it is mended the change loads.
+TEST_F(AuthorModeTest, AFileChangedBetweenTheCheckAndTheLoadKeepsTheOldScript)
 {
-    WriteScript(BrokenScript);
     const std::vector<uint32_t> picture = StartPixels();
-    bool sawError = false;
-    bool fixed = false;
+    static bool spoil;
+    spoil = true;
+    ZEB_BackgroundLoad::SetBeforeLoadHook([] {
+        if (!spoil) return;
+        spoil = false;
+        Touch("start.jpg", "no longer a picture");
+    });
+    enum class Step { Start, LoadFailed, Mended, Done };
+    Step step = Step::Start;
+    const ZEB_DemoEngine* first = nullptr;
+    std::vector<std::string> seen;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const std::vector<uint32_t> black(512 * 256, 0);
+    platform->onShow = [&] {
+        switch (step) {
+        case Step::Start:
+            first = DemoEngine;
+            WriteScript(PictureScript);
+            step = Step::LoadFailed;
+            break;
+        case Step::LoadFailed:
+            if (!ShowsErrorInk()) break;
+            seen.push_back(DemoEngine == first && std::equal(black.begin(), black.end(), ScreenSurface->pixels)
+                               ? "old script plays on"
+                               : "swapped");
+            WriteJpeg("start.jpg", 512, 256, 200, 120, 40);
+            Restamp("start.jpg");
+            step = Step::Mended;
+            break;
+        case Step::Mended:
+            if (DemoEngine == first) break;
+            seen.push_back(std::equal(picture.begin(), picture.end(), ScreenSurface->pixels) ? "picture" : "not the picture");
+            step = Step::Done;
+            platform->events.push_back(KeyPress(DisplayKey::Escape));
+            break;
+        case Step::Done:
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (std::chrono::steady_clock::now() > deadline) platform->events.push_back(KeyPress(DisplayKey::Escape));
+    };
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PlayerMain(EditOptions()), 0);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    ZEB_BackgroundLoad::SetBeforeLoadHook(nullptr);
+    const std::vector<std::string> expected = {"old script plays on", "picture"};
+    EXPECT_EQ(seen, expected) << errors;
+    EXPECT_NE(errors.find("the change could not be loaded"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("zebplayer: reloaded script.txt in"), std::string::npos) << errors;
+}
+
+// A save that adds a function it never wires and swaps the picture: the warning
+// blocks nothing, the new picture shows, and the warning stays on the overlay.
+TEST_F(AuthorModeTest, WarningsNeverBlockAReloadAndStayOnTheOverlay)
+{
+    WriteJpeg("other.jpg", 512, 256, 30, 200, 90);
+    ZEB_Surface other;
+    ASSERT_EQ(other.LoadJpeg("other.jpg"), 0);
+    const std::vector<uint32_t> otherPixels(other.pixels, other.pixels + 512 * 256);
+    std::string changed = PictureScript;
+    changed.replace(changed.find("ZEB_FnctSin on 0 0 0 1\n"), 0, "ZEB_FnctSin spare 0 0 0 1\n");
+    changed.replace(changed.find("start.jpg"), 9, "other.jpg");
+    const ZEB_DemoEngine* first = nullptr;
+    bool shown = false;
+    bool warned = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     platform->onShow = [&] {
-        if (!sawError && ShowsErrorInk()) {
-            sawError = true;
-            WriteScript(PictureScript);
-        } else if (sawError && !fixed && std::equal(picture.begin(), picture.end(), ScreenSurface->pixels)) {
-            fixed = true;
+        if (first == nullptr) {
+            first = DemoEngine;
+            WriteScript(changed);
+        } else if (DemoEngine != first && !shown) {
+            shown = std::equal(otherPixels.begin(), otherPixels.end(), ScreenSurface->pixels);
+            warned = ShowsErrorInk();
             platform->events.push_back(KeyPress(DisplayKey::Escape));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -321,8 +417,54 @@ TEST_F(AuthorModeTest, ABrokenDemoAtTheStartPlaysOnceFixed)
     testing::internal::CaptureStderr();
     EXPECT_EQ(PlayerMain(EditOptions()), 0);
     const std::string errors = testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(sawError) << errors;
-    EXPECT_TRUE(fixed) << errors;
+    EXPECT_TRUE(shown) << "the change with a warning was not loaded\n" << errors;
+    EXPECT_TRUE(warned) << "the warning is not on the overlay\n" << errors;
+    EXPECT_NE(errors.find("never wired"), std::string::npos) << errors;
+}
+
+TEST_F(AuthorModeTest, ABrokenDemoAtTheStartPlaysOnceFixed)
+{
+    const std::string goodIni = "[OPTIONS]\n[ZEB_SCRIPT]\nFileName = script.txt\n[ZEB_ZIK]\nType = 0\n";
+    struct Case {
+        const char* name;
+        std::string ini; // Engine.ini at the start
+        const char* script;
+    };
+    const Case cases[] = {
+        {"an unknown box", goodIni, BrokenScript},
+        {"a bad Duration", "[OPTIONS]\nDuration = soon\n[ZEB_SCRIPT]\nFileName = script.txt\n", PictureScript},
+        {"an Engine.ini that does not read", "FileName = script.txt\n", PictureScript},
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        record = FakeDisplayPlatform::Record();
+        polls = 0;
+        SetUp();
+        const std::vector<uint32_t> picture = StartPixels();
+        Touch("Engine.ini", c.ini);
+        WriteScript(c.script);
+        bool sawError = false;
+        bool fixed = false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        platform->onShow = [&] {
+            if (!sawError && ShowsErrorInk()) {
+                sawError = std::all_of(ScreenSurface->pixels, ScreenSurface->pixels + 512 * 256,
+                                       [](uint32_t pixel) { return pixel == 0; });
+                Touch("Engine.ini", goodIni);
+                WriteScript(PictureScript);
+            } else if (sawError && !fixed && std::equal(picture.begin(), picture.end(), ScreenSurface->pixels)) {
+                fixed = true;
+                platform->events.push_back(KeyPress(DisplayKey::Escape));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (std::chrono::steady_clock::now() > deadline) platform->events.push_back(KeyPress(DisplayKey::Escape));
+        };
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(PlayerMain(EditOptions()), 0) << c.name;
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(sawError) << c.name << ": black and the error at the start\n" << errors;
+        EXPECT_TRUE(fixed) << c.name << ": the fixed demo plays\n" << errors;
+    }
 }
 
 // A demo folder as the current directory with an Engine.ini naming script.txt, and
@@ -473,6 +615,43 @@ TEST_F(LiveReloadTest, WatchesEveryFileTheScriptNamesWhateverStoodInItsPlace)
 
 namespace {
 
+// The overlay's magnification, its text as written, and errors wrapped at spaces.
+TEST(Overlay, WholeMagnificationTextAsWrittenAndWrappedErrors)
+{
+    struct ScaleCase {
+        int width, height, scale;
+    };
+    for (const ScaleCase& c : {ScaleCase{512, 256, 1}, ScaleCase{1023, 600, 1}, ScaleCase{1024, 512, 2},
+                               ScaleCase{1920, 1080, 3}, ScaleCase{2560, 1440, 5}, ScaleCase{100, 84, 1},
+                               ScaleCase{0, 0, 1}})
+        EXPECT_EQ(OverlayScale(c.width, c.height), c.scale) << c.width << "x" << c.height;
+
+    // A name differing only in case draws other pixels.
+    auto drawn = [](const char* box) {
+        ZEB_OverlayState state;
+        state.costliestCount = 1;
+        state.costliest[0].box = box;
+        std::vector<uint32_t> pixels(512 * 256, 0);
+        DrawOverlay(pixels.data(), 512, 256, state);
+        return pixels;
+    };
+    EXPECT_NE(drawn("ZEB_BoxXBlurr"), drawn("ZEB_BOXXBLURR"));
+
+    struct WrapCase {
+        const char* text;
+        size_t columns;
+        std::vector<std::string> rows;
+    };
+    const WrapCase wraps[] = {
+        {"script.txt:3: box 'a' is never wired", 20, {"script.txt:3: box", "'a' is never wired"}},
+        {"one two\nthree", 20, {"one two", "three"}},
+        {"abcdefghij", 4, {"abcd", "efgh", "ij"}},
+        {"ab   cd", 2, {"ab", "cd"}},
+        {"", 10, {}},
+    };
+    for (const WrapCase& c : wraps) EXPECT_EQ(WrapOverlayText(c.text, c.columns), c.rows) << c.text;
+}
+
 TEST(Overlay, TimeCostliestLinesAndRowsThatFitTheScreen)
 {
     struct TimeCase {
@@ -499,6 +678,14 @@ TEST(Overlay, TimeCostliestLinesAndRowsThatFitTheScreen)
     EXPECT_EQ(lines[0].scriptLine, 12);
     EXPECT_EQ(lines[0].box, "wipe");
     EXPECT_DOUBLE_EQ(lines[0].ms, 3.0);
+    EXPECT_DOUBLE_EQ(lines[0].share, 30.0 / 54.0) << "of all the lines' 54 ms";
+    // Line 12 drew in 3 of the 10 frames, for 27 of its 30 ms: 9 ms each time.
+    profile.lines[1].drawnFrames = 3;
+    profile.lines[1].drawnNs = 27000000;
+    ASSERT_EQ(CostliestLines(profile, engine, lines), 3);
+    EXPECT_DOUBLE_EQ(lines[0].ms, 9.0);
+    EXPECT_DOUBLE_EQ(lines[0].share, 30.0 / 54.0);
+    profile.lines[1].drawnFrames = 0;
     EXPECT_EQ(lines[1].scriptLine, 14);
     EXPECT_EQ(lines[1].box, "clear");
     EXPECT_EQ(lines[2].scriptLine, 15);

@@ -119,6 +119,30 @@ TEST_F(PlayerTest, StopEventDuringTheFadeEndsOnlyTheFade)
     }
 }
 
+// The end-to-end tests' hook: the start picture stays as the fade starts it far past
+// the fade's end, the player says once that it shows it, and a stop event goes on
+// to the demo as without the hook.
+TEST_F(PlayerTest, TheHeldStartPictureStaysUntilAStopEvent)
+{
+    setenv("ZEBPLAYER_HOLD_START_PICTURE", "1", 1);
+    ticksAtPoll[5] = 1000 + 2000; // 40 s on: long after the fade's end
+    eventsAtPoll[10] = KeyPress(DisplayKey::Escape);
+    eventsAtPoll[15] = KeyPress(DisplayKey::Escape);
+    testing::internal::CaptureStderr();
+    const int status = PlayerMain();
+    const std::string said = testing::internal::GetCapturedStderr();
+    unsetenv("ZEBPLAYER_HOLD_START_PICTURE");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(said, "zebplayer: holding the start picture\n");
+    const std::vector<uint32_t> start = StartPixels();
+    // The start picture while the script loads, 11 held frames, then the demo's.
+    ASSERT_EQ(record.shown.size(), 1u + 11u + 4u);
+    EXPECT_EQ(record.shown[1].firstPixel, Scaled(start[0], StartFadeFactor(StartFadeLevel(0))));
+    for (size_t i = 2; i <= 11; ++i) EXPECT_EQ(record.shown[i].checksum, record.shown[1].checksum) << "frame " << i;
+    EXPECT_EQ(record.shown[12].firstPixel, 0u) << "the script cleared the screen";
+    EXPECT_EQ(record.waits.size(), 11u) << "held, the player rests between two frames";
+}
+
 TEST_F(PlayerTest, StartUpAndReleaseFollowTheRunOrder)
 {
     // At each presentation: is the script loaded, has the engine started (it sets
