@@ -59,6 +59,8 @@ bool ReadCounts(const char* text, const ZEB_OptionRule& rule, std::vector<int64_
 
 bool ReadSeconds(const char* text, const ZEB_OptionRule& rule, double* seconds)
 {
+    // Plain decimals only: strtod would also take hexadecimal ("0x10" as 16 s).
+    if (std::strspn(text, "0123456789.+-eE") != std::strlen(text)) return false;
     char* end = nullptr;
     errno = 0;
     const double parsed = std::strtod(text, &end);

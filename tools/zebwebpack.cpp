@@ -42,7 +42,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* Usage = "usage: zebwebpack DEMO_DIR OUT_DIR\n"
+constexpr const char* Usage = "usage: zebwebpack DEMO_DIR OUT_DIR | --help | --version\n"
                               "\n"
                               "Checks the demo in DEMO_DIR (the folder with Engine.ini) and packs the files it\n"
                               "uses for the web player into OUT_DIR and OUT_DIR.pack: JPEG pictures decoded to\n"
@@ -391,6 +391,10 @@ int main(int argc, char** argv)
 {
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::fputs(Usage, stdout);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::puts("zebwebpack 1.0");
         return 0;
     }
     if (argc != 3) {

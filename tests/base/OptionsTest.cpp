@@ -146,6 +146,7 @@ TEST(OptionReader, RefusalsNameTheOptionAndWhatItTakes)
         {{"--start", "2s"}, "--start takes seconds from 0 to 86400, not 2s"},
         {{"--start", "nan"}, "--start takes seconds from 0 to 86400, not nan"},
         {{"--start", "inf"}, "--start takes seconds from 0 to 86400, not inf"},
+        {{"--start", "0x10"}, "--start takes seconds from 0 to 86400, not 0x10"},
         {{"--start", ""}, "--start takes seconds from 0 to 86400, not "},
         {{"--speed", "Fast"}, "--speed takes slow, fast or faster, not Fast"},
         {{"--width", "0"}, "--width takes a width from 1 to 9, not 0"},

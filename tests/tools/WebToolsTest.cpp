@@ -393,3 +393,24 @@ TEST(MathCheck, NamesTheCallsWhoseResultsDifferFromSleef)
 }
 
 } // namespace
+
+// The packer's command line: --help and --version answer on standard output with
+// status 0, anything but DEMO_DIR OUT_DIR is refused with the usage and status 2.
+TEST(WebPackCommandLine, AnswersHelpAndVersionAndRefusesOtherArguments)
+{
+    const struct {
+        const char* arguments;
+        int status;
+        const char* says;
+    } cases[] = {
+        {"--help", 0, "usage: zebwebpack DEMO_DIR OUT_DIR"},
+        {"--version", 0, "zebwebpack 1.0"},
+        {"", 2, "usage: zebwebpack DEMO_DIR OUT_DIR"},
+        {"only-one", 2, "usage: zebwebpack DEMO_DIR OUT_DIR"},
+    };
+    for (const auto& c : cases) {
+        std::string output;
+        EXPECT_EQ(RunTool("zebwebpack", c.arguments, &output), c.status) << c.arguments;
+        EXPECT_NE(output.find(c.says), std::string::npos) << c.arguments << ": " << output;
+    }
+}
