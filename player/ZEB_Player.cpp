@@ -524,7 +524,11 @@ int PlayerMain(const ZEB_PlayerOptions& options)
         fromTicks = FirstTickOfRow(static_cast<int64_t>(options.pattern) * 64 + options.row);
         if (fromTicks < 0) fromTicks = lastTick;
     }
-    if (fromTicks > lastTick) fromTicks = lastTick;
+    if (fromTicks > lastTick) {
+        std::fprintf(stderr, "zebplayer: the start, %.2f s, is past the demo's end, %.2f s: starting at its last frame\n",
+                     fromTicks * SecondsPerTick, lastTick * SecondsPerTick);
+        fromTicks = lastTick;
+    }
 
     if (options.edit) {
         StartDemo(fromTicks, true);

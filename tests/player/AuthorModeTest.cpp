@@ -132,11 +132,27 @@ TEST_F(PlayerTest, ThePlainRunEndsAtTheDurationAndABadOneEndsIt)
     EXPECT_EQ(polls, 461);
     ReleaseAtExit();
 
+
     std::ofstream("Engine.ini") << "[OPTIONS]\nDuration = soon\n[ZEB_SCRIPT]\nFileName = script.txt\n";
     testing::internal::CaptureStderr();
     EXPECT_EQ(PlayerMain(), 1);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("Duration = soon"), std::string::npos);
     EXPECT_EQ(Display, nullptr) << "nothing is opened";
+}
+
+// A start past the end shows the last frame and says so.
+TEST_F(PlayerTest, AStartPastTheEndSaysSo)
+{
+    std::ofstream("Engine.ini") << "[OPTIONS]\nStartImage = start.jpg\nDuration = 2\n"
+                                   "[ZEB_SCRIPT]\nFileName = script.txt\n[ZEB_ZIK]\nType = 0\n";
+    ZEB_PlayerOptions late;
+    late.noIntro = true;
+    late.fromTicks = 40 * TicksPerSecond;
+    eventsAtPoll[3] = KeyPress(DisplayKey::Escape);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PlayerMain(late), 0);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("the start, 40.00 s, is past the demo's end, 2.00 s"),
+              std::string::npos);
 }
 
 TEST_F(PlayerTest, DemoOptionPlaysTheFolderGiven)
