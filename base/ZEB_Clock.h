@@ -6,6 +6,7 @@
 // a demo's length and the last tick that still shows within it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 constexpr int32_t TicksPerSecond = 50;
@@ -50,12 +51,17 @@ private:
 // A clock that only moves when told to.
 class ZEB_VirtualClock : public ZEB_TickSource {
 public:
-    int32_t Ticks() override { return ticks; }
-    void Restart() override { ticks = 0; }
-    void Set(int32_t value) { ticks = value; }
-    void Advance(int32_t delta) { ticks = static_cast<int32_t>(static_cast<uint32_t>(ticks) + static_cast<uint32_t>(delta)); }
+    // Atomic: a thread loading beside the running engine reads the clock too.
+    int32_t Ticks() override { return ticks.load(std::memory_order_relaxed); }
+    void Restart() override { ticks.store(0, std::memory_order_relaxed); }
+    void Set(int32_t value) { ticks.store(value, std::memory_order_relaxed); }
+    void Advance(int32_t delta)
+    {
+        ticks.store(static_cast<int32_t>(static_cast<uint32_t>(Ticks()) + static_cast<uint32_t>(delta)),
+                    std::memory_order_relaxed);
+    }
 private:
-    int32_t ticks = 0;
+    std::atomic<int32_t> ticks{0};
 };
 
 // The installed clock's ticks; without one, a wall clock's started at its first use.

@@ -15,6 +15,7 @@ thread_local ZEB_BackgroundLoad* loadingHere = nullptr;
 thread_local std::atomic<ZEB_BackgroundLoad::State>* stateHere = nullptr;
 thread_local std::string* errorHere = nullptr;
 thread_local ZEB_LoadedDemo* loadedHere = nullptr;
+thread_local std::atomic<bool>* parkedHere = nullptr;
 
 // The end of the process asked for on a loading thread ends only its load.
 void EndOnlyTheLoad(int status)
@@ -26,6 +27,9 @@ void EndOnlyTheLoad(int status)
     // What the load made stays as it is: nothing may run its half-done clean-up.
     loadedHere->engine = nullptr;
     stateHere->store(ZEB_BackgroundLoad::State::Failed, std::memory_order_release);
+    stateHere->notify_all();
+    // The last thing it touches of its load: from here on it may be released.
+    parkedHere->store(true, std::memory_order_release);
     for (;;) pause();
 }
 } // namespace
@@ -41,9 +45,15 @@ ZEB_BackgroundLoad::ZEB_BackgroundLoad()
     (void)installed;
 }
 
+void ZEB_BackgroundLoad::Wait() const
+{
+    // Asleep until the loading thread says it is done.
+    for (State now = Current(); now == State::Loading; now = Current()) state.wait(now, std::memory_order_acquire);
+}
+
 ZEB_BackgroundLoad::~ZEB_BackgroundLoad()
 {
-    while (Current() == State::Loading) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    Wait();
     Finish();
     delete loaded.engine;
 }
@@ -51,9 +61,13 @@ ZEB_BackgroundLoad::~ZEB_BackgroundLoad()
 void ZEB_BackgroundLoad::Finish()
 {
     if (!worker.joinable()) return;
-    // A failed load's thread never ends.
-    if (Current() == State::Failed) worker.detach();
-    else worker.join();
+    // A failed load's thread never ends; once it has parked it touches nothing.
+    if (Current() == State::Failed && !finishedLoading) {
+        while (!parked.load(std::memory_order_acquire)) std::this_thread::yield();
+        worker.detach();
+    } else {
+        worker.join();
+    }
 }
 
 bool ZEB_BackgroundLoad::Start()
@@ -63,6 +77,8 @@ bool ZEB_BackgroundLoad::Start()
     delete loaded.engine;
     loaded = ZEB_LoadedDemo();
     error.clear();
+    parked = false;
+    finishedLoading = false;
     boxState = ZEB_SharedBoxState();
     state.store(State::Loading, std::memory_order_release);
     worker = std::thread([this] { Load(); });
@@ -76,6 +92,7 @@ void ZEB_BackgroundLoad::Load()
     stateHere = &state;
     errorHere = &error;
     loadedHere = &loaded;
+    parkedHere = &parked;
     UseOwnSharedBoxState(&boxState);
     WorkAloneOnThisThread(true);
     if (beforeLoad != nullptr) beforeLoad();
@@ -85,12 +102,15 @@ void ZEB_BackgroundLoad::Load()
     WorkAloneOnThisThread(false);
     loadingHere = nullptr;
     loadMilliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    finishedLoading = true;
     if (result != 0) {
         error = FormatProblem(problem) + "\n";
         state.store(State::Failed, std::memory_order_release);
+        state.notify_all();
         return;
     }
     state.store(State::Loaded, std::memory_order_release);
+    state.notify_all();
 }
 
 int ZEB_BackgroundLoad::TakeOver(ZEB_CheckProblem* problem)

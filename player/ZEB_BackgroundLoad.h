@@ -26,6 +26,8 @@ public:
     // (LoadDemoBeside); false when a load is already under way.
     bool Start();
     State Current() const { return state.load(std::memory_order_acquire); }
+    // Returns once no load is under way (one that failed counts as over).
+    void Wait() const;
 
     // After Loaded, between two frames: the new engine takes over the open demo
     // (TakeOverLoadedDemo) with the box state it was made with. 0; or 1 with the
@@ -46,6 +48,8 @@ private:
 
     std::thread worker;
     std::atomic<State> state{State::Idle};
+    std::atomic<bool> parked{false}; // a failed load's thread has stopped for good
+    bool finishedLoading = false;    // the thread came back from the loading (it will end)
     ZEB_LoadedDemo loaded;
     ZEB_SharedBoxState boxState;
     std::string error;

@@ -113,6 +113,8 @@ public:
     }
     ~AuthorMode()
     {
+        // A load under way reads the services: it ends first.
+        load.Wait();
         InstallServices(plainServices);
         // The blur box's trace line once, with its count, where a plain run writes it.
         SetBoxBlurTraceCounted(false);
