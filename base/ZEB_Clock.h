@@ -60,6 +60,7 @@ public:
         ticks.store(static_cast<int32_t>(static_cast<uint32_t>(Ticks()) + static_cast<uint32_t>(delta)),
                     std::memory_order_relaxed);
     }
+
 private:
     std::atomic<int32_t> ticks{0};
 };

@@ -17,7 +17,10 @@ struct ZEB_LineCost {
     int64_t drawnFrames = 0;
     int64_t drawnNs = 0;
 
-    double DrawnMeanMs() const { return drawnFrames > 0 ? static_cast<double>(drawnNs) * 1e-6 / static_cast<double>(drawnFrames) : 0.0; }
+    double DrawnMeanMs() const
+    {
+        return drawnFrames > 0 ? static_cast<double>(drawnNs) * 1e-6 / static_cast<double>(drawnFrames) : 0.0;
+    }
 };
 
 struct ZEB_LineProfile {
@@ -28,7 +31,8 @@ struct ZEB_LineProfile {
 
     void Clear()
     {
-        for (ZEB_LineCost& line : lines) line.totalNs = line.worstNs = line.lastNs = line.drawnFrames = line.drawnNs = 0;
+        for (ZEB_LineCost& line : lines)
+            line.totalNs = line.worstNs = line.lastNs = line.drawnFrames = line.drawnNs = 0;
         frames = 0;
     }
 };

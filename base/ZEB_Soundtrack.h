@@ -34,7 +34,11 @@ public:
     virtual void PlayFrom(int32_t ticks) = 0;
     // The tick of the sound heard now; false while none is heard or the device
     // cannot tell.
-    virtual bool HeardTicks(int32_t* ticks) { (void)ticks; return false; }
+    virtual bool HeardTicks(int32_t* ticks)
+    {
+        (void)ticks;
+        return false;
+    }
     // The length of the chosen sound in seconds; negative when there is none or it
     // cannot be read.
     virtual double LengthSeconds() = 0;

@@ -223,7 +223,6 @@ bool ZEB_WorkersDetail::MachineBusy()
 #endif
 }
 
-
 int ThreadsForWork(int indices, int64_t nanosecondsPerIndex)
 {
     if (inSplitLoop || indices <= 1) return 1;

@@ -41,7 +41,8 @@ void ZEB_BoxBlur::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surfa
     const ZEB_NeighbourLoops& loops = ZEB_COPY_IN_USE(ZEB_NeighbourLoops);
     if (input != output) {
         constexpr int64_t RowNanoseconds = 1'400; // one row blurred, on one core
-        ForEachIndex(ScreenHeight - 2, RowNanoseconds, [&](int i) { loops.rowApart(input->pixels, output->pixels, i + 1); });
+        ForEachIndex(ScreenHeight - 2, RowNanoseconds,
+                     [&](int i) { loops.rowApart(input->pixels, output->pixels, i + 1); });
         return;
     }
     // Into its own input, each row reads the row above as already blurred.

@@ -42,7 +42,8 @@ void ZEB_BoxXBlur::BlurRows(uint32_t* pixels, float s)
     const ZEB_SmearLoops& loops = ZEB_COPY_IN_USE(ZEB_SmearLoops);
     static_assert(ScreenHeight % SmearRowGroup == 0);
     constexpr int64_t GroupNanoseconds = 19'000; // SmearRowGroup rows smeared, on one core
-    ForEachIndex(ScreenHeight / SmearRowGroup, GroupNanoseconds, [&](int group) { loops.rows(pixels, group * SmearRowGroup, w); });
+    ForEachIndex(ScreenHeight / SmearRowGroup, GroupNanoseconds,
+                 [&](int group) { loops.rows(pixels, group * SmearRowGroup, w); });
 }
 
 void ZEB_BoxXBlur::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)

@@ -252,7 +252,8 @@ void ZEB_BoxVoxelTunnel::RemapToScreen(const uint32_t* polarBuffer, uint32_t* ou
 {
     const ZEB_VoxelLoops& loops = ZEB_COPY_IN_USE(ZEB_VoxelLoops);
     constexpr int64_t RemapRowNanoseconds = 600; // one screen row looked up, on one core
-    ForEachIndex(ScreenHeight, RemapRowNanoseconds, [&](int y) { loops.remapRow(polarBuffer, remap.data(), output, y); });
+    ForEachIndex(ScreenHeight, RemapRowNanoseconds,
+                 [&](int y) { loops.remapRow(polarBuffer, remap.data(), output, y); });
 }
 
 void ZEB_BoxVoxelTunnel::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
@@ -387,7 +388,7 @@ void ZEB_BoxVoxelTwist::Render(uint32_t* output, const uint32_t* texture, float 
     const int c = TruncToInt(t * 200.0f) & 255;
     const float r = static_cast<float>(0.6 * ZebSin(t) + 1.0);
     const float ir = 1.0f / r;
-    constexpr int64_t TwistRowNanoseconds = 5'700; // one output row, on one core
+    constexpr int64_t TwistRowNanoseconds = 5'700;               // one output row, on one core
     ForEachIndex(ScreenHeight, TwistRowNanoseconds, [&](int x) { // x: the output row
         const int v = TruncToInt(static_cast<float>(x) * ir - 128.0f * ir + t * 200.0f);
         const float rho = static_cast<float>(r * (1.0 + 0.3 * ZebSin((0.3 * x + t * 80.0) * 0.05)));

@@ -174,7 +174,8 @@ int DisplayPollEvent(DisplayContext* display)
     case DisplayEventKind::ButtonRelease:
         if (event.button != DisplayButton::Left) return -1;
         if (display->pointerForPlayer) {
-            KeepPointer(display, event.kind == DisplayEventKind::ButtonPress ? DisplayPointer::Press : DisplayPointer::Release,
+            KeepPointer(display,
+                        event.kind == DisplayEventKind::ButtonPress ? DisplayPointer::Press : DisplayPointer::Release,
                         event.x, event.y);
             return -1;
         }

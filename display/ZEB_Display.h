@@ -42,6 +42,7 @@ enum class DisplayEventKind { KeyPress, KeyRelease, ButtonPress, ButtonRelease, 
 // Escape, F and Space are the display's own; the others are the author mode's. The
 // digits, the point, the minus, Enter and Backspace type numbers into the key
 // editor, the main keyboard's and the keypad's alike.
+// clang-format off
 enum class DisplayKey {
     Escape, F, Space, P, I, O, L, Tab, Left, Right, Up, Down, PageUp, PageDown, Home,
     K, J, C, V, Enter, Backspace, Delete, Minus, Period,
@@ -49,6 +50,7 @@ enum class DisplayKey {
     T, M, S, LeftBracket, RightBracket, F12,
     Other
 };
+// clang-format on
 enum class DisplayButton { Left, Middle, Right, Other };
 
 struct DisplayEvent {
@@ -144,10 +146,10 @@ public:
     // The author mode takes the left button and the pointer (DisplayTakePointer):
     // a click then no longer ends a full-screen run.
     bool pointerForPlayer = false;
-    static constexpr int MaxPointers = 16;   // pointer events kept until taken
+    static constexpr int MaxPointers = 16; // pointer events kept until taken
     DisplayPointer pointers[MaxPointers];
     int pointerCount = 0;
-    DisplayRect shownAt;                     // where the last picture went, and its size
+    DisplayRect shownAt; // where the last picture went, and its size
     int shownWidth = 0, shownHeight = 0;
 
     ~DisplayContext();

@@ -170,12 +170,24 @@ public:
             case SDL_SCANCODE_PAGEUP: event->key = DisplayKey::PageUp; break;
             case SDL_SCANCODE_PAGEDOWN: event->key = DisplayKey::PageDown; break;
             case SDL_SCANCODE_HOME: event->key = DisplayKey::Home; break;
-            case SDL_SCANCODE_T: event->key = DisplayKey::T; break;
-            case SDL_SCANCODE_M: event->key = DisplayKey::M; break;
-            case SDL_SCANCODE_S: event->key = DisplayKey::S; break;
-            case SDL_SCANCODE_LEFTBRACKET: event->key = DisplayKey::LeftBracket; break;
-            case SDL_SCANCODE_RIGHTBRACKET: event->key = DisplayKey::RightBracket; break;
-            case SDL_SCANCODE_F12: event->key = DisplayKey::F12; break;
+            case SDL_SCANCODE_T:
+                event->key = DisplayKey::T;
+                break;
+            case SDL_SCANCODE_M:
+                event->key = DisplayKey::M;
+                break;
+            case SDL_SCANCODE_S:
+                event->key = DisplayKey::S;
+                break;
+            case SDL_SCANCODE_LEFTBRACKET:
+                event->key = DisplayKey::LeftBracket;
+                break;
+            case SDL_SCANCODE_RIGHTBRACKET:
+                event->key = DisplayKey::RightBracket;
+                break;
+            case SDL_SCANCODE_F12:
+                event->key = DisplayKey::F12;
+                break;
             case SDL_SCANCODE_K: event->key = DisplayKey::K; break;
             case SDL_SCANCODE_J: event->key = DisplayKey::J; break;
             case SDL_SCANCODE_C: event->key = DisplayKey::C; break;

@@ -260,8 +260,9 @@ void ZEB_DemoEngine::ResolveWiring()
             continue;
         }
         remarkOpensGroup = true;
-        WiredLine kept{ScriptLineAt(line.offset), line.box, line.output, static_cast<int>(wired.size()), 0, 0,
-                       line.boxWord, line.outputWord, group, true};
+        WiredLine kept{
+            ScriptLineAt(line.offset), line.box, line.output, static_cast<int>(wired.size()), 0, 0, line.boxWord,
+            line.outputWord,           group,    true};
         for (int input : line.inputs) {
             if (kept.inputCount == ZEB_FX_Generator::MaxWired) break;
             wired.push_back(input);

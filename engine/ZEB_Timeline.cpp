@@ -104,8 +104,7 @@ constexpr uint32_t MutedBar = 0x4C4C4C;
 constexpr uint32_t LoopInk = 0x30D0E0;
 constexpr uint32_t PlayheadInk = 0xFFFFFF;
 // Bars of neighbouring groups differ in hue, so scenes stand apart.
-constexpr uint32_t GroupColours[] = {0xE0A030, 0x50B0E8, 0x80D060, 0xE06070,
-                                     0xB080E0, 0x40C8B0, 0xE8D050, 0xF08848};
+constexpr uint32_t GroupColours[] = {0xE0A030, 0x50B0E8, 0x80D060, 0xE06070, 0xB080E0, 0x40C8B0, 0xE8D050, 0xF08848};
 
 // Column x (area-relative) of a tick, and its inverse.
 struct Scale {
@@ -157,8 +156,7 @@ uint32_t HeatColour(double heat)
     const double f = h - step;
     static const int stops[4][3] = {{40, 90, 220}, {60, 200, 90}, {240, 220, 50}, {240, 60, 40}};
     int rgb[3];
-    for (int c = 0; c < 3; ++c)
-        rgb[c] = static_cast<int>(stops[step][c] + (stops[step + 1][c] - stops[step][c]) * f);
+    for (int c = 0; c < 3; ++c) rgb[c] = static_cast<int>(stops[step][c] + (stops[step + 1][c] - stops[step][c]) * f);
     return static_cast<uint32_t>(rgb[0] << 16 | rgb[1] << 8 | rgb[2]);
 }
 
@@ -216,7 +214,8 @@ void DrawPatterns(Canvas& canvas, const ZEB_TimelineArea& area, const Scale& sca
 {
     const int lanesTop = LanesTop(area, look);
     const int bottom = area.y + area.height;
-    const double pixelsPerPattern = timeline.tempo > 0.0 ? scale.width / timeline.seconds * 480.0 / timeline.tempo : 0.0;
+    const double pixelsPerPattern = timeline.tempo > 0.0 ? scale.width / timeline.seconds * 480.0 / timeline.tempo
+                                                         : 0.0;
     if (pixelsPerPattern < 3.0) return;
     static const double patternSteps[] = {1, 2, 4, 8, 16, 32, 64};
     const int every = static_cast<int>(RulerStep(patternSteps, pixelsPerPattern, 24.0));
@@ -254,8 +253,8 @@ void DrawSeconds(Canvas& canvas, const ZEB_TimelineArea& area, const Scale& scal
 
 } // namespace
 
-void DrawTimeline(uint32_t* pixels, int width, int height, const ZEB_TimelineArea& area,
-                  const ZEB_Timeline& timeline, const ZEB_TimelineLook& look)
+void DrawTimeline(uint32_t* pixels, int width, int height, const ZEB_TimelineArea& area, const ZEB_Timeline& timeline,
+                  const ZEB_TimelineLook& look)
 {
     Canvas canvas(pixels, width, height, area);
     canvas.Fill(area.x, area.y, area.x + area.width, area.y + area.height, Background);
@@ -266,8 +265,9 @@ void DrawTimeline(uint32_t* pixels, int width, int height, const ZEB_TimelineAre
     for (int i = 0; i < lanes; ++i) {
         const int y0 = LaneRow(area, look, lanes, i), y1 = LaneRow(area, look, lanes, i + 1);
         const int index = shown.first + i;
-        const uint32_t shade =
-            index == look.selected ? SelectedShade : GroupShade[timeline.lanes[static_cast<size_t>(index)].group & 1];
+        const uint32_t shade = index == look.selected
+                                   ? SelectedShade
+                                   : GroupShade[timeline.lanes[static_cast<size_t>(index)].group & 1];
         canvas.Fill(area.x, y0, area.x + area.width, y1, shade);
     }
     DrawPatterns(canvas, area, scale, timeline, look, false);

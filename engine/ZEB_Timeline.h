@@ -20,19 +20,19 @@ struct ZEB_OpenSpan {
 };
 
 struct ZEB_TimelineLane {
-    int line = 0;        // the engine's wiring line index
-    int scriptLine = 0;  // 1-based line of the script file
-    std::string box;     // the box's declared name, "?" when the line names none
-    int group = 0;       // lines after the same remark share a group
-    bool runs = true;    // not switched off (muted, or another line soloed)
+    int line = 0;                       // the engine's wiring line index
+    int scriptLine = 0;                 // 1-based line of the script file
+    std::string box;                    // the box's declared name, "?" when the line names none
+    int group = 0;                      // lines after the same remark share a group
+    bool runs = true;                   // not switched off (muted, or another line soloed)
     bool muted = false, soloed = false; // how the author switched it, for its label
     std::vector<ZEB_OpenSpan> open;
 };
 
 struct ZEB_Timeline {
-    double seconds = 0.0;   // the demo's length
-    int32_t endTick = 0;    // one after the last tick a frame renders
-    double tempo = 0.0;     // beats per minute of the beat clock, for the pattern ruler
+    double seconds = 0.0;                // the demo's length
+    int32_t endTick = 0;                 // one after the last tick a frame renders
+    double tempo = 0.0;                  // beats per minute of the beat clock, for the pattern ruler
     std::vector<ZEB_TimelineLane> lanes; // in script order
 };
 
@@ -68,17 +68,17 @@ int64_t PatternStartTick(int64_t pattern, double tempo);
 // How a timeline is drawn: lanes, their labels, the rulers, and what the author
 // mode adds on top. Colours are 0x00RRGGBB.
 struct ZEB_TimelineLook {
-    int labelWidth = 0;       // pixels at the left for "LINE box" labels; 0: over the bars
-    int rulerHeight = 0;      // pixels at the top for seconds and patterns; 0: ticks only
-    bool labels = true;       // lane labels, when the lanes are tall enough
+    int labelWidth = 0;  // pixels at the left for "LINE box" labels; 0: over the bars
+    int rulerHeight = 0; // pixels at the top for seconds and patterns; 0: ticks only
+    bool labels = true;  // lane labels, when the lanes are tall enough
     // Per lane (same index), a cost from 0 to 1 that colours its bars from cool to
     // hot; empty: the bars take their group's colour.
     std::vector<double> heat;
-    int selected = -1;        // a lane drawn highlighted
+    int selected = -1; // a lane drawn highlighted
     // The lanes shown, from firstLane; laneCount -1: all of them.
     int firstLane = 0;
     int laneCount = -1;
-    int32_t playhead = -1;    // ticks; -1: none
+    int32_t playhead = -1; // ticks; -1: none
     int32_t loopIn = -1, loopOut = -1;
 };
 
@@ -91,8 +91,8 @@ struct ZEB_TimelineArea {
 // to both. Time 0 is the left edge of the bars, the last frame's tick (the end of
 // the demo, to a frame) their right edge; lanes share the height below the ruler
 // evenly.
-void DrawTimeline(uint32_t* pixels, int width, int height, const ZEB_TimelineArea& area,
-                  const ZEB_Timeline& timeline, const ZEB_TimelineLook& look);
+void DrawTimeline(uint32_t* pixels, int width, int height, const ZEB_TimelineArea& area, const ZEB_Timeline& timeline,
+                  const ZEB_TimelineLook& look);
 
 // The lane under row y of area drawn with look (-1: none, the ruler included), and
 // the tick at the left edge of column x (clamped to 0 .. endTick - 1).

@@ -73,8 +73,12 @@ int CostliestLines(const ZEB_LineProfile& profile, const ZEB_DemoEngine& engine,
         lines[i].box = order[i]->box >= 0 && order[i]->box < engine.BoxCount() ? engine.BoxName(order[i]->box) : "?";
         // The mean over the frames in which the line drew (its box's gates open):
         // an effect seen for a moment costs what it costs while seen.
-        if (order[i]->drawnFrames > 0) lines[i].ms = order[i]->DrawnMeanMs();
-        else lines[i].ms = profile.frames > 0 ? static_cast<double>(order[i]->totalNs) * 1e-6 / static_cast<double>(profile.frames) : 0.0;
+        if (order[i]->drawnFrames > 0)
+            lines[i].ms = order[i]->DrawnMeanMs();
+        else
+            lines[i].ms = profile.frames > 0
+                              ? static_cast<double>(order[i]->totalNs) * 1e-6 / static_cast<double>(profile.frames)
+                              : 0.0;
     }
     return count;
 }

@@ -7,11 +7,11 @@
 #include "base/ZEB_Screen.h"
 #include "base/ZEB_Services.h"
 #include "base/ZEB_Workers.h"
+#include "boxes/ZEB_NeighbourBlur.h"
+#include "boxes/ZEB_SharedBoxState.h"
 #include "engine/ZEB_DemoEngine.h"
 #include "music/ZEB_Music.h"
-#include "boxes/ZEB_SharedBoxState.h"
 #include "player/ZEB_BackgroundLoad.h"
-#include "boxes/ZEB_NeighbourBlur.h"
 #include "player/ZEB_FrameShot.h"
 #include "player/ZEB_KeyEditor.h"
 #include "player/ZEB_LiveReload.h"
@@ -67,8 +67,7 @@ void FadeStartPicture(const ZEB_Surface* startPicture)
     float level;
     bool said = false;
     do {
-        const uint32_t ticks =
-            hold ? 0u : static_cast<uint32_t>(TickCount()) - static_cast<uint32_t>(startTick);
+        const uint32_t ticks = hold ? 0u : static_cast<uint32_t>(TickCount()) - static_cast<uint32_t>(startTick);
         level = StartFadeLevel(ticks);
         ScreenSurface->CopyFrom(startPicture);
         ScreenSurface->ScaleBrightness(StartFadeFactor(level));
@@ -187,7 +186,8 @@ private:
         if (driftTicks == 0) return;
         if (!ending && static_cast<uint32_t>(now) - static_cast<uint32_t>(lastDrift) < TicksPerSecond) return;
         std::fprintf(stderr, "zebplayer: at %s the sound was %d ms %s the picture; the picture follows it\n",
-                     OverlayTime(driftAt).c_str(), (driftTicks < 0 ? -driftTicks : driftTicks) * (1000 / TicksPerSecond),
+                     OverlayTime(driftAt).c_str(),
+                     (driftTicks < 0 ? -driftTicks : driftTicks) * (1000 / TicksPerSecond),
                      driftTicks < 0 ? "behind" : "ahead of");
         driftTicks = 0;
     }
@@ -270,10 +270,11 @@ private:
         if (!reportGap) return;
         reportGap = false;
         measuringGap = false;
-        std::fprintf(stderr,
-                     "zebplayer: reloaded %s in %.0f ms while it played (checked in %.0f ms); frames at most %.0f ms apart\n",
-                     DemoSettings().script.value.c_str(), reload.CheckMilliseconds() + load.LoadMilliseconds(),
-                     reload.CheckMilliseconds(), static_cast<double>(longestGapNs) * 1e-6);
+        std::fprintf(
+            stderr,
+            "zebplayer: reloaded %s in %.0f ms while it played (checked in %.0f ms); frames at most %.0f ms apart\n",
+            DemoSettings().script.value.c_str(), reload.CheckMilliseconds() + load.LoadMilliseconds(),
+            reload.CheckMilliseconds(), static_cast<double>(longestGapNs) * 1e-6);
         if (!loadedWarnings.empty()) std::fprintf(stderr, "zebplayer: with warnings:\n%s", loadedWarnings.c_str());
     }
 
@@ -363,7 +364,7 @@ private:
     bool reportGap = false;
     int64_t lastPresentNs = 0;
     int64_t longestGapNs = 0;
-    std::string loadedWarnings; // said after the reload's line
+    std::string loadedWarnings;   // said after the reload's line
     int shownWidth = ScreenWidth; // the picture last presented
     int shownHeight = ScreenHeight;
     ZEB_LineProfile profile;
@@ -527,7 +528,8 @@ int PlayerMain(const ZEB_PlayerOptions& options)
         if (fromTicks < 0) fromTicks = lastTick;
     }
     if (fromTicks > lastTick) {
-        std::fprintf(stderr, "zebplayer: the start, %.2f s, is past the demo's end, %.2f s: starting at its last frame\n",
+        std::fprintf(stderr,
+                     "zebplayer: the start, %.2f s, is past the demo's end, %.2f s: starting at its last frame\n",
                      fromTicks * SecondsPerTick, lastTick * SecondsPerTick);
         fromTicks = lastTick;
     }

@@ -168,8 +168,8 @@ void ZEB_TimelineView::DrawCurves(uint32_t* pixels, int width, int height, const
         for (int x = 0; x < area.width; ++x) {
             engine.UpdateFunctionsAt(TimelineTickAt(area, timeline, look, area.x + x));
             for (int k = 0; k < count; ++k)
-                curves[static_cast<size_t>(k)][static_cast<size_t>(x)] =
-                    engine.Function(engine.LineFunction(line, k))->GetValue();
+                curves[static_cast<size_t>(k)][static_cast<size_t>(x)] = engine.Function(engine.LineFunction(line, k))
+                                                                             ->GetValue();
         }
         engine.UpdateFunctionsAt(transport.Now());
         curvesFor = selected;
@@ -216,7 +216,8 @@ void ZEB_TimelineView::Draw(uint32_t* pixels, int width, int height, const ZEB_T
         int top = area.y - (count + 1) * TextRowHeight;
         char text[160];
         std::snprintf(text, sizeof text, "line %d  %.40s%s%s", lane.scriptLine, lane.box.c_str(),
-                      switches.Muted(lane.scriptLine) ? "  muted" : "", switches.Soloed(lane.scriptLine) ? "  solo" : "");
+                      switches.Muted(lane.scriptLine) ? "  muted" : "",
+                      switches.Soloed(lane.scriptLine) ? "  solo" : "");
         DrawTextRow(pixels, width, height, top, text, lane.runs ? TextInk : MutedInk);
         for (int k = 0; k < count; ++k) {
             top += TextRowHeight;

@@ -60,8 +60,8 @@ private:
     void Evaluate(ZEB_DemoEngine& engine, int32_t now);
     void Select(int lane);
     void Switch(ZEB_DemoEngine& engine);
-    void DrawCurves(uint32_t* pixels, int width, int height, const ZEB_TimelineArea& area,
-                    const ZEB_TimelineLook& look, const ZEB_Transport& transport, ZEB_DemoEngine& engine);
+    void DrawCurves(uint32_t* pixels, int width, int height, const ZEB_TimelineArea& area, const ZEB_TimelineLook& look,
+                    const ZEB_Transport& transport, ZEB_DemoEngine& engine);
 
     ZEB_Timeline timeline;
     int32_t demoLastTick = 0;

@@ -37,8 +37,8 @@ int32_t FollowSound(ZEB_DemoEngine* engine, ZEB_Soundtrack* soundtrack)
 {
     int32_t heard = 0;
     if (soundtrack == nullptr || !soundtrack->HeardTicks(&heard)) return 0;
-    const int32_t apart =
-        static_cast<int32_t>(static_cast<uint32_t>(heard) - static_cast<uint32_t>(engine->TimeTicks()));
+    const int32_t apart = static_cast<int32_t>(static_cast<uint32_t>(heard) -
+                                               static_cast<uint32_t>(engine->TimeTicks()));
     if (apart >= -MaxSoundDriftTicks && apart <= MaxSoundDriftTicks) return 0;
     engine->SetTimeTicks(heard);
     MusicStartTick = static_cast<int32_t>(static_cast<uint32_t>(TickCount()) - static_cast<uint32_t>(heard));
@@ -143,9 +143,15 @@ bool ZEB_Transport::HandleKey(DisplayKey key)
             LogPosition();
         }
         return true;
-    case DisplayKey::Left: MoveTo(now - TicksPerSecond); return true;
-    case DisplayKey::Right: MoveTo(now + TicksPerSecond); return true;
-    case DisplayKey::Home: MoveTo(0); return true;
+    case DisplayKey::Left:
+        MoveTo(now - TicksPerSecond);
+        return true;
+    case DisplayKey::Right:
+        MoveTo(now + TicksPerSecond);
+        return true;
+    case DisplayKey::Home:
+        MoveTo(0);
+        return true;
     case DisplayKey::PageUp: target = FirstTickOfRow((pattern - 1) * RowsPerPattern); break;
     case DisplayKey::PageDown: target = FirstTickOfRow((pattern + 1) * RowsPerPattern); break;
     case DisplayKey::Up:

@@ -125,8 +125,8 @@ bool DemoEnded()
 void MoveDemoStopwatch(int32_t ticks)
 {
     if (DemoStopwatch == nullptr) return;
-    DemoStopwatch->startTick =
-        static_cast<int32_t>(static_cast<uint32_t>(DemoStopwatch->startTick) - static_cast<uint32_t>(ticks));
+    DemoStopwatch->startTick = static_cast<int32_t>(static_cast<uint32_t>(DemoStopwatch->startTick) -
+                                                    static_cast<uint32_t>(ticks));
 }
 
 int LoadDemoBeside(ZEB_LoadedDemo* loaded, ZEB_CheckProblem* problem)
@@ -164,7 +164,6 @@ int TakeOverLoadedDemo(ZEB_LoadedDemo* loaded, ZEB_CheckProblem* problem)
     LengthSeconds = seconds;
     return 0;
 }
-
 
 void CloseDemo()
 {

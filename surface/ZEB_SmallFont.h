@@ -1,7 +1,7 @@
 // A small built-in font for labels drawn on pictures (the contact sheet's, the
 // author mode's overlay): 5 x 7 glyphs on a 6-pixel advance, digits, letters in
-// both cases and the printable punctuation; g j p q y reach one row below. Drawn straight into a pixel array, never through
-// a surface of the demo.
+// both cases and the printable punctuation; g j p q y reach one row below. Drawn straight into a pixel array, never
+// through a surface of the demo.
 #pragma once
 
 #include <cstdint>

@@ -140,9 +140,9 @@ TEST(WorkersBusy, WaitForACoreDecides)
         int64_t run, wait;
         bool after;
     } cases[] = {
-        {false, 100, 0, false},  {false, 76, 24, false}, {false, 75, 25, true}, {false, 0, 100, true},
-        {true, 80, 20, true},    {true, 90, 10, true},   {true, 91, 9, false},  {true, 100, 0, false},
-        {true, 0, 0, true},      {false, 0, 0, false},
+        {false, 100, 0, false}, {false, 76, 24, false}, {false, 75, 25, true}, {false, 0, 100, true},
+        {true, 80, 20, true},   {true, 90, 10, true},   {true, 91, 9, false},  {true, 100, 0, false},
+        {true, 0, 0, true},     {false, 0, 0, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(StillBusy(c.before, c.run, c.wait), c.after) << c.before << " " << c.run << " " << c.wait;

@@ -31,17 +31,29 @@ const TimelineCase Cases[] = {
      30.0,
      {{{0, 30}}, {{4, 12}}, {{16, 24}}}},
     {"a strobe opens the first half of every second, and spans end with the demo",
-     "ZEB_BoxClearSurface clear", "ZEB_FnctSin on 0 0 0 1\nZEB_FnctStrobo beat 16 8 0",
-     "clear OUT beat on", 2.25, {{{0, 0.5}, {1, 1.5}, {2, 2.25}}}},
+     "ZEB_BoxClearSurface clear",
+     "ZEB_FnctSin on 0 0 0 1\nZEB_FnctStrobo beat 16 8 0",
+     "clear OUT beat on",
+     2.25,
+     {{{0, 0.5}, {1, 1.5}, {2, 2.25}}}},
     {"a sine gate is shut at 0 and below it",
-     "ZEB_BoxInverseVideo invert", "ZEB_FnctSin wave 0.6283185 0 1 0\nZEB_FnctSin on 0 0 0 1",
-     "invert OUT wave on", 12.0, {{{0.02, 5}, {10.02, 12}}}},
+     "ZEB_BoxInverseVideo invert",
+     "ZEB_FnctSin wave 0.6283185 0 1 0\nZEB_FnctSin on 0 0 0 1",
+     "invert OUT wave on",
+     12.0,
+     {{{0.02, 5}, {10.02, 12}}}},
     {"time since a start, and a gate that is a later parameter than the first",
-     "ZEB_BoxFader dim add", "ZEB_FnctTime after 1 3 0\nZEB_FnctSin on 0 0 0 1",
-     "dim OUT on after on\ndim OUT on on after", 6.0, {{{3.02, 6}}, {{3.02, 6}}}},
+     "ZEB_BoxFader dim add",
+     "ZEB_FnctTime after 1 3 0\nZEB_FnctSin on 0 0 0 1",
+     "dim OUT on after on\ndim OUT on on after",
+     6.0,
+     {{{3.02, 6}}, {{3.02, 6}}}},
     {"no gate: always open; a missing parameter, a missing box: never",
-     "ZEB_BoxZoomer zoom\nZEB_BoxCopier copy", "ZEB_FnctSin on 0 0 0 1",
-     "zoom OUT\ncopy OUT OUT on\nnobox OUT on on", 1.0, {{{0, 1}}, {}, {}}},
+     "ZEB_BoxZoomer zoom\nZEB_BoxCopier copy",
+     "ZEB_FnctSin on 0 0 0 1",
+     "zoom OUT\ncopy OUT OUT on\nnobox OUT on on",
+     1.0,
+     {{{0, 1}}, {}, {}}},
 };
 
 class Timeline : public EngineTest {
@@ -100,7 +112,8 @@ TEST_F(Timeline, SpansFollowTheFramesTicks)
 
 TEST_F(Timeline, TableListsTheRunningLinesInScriptOrder)
 {
-    ASSERT_EQ(Load(ScriptOf("ZEB_BoxZoomer zoom\nZEB_BoxClearSurface clear", "ZEB_FnctSin on 0 0 0 1\n"
+    ASSERT_EQ(Load(ScriptOf("ZEB_BoxZoomer zoom\nZEB_BoxClearSurface clear",
+                            "ZEB_FnctSin on 0 0 0 1\n"
                             "ZEB_FnctStrobo beat 16 8 0",
                             "", "; a remark\nclear OUT beat on\n\nzoom OUT\nclear OUT on on")),
               0);
@@ -122,9 +135,10 @@ TEST_F(Timeline, TableListsTheRunningLinesInScriptOrder)
 
 TEST_F(Timeline, RemarksBetweenLinesStartGroups)
 {
-    ASSERT_EQ(Load(ScriptOf("ZEB_BoxZoomer zoom", "", "",
-                            "; first\n; still first\nzoom OUT\nzoom OUT\n; second\nzoom OUT\n; third\n; third\nzoom OUT")),
-              0);
+    ASSERT_EQ(
+        Load(ScriptOf("ZEB_BoxZoomer zoom", "", "",
+                      "; first\n; still first\nzoom OUT\nzoom OUT\n; second\nzoom OUT\n; third\n; third\nzoom OUT")),
+        0);
     std::vector<int> groups;
     for (int i = 0; i < engine->WiringLineCount(); ++i) groups.push_back(engine->WiringLine(i).group);
     EXPECT_EQ(groups, (std::vector<int>{0, 0, 1, 2}));
@@ -146,7 +160,7 @@ TEST_F(Timeline, PictureMapsColumnsToTicksAndRowsToLanes)
         double seconds;
         int lane;
         bool bar;
-    } probes[] = {{0.1, 0, true}, {29.9, 0, true}, {3.9, 1, false}, {4.1, 1, true}, {11.9, 1, true},
+    } probes[] = {{0.1, 0, true},   {29.9, 0, true},  {3.9, 1, false}, {4.1, 1, true},  {11.9, 1, true},
                   {12.1, 1, false}, {15.9, 2, false}, {16.1, 2, true}, {23.9, 2, true}, {24.1, 2, false}};
     const uint32_t laneShade = at(80 + 2 * 40 + 20, 24 + 12 + 6); // lane 1 at 2.5 s: no bar
     for (const Probe& p : probes) {

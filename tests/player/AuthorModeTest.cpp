@@ -4,15 +4,14 @@
 // (a clean change, a broken one that keeps the old script, a fixed one after it).
 #include "player/PlayerFixture.h"
 
-#include "engine/ZEB_DemoEngine.h"
-#include "startup/ZEB_Demo.h"
 #include "base/ZEB_LineProfile.h"
-#include "surface/ZEB_SmallFont.h"
+#include "engine/ZEB_DemoEngine.h"
 #include "player/ZEB_BackgroundLoad.h"
 #include "player/ZEB_LiveReload.h"
 #include "player/ZEB_Overlay.h"
 #include "player/ZEB_Transport.h"
 #include "render/ZEB_RenderOptions.h"
+#include "startup/ZEB_Demo.h"
 #include "surface/ZEB_SmallFont.h"
 
 #include <algorithm>
@@ -105,7 +104,8 @@ TEST(PlayerArguments, SharedOptionsTakeWhatZebrenderTakes)
         shared.push_back(line.name);
         EXPECT_TRUE(line.rule == other->rule) << line.name;
     }
-    EXPECT_EQ(shared, (std::vector<std::string>{"--demo", "--from", "--mute", "--solo", "--threads", "--help", "--version"}));
+    EXPECT_EQ(shared,
+              (std::vector<std::string>{"--demo", "--from", "--mute", "--solo", "--threads", "--help", "--version"}));
 
     const ZEB_OptionReader* const tables[] = {&PlayerOptionTable(), &RenderOptionTable()};
     for (const ZEB_OptionReader* table : tables) {
@@ -131,7 +131,6 @@ TEST_F(PlayerTest, ThePlainRunEndsAtTheDurationAndABadOneEndsIt)
     EXPECT_EQ(PlayerMain(), 0);
     EXPECT_EQ(polls, 461);
     ReleaseAtExit();
-
 
     std::ofstream("Engine.ini") << "[OPTIONS]\nDuration = soon\n[ZEB_SCRIPT]\nFileName = script.txt\n";
     testing::internal::CaptureStderr();
@@ -383,7 +382,8 @@ TEST_F(AuthorModeTest, AFileChangedBetweenTheCheckAndTheLoadKeepsTheOldScript)
             break;
         case Step::Mended:
             if (DemoEngine == first) break;
-            seen.push_back(std::equal(picture.begin(), picture.end(), ScreenSurface->pixels) ? "picture" : "not the picture");
+            seen.push_back(std::equal(picture.begin(), picture.end(), ScreenSurface->pixels) ? "picture"
+                                                                                             : "not the picture");
             step = Step::Done;
             platform->events.push_back(KeyPress(DisplayKey::Escape));
             break;
@@ -637,9 +637,9 @@ TEST(Overlay, WholeMagnificationTextAsWrittenAndWrappedErrors)
     struct ScaleCase {
         int width, height, scale;
     };
-    for (const ScaleCase& c : {ScaleCase{512, 256, 1}, ScaleCase{1023, 600, 1}, ScaleCase{1024, 512, 2},
-                               ScaleCase{1920, 1080, 3}, ScaleCase{2560, 1440, 5}, ScaleCase{100, 84, 1},
-                               ScaleCase{0, 0, 1}})
+    for (const ScaleCase& c :
+         {ScaleCase{512, 256, 1}, ScaleCase{1023, 600, 1}, ScaleCase{1024, 512, 2}, ScaleCase{1920, 1080, 3},
+          ScaleCase{2560, 1440, 5}, ScaleCase{100, 84, 1}, ScaleCase{0, 0, 1}})
         EXPECT_EQ(OverlayScale(c.width, c.height), c.scale) << c.width << "x" << c.height;
 
     // A name differing only in case draws other pixels.

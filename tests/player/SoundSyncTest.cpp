@@ -7,8 +7,8 @@
 
 #include "base/ZEB_Services.h"
 #include "engine/ZEB_DemoEngine.h"
-#include "startup/ZEB_Demo.h"
 #include "player/ZEB_Transport.h"
+#include "startup/ZEB_Demo.h"
 
 #include <algorithm>
 #include <atomic>
@@ -96,10 +96,13 @@ protected:
     {
         PlayerTest::SetUp();
         const std::string tone = MakeToneMp3(folder / "tone", 44100, 2, 10.0, 330.0);
-        std::ofstream("Engine.ini") << "[OPTIONS]\n[ZEB_SCRIPT]\nFileName = script.txt\n[ZEB_ZIK]\nType = 1\nFileName = "
-                                    << tone << "\nBPM = 120\n";
-        InstallServices(
-            {.clock = &clock, .soundtrack = Mp3Soundtrack(), .display = TakePreparedPlatform, .audio = MakePacedDevice});
+        std::ofstream("Engine.ini")
+            << "[OPTIONS]\n[ZEB_SCRIPT]\nFileName = script.txt\n[ZEB_ZIK]\nType = 1\nFileName = " << tone
+            << "\nBPM = 120\n";
+        InstallServices({.clock = &clock,
+                         .soundtrack = Mp3Soundtrack(),
+                         .display = TakePreparedPlatform,
+                         .audio = MakePacedDevice});
         // The device's clock is the virtual one; each poll also waits until the
         // audio thread has given the device what it plays by then, so that the
         // device never runs dry whatever the machine's load.
@@ -176,8 +179,7 @@ TEST_P(SoundSyncCases, EveryFrameIsWithinATickOfTheSoundHeard)
             heard = static_cast<int32_t>(Paced.Played() / FramesPerTick);
         }
         // The first frames come before the device has played a whole tick.
-        if (frames > 2 && std::abs(picture - heard) > MaxSoundDriftTicks && farApart++ == 0)
-            firstApart = frames;
+        if (frames > 2 && std::abs(picture - heard) > MaxSoundDriftTicks && farApart++ == 0) firstApart = frames;
         if (previous >= 0 && picture != previous + 1) ++jumps;
         previous = picture;
         lastPicture = picture;
@@ -192,16 +194,21 @@ TEST_P(SoundSyncCases, EveryFrameIsWithinATickOfTheSoundHeard)
     EXPECT_EQ(PlayerMain(options), 0);
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_GT(frames, 300);
-    EXPECT_EQ(farApart, 0) << "from frame " << firstApart << " the picture is more than a tick off the sound; at the end "
-                           << lastPicture << " against " << lastHeard;
-    if (c.rate == 1.0 && c.dropoutAt < 0) EXPECT_EQ(jumps, 0) << "a device in step never moves the picture";
-    else EXPECT_GT(jumps, 0);
+    EXPECT_EQ(farApart, 0) << "from frame " << firstApart
+                           << " the picture is more than a tick off the sound; at the end " << lastPicture
+                           << " against " << lastHeard;
+    if (c.rate == 1.0 && c.dropoutAt < 0)
+        EXPECT_EQ(jumps, 0) << "a device in step never moves the picture";
+    else
+        EXPECT_GT(jumps, 0);
 
     int lines = 0;
     for (size_t at = said.find("zebplayer: at "); at != std::string::npos; at = said.find("zebplayer: at ", at + 1))
         ++lines;
-    if (c.driftLines >= 0) EXPECT_EQ(lines, c.driftLines) << said;
-    else EXPECT_GT(lines, 1) << said;
+    if (c.driftLines >= 0)
+        EXPECT_EQ(lines, c.driftLines) << said;
+    else
+        EXPECT_GT(lines, 1) << said;
     if (lines > 0) {
         EXPECT_NE(said.find(std::string(" ms ") + c.direction + " the picture; the picture follows it\n"),
                   std::string::npos)
@@ -209,8 +216,8 @@ TEST_P(SoundSyncCases, EveryFrameIsWithinATickOfTheSoundHeard)
     }
     if (c.dropoutAt >= 0 && c.edit) {
         // The whole dropout in one line, its length to a tick or two.
-        EXPECT_TRUE(said.find("160 ms behind") != std::string::npos || said.find("180 ms behind") != std::string::npos ||
-                    said.find("140 ms behind") != std::string::npos)
+        EXPECT_TRUE(said.find("160 ms behind") != std::string::npos ||
+                    said.find("180 ms behind") != std::string::npos || said.find("140 ms behind") != std::string::npos)
             << said;
     }
 }

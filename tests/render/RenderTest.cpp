@@ -668,9 +668,9 @@ TEST_F(RenderRun, TimelineListsWhenEachLineDrawsAndRendersNothing)
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(ReadFile(folder + "/t.tsv"), "line\tbox\tfrom\tto\n"
-                                            "14\tClear\t0.00\t30.00\n"
-                                            "15\tCopy\t4.00\t12.00\n"
-                                            "16\tDim\t16.00\t24.00\n");
+                                           "14\tClear\t0.00\t30.00\n"
+                                           "15\tCopy\t4.00\t12.00\n"
+                                           "16\tDim\t16.00\t24.00\n");
     EXPECT_FALSE(Exists(folder + "/t.tsv.part"));
 
     // The picture: 1280 wide, a lane of bars for each line under the ruler.

@@ -62,7 +62,8 @@ TEST(SmallFont, OnlyTheDescendingLettersReachBelowTheLine)
     const std::string descenders = "gjpqy";
     for (char c = '!'; c <= '~'; ++c) {
         const std::string picture = Draw(c);
-        EXPECT_EQ(RowLit(picture, SmallGlyphHeight), descenders.find(c) != std::string::npos) << "'" << c << "':\n" << picture;
+        EXPECT_EQ(RowLit(picture, SmallGlyphHeight), descenders.find(c) != std::string::npos) << "'" << c << "':\n"
+                                                                                              << picture;
         EXPECT_FALSE(RowLit(picture, CellRows)) << c;
     }
     // Lower case stands on the capitals' line and, but for the tall letters, below their top.
