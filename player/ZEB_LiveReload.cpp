@@ -174,38 +174,15 @@ void ZEB_LiveReload::StartCheck()
     EndCheck();
     checked.clear();
     for (const Stamp& stamp : watched) checked.push_back(StampOf(stamp.path));
-    int fds[2];
-    if (pipe(fds) != 0) {
-        CannotCheck();
-        return;
-    }
-    // The child starts with copies of these buffers; flushed, they are not written twice.
-    std::fflush(stdout);
-    std::fflush(stderr);
-    const pid_t pid = fork();
+    int readEnd = -1;
+    const pid_t pid = StartCheckChild("", childStart, &readEnd);
     if (pid < 0) {
         CannotCheck();
-        close(fds[0]);
-        close(fds[1]);
         return;
     }
-    if (pid == 0) {
-        if (childStart != nullptr) childStart();
-        // A loading error of the check ends the child here too, without the exit
-        // handlers: they are the player's, and a sanitizer's leak report would
-        // list the player's objects as the child's.
-        SetEndHook(EndChildProcess);
-        dup2(fds[1], STDOUT_FILENO);
-        dup2(fds[1], STDERR_FILENO);
-        close(fds[0]);
-        close(fds[1]);
-        CheckDemoHere(stdout);
-        EndChildProcess(0);
-    }
-    close(fds[1]);
-    fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK);
+    fcntl(readEnd, F_SETFL, fcntl(readEnd, F_GETFL) | O_NONBLOCK);
     child = pid;
-    pipeFd = fds[0];
+    pipeFd = readEnd;
     checkStarted = std::chrono::steady_clock::now();
     output.clear();
 }

@@ -238,19 +238,20 @@ ZEB_DemoCheck ReadCheckReport(const std::string& text, bool childCompleted)
     return Counted(std::move(problems));
 }
 
-ZEB_DemoCheck CheckDemoFolder(const std::string& folder, void (*childStart)())
+int StartCheckChild(const std::string& folder, void (*childStart)(), int* readEnd)
 {
     int fds[2];
-    if (pipe(fds) != 0)
-        return Counted({{ZEB_Severity::Error, "", 0, std::string("cannot check: ") + std::strerror(errno)}});
+    if (pipe(fds) != 0) return -1;
     // The child starts with copies of these buffers; flushed, they are not written twice.
     std::fflush(stdout);
     std::fflush(stderr);
     const pid_t child = fork();
     if (child < 0) {
+        const int error = errno;
         close(fds[0]);
         close(fds[1]);
-        return Counted({{ZEB_Severity::Error, "", 0, std::string("cannot check: ") + std::strerror(errno)}});
+        errno = error;
+        return -1;
     }
     if (child == 0) {
         if (childStart != nullptr) childStart();
@@ -269,16 +270,25 @@ ZEB_DemoCheck CheckDemoFolder(const std::string& folder, void (*childStart)())
         EndChildProcess(0);
     }
     close(fds[1]);
+    *readEnd = fds[0];
+    return child;
+}
+
+ZEB_DemoCheck CheckDemoFolder(const std::string& folder, void (*childStart)())
+{
+    int readEnd = -1;
+    const pid_t child = StartCheckChild(folder, childStart, &readEnd);
+    if (child < 0) return Counted({{ZEB_Severity::Error, "", 0, std::string("cannot check: ") + std::strerror(errno)}});
     // Read to its end: the child's report, or what its loading said before it ended.
     std::string text;
     char chunk[4096];
     ssize_t got;
-    while ((got = read(fds[0], chunk, sizeof chunk)) != 0) {
+    while ((got = read(readEnd, chunk, sizeof chunk)) != 0) {
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) break;
         if (text.size() < MaxReportBytes) text.append(chunk, static_cast<size_t>(got));
     }
-    close(fds[0]);
+    close(readEnd);
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }

@@ -36,6 +36,12 @@ std::vector<ZEB_CheckProblem> CheckDemoSettings(const ZEB_DemoSettings& settings
 // messages, as in a run, after what was found before: for a child process.
 void CheckDemoHere(std::FILE* report);
 
+// Starts the whole check of the demo in folder (empty: the current one) in a child
+// process whose standard output and error go to *readEnd, the pipe's end left to
+// the caller: the child's pid, or -1 with errno set (nothing left open). childStart
+// runs first in the child (to let go of what the caller owns; may be null).
+int StartCheckChild(const std::string& folder, void (*childStart)(), int* readEnd);
+
 // The whole check of the demo in folder (empty: the current one), run in a child
 // process so that nothing ends the caller: the child's loading errors come back as
 // errors at the file and line their message names. childStart runs first in the
