@@ -1,6 +1,7 @@
 // The ray-cast deformations and the ripple and ball boxes at 512 x 256, one frame
 // per iteration, and the batch sines the floor casts use; read against
 // BM_MemcpyBaseline in SurfaceBench.cpp.
+#include "base/ZEB_Clock.h"
 #include "base/ZEB_MathVector.h"
 #include "boxes/ZEB_DeformationBoxes.h"
 #include "boxes/ZEB_FDBoxes.h"
@@ -26,7 +27,7 @@ void RunBox(benchmark::State& state, int textureWidth, int textureHeight, std::i
     for (auto _ : state) {
         wired.Set(0, t);
         box.Trace(&out, wired.get(), inputs);
-        t += 0.02f;
+        t += SecondsPerTickSingle;
         benchmark::ClobberMemory();
     }
 }

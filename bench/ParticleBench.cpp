@@ -3,6 +3,7 @@
 // BM_MemcpyBaseline.
 #include "boxes/ZEB_ParticleBoxes.h"
 
+#include "base/ZEB_Clock.h"
 #include "base/ZEB_Random.h"
 #include "functions/ZEB_Fonction.h"
 #include "support/FixedFunction.h"
@@ -24,7 +25,7 @@ void RunSwarm(benchmark::State& state, ZEB_Fonction** functions, FixedFunction& 
     ZEB_Surface* inputs[10] = {&sprite};
     for (auto _ : state) {
         out.Clear();
-        time.value += 0.02f;
+        time.value += SecondsPerTickSingle;
         box.Trace(&out, functions, inputs);
         benchmark::ClobberMemory();
     }

@@ -2,6 +2,7 @@
 // with a generated palette or height picture. Read against BM_MemcpyBaseline.
 #include "boxes/ZEB_VoxelBoxes.h"
 
+#include "base/ZEB_Clock.h"
 #include "base/ZEB_Random.h"
 #include "functions/ZEB_Fonction.h"
 #include "support/FixedFunction.h"
@@ -56,7 +57,7 @@ void RunBox(benchmark::State& state, Box& box, ZEB_Surface* texture)
     ZEB_Fonction* functions[10] = {&time, &one, &one};
     ZEB_Surface* inputs[10] = {texture};
     for (auto _ : state) {
-        time.value += 0.02f;
+        time.value += SecondsPerTickSingle;
         box.Trace(&out, functions, inputs);
         benchmark::ClobberMemory();
     }
