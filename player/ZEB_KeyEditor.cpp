@@ -194,6 +194,12 @@ bool ZEB_KeyEditor::HandleKey(DisplayKey key, bool control, ZEB_Transport& trans
     if (!open) return false;
     const int64_t now = CursorRowAt(transport.Now());
     const int row = static_cast<int>(now);
+    const bool edits = TypedCharacter(key) != 0 || key == DisplayKey::Enter || key == DisplayKey::Delete ||
+                       key == DisplayKey::J || (key == DisplayKey::V && control);
+    if (edits && !keysSource.empty()) {
+        status = "the keys come from " + keysSource + ": edit them there";
+        return true;
+    }
     if (const char c = TypedCharacter(key); c != 0) {
         if (static_cast<int>(typed.size()) < MaxTyped) typed += c;
         return true;
@@ -321,7 +327,9 @@ void ZEB_KeyEditor::Draw(uint32_t* pixels, int width, int height, int32_t ticks)
         }
     }
     top += OverlayRowHeight;
-    const std::string bottom = Columns() == 0 ? std::string("no ZEB_FnctKeys function in the script") : status;
+    const std::string bottom = Columns() == 0 ? std::string("no ZEB_FnctKeys function in the script")
+                               : status.empty() && !keysSource.empty() ? "the keys come from " + keysSource
+                                                                       : status;
     if (!bottom.empty()) {
         DarkenRow(pixels, width, height, left, top, characters);
         text(0, bottom.substr(0, static_cast<size_t>(characters)), OverlayInk);

@@ -31,6 +31,10 @@ public:
     // stays the one of the same name, if any.
     void SetEngine(ZEB_DemoEngine* engine);
 
+    // While source is not empty the keys come from there (a sync editor): the view
+    // says so and its own edits are off.
+    void SetKeysSource(std::string source) { keysSource = std::move(source); }
+
     bool Open() const { return open; }
     int Columns() const { return static_cast<int>(columns.size()); }
     int Column() const { return column; }
@@ -84,4 +88,5 @@ private:
     bool copied = false;
     std::vector<ZEB_Key> clipboard; // rows within the pattern, 0 to 63
     std::vector<std::string> written;
+    std::string keysSource;
 };
