@@ -8,6 +8,7 @@
 #include "base/ZEB_FramePeriod.h"
 #include "base/ZEB_Random.h"
 #include "base/ZEB_Services.h"
+#include "base/ZEB_SoundLevels.h"
 #include "engine/ZEB_DemoEngine.h"
 #include "surface/ZEB_Surface.h"
 
@@ -85,6 +86,7 @@ void LoadDemoScript(double framePeriodSeconds)
         ReportReason("no script is named");
         FatalError("Script non trouvé!!");
     }
+    const ZEB_LoadingSound sound(Services().soundtrack, &OpenSettings.soundtrack);
     const int loaded = DemoEngine->LoadScript(script.value.c_str());
     if (loaded == 1) FatalError("Script non trouvé!!");
     if (loaded > 1) FatalError("Script non valide!!");
@@ -134,6 +136,7 @@ int LoadDemoBeside(ZEB_LoadedDemo* loaded, ZEB_CheckProblem* problem)
     loaded->settings = ReadDemoSettings();
     loaded->engine = new ZEB_DemoEngine;
     const std::string& script = loaded->settings.script.value;
+    const ZEB_LoadingSound sound(Services().soundtrack, &loaded->settings.soundtrack);
     if (script.empty() || loaded->engine->LoadScript(script.c_str()) != 0) {
         *problem = SettingProblem(loaded->settings, loaded->settings.script, ZEB_Severity::Error,
                                   " = " + script + ": the script cannot be loaded");
