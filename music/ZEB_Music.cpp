@@ -52,7 +52,7 @@ void MusicPlayMp3(const char* fileName, double bpm, int32_t fromTicks, bool seek
         // Nothing to play on: the soundtrack counts as started now.
         MusicClosePlayer(CurrentMusicPlayer);
         CurrentMusicPlayer = nullptr;
-        MusicStartTick = static_cast<int32_t>(static_cast<uint32_t>(TickCount()) - static_cast<uint32_t>(fromTicks));
+        MusicStartTick = TicksAgo(fromTicks);
         return;
     }
     if (fromTicks != 0) MusicSeekStream(CurrentMusicPlayer, fromTicks);
@@ -60,7 +60,7 @@ void MusicPlayMp3(const char* fileName, double bpm, int32_t fromTicks, bool seek
     CurrentMusicPlayer->anchorFrame = static_cast<uint64_t>(fromTicks < 0 ? 0 : fromTicks) * FramesPerTick;
     CurrentMusicPlayer->anchorWritten = 0;
     if (MusicStartOutput(CurrentMusicPlayer) != 0) FatalError("AHI device init failed !");
-    MusicStartTick = static_cast<int32_t>(static_cast<uint32_t>(TickCount()) - static_cast<uint32_t>(fromTicks));
+    MusicStartTick = TicksAgo(fromTicks);
 }
 
 void MusicPause()

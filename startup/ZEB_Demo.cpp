@@ -9,6 +9,7 @@
 #include "base/ZEB_Random.h"
 #include "base/ZEB_Services.h"
 #include "base/ZEB_SoundLevels.h"
+#include "base/ZEB_Soundtrack.h"
 #include "engine/ZEB_DemoEngine.h"
 #include "surface/ZEB_Surface.h"
 
@@ -34,9 +35,7 @@ void ResetProgramState(bool restartClock)
 {
     if (ZEB_TickSource* clock = Services().clock; clock != nullptr && restartClock) clock->Restart();
     RandomReset();
-    MusicTempo = 140.0;
-    MusicStartTick = 0;
-    BeatPattern = BeatRow = BeatFraction = 0;
+    ResetBeatClock();
 }
 
 int OpenDemo(const ZEB_DemoOpening& opening, ZEB_CheckProblem* problem)
@@ -115,20 +114,21 @@ void StartDemo(int32_t fromTicks, bool seekable)
         DemoEngine->Start();
     delete DemoStopwatch;
     DemoStopwatch = new ZEB_Chrono;
-    DemoStopwatch->startTick = static_cast<int32_t>(static_cast<uint32_t>(DemoStopwatch->startTick) -
-                                                    static_cast<uint32_t>(fromTicks));
+    DemoStopwatch->startTick = TicksAgo(fromTicks);
 }
 
 bool DemoEnded()
 {
-    return DemoStopwatch != nullptr && DemoStopwatch->Elapsed() > LengthSeconds;
+    return DemoStopwatch != nullptr && !TickWithin(TicksSince(DemoStopwatch->startTick), LengthSeconds);
 }
 
-void MoveDemoStopwatch(int32_t ticks)
+void SetDemoTime(ZEB_DemoEngine& engine, int32_t ticks, ZEB_Soundtrack* playFrom)
 {
-    if (DemoStopwatch == nullptr) return;
-    DemoStopwatch->startTick = static_cast<int32_t>(static_cast<uint32_t>(DemoStopwatch->startTick) -
-                                                    static_cast<uint32_t>(ticks));
+    const int32_t zero = TicksAgo(ticks);
+    engine.SetTimeZero(zero);
+    if (DemoStopwatch != nullptr) DemoStopwatch->startTick = zero;
+    MusicStartTick = zero;
+    if (playFrom != nullptr) playFrom->PlayFrom(ticks);
 }
 
 int LoadDemoBeside(ZEB_LoadedDemo* loaded, ZEB_CheckProblem* problem)
@@ -159,10 +159,12 @@ int TakeOverLoadedDemo(ZEB_LoadedDemo* loaded, ZEB_CheckProblem* problem)
         return 1;
     }
     MusicTempo = loaded->settings.soundtrack.tempo;
-    loaded->engine->TakeOver(*DemoEngine);
+    loaded->engine->TakeOverSoundtrack(*DemoEngine);
+    const int32_t now = DemoEngine->TimeTicks();
     delete DemoEngine;
     DemoEngine = loaded->engine;
     loaded->engine = nullptr;
+    SetDemoTime(*DemoEngine, now, nullptr);
     OpenSettings = std::move(loaded->settings);
     LengthSeconds = seconds;
     return 0;

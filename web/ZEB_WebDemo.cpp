@@ -31,7 +31,7 @@ public:
         std::FILE* file = std::fopen(choice.fileName.c_str(), "rb");
         if (file == nullptr) FatalError("mpega.library sound error or mp3 not found !");
         std::fclose(file);
-        MusicStartTick = static_cast<int32_t>(static_cast<uint32_t>(TickCount()) - static_cast<uint32_t>(fromTicks));
+        MusicStartTick = TicksAgo(fromTicks);
     }
     void Stop() override {}
     // The page has no author mode: it never pauses or moves the sound.
