@@ -71,7 +71,7 @@ void FadeStartPicture(const ZEB_Surface* startPicture)
     float level;
     bool said = false;
     do {
-        const uint32_t ticks = hold ? 0u : static_cast<uint32_t>(TickCount()) - static_cast<uint32_t>(startTick);
+        const uint32_t ticks = hold ? 0u : TicksSince(startTick);
         level = StartFadeLevel(ticks);
         ScreenSurface->CopyFrom(startPicture);
         ScreenSurface->ScaleBrightness(StartFadeFactor(level));
@@ -584,7 +584,7 @@ int PlayerMain(const ZEB_PlayerOptions& options)
     for (;;) {
         if (DisplayPollEvent(Display) == 0) break;
         // The run's end moves with the demo's time when it follows the sound.
-        MoveDemoStopwatch(FollowSound(DemoEngine, Services().soundtrack));
+        FollowSound(DemoEngine, Services().soundtrack);
         if (DemoEnded()) break;
         DemoEngine->RenderFrame(ScreenSurface);
         PresentScreen();
