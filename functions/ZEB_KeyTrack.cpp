@@ -341,7 +341,7 @@ void ZEB_KeyTrack::Set(const ZEB_Key& key)
             if (first < 0) first = static_cast<int>(i);
             if (lines[i].key.row < key.row) before = static_cast<int>(i);
         }
-        const size_t at = before >= 0 ? static_cast<size_t>(before) + 1
+        const size_t at = before >= 0  ? static_cast<size_t>(before) + 1
                           : first >= 0 ? static_cast<size_t>(first)
                                        : lines.size();
         lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
@@ -366,6 +366,20 @@ bool ZEB_KeyTrack::CycleInterpolation(int row)
     key.interpolation = NextInterpolation(key.interpolation);
     Set(key);
     return true;
+}
+
+ZEB_KeyTrack ZEB_KeyTrack::WithKeys(const ZEB_KeyTrack& other) const
+{
+    const auto same = [](const ZEB_KeyTrack& track, const ZEB_Key& key) {
+        const int at = track.Find(key.row);
+        return at >= 0 && track.keys[at].value == key.value && track.keys[at].interpolation == key.interpolation;
+    };
+    ZEB_KeyTrack merged = *this;
+    for (const ZEB_Key& key : keys)
+        if (other.Find(key.row) < 0) merged.Remove(key.row);
+    for (const ZEB_Key& key : other.keys)
+        if (!same(merged, key)) merged.Set(key);
+    return merged;
 }
 
 std::string ZEB_KeyTrack::Text() const

@@ -15,7 +15,7 @@
 
 namespace {
 constexpr int RowsPerPattern = ZEB_KeyTrack::RowsPerPattern;
-constexpr int64_t LastRow = static_cast<int64_t>(ZEB_KeyTrack::MaxPattern) * RowsPerPattern + RowsPerPattern - 1;
+constexpr int64_t LastRow = ZEB_KeyTrack::LastRow;
 // Characters a column gives a key: the value, a space, the interpolation (six
 // letters at most), a space before the next column.
 constexpr int ValueCharacters = 8;

@@ -24,18 +24,6 @@ std::string KeyReport(const ZEB_Key& key)
     return KeyPosition(key.row) + " " + FormatKeyValue(key.value) + " " + InterpolationName(key.interpolation);
 }
 
-// The file's lines with the keys of keys: untouched keys keep their lines and the
-// comments around them.
-ZEB_KeyTrack Merged(const ZEB_KeyTrack& disk, const ZEB_KeyTrack& keys)
-{
-    ZEB_KeyTrack merged = disk;
-    for (const ZEB_Key& key : disk.Keys())
-        if (keys.Find(key.row) < 0) merged.Remove(key.row);
-    for (const ZEB_Key& key : keys.Keys())
-        if (!SameKey(merged, key)) merged.Set(key);
-    return merged;
-}
-
 bool SameKeys(const ZEB_KeyTrack& a, const ZEB_KeyTrack& b)
 {
     if (a.Keys().size() != b.Keys().size()) return false;
@@ -134,7 +122,7 @@ bool ZEB_SyncSession::Apply(const ZEB_Sync::EditorCommand& command, ZEB_Transpor
     case ZEB_Sync::Command::SetKey:
     case ZEB_Sync::Command::DeleteKey: {
         Track& track = tracks[command.track];
-        if (command.row > LastKeyRow) {
+        if (command.row > static_cast<uint32_t>(ZEB_KeyTrack::LastRow)) {
             link.Drop("row " + std::to_string(command.row) + " is past the last row a keys file holds");
             return false;
         }
@@ -148,8 +136,8 @@ bool ZEB_SyncSession::Apply(const ZEB_Sync::EditorCommand& command, ZEB_Transpor
             const ZEB_Key key = {row, SyncKeyValue(command.value),
                                  static_cast<ZEB_Interpolation>(command.interpolation)};
             if (SameKey(track.keys, key)) return true;
-            if (at < 0 && track.keys.Keys().size() >= MaxKeysPerTrack) {
-                link.Drop("track " + track.name + " gets more than " + std::to_string(MaxKeysPerTrack) + " keys");
+            if (at < 0 && track.keys.Keys().size() >= ZEB_KeyTrack::MaxKeys) {
+                link.Drop("track " + track.name + " gets more than " + std::to_string(ZEB_KeyTrack::MaxKeys) + " keys");
                 return false;
             }
             // A key the file holds, coming back as the editor fills the track, is no change.
@@ -204,7 +192,7 @@ void ZEB_SyncSession::Save()
             Say(track.file + " not saved: it changed on disk since it was read; save again to write over it");
             continue;
         }
-        const ZEB_KeyTrack merged = Merged(track.disk, track.keys);
+        const ZEB_KeyTrack merged = track.disk.WithKeys(track.keys);
         if (const std::string why = merged.Save(track.file); !why.empty()) {
             Say(track.file + " not saved: " + why);
             continue;
