@@ -141,8 +141,8 @@ public:
                 // The editor's own writes are no outside change to reload; the
                 // timeline's gates and curves take the new keys.
                 bool wrote = false;
-                for (const std::string& file : editor.TakeWritten()) {
-                    reload.Accept(file);
+                for (const ZEB_KeyEditor::Written& file : editor.TakeWritten()) {
+                    reload.Accept(file.file, file.keys->Text());
                     wrote = true;
                 }
                 if (wrote) view.Rebuild(*DemoEngine, DemoLastTick(), transport.Now());
