@@ -310,15 +310,6 @@ std::vector<ZEB_CheckProblem> Checker::Problems(const char* fileName)
 
 } // namespace
 
-std::string FormatProblem(const ZEB_CheckProblem& problem)
-{
-    std::string text = problem.file;
-    if (!text.empty() && problem.line > 0) text += ":" + std::to_string(problem.line);
-    if (!text.empty()) text += ": ";
-    text += problem.severity == ZEB_Severity::Error ? "error: " : "warning: ";
-    return text + problem.message;
-}
-
 std::vector<ZEB_CheckProblem> ScriptProblems(const char* fileName)
 {
     // The engine's loading, with the messages a run ends with; the checker listens.
