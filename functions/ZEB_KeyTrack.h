@@ -26,6 +26,15 @@ struct ZEB_Key {
     ZEB_Interpolation interpolation = ZEB_Interpolation::Step;
 };
 
+class ZEB_KeyTrack;
+
+// A keys file the player wrote, with the keys and bytes it was given, for the
+// live reload to tell the player's own write from another program's.
+struct ZEB_KeysWritten {
+    std::string file;
+    std::shared_ptr<const ZEB_KeyTrack> keys;
+};
+
 // What is wrong on a line of a keys file (line 0: the file as a whole).
 struct ZEB_KeysProblem {
     int line = 0;

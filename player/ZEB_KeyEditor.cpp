@@ -244,6 +244,12 @@ bool ZEB_KeyEditor::HandleKey(DisplayKey key, bool control, ZEB_Transport& trans
     if (!open) return false;
     const int64_t now = CursorRowAt(transport.Now());
     const int row = static_cast<int>(now);
+    const bool edits = TypedCharacter(key) != 0 || key == DisplayKey::Enter || key == DisplayKey::Delete ||
+                       key == DisplayKey::J || (key == DisplayKey::V && control);
+    if (edits && !keysSource.empty()) {
+        status = "the keys come from " + keysSource + ": edit them there";
+        return true;
+    }
     if (const char c = TypedCharacter(key); c != 0) {
         if (static_cast<int>(typed.size()) < MaxTyped) typed += c;
         return true;
@@ -371,7 +377,9 @@ void ZEB_KeyEditor::Draw(uint32_t* pixels, int width, int height, int32_t ticks)
         }
     }
     // The bottom line wraps, so that a reason is read whole.
-    const std::string bottom = Columns() == 0 ? std::string("no ZEB_FnctKeys function in the script") : status;
+    const std::string bottom = Columns() == 0 ? std::string("no ZEB_FnctKeys function in the script")
+                               : status.empty() && !keysSource.empty() ? "the keys come from " + keysSource
+                                                                       : status;
     const size_t perRow = static_cast<size_t>(characters);
     for (size_t at = 0; at < bottom.size() && at < perRow * MostStatusRows; at += perRow) {
         top += OverlayRowHeight;

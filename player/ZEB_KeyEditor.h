@@ -41,6 +41,10 @@ public:
     // loses no key set meanwhile.
     void SetEngine(ZEB_DemoEngine* engine);
 
+    // While source is not empty the keys come from there (a sync editor): the view
+    // says so and its own edits are off.
+    void SetKeysSource(std::string source) { keysSource = std::move(source); }
+
     bool Open() const { return open; }
     int Columns() const { return static_cast<int>(columns.size()); }
     int Column() const { return column; }
@@ -56,11 +60,7 @@ public:
     // interpolation; Control C and V copy and paste the current pattern's keys.
     bool HandleKey(DisplayKey key, bool control, ZEB_Transport& transport);
 
-    // A keys file written, with the keys and bytes it was given.
-    struct Written {
-        std::string file;
-        std::shared_ptr<const ZEB_KeyTrack> keys;
-    };
+    using Written = ZEB_KeysWritten;
     // The keys files written since the last call, each once, as last written.
     std::vector<Written> TakeWritten();
 
@@ -105,4 +105,5 @@ private:
     std::vector<ZEB_Key> clipboard; // rows within the pattern, 0 to 63
     std::vector<Written> written;
     std::vector<std::string> everWritten; // files written since the editor began
+    std::string keysSource;
 };

@@ -11,6 +11,7 @@
 #include "startup/ZEB_Demo.h"
 #include "startup/ZEB_DemoCheck.h"
 #include "support/JpegFixture.h"
+#include "support/RecordingSoundtrack.h"
 #include "surface/ZEB_Surface.h"
 
 #include <cstdlib>
@@ -232,6 +233,47 @@ TEST_F(DemoStartup, OpeningResetsTheProgramStateAndClosingReleasesIt)
     EXPECT_EQ(OpenDemo(elsewhere, &problem), 1);
     EXPECT_EQ(FormatProblem(problem).rfind("error: cannot enter " + elsewhere.folder + ": ", 0), 0u)
         << FormatProblem(problem);
+}
+
+// One move of the demo's time reaches every clock: the functions' time, the run's
+// end, the beat clock and (when asked) the sound, from the tick of the move on.
+TEST_F(DemoStartup, SetDemoTimeMovesEveryClockAndTheSoundTogether)
+{
+    RecordingSoundtrack sound;
+    InstallServices({.clock = &clock, .soundtrack = &sound});
+    Write("script.txt", CleanScript);
+    Write("Engine.ini", "[OPTIONS]\nDuration = 2\n[ZEB_SCRIPT]\nFileName = script.txt\n");
+    ZEB_CheckProblem problem;
+    ASSERT_EQ(OpenDemo(ZEB_DemoOpening(), &problem), 0) << FormatProblem(problem);
+    StartDemo();
+    MusicTempo = 120.0; // a row every 3.125 ticks
+    clock.Set(5000);
+    ASSERT_TRUE(DemoEnded());
+
+    struct Case {
+        int32_t ticks;
+        bool play;  // the sound is heard from there
+        bool ended; // a frame there is past the 2 s (100 ticks) of the demo
+    };
+    const Case cases[] = {{60, true, false}, {100, false, false}, {101, true, true}, {0, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ticks);
+        clock.Advance(37);
+        sound.calls.clear();
+        SetDemoTime(*DemoEngine, c.ticks, c.play ? &sound : nullptr);
+        for (const int32_t later : {0, 1}) {
+            const int32_t now = c.ticks + later;
+            EXPECT_EQ(DemoEngine->TimeTicks(), now);
+            EXPECT_EQ(TicksSince(MusicStartTick), static_cast<uint32_t>(now));
+            UpdateBeatClock();
+            const BeatPosition beat = BeatPositionAt(static_cast<uint32_t>(now));
+            EXPECT_EQ(BeatPattern * 64 + BeatRow, beat.pattern * 64 + beat.row);
+            EXPECT_EQ(DemoEnded(), c.ended || now == 101);
+            clock.Advance(1);
+        }
+        EXPECT_EQ(sound.calls, c.play ? std::vector<std::string>{"PlayFrom " + std::to_string(c.ticks)}
+                                      : std::vector<std::string>{});
+    }
 }
 
 TEST(SoundtrackSettings, TempoAndTypeThatCannotWorkAreNamed)
