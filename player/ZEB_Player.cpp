@@ -148,8 +148,8 @@ public:
                 // The editor's own writes are no outside change to reload; the
                 // timeline's gates and curves take the new keys.
                 bool wrote = false;
-                for (const std::string& file : editor.TakeWritten()) {
-                    reload.Accept(file);
+                for (const ZEB_KeyEditor::Written& file : editor.TakeWritten()) {
+                    reload.Accept(file.file, file.keys->Text());
                     wrote = true;
                 }
                 if (wrote) view.Rebuild(*DemoEngine, DemoLastTick(), transport.Now());
@@ -208,8 +208,8 @@ private:
         const bool changed = sync->Step(TickCount(), transport);
         editor.SetKeysSource(sync->Connected() ? "the sync editor" : "");
         bool wrote = false;
-        for (const std::string& file : sync->TakeWritten()) {
-            reload.Accept(file);
+        for (const ZEB_KeysWritten& file : sync->TakeWritten()) {
+            reload.Accept(file.file, file.keys->Text());
             wrote = true;
         }
         if (changed) view.Rebuild(*DemoEngine, DemoLastTick(), transport.Now());

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 constexpr int64_t LastKeyRow = static_cast<int64_t>(ZEB_KeyTrack::MaxPattern) * ZEB_KeyTrack::RowsPerPattern +
@@ -73,7 +74,7 @@ void ZEB_SyncSession::SetEngine(ZEB_DemoEngine* newEngine)
         const std::string name = engine->FunctionName(i);
         auto found = std::find_if(tracks.begin(), tracks.end(), [&](const Track& t) { return t.name == name; });
         if (found == tracks.end()) {
-            tracks.push_back({name, keys->fileName, {}, keys->track, {}, false});
+            tracks.push_back({name, keys->fileName, {}, keys->Track(), {}, false});
             found = tracks.end() - 1;
             // A track that comes with a reload is asked for at once.
             if (link.Connected() && !connecting) {
@@ -83,7 +84,7 @@ void ZEB_SyncSession::SetEngine(ZEB_DemoEngine* newEngine)
         } else if (found->functions.empty()) {
             // The files as this engine read them.
             found->file = keys->fileName;
-            found->disk = keys->track;
+            found->disk = keys->Track();
         }
         found->functions.push_back(keys);
     }
@@ -93,7 +94,8 @@ void ZEB_SyncSession::SetEngine(ZEB_DemoEngine* newEngine)
 
 void ZEB_SyncSession::Publish(Track& track)
 {
-    for (ZEB_FnctKeys* function : track.functions) function->track = track.keys;
+    const auto shared = std::make_shared<const ZEB_KeyTrack>(track.keys);
+    for (ZEB_FnctKeys* function : track.functions) function->SetTrack(shared);
 }
 
 void ZEB_SyncSession::Connect()
@@ -184,23 +186,42 @@ void ZEB_SyncSession::Save()
             Say(track.file + " kept: the editor's track is empty");
             continue;
         }
-        // Never over a file that is not the one read or written last.
+        // Where the key editor would write, and never over a file that is not the
+        // one read or written last.
+        std::string target;
+        if (const std::string why = ZEB_FnctKeys::WriteTarget(track.file, &target); !why.empty()) {
+            Say(track.file + " not saved: " + why);
+            continue;
+        }
         ZEB_KeyTrack now;
         std::vector<ZEB_KeysProblem> problems;
-        if (!now.Load(track.file, &problems) || now.Text() != track.disk.Text()) {
-            if (problems.empty()) track.disk = now;
-            Say(track.file + " not saved: it changed on disk since it was read; save again to write over it");
+        if (!now.Load(target, &problems)) {
+            Say(track.file + " not saved: the file on disk does not read as keys" +
+                (problems.empty() ? std::string()
+                                  : ": line " + std::to_string(problems[0].line) + ": " + problems[0].reason));
+            continue;
+        }
+        if (now.Text() != track.disk.Text()) {
+            track.disk = now;
+            Say(track.file +
+                " not saved: it changed on disk since it was read; read again, save again to write over it");
             continue;
         }
         const ZEB_KeyTrack merged = track.disk.WithKeys(track.keys);
-        if (const std::string why = merged.Save(track.file); !why.empty()) {
+        std::string why;
+        if (static_cast<long long>(merged.Text().size()) > ZEB_KeyTrack::MaxFileBytes)
+            why = "it would be over the limit of " + std::to_string(ZEB_KeyTrack::MaxFileBytes) + " bytes";
+        if (why.empty()) why = merged.Save(target);
+        if (!why.empty()) {
             Say(track.file + " not saved: " + why);
             continue;
         }
         track.disk = merged;
         track.keys = merged;
         Publish(track);
-        if (std::find(written.begin(), written.end(), track.file) == written.end()) written.push_back(track.file);
+        const auto same = [&](const ZEB_KeysWritten& w) { return w.file == track.file; };
+        written.erase(std::remove_if(written.begin(), written.end(), same), written.end());
+        written.push_back({track.file, std::make_shared<const ZEB_KeyTrack>(merged)});
         Say("saved " + track.file + " (" + std::to_string(merged.Keys().size()) + " keys)");
     }
 }
@@ -250,9 +271,9 @@ std::string ZEB_SyncSession::Note(int32_t nowTicks) const
     return note;
 }
 
-std::vector<std::string> ZEB_SyncSession::TakeWritten()
+std::vector<ZEB_KeysWritten> ZEB_SyncSession::TakeWritten()
 {
-    std::vector<std::string> files;
+    std::vector<ZEB_KeysWritten> files;
     files.swap(written);
     return files;
 }

@@ -51,8 +51,8 @@ public:
     // What the overlay says of the link: where the editor is, and the tracks it
     // holds empty while their files have keys.
     std::string Note(int32_t nowTicks) const;
-    // The keys files written since the last call, each once.
-    std::vector<std::string> TakeWritten();
+    // The keys files written since the last call, each once, as last written.
+    std::vector<ZEB_KeysWritten> TakeWritten();
 
 private:
     struct Track {
@@ -78,5 +78,5 @@ private:
     bool connecting = false; // Connect asks for every track itself
     int32_t connectedAt = 0;
     int64_t sentRow = -1;
-    std::vector<std::string> written;
+    std::vector<ZEB_KeysWritten> written;
 };

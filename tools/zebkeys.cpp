@@ -91,8 +91,8 @@ int Export(const std::string& folder, const fs::path& out)
     std::vector<ZEB_ProjectTrack> tracks;
     size_t keys = 0;
     for (const KeysTrack& track : KeysTracks()) {
-        tracks.push_back({track.name, track.functions[0]->track, 0});
-        keys += track.functions[0]->track.Keys().size();
+        tracks.push_back({track.name, track.functions[0]->Track(), 0});
+        keys += track.functions[0]->Track().Keys().size();
     }
     // Every row the demo shows, its last frame's included.
     const int64_t rows = static_cast<int64_t>(std::floor(DemoSeconds() * DemoSettings().soundtrack.tempo / 7.5)) + 1;
@@ -144,7 +144,7 @@ int Import(const fs::path& project, const std::string& folder)
             continue;
         }
         for (const ZEB_FnctKeys* function : named->functions) {
-            const ZEB_KeyTrack& disk = function->track;
+            const ZEB_KeyTrack& disk = function->Track();
             bool planned = false;
             for (const Write& write : writes) {
                 if (write.file != function->fileName) continue;
@@ -163,7 +163,10 @@ int Import(const fs::path& project, const std::string& folder)
     }
     int status = 0;
     for (const Write& write : writes) {
-        if (const std::string why = write.keys.Save(write.file); !why.empty()) {
+        std::string target;
+        std::string why = ZEB_FnctKeys::WriteTarget(write.file, &target);
+        if (why.empty()) why = write.keys.Save(target);
+        if (!why.empty()) {
             status = Fail("cannot write " + write.file + ": " + why);
             continue;
         }
