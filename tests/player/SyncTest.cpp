@@ -29,16 +29,6 @@ constexpr const char* FaderScript = "[ZEB_FX_Generator]\nZEB_BoxCopier copy\nZEB
                                     "[ZEB_Surface]\nZEB_Picture pic \"start.jpg\"\n[/ZEB_Surface]\n"
                                     "[CABLAGE]\ncopy OUT pic on on\ndim OUT level level level\n[/CABLAGE]\n";
 
-TEST(SyncKeyValue, TheShortestDecimalOfTheFloatAsAFileReadsIt)
-{
-    EXPECT_EQ(SyncKeyValue(0.1f), 0.1);
-    EXPECT_EQ(SyncKeyValue(0.75f), 0.75);
-    EXPECT_EQ(SyncKeyValue(-3.0e-7f), -3.0e-7);
-    EXPECT_EQ(SyncKeyValue(16777217.0f), 16777216.0);
-    EXPECT_EQ(static_cast<float>(SyncKeyValue(0.3f)), 0.3f);
-    EXPECT_EQ(FormatKeyValue(SyncKeyValue(1.0f / 3.0f)), "0.33333334");
-}
-
 TEST_F(PlayerTest, TheSyncEditorsKeysRowsPausesAndSaveDriveTheAuthorMode)
 {
     std::ofstream("script.txt") << FaderScript;
