@@ -53,6 +53,8 @@ public:
     std::vector<std::string> Connect(int32_t nowTicks);
     // The connection has gone: the keys stay as they are.
     void Disconnect() { connected = false; }
+    // Tracks asked for on this connection: the editor's track numbers run below.
+    uint32_t TracksAsked() const { return connected ? static_cast<uint32_t>(tracks.size()) : 0; }
 
     // One command from the editor: "" when done, else why the connection must end.
     std::string Apply(const ZEB_Sync::EditorCommand& command, ZEB_SyncTime& time);
