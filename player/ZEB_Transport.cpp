@@ -3,8 +3,8 @@
 
 #include "base/ZEB_BeatClock.h"
 #include "base/ZEB_Clock.h"
-#include "engine/ZEB_DemoEngine.h"
 #include "base/ZEB_Soundtrack.h"
+#include "engine/ZEB_DemoEngine.h"
 
 #include <cmath>
 
@@ -49,8 +49,8 @@ ZEB_Transport::ZEB_Transport(ZEB_DemoEngine* engine, ZEB_Soundtrack* soundtrack,
     : engine(engine), soundtrack(soundtrack), durationTicks(durationTicks < 0 ? 0 : durationTicks)
 {
     // Beat time is demo time from here on, with or without a soundtrack.
-    MusicStartTick =
-        static_cast<int32_t>(static_cast<uint32_t>(TickCount()) - static_cast<uint32_t>(engine->TimeTicks()));
+    MusicStartTick = static_cast<int32_t>(static_cast<uint32_t>(TickCount()) -
+                                          static_cast<uint32_t>(engine->TimeTicks()));
 }
 
 int32_t ZEB_Transport::Now() const
@@ -104,6 +104,7 @@ void ZEB_Transport::LogPosition() const
 
 void ZEB_Transport::Pause()
 {
+    atEnd = false;
     if (paused) return;
     pausedAt = engine->TimeTicks();
     paused = true;
@@ -112,6 +113,7 @@ void ZEB_Transport::Pause()
 
 void ZEB_Transport::Resume()
 {
+    atEnd = false;
     if (!paused) return;
     paused = false;
     Anchor(pausedAt);
@@ -121,6 +123,11 @@ void ZEB_Transport::Seek(int32_t ticks)
 {
     if (ticks < 0) ticks = 0;
     if (ticks > durationTicks) ticks = durationTicks;
+    // Before the end, a move plays on as before the end came.
+    if (atEnd && ticks < durationTicks) {
+        atEnd = false;
+        paused = false;
+    }
     if (paused) {
         pausedAt = ticks;
         redraw = true;
@@ -190,6 +197,7 @@ bool ZEB_Transport::BeforeFrame()
         } else if (now > durationTicks) {
             // The last frame of the demo stays on screen.
             Pause();
+            atEnd = true;
             pausedAt = durationTicks;
             redraw = true;
         }
