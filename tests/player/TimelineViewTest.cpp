@@ -200,7 +200,7 @@ TEST_F(TimelineView, LanesSelectMuteAndSoloLinesThatSurviveAReload)
     // same line stays selected once the lanes are shown again.
     view.HandleKey(DisplayKey::T, *engine, *transport);
     std::unique_ptr<ZEB_DemoEngine> reloaded = Load();
-    reloaded->TakeOver(*engine);
+    reloaded->TakeOverSoundtrack(*engine);
     view.Rebuild(*reloaded, LastTick, transport->Now());
     EXPECT_EQ(runs(*reloaded), (std::vector<bool>{false, true, false}));
     view.HandleKey(DisplayKey::T, *reloaded, *transport);
@@ -257,7 +257,7 @@ TEST_F(TimelineView, TheWheelAndControlScrollManyLanesWithMarksOfTheRest)
     for (int i = 0; i < 40; ++i) many += "Clear OUT One One\n";
     std::ofstream(script) << many << "[/CABLAGE]\n";
     std::unique_ptr<ZEB_DemoEngine> loaded = Load();
-    loaded->TakeOver(*engine);
+    loaded->TakeOverSoundtrack(*engine);
     engine = std::move(loaded);
     transport->SetEngine(engine.get());
     view.Rebuild(*engine, LastTick, transport->Now());
