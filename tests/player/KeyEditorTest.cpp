@@ -644,7 +644,8 @@ TEST_F(PlayerTest, AHangUpEndsTheAuthorModeAfterTheSaveUnderWay)
             raise(SIGHUP);
             sent = true;
         }
-        if (std::chrono::steady_clock::now() > deadline) platform->events.push_back(KeyPress(DisplayKey::Escape));
+        if (std::chrono::steady_clock::now() > deadline)
+            platform->events.push_back(OfKind(DisplayEventKind::CloseWindow));
     };
     ZEB_PlayerOptions options;
     options.edit = true;
