@@ -3,6 +3,7 @@
 
 #include "base/ZEB_Clock.h"
 #include "base/ZEB_FatalError.h"
+#include "base/ZEB_Files.h"
 #include "engine/ZEB_DemoEngine.h"
 #include "startup/ZEB_Demo.h"
 #include "startup/ZEB_DemoCheck.h"
@@ -46,7 +47,8 @@ bool NamesAFile(const std::string& word, const std::unordered_set<std::string>& 
 long AddWordsNamingFiles(const char* scriptName, const std::unordered_set<std::string>& watchedBefore,
                          std::vector<std::string>* paths)
 {
-    std::FILE* file = std::fopen(scriptName, "rb");
+    ZEB_OpenFailure failure;
+    std::FILE* file = OpenDemoFile(scriptName, &failure);
     if (file == nullptr) return 0;
     std::string text;
     char chunk[4096];

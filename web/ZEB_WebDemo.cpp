@@ -3,6 +3,7 @@
 
 #include "base/ZEB_BeatClock.h"
 #include "base/ZEB_FatalError.h"
+#include "base/ZEB_Files.h"
 #include "base/ZEB_Services.h"
 #include "engine/ZEB_DemoEngine.h"
 #include "startup/ZEB_Demo.h"
@@ -26,7 +27,8 @@ public:
     {
         MusicTempo = choice.tempo;
         if (!choice.mp3) return;
-        std::FILE* file = std::fopen(choice.fileName.c_str(), "rb");
+        ZEB_OpenFailure failure;
+        std::FILE* file = OpenDemoFile(choice.fileName.c_str(), &failure);
         if (file == nullptr) FatalError("mpega.library sound error or mp3 not found !");
         std::fclose(file);
         MusicStartTick = static_cast<int32_t>(static_cast<uint32_t>(TickCount()) - static_cast<uint32_t>(fromTicks));
