@@ -302,21 +302,25 @@ void ZEB_DemoEngine::StartSeekable(int32_t fromTicks)
     SetTimeTicks(fromTicks);
 }
 
-void ZEB_DemoEngine::TakeOver(ZEB_DemoEngine& running)
+void ZEB_DemoEngine::TakeOverSoundtrack(ZEB_DemoEngine& running)
 {
     stopsSoundtrack = running.stopsSoundtrack;
     running.stopsSoundtrack = false;
-    chrono.startTick = running.chrono.startTick;
 }
 
 int32_t ZEB_DemoEngine::TimeTicks() const
 {
-    return static_cast<int32_t>(static_cast<uint32_t>(TickCount()) - static_cast<uint32_t>(chrono.startTick));
+    return static_cast<int32_t>(TicksSince(chrono.startTick));
 }
 
 void ZEB_DemoEngine::SetTimeTicks(int32_t ticks)
 {
-    chrono.startTick = static_cast<int32_t>(static_cast<uint32_t>(TickCount()) - static_cast<uint32_t>(ticks));
+    SetTimeZero(TicksAgo(ticks));
+}
+
+void ZEB_DemoEngine::SetTimeZero(int32_t tick)
+{
+    chrono.startTick = tick;
 }
 
 int ZEB_DemoEngine::FindBox(const char* name) const

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 struct mpg123_handle_struct;
 
@@ -86,6 +87,10 @@ int MusicDecodeFrame(MusicPlayer* player);
 bool MusicSeekStream(MusicPlayer* player, int32_t ticks);
 // The stream's length in seconds at 44100 Hz, or negative when it does not open.
 double MusicLengthSeconds(const char* fileName);
+// The whole stream of fileName decoded into mono, one (left + right) / 2 (rounded
+// down) a frame: "" when done, else why not (the file's reason, "it decodes to more
+// than MaxSoundSeconds").
+std::string MusicDecodeMono(const char* fileName, std::vector<int16_t>* mono);
 // 0 on success, else the audio status code.
 int MusicStartOutput(MusicPlayer* player);
 void MusicStopOutput(MusicPlayer* player);

@@ -1,9 +1,9 @@
 // The author mode's time control: pause, seek, row and pattern steps and a loop,
 // over three verbs of the engine (where are we, go to a time) and two of the
-// soundtrack (pause, play from a time). Demo time, beat time and sound position
-// move together: after every move the engine time, the beat clock's zero
-// (MusicStartTick) and the sound all name the same tick. The boxes keep their
-// state across a move.
+// soundtrack (pause, play from a time). Every move goes through SetDemoTime
+// (startup/ZEB_Demo.h): after it the engine time, the demo stopwatch, the beat
+// clock's zero (MusicStartTick) and the sound all name the same tick. The boxes
+// keep their state across a move.
 #pragma once
 
 #include "display/ZEB_Display.h"

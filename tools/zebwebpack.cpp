@@ -16,6 +16,7 @@
 #include "base/ZEB_Files.h"
 #include "base/ZEB_Printable.h"
 #include "base/ZEB_Services.h"
+#include "base/ZEB_SoundLevels.h"
 #include "music/ZEB_Music.h"
 #include "startup/ZEB_DemoCheck.h"
 #include "surface/ZEB_Surface.h"
@@ -159,6 +160,39 @@ private:
 CheckedFiles checkedFiles;
 int notesFd = -1;
 
+// The band levels the check's script read, one record each (PackedLevelsRecord), in
+// another in-memory file.
+int computedLevels = -1;
+
+// The MP3 soundtrack, noting every band's levels it hands to the check.
+class RecordingSoundtrack : public ZEB_Soundtrack {
+public:
+    void Choose(const ZEB_SoundtrackChoice& choice) override { mp3->Choose(choice); }
+    void Start(int32_t fromTicks, bool seekable) override { mp3->Start(fromTicks, seekable); }
+    void Stop() override { mp3->Stop(); }
+    void Pause() override { mp3->Pause(); }
+    void PlayFrom(int32_t ticks) override { mp3->PlayFrom(ticks); }
+    double LengthSeconds() override { return mp3->LengthSeconds(); }
+    std::string WhyNotPlayable() override { return mp3->WhyNotPlayable(); }
+    std::string MonoSamples(const ZEB_SoundtrackChoice& choice,
+                            std::shared_ptr<const std::vector<int16_t>>* samples) override
+    {
+        return mp3->MonoSamples(choice, samples);
+    }
+    std::string BandLevels(const ZEB_SoundtrackChoice& choice, const ZEB_SoundBand& band,
+                           std::vector<float>* levels) override
+    {
+        std::string why = mp3->BandLevels(choice, band, levels);
+        if (!why.empty() || computedLevels < 0) return why;
+        const std::string record = PackedLevelsRecord(band, *levels);
+        if (write(computedLevels, record.data(), record.size()) != static_cast<ssize_t>(record.size())) std::abort();
+        return "";
+    }
+
+private:
+    ZEB_Soundtrack* const mp3 = Mp3Soundtrack();
+};
+
 // The check's child: from now on its first reads are noted.
 void NoteReads()
 {
@@ -199,17 +233,29 @@ bool HoldsControlCharacter(const std::string& name)
 // Runs the demo's one check in a child process (its loading errors end the
 // program, and it reads the files relative to the demo), its problems on standard
 // output as "zebrender --check" lists them, every file it reads kept by
-// checkedFiles. Empty; or, when it found errors, why the demo is not packed.
-std::string CheckDemo(const fs::path& demo)
+// checkedFiles, the band levels its script read in *levels. Empty; or, when it
+// found errors, why the demo is not packed.
+std::string CheckDemo(const fs::path& demo, std::string* levels)
 {
     notesFd = memfd_create("zebwebpack-read", MFD_CLOEXEC);
-    if (notesFd < 0) return std::string("cannot check the demo: ") + std::strerror(errno);
-    InstallServices({.soundtrack = Mp3Soundtrack(), .workerThreads = 1, .files = &checkedFiles});
+    computedLevels = memfd_create("zebwebpack-levels", 0);
+    if (notesFd < 0 || computedLevels < 0) return std::string("cannot check the demo: ") + std::strerror(errno);
+    static RecordingSoundtrack soundtrack;
+    InstallServices({.soundtrack = &soundtrack, .workerThreads = 1, .files = &checkedFiles});
     const ZEB_DemoCheck check = CheckDemoFolder(demo.string(), NoteReads);
     WriteCheckReport(check.problems, stdout);
     const bool noted = checkedFiles.ReadNotes(notesFd);
     close(notesFd);
     if (!noted) return "cannot read back what the check read";
+    char chunk[4096];
+    lseek(computedLevels, 0, SEEK_SET);
+    for (ssize_t got; (got = read(computedLevels, chunk, sizeof chunk)) > 0;)
+        levels->append(chunk, static_cast<size_t>(got));
+    close(computedLevels);
+    computedLevels = -1;
+    if (!levels->empty()) levels->insert(0, PackedLevelsHeader);
+    if (static_cast<long long>(levels->size()) > MaxPackedLevelsBytes)
+        return "the script reads more sound bands than a pack may carry (64 of the longest sound)";
     if (check.errors > 0)
         return "the check found " + std::to_string(check.errors) + " error" + (check.errors == 1 ? "" : "s") + " in " +
                demo.string() + " (listed above): nothing packed";
@@ -487,10 +533,14 @@ int main(int argc, char** argv)
     pack += ".pack";
     if (const std::string problem = OutputProblem(out, pack, demo); !problem.empty()) return Fail(problem);
 
-    if (const std::string problem = CheckDemo(demo); !problem.empty()) return Fail(problem);
+    std::string levels;
+    if (const std::string problem = CheckDemo(demo, &levels); !problem.empty()) return Fail(problem);
     std::vector<PackedFile> files;
     if (const std::string problem = SelectFiles(demo, checkedFiles.Names(), &files); !problem.empty())
         return Fail(problem);
+    for (const PackedFile& file : files)
+        if (!levels.empty() && file.name == PackedLevelsName)
+            return Fail("the demo uses a file named " + file.name + ", the name of the pack's sound levels: rename it");
 
     MadeHere made;
     made.folder = FreshFolder(out);
@@ -501,6 +551,13 @@ int main(int argc, char** argv)
         const fs::path target = made.folder / file.name;
         if (const std::string problem = PackFile(file, demo, target, &total); !problem.empty()) return Fail(problem);
         listing.push_back(std::to_string(fs::file_size(target, error)) + " " + file.name);
+    }
+    if (!levels.empty()) {
+        if (const std::string why = WriteNewFile(made.folder / PackedLevelsName, levels.data(), levels.size());
+            !why.empty())
+            return Fail("cannot write " + (made.folder / PackedLevelsName).string() + ": " + why);
+        listing.push_back(std::to_string(levels.size()) + " " + PackedLevelsName);
+        total += levels.size();
     }
     std::string list;
     for (const std::string& line : listing) list += line + '\n';

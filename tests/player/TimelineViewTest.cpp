@@ -198,7 +198,7 @@ TEST_F(TimelineView, LanesSelectMuteAndSoloLinesThatSurviveAReload)
     // same line stays selected once the lanes are shown again.
     view.HandleKey(DisplayKey::T, *engine, *transport);
     std::unique_ptr<ZEB_DemoEngine> reloaded = Load();
-    reloaded->TakeOver(*engine);
+    reloaded->TakeOverSoundtrack(*engine);
     view.Rebuild(*reloaded, LastTick, transport->Now());
     EXPECT_EQ(runs(*reloaded), (std::vector<bool>{false, true, false}));
     view.HandleKey(DisplayKey::T, *reloaded, *transport);

@@ -3,6 +3,7 @@
 // folder and in one compressed pack), zebmathcheck names the math calls of a web
 // run whose results differ from SLEEF's.
 #include "base/ZEB_Math.h"
+#include "base/ZEB_SoundLevels.h"
 #include "music/Mp3Fixture.h"
 #include "support/BoxFiles.h"
 #include "support/JpegFixture.h"
@@ -294,6 +295,35 @@ TEST_F(WebPack, PacksTheBytesTheCheckRead)
     kill(writer, SIGKILL);
     waitpid(writer, nullptr, 0);
     RecordProperty("packs", packedGood);
+}
+
+TEST_F(WebPack, CarriesTheSoundLevelsTheScriptReads)
+{
+    std::string script = DemoScript;
+    script.replace(script.find("[/ZEB_Fonction]"), 15,
+                   "ZEB_FnctSound Tone 400 480 0\nZEB_FnctSound Bass 40 120\n[/ZEB_Fonction]");
+    script.replace(script.find("[/CABLAGE]"), 10, "Show OUT Sky Tone Bass\n[/CABLAGE]");
+    WriteFile(demo / "Demo.txt", script);
+    std::string output;
+    ASSERT_EQ(Pack(&output), 0) << output;
+    const std::string levels = ReadFile(out / PackedLevelsName);
+    EXPECT_NE(ReadFile(out / "files.txt").find(std::to_string(levels.size()) + " " + PackedLevelsName + "\n"),
+              std::string::npos);
+    // Each band as the player computes it from the same file.
+    ZEB_SoundtrackChoice choice;
+    choice.mp3 = true;
+    choice.fileName = (demo / "zik.mp3").string();
+    for (const ZEB_SoundBand band : {ZEB_SoundBand{400, 480, 0}, ZEB_SoundBand{40, 120, 0.1f}}) {
+        std::vector<float> packed, computed;
+        ASSERT_EQ(FindPackedLevels(levels, band, &packed), "") << band.low;
+        ASSERT_EQ(Mp3Soundtrack()->BandLevels(choice, band, &computed), "");
+        EXPECT_EQ(packed, computed) << band.low;
+    }
+    std::vector<float> none;
+    EXPECT_EQ(FindPackedLevels(levels, {400, 480, 0.1f}, &none),
+              "the pack holds no levels of this band: pack the demo again");
+    EXPECT_EQ(FindPackedLevels(levels.substr(0, levels.size() - 1), {40, 120, 0.1f}, &none),
+              std::string(PackedLevelsName) + " is damaged");
 }
 
 // An output that would overwrite or swallow the demo, or replace what is not an
