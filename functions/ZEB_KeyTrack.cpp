@@ -341,7 +341,7 @@ void ZEB_KeyTrack::Set(const ZEB_Key& key)
             if (first < 0) first = static_cast<int>(i);
             if (lines[i].key.row < key.row) before = static_cast<int>(i);
         }
-        const size_t at = before >= 0 ? static_cast<size_t>(before) + 1
+        const size_t at = before >= 0  ? static_cast<size_t>(before) + 1
                           : first >= 0 ? static_cast<size_t>(first)
                                        : lines.size();
         lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
