@@ -5,6 +5,7 @@
 
 #include "base/ZEB_Services.h"
 
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -107,6 +108,19 @@ DisplayContext::~DisplayContext()
     delete platform;
 }
 
+namespace {
+// A hang-up (the terminal closed) ends the run as SIGINT and SIGTERM do through the
+// backend's quit: noted here, acted on by the next poll with no event queued, so
+// that what is under way (a key editor's save) ends first.
+volatile std::sig_atomic_t hangUpSeen = 0;
+struct sigaction hangUpBefore;
+
+void NoteHangUp(int)
+{
+    hangUpSeen = 1;
+}
+} // namespace
+
 DisplayContext* DisplayOpen(int width, int height, bool window)
 {
     const DisplayPlatformFactory factory = Services().display;
@@ -131,12 +145,19 @@ DisplayContext* DisplayOpen(int width, int height, bool window)
         delete display;
         return nullptr;
     }
+    hangUpSeen = 0;
+    struct sigaction hangUp = {};
+    hangUp.sa_handler = NoteHangUp;
+    sigemptyset(&hangUp.sa_mask);
+    hangUp.sa_flags = SA_RESTART;
+    sigaction(SIGHUP, &hangUp, &hangUpBefore);
     return display;
 }
 
 void DisplayClose(DisplayContext* display)
 {
     if (display == nullptr) return;
+    sigaction(SIGHUP, &hangUpBefore, nullptr);
     LeaveCurrentMode(display);
     delete display;
 }
@@ -168,7 +189,11 @@ int DisplayPollEvent(DisplayContext* display)
 {
     if (display == nullptr || display->mode == DisplayMode::None || display->quitRequested) return 0;
     DisplayEvent event;
-    if (!display->platform->NextEvent(&event)) return -1;
+    if (!display->platform->NextEvent(&event)) {
+        if (hangUpSeen == 0) return -1;
+        display->quitRequested = true;
+        return 0;
+    }
     switch (event.kind) {
     case DisplayEventKind::ButtonPress:
     case DisplayEventKind::ButtonRelease:

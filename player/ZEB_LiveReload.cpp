@@ -145,11 +145,21 @@ void ZEB_LiveReload::WatchLoaded()
             if (seen.path == stamp.path) stamp = seen;
 }
 
-void ZEB_LiveReload::Accept(const std::string& path)
+void ZEB_LiveReload::Accept(const std::string& path, std::string_view bytes)
 {
+    // The stamp before the bytes: a file replaced in between shows as changed.
+    const Stamp now = StampOf(path);
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return;
+    std::string held;
+    char chunk[65536];
+    size_t got;
+    while (held.size() <= bytes.size() && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0) held.append(chunk, got);
+    std::fclose(file);
+    if (held != bytes) return;
     for (std::vector<Stamp>* stamps : {&watched, &checked})
         for (Stamp& stamp : *stamps)
-            if (stamp.path == path) stamp = StampOf(path);
+            if (stamp.path == path) stamp = now;
 }
 
 bool ZEB_LiveReload::Changed()

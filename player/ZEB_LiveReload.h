@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 #include <vector>
 
@@ -61,10 +62,12 @@ public:
     // is checked next.
     void WatchLoaded();
 
-    // The player itself has just written path (the key editor): its new state is
-    // the one watched, and the one a running check is taken to have seen, so that
-    // the write starts no check and a change checked meanwhile still loads.
-    void Accept(const std::string& path);
+    // The player itself has just written bytes to path (the key editor): when the
+    // file still holds them, its new state is the one watched, and the one a
+    // running check is taken to have seen, so that the write starts no check and a
+    // change checked meanwhile still loads. A file that holds anything else by now
+    // was changed by another program and is checked as any change is.
+    void Accept(const std::string& path, std::string_view bytes);
 
     // Checks the files as they are now and waits for the result (the author mode's
     // first loading): Clean or Broken.

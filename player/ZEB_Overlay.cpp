@@ -119,6 +119,10 @@ void DrawOverlay(uint32_t* pixels, int width, int height, const ZEB_OverlayState
                       line.share * 100.0);
         DrawRow(pixels, width, height, top, text, OverlayInk);
     }
+    if (!state.note.empty()) {
+        top += OverlayRowHeight;
+        DrawRow(pixels, width, height, top, state.note, OverlayInk);
+    }
     // The error's lines, wrapped to the width, stand above the help line, as many
     // as fit below the rows above.
     const int helpTop = height - OverlayRowHeight;

@@ -30,6 +30,7 @@ struct ZEB_OverlayState {
     ZEB_OverlayLine costliest[3];
     int costliestCount = 0;
     std::string error; // a reload's report, lines separated by '\n'; empty for none
+    std::string note;  // under the first rows, in the overlay's ink: the sync editor's link
 };
 
 constexpr int OverlayRowHeight = 9;

@@ -17,6 +17,7 @@
 #include "player/ZEB_LiveReload.h"
 #include "player/ZEB_Overlay.h"
 #include "player/ZEB_SoundPeaks.h"
+#include "player/ZEB_SyncSession.h"
 #include "player/ZEB_TimelineView.h"
 #include "player/ZEB_Transport.h"
 #include "startup/ZEB_Demo.h"
@@ -32,6 +33,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -40,8 +42,10 @@ DisplayContext* Display = nullptr;
 DisplayPicture FramePicture;
 
 namespace {
-// How long the author mode sleeps, at most, while nothing is to be drawn.
+// How long the author mode sleeps, at most, while nothing is to be drawn; less
+// while a sync editor is connected, whose changes are to show at once.
 constexpr int64_t IdleWaitNanoseconds = 50000000;
+constexpr int64_t SyncIdleWaitNanoseconds = 5000000;
 
 // Presents the screen surface.
 void PresentScreen()
@@ -96,10 +100,13 @@ std::string AuthorWindowTitle()
 // The author mode's frame loop with everything it keeps between frames.
 class AuthorMode {
 public:
-    AuthorMode(int32_t durationTicks, std::string startError, const ZEB_LineSwitches& switches)
+    AuthorMode(int32_t durationTicks, std::string startError, const ZEB_LineSwitches& switches,
+               std::unique_ptr<ZEB_SyncSession> syncSession)
         : transport(DemoEngine, Services().soundtrack, durationTicks), editor(DemoEngine), reload(ForgetPlayerObjects),
-          shown(ScreenWidth * ScreenHeight), error(std::move(startError)), plainServices(Services())
+          shown(ScreenWidth * ScreenHeight), error(std::move(startError)), plainServices(Services()),
+          sync(std::move(syncSession))
     {
+        if (sync) sync->SetEngine(DemoEngine);
         ZEB_Services timed = plainServices;
         timed.lineProfile = &profile;
         InstallServices(timed);
@@ -142,8 +149,8 @@ public:
                 // The editor's own writes are no outside change to reload; the
                 // timeline's gates and curves take the new keys.
                 bool wrote = false;
-                for (const std::string& file : editor.TakeWritten()) {
-                    reload.Accept(file);
+                for (const ZEB_KeyEditor::Written& file : editor.TakeWritten()) {
+                    reload.Accept(file.file, file.keys->Text());
                     wrote = true;
                 }
                 if (wrote) view.Rebuild(*DemoEngine, DemoLastTick(), transport.Now());
@@ -157,6 +164,7 @@ public:
                 changed = view.HandlePointer(pointer, shownWidth, shownHeight, transport) || changed;
             changed = Reload() || changed;
             changed = FollowSound() || changed;
+            changed = Sync() || changed;
             if (transport.BeforeFrame()) {
                 ReportSoundDrift();
                 const int64_t start = Display->platform->Nanoseconds();
@@ -166,7 +174,7 @@ public:
             } else if (changed) {
                 Present();
             } else {
-                DisplayWaitEvent(Display, IdleWaitNanoseconds);
+                DisplayWaitEvent(Display, sync && sync->Connected() ? SyncIdleWaitNanoseconds : IdleWaitNanoseconds);
             }
         }
     }
@@ -209,6 +217,22 @@ private:
                      (driftTicks < 0 ? -driftTicks : driftTicks) * (1000 / TicksPerSecond),
                      driftTicks < 0 ? "behind" : "ahead of");
         driftTicks = 0;
+    }
+
+    // The sync editor's commands, before the frame that shows them; true when the
+    // overlay has something new to show.
+    bool Sync()
+    {
+        if (!sync) return false;
+        const bool changed = sync->Step(TickCount(), transport);
+        editor.SetKeysSource(sync->Connected() ? "the sync editor" : "");
+        bool wrote = false;
+        for (const ZEB_KeysWritten& file : sync->TakeWritten()) {
+            reload.Accept(file.file, file.keys->Text());
+            wrote = true;
+        }
+        if (changed) view.Rebuild(*DemoEngine, DemoLastTick(), transport.Now());
+        return changed || wrote;
     }
 
     // True when the overlay has something new to show. A clean change is loaded
@@ -265,6 +289,7 @@ private:
         }
         transport.SetEngine(DemoEngine);
         editor.SetEngine(DemoEngine);
+        if (sync) sync->SetEngine(DemoEngine);
         transport.SetDuration(DemoLastTick());
         transport.Redraw();
         view.Rebuild(*DemoEngine, DemoLastTick(), transport.Now());
@@ -368,6 +393,7 @@ private:
         for (int i = 0; i < costliestCount; ++i) state.costliest[i] = costliest[i];
         state.costliestCount = costliestCount;
         state.error = error;
+        if (sync) state.note = sync->Note(TickCount());
         DrawOverlay(shown.data(), width, height, state);
         editor.Draw(shown.data(), width, height, state.ticks);
     }
@@ -399,6 +425,7 @@ private:
     ZEB_OverlayLine costliest[3];
     int costliestCount = 0;
     ZEB_Services plainServices; // as they were before the author mode timed the lines
+    std::unique_ptr<ZEB_SyncSession> sync; // with --sync
     // The picture's moves to follow the sound not yet said: in all, from when, and
     // the tick of the last one.
     int32_t driftTicks = 0;
@@ -473,6 +500,16 @@ int PlayerMain(const ZEB_PlayerOptions& options)
     FramePicture.pixels = nullptr;
     static const bool registered = std::atexit(ReleaseAtExit) == 0;
     (void)registered;
+
+    // The sync editor's host is looked up once, before anything shows.
+    std::unique_ptr<ZEB_SyncSession> sync;
+    if (options.sync) {
+        sync = std::make_unique<ZEB_SyncSession>(options.syncHost, options.syncPort, stderr);
+        if (const std::string why = sync->Resolve(); !why.empty()) {
+            std::fprintf(stderr, "zebplayer: sync: %s\n", why.c_str());
+            return 2;
+        }
+    }
 
     ZEB_DemoOpening opening;
     opening.folder = options.demoFolder;
@@ -557,7 +594,7 @@ int PlayerMain(const ZEB_PlayerOptions& options)
 
     if (options.edit) {
         StartDemo(fromTicks, true);
-        AuthorMode author(lastTick, startError, switches);
+        AuthorMode author(lastTick, startError, switches, std::move(sync));
         author.Run();
         return 0;
     }

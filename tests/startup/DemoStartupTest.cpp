@@ -14,6 +14,7 @@
 #include "support/RecordingSoundtrack.h"
 #include "surface/ZEB_Surface.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
@@ -337,6 +338,13 @@ TEST_F(DemoStartup, TheCheckTellsErrorsFromWarningsAtTheirPlaces)
     };
     const std::string ini =
         "[OPTIONS]\nStartImage = start.jpg\n[ZEB_SCRIPT]\nFileName = demo.txt\n[ZEB_ZIK]\nType = 0\n";
+    ScratchFolder outside;
+    Write(outside / "height.keys", "0:0 1\n");
+    ASSERT_EQ(symlink((outside / "height.keys").c_str(), "height.keys"), 0);
+    char* resolved = realpath((outside / "height.keys").c_str(), nullptr);
+    ASSERT_NE(resolved, nullptr);
+    const std::string outsideFile = resolved;
+    std::free(resolved);
     const Case cases[] = {
         {"clean", ini, CleanScript, {}},
         {"a wiring error and an idle box",
@@ -363,6 +371,13 @@ TEST_F(DemoStartup, TheCheckTellsErrorsFromWarningsAtTheirPlaces)
          "[ZEB_FX_Generator]\nZEB_BoxNoSuch nope\n[/ZEB_FX_Generator]\n",
          {"demo.txt:2: error: box 'nope' (ZEB_BoxNoSuch): 'ZEB_BoxNoSuch' is no box type",
           "error: [ZEB_FX_Generator] : Type de FXBOX inconnu!! : ZEB_BoxNoSuch"}},
+        {"a keys file linked out of the demo folder",
+         ini,
+         "[ZEB_FX_Generator]\nZEB_BoxClearSurface clear\n[/ZEB_FX_Generator]\n[ZEB_Fonction]\n"
+         "ZEB_FnctKeys height \"height.keys\"\n[/ZEB_Fonction]\n",
+         {"demo.txt:5: error: function 'height' (ZEB_FnctKeys): the keys file height.keys leads to " + outsideFile +
+              ", outside the demo folder",
+          "error: [ZEB_Fonction] : keys file not valid"}},
         {"a broken section",
          ini,
          "[ZEB_FX_Generator]\nZEB_BoxClearSurface clear\n",
