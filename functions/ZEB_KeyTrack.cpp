@@ -398,6 +398,20 @@ bool ZEB_KeyTrack::CycleInterpolation(int row)
     return true;
 }
 
+ZEB_KeyTrack ZEB_KeyTrack::WithKeys(const ZEB_KeyTrack& other) const
+{
+    const auto same = [](const ZEB_KeyTrack& track, const ZEB_Key& key) {
+        const int at = track.Find(key.row);
+        return at >= 0 && track.keys[at].value == key.value && track.keys[at].interpolation == key.interpolation;
+    };
+    ZEB_KeyTrack merged = *this;
+    for (const ZEB_Key& key : keys)
+        if (other.Find(key.row) < 0) merged.Remove(key.row);
+    for (const ZEB_Key& key : other.keys)
+        if (!same(merged, key)) merged.Set(key);
+    return merged;
+}
+
 std::string ZEB_KeyTrack::Save(const std::string& path) const
 {
     return ReplaceFile(path, Text());

@@ -294,17 +294,24 @@ ZEB_Soundtrack* Mp3Soundtrack()
             // The file as it is now: a soundtrack changed on disk decodes anew.
             struct stat status = {};
             const bool known = stat(of.fileName.c_str(), &status) == 0;
-            std::lock_guard<std::mutex> hold(decodedLock);
-            if (!known || of.fileName != decodedName || status.st_size != decodedSize ||
-                status.st_mtim.tv_sec != decodedTime.tv_sec || status.st_mtim.tv_nsec != decodedTime.tv_nsec) {
-                auto mono = std::make_shared<std::vector<int16_t>>();
-                std::string why = MusicDecodeMono(of.fileName.c_str(), mono.get());
-                if (!why.empty()) return of.fileName + ": " + why;
-                decoded = std::move(mono);
-                decodedName = of.fileName;
-                decodedSize = status.st_size;
-                decodedTime = status.st_mtim;
+            {
+                std::lock_guard<std::mutex> hold(decodedLock);
+                if (known && of.fileName == decodedName && status.st_size == decodedSize &&
+                    status.st_mtim.tv_sec == decodedTime.tv_sec && status.st_mtim.tv_nsec == decodedTime.tv_nsec) {
+                    *samples = decoded;
+                    return "";
+                }
             }
+            // Decoded without the lock, so that a thread asking meanwhile (or a
+            // child forked meanwhile) does not wait for it.
+            auto mono = std::make_shared<std::vector<int16_t>>();
+            if (std::string why = MusicDecodeMono(of.fileName.c_str(), mono.get()); !why.empty())
+                return of.fileName + ": " + why;
+            std::lock_guard<std::mutex> hold(decodedLock);
+            decoded = std::move(mono);
+            decodedName = of.fileName;
+            decodedSize = status.st_size;
+            decodedTime = status.st_mtim;
             *samples = decoded;
             return "";
         }

@@ -16,6 +16,7 @@
 #include "player/ZEB_KeyEditor.h"
 #include "player/ZEB_LiveReload.h"
 #include "player/ZEB_Overlay.h"
+#include "player/ZEB_SoundPeaks.h"
 #include "player/ZEB_SyncSession.h"
 #include "player/ZEB_TimelineView.h"
 #include "player/ZEB_Transport.h"
@@ -162,6 +163,7 @@ public:
             for (DisplayPointer pointer; DisplayTakePointer(Display, &pointer);)
                 changed = view.HandlePointer(pointer, shownWidth, shownHeight, transport) || changed;
             changed = Reload() || changed;
+            changed = FollowSound() || changed;
             changed = Sync() || changed;
             if (transport.BeforeFrame()) {
                 ReportSoundDrift();
@@ -178,6 +180,23 @@ public:
     }
 
 private:
+    // The soundtrack's waveform for the timeline and the key editor, measured on
+    // its own thread; true when it has just come (or gone with a new soundtrack).
+    bool FollowSound()
+    {
+        if (sound.Follow(plainServices.soundtrack, DemoSettings().soundtrack)) {
+            view.SetSoundPeaks(nullptr);
+            editor.SetSoundPeaks(nullptr);
+            soundShown = false;
+            return true;
+        }
+        if (soundShown || sound.Peaks() == nullptr) return false;
+        view.SetSoundPeaks(sound.Peaks());
+        editor.SetSoundPeaks(sound.Peaks());
+        soundShown = true;
+        return true;
+    }
+
     // Each time the picture had to follow the sound, once: the moves of one
     // dropout (the sound stands still for a while, the picture follows it tick by
     // tick) add up to one line, said once the two have kept together for a second.
@@ -384,6 +403,8 @@ private:
     ZEB_KeyEditor editor;
     ZEB_LiveReload reload;
     ZEB_BackgroundLoad load;
+    ZEB_SoundPeaks sound;
+    bool soundShown = false;
     bool loadWanted = false;      // a clean change waits for the load under way
     bool brokenSinceLoad = false; // a broken change came after the load began
     bool measuringGap = false;
