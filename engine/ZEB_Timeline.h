@@ -59,7 +59,10 @@ int WriteTimelineTsv(const char* fileName, const ZEB_Timeline& timeline);
 // 0, or 1 when it cannot be written (with the reason on standard error).
 constexpr int TimelinePictureWidth = 1280;
 constexpr int MaxTimelinePictureHeight = 16384; // lanes get thinner beyond it
-int WriteTimelinePng(const char* fileName, const ZEB_Timeline& timeline, const std::vector<double>& heat);
+// soundPeaks: the soundtrack's peak each tick (SoundTickPeaks), drawn as the top
+// lane under the ruler; empty: no such lane.
+int WriteTimelinePng(const char* fileName, const ZEB_Timeline& timeline, const std::vector<double>& heat,
+                     const std::vector<float>& soundPeaks = {});
 
 // The tick at which pattern p begins at tempo, for rulers (INT64_MAX when the
 // clock never gets there).
@@ -78,6 +81,10 @@ struct ZEB_TimelineLook {
     // The lanes shown, from firstLane; laneCount -1: all of them.
     int firstLane = 0;
     int laneCount = -1;
+    // The soundtrack's peak each tick from 0 (SoundTickPeaks), drawn as a waveform,
+    // one column a pixel, in soundHeight rows under the ruler; null or empty: none.
+    const std::vector<float>* soundPeaks = nullptr;
+    int soundHeight = 0;
     int32_t playhead = -1; // ticks; -1: none
     int32_t loopIn = -1, loopOut = -1;
 };

@@ -3,6 +3,7 @@
 
 #include "base/ZEB_Clock.h"
 #include "base/ZEB_FatalError.h"
+#include "base/ZEB_Files.h"
 #include "engine/ZEB_DemoEngine.h"
 #include "startup/ZEB_Demo.h"
 #include "startup/ZEB_DemoCheck.h"
@@ -47,7 +48,8 @@ bool NamesAFile(const std::string& word, const std::unordered_set<std::string>& 
 long AddWordsNamingFiles(const char* scriptName, const std::unordered_set<std::string>& watchedBefore,
                          std::vector<std::string>* paths)
 {
-    std::FILE* file = std::fopen(scriptName, "rb");
+    ZEB_OpenFailure failure;
+    std::FILE* file = OpenDemoFile(scriptName, &failure);
     if (file == nullptr) return 0;
     std::string text;
     char chunk[4096];
@@ -158,7 +160,8 @@ void ZEB_LiveReload::Accept(const std::string& path, std::string_view bytes)
 {
     // The stamp before the bytes: a file replaced in between shows as changed.
     const Stamp now = StampOf(path);
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    ZEB_OpenFailure failure;
+    std::FILE* file = OpenDemoFile(path.c_str(), &failure);
     if (file == nullptr) return;
     std::string held;
     char chunk[65536];

@@ -16,6 +16,7 @@
 #include "player/ZEB_KeyEditor.h"
 #include "player/ZEB_LiveReload.h"
 #include "player/ZEB_Overlay.h"
+#include "player/ZEB_SoundPeaks.h"
 #include "player/ZEB_SyncSession.h"
 #include "player/ZEB_TimelineView.h"
 #include "player/ZEB_Transport.h"
@@ -187,6 +188,7 @@ public:
             for (DisplayPointer pointer; DisplayTakePointer(Display, &pointer);)
                 changed = view.HandlePointer(pointer, shownWidth, shownHeight, transport) || changed;
             changed = Reload() || changed;
+            changed = FollowSound() || changed;
             changed = Sync() || changed;
             if (transport.BeforeFrame()) {
                 ReportSoundDrift();
@@ -210,6 +212,23 @@ private:
         if (editor.Cancel()) return true;
         if (!keyCard) return false;
         keyCard = false;
+        return true;
+    }
+
+    // The soundtrack's waveform for the timeline and the key editor, measured on
+    // its own thread; true when it has just come (or gone with a new soundtrack).
+    bool FollowSound()
+    {
+        if (sound.Follow(plainServices.soundtrack, DemoSettings().soundtrack)) {
+            view.SetSoundPeaks(nullptr);
+            editor.SetSoundPeaks(nullptr);
+            soundShown = false;
+            return true;
+        }
+        if (soundShown || sound.Peaks() == nullptr) return false;
+        view.SetSoundPeaks(sound.Peaks());
+        editor.SetSoundPeaks(sound.Peaks());
+        soundShown = true;
         return true;
     }
 
@@ -436,6 +455,8 @@ private:
     ZEB_KeyEditor editor;
     ZEB_LiveReload reload;
     ZEB_BackgroundLoad load;
+    ZEB_SoundPeaks sound;
+    bool soundShown = false;
     bool loadWanted = false;      // a clean change waits for the load under way
     bool brokenSinceLoad = false; // a broken change came after the load began
     bool measuringGap = false;

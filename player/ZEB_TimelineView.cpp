@@ -148,8 +148,13 @@ ZEB_TimelineLook ZEB_TimelineView::LookFor(const ZEB_TimelineArea& area, int32_t
     ZEB_TimelineLook look;
     look.selected = selected;
     look.playhead = now;
+    if (soundPeaks != nullptr) {
+        look.soundPeaks = soundPeaks;
+        look.soundHeight = std::max(area.height / 6, 5);
+    }
     const int lanes = static_cast<int>(timeline.lanes.size());
-    const int fit = std::max(area.height / (selected >= 0 ? SelectedLaneRows : MinLaneRows), 1);
+    const int laneRows = area.height - (soundPeaks != nullptr ? look.soundHeight : 0);
+    const int fit = std::max(laneRows / (selected >= 0 ? SelectedLaneRows : MinLaneRows), 1);
     if (lanes > fit) {
         // Around the selected line, or from the first line drawing now.
         int centre = selected;

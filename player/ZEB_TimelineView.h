@@ -35,6 +35,8 @@ public:
     // tick, where the frames left them.
     void Rebuild(ZEB_DemoEngine& engine, int32_t lastTick, int32_t now);
 
+    // The soundtrack's peak each tick, drawn as the top lane; null: none. Borrowed.
+    void SetSoundPeaks(const std::vector<float>* peaks) { soundPeaks = peaks; }
     // The mutes and solos to start with (the command line's).
     void SetSwitches(const ZEB_LineSwitches& lines) { switches = lines; }
     bool Visible() const { return visible; }
@@ -75,6 +77,7 @@ private:
                     const ZEB_Transport& transport, ZEB_DemoEngine& engine);
 
     ZEB_Timeline timeline;
+    const std::vector<float>* soundPeaks = nullptr;
     int32_t demoLastTick = 0;
     bool stale = false; // the lanes are an earlier engine's
     ZEB_LineSwitches switches;

@@ -5,6 +5,8 @@
 #include "base/ZEB_BeatClock.h"
 #include "base/ZEB_Clock.h"
 #include "base/ZEB_Services.h"
+#include "base/ZEB_SoundLevels.h"
+#include "base/ZEB_Soundtrack.h"
 #include "engine/ZEB_DemoEngine.h"
 #include "engine/ZEB_Timeline.h"
 #include "music/ZEB_Music.h"
@@ -170,7 +172,16 @@ int WriteTimeline(const ZEB_RenderOptions& options, const std::string& fileName,
         for (const ZEB_LineCost& cost : costs) costliest = std::max(costliest, cost.DrawnMeanMs());
         for (const ZEB_LineCost& cost : costs) heat.push_back(costliest > 0.0 ? cost.DrawnMeanMs() / costliest : 0.0);
     }
-    return WriteTimelinePng(fileName.c_str(), timeline, heat);
+    // The soundtrack's waveform on top; a sound that does not decode leaves it out.
+    std::vector<float> peaks;
+    std::shared_ptr<const std::vector<int16_t>> mono;
+    if (ZEB_Soundtrack* soundtrack = Services().soundtrack; soundtrack != nullptr && DemoSettings().soundtrack.mp3) {
+        if (const std::string why = soundtrack->MonoSamples(DemoSettings().soundtrack, &mono); why.empty())
+            peaks = SoundTickPeaks(*mono);
+        else
+            std::fprintf(stderr, "zebrender: the timeline shows no waveform: %s\n", why.c_str());
+    }
+    return WriteTimelinePng(fileName.c_str(), timeline, heat, peaks);
 }
 
 } // namespace

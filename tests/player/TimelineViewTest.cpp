@@ -311,3 +311,28 @@ TEST_F(TimelineView, TheWheelAndControlScrollManyLanesWithMarksOfTheRest)
     view.HandleKey(DisplayKey::RightBracket, *engine, *transport);
     EXPECT_EQ(shown().first, 0);
 }
+
+TEST_F(TimelineView, TheSoundLaneTopsTheLanesAndAClickThereOnlySeeks)
+{
+    // Loud from 14 s to 16 s, silent elsewhere.
+    std::vector<float> peaks(LastTick + 1, 0.0f);
+    for (int tick = 700; tick < 800; ++tick) peaks[tick] = 1.0f;
+    view.SetSoundPeaks(&peaks);
+    std::vector<uint32_t> pixels(Width * Height, 0);
+    view.Draw(pixels.data(), Width, Height, *transport, *engine);
+    const auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * Width + x]; };
+    // The bottom quarter's first 64 / 6 rows: the loud columns are inked top to
+    // bottom, the silent ones only on the middle row.
+    const int top = Height - Height / 4, rows = Height / 4 / 6, loud = 15 * 512 / 30, quiet = 5 * 512 / 30;
+    EXPECT_EQ(at(loud, top), at(quiet, top + rows / 2));
+    EXPECT_NE(at(quiet, top), at(quiet, top + rows / 2));
+    // A click in it moves the time and selects no line.
+    sound.calls.clear();
+    EXPECT_TRUE(Pointer(DisplayPointer::Press, 256, top + 2));
+    EXPECT_TRUE(Pointer(DisplayPointer::Release, 256, top + 2));
+    EXPECT_EQ(transport->Now(), 750);
+    EXPECT_EQ(view.Selected(), -1);
+    // The lanes moved below it.
+    EXPECT_TRUE(Pointer(DisplayPointer::Press, 256, top + rows + 2));
+    EXPECT_EQ(view.Selected(), 0);
+}
