@@ -241,8 +241,10 @@ int IndicesPerChunk(int indices, int threads, int64_t nanosecondsPerIndex)
 {
     if (indices <= 1 || threads <= 1) return std::max(indices, 1);
     int64_t byCost = indices; // no estimate: the shares alone
-    if (nanosecondsPerIndex >= ChunkWorkNanoseconds) byCost = 1;
-    else if (nanosecondsPerIndex > 0) byCost = (ChunkWorkNanoseconds + nanosecondsPerIndex - 1) / nanosecondsPerIndex;
+    if (nanosecondsPerIndex >= ChunkWorkNanoseconds)
+        byCost = 1;
+    else if (nanosecondsPerIndex > 0)
+        byCost = (ChunkWorkNanoseconds + nanosecondsPerIndex - 1) / nanosecondsPerIndex;
     const int64_t chunks = static_cast<int64_t>(threads) * ChunksPerThread;
     const int64_t byShare = (indices + chunks - 1) / chunks;
     return static_cast<int>(std::max<int64_t>(1, std::min(byCost, byShare)));
