@@ -91,11 +91,15 @@ void ZEB_KeyEditor::SetEngine(ZEB_DemoEngine* newEngine)
     const std::string chosen = column < Columns() ? columns[column].name : "";
     engine = newEngine;
     columns.clear();
+    columnFunctions.clear();
+    matter = nullptr; // the earlier engine's
     column = 0;
     if (engine == nullptr) return;
     for (int i = 0; i < engine->FunctionCount(); ++i)
-        if (ZEB_FnctKeys* keys = dynamic_cast<ZEB_FnctKeys*>(engine->Function(i)))
+        if (ZEB_FnctKeys* keys = dynamic_cast<ZEB_FnctKeys*>(engine->Function(i))) {
             columns.push_back({engine->FunctionName(i), keys});
+            columnFunctions.push_back(i);
+        }
     // The first of the name, as the wiring finds it.
     for (int i = 0; i < Columns(); ++i) {
         if (columns[i].name != chosen) continue;
@@ -315,6 +319,14 @@ bool ZEB_KeyEditor::HandleKey(DisplayKey key, bool control, ZEB_Transport& trans
     return true;
 }
 
+bool ZEB_KeyEditor::RowMatters(int at, int64_t r) const
+{
+    if (matter == nullptr || static_cast<size_t>(at) >= columnFunctions.size()) return true;
+    const size_t function = static_cast<size_t>(columnFunctions[static_cast<size_t>(at)]);
+    if (function >= matter->size()) return true;
+    return SpansMeet((*matter)[function], FirstTickOfKeyRow(r), FirstTickOfKeyRow(r + 1));
+}
+
 void ZEB_KeyEditor::DrawRowLevel(uint32_t* pixels, int width, int height, int left, int top, int64_t r) const
 {
     if (soundPeaks == nullptr) return;
@@ -378,8 +390,10 @@ void ZEB_KeyEditor::Draw(uint32_t* pixels, int width, int height, int32_t ticks)
             }
             const ZEB_KeyTrack& track = columns[at].function->Track();
             const int index = track.Find(static_cast<int>(r));
+            // A row where no line reading the column's function draws: a key there changes nothing.
+            const bool dimmed = !current && !RowMatters(at, r);
             if (index < 0) {
-                text(x, "--", current ? CurrentInk : EmptyInk);
+                text(x, "--", current ? CurrentInk : dimmed ? DimmedInk : EmptyInk);
                 continue;
             }
             const ZEB_Key& key = track.Keys()[index];
@@ -390,7 +404,10 @@ void ZEB_KeyEditor::Draw(uint32_t* pixels, int width, int height, int32_t ticks)
                 value = shorter;
             }
             value.resize(ValueCharacters, ' ');
-            text(x, value + " " + InterpolationName(key.interpolation), current ? CurrentInk : OverlayInk);
+            text(x, value + " " + InterpolationName(key.interpolation),
+                 current  ? CurrentInk
+                 : dimmed ? DimmedInk
+                          : OverlayInk);
         }
     }
     // The bottom line wraps, so that a reason is read whole.

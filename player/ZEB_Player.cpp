@@ -395,6 +395,7 @@ private:
         state.error = error;
         if (sync) state.note = sync->Note(TickCount());
         DrawOverlay(shown.data(), width, height, state);
+        if (editor.Open()) editor.SetMatterSpans(&view.MatterSpans(*DemoEngine, transport.Now()));
         editor.Draw(shown.data(), width, height, state.ticks);
     }
 

@@ -187,7 +187,9 @@ TEST_F(HostileInput, ScriptsThatCannotBeReadWholeAreNotFound)
 {
     const std::string huge = Place("huge.txt", "");
     std::filesystem::resize_file(huge, ZEB_DemoEngine::MaxScriptBytes + 1); // sparse: no disk taken
-    const struct { std::string path, diagnostic; } cases[] = {
+    const struct {
+        std::string path, diagnostic;
+    } cases[] = {
         {testing::TempDir(), ": cannot read: not a regular file\n"},
         {huge, ": a script of 16777217 bytes is over the limit of 16777216\n"},
     };

@@ -593,6 +593,50 @@ TEST_F(KeyEditorTest, TimelineLanesShowTheCurvesOfTheirKeys)
     }
     EXPECT_GT(low, 0);
     EXPECT_GT(high, 0);
+
+    // Where no line reading cam draws (here: after 6 s), its curve is dimmed.
+    std::vector<std::vector<ZEB_OpenSpan>> matter(static_cast<size_t>(lanes.FunctionCount()));
+    matter[static_cast<size_t>(lanes.FindFunction("cam"))] = {{0, 6 * TicksPerSecond}};
+    std::fill(pixels.begin(), pixels.end(), 0u);
+    DrawKeyCurves(pixels.data(), 512, 256, area, timeline, look, lanes, -1, &matter);
+    for (int x = 0; x < 512; ++x) {
+        int bright = 0, dim = 0;
+        for (int y = 0; y < 256; ++y) {
+            bright += pixels[y * 512 + x] == KeyCurveInk;
+            dim += pixels[y * 512 + x] == KeyCurveDimInk;
+        }
+        const bool matters = TimelineTickAt(area, timeline, look, x) < 6 * TicksPerSecond;
+        EXPECT_EQ(bright, matters ? 1 : 0) << "column " << x;
+        EXPECT_EQ(dim, matters ? 0 : 1) << "column " << x;
+    }
+}
+
+TEST_F(KeyEditorTest, RowsWhereNoLineReadingTheColumnDrawsAreDimmed)
+{
+    Press({"K"});
+    SeekToRow(128); // tick 400
+    const auto dimmedRows = [&] {
+        std::vector<uint32_t> pixels(512 * 256, 0x808080);
+        editor->Draw(pixels.data(), 512, 256, transport->Now());
+        int first = 256, current = 256;
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 512; ++x) {
+                if (pixels[y * 512 + x] == ZEB_KeyEditor::DimmedInk) first = std::min(first, y);
+                if (pixels[y * 512 + x] == ZEB_KeyEditor::CurrentInk) current = std::min(current, y);
+            }
+        return std::pair<int, int>{first, current};
+    };
+    EXPECT_EQ(dimmedRows().first, 256) << "nothing known, nothing dimmed";
+    // Every function matters up to tick 400 only: the rows after the current one are dimmed.
+    std::vector<std::vector<ZEB_OpenSpan>> matter(static_cast<size_t>(engine.FunctionCount()),
+                                                  std::vector<ZEB_OpenSpan>{{0, 400}});
+    editor->SetMatterSpans(&matter);
+    const auto [firstDimmed, current] = dimmedRows();
+    EXPECT_LT(firstDimmed, 256);
+    EXPECT_GT(firstDimmed, current) << "the rows above draw as before";
+    // A reload's engine drops what the earlier one's timeline said.
+    editor->SetEngine(&engine);
+    EXPECT_EQ(dimmedRows().first, 256);
 }
 
 // The whole author mode: paused at pattern 2, K, 0.75 and Enter; the file holds
