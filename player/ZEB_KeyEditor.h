@@ -24,6 +24,9 @@ class ZEB_Transport;
 
 class ZEB_KeyEditor {
 public:
+    // Most changes Control Z takes back, in order, whichever column they were made
+    // in; Control Y makes them again.
+    static constexpr size_t MaxUndoSteps = 200;
     // Longest number typed before Enter.
     static constexpr int MaxTyped = 24;
     // Rows shown above and below the current one, at most: fewer on a picture too
@@ -111,6 +114,23 @@ private:
     void DrawRowLevel(uint32_t* pixels, int width, int height, int left, int top, int64_t r) const;
     // Some line reading column at's function draws during row r (true when unknown).
     bool RowMatters(int at, int64_t r) const;
+
+    // One change as written: the file's whole text before and after, and the lines
+    // it was logged with.
+    struct Step {
+        std::string file;
+        std::string before, after;
+        std::vector<std::string> reports;
+    };
+    // Control Z (redo false) or Control Y: the last step taken back, or made again,
+    // as a change of its own written as Commit writes.
+    void Undo(bool redo, ZEB_Transport& transport);
+    // A file changed from outside: its steps are forgotten.
+    void ForgetSteps(const std::string& file);
+
+    std::vector<Step> undoSteps, redoSteps;
+    enum class Recording { Edit, Undo, Redo } recording = Recording::Edit;
+    Step replayed; // the step Undo writes
 
     ZEB_DemoEngine* engine = nullptr;
     const std::vector<float>* soundPeaks = nullptr;

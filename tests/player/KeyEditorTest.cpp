@@ -92,11 +92,15 @@ protected:
         if (name.size() == 1 && name[0] >= '0' && name[0] <= '9')
             return static_cast<DisplayKey>(static_cast<int>(DisplayKey::Digit0) + (name[0] - '0'));
         const std::pair<const char*, DisplayKey> named[] = {
-            {".", DisplayKey::Period},     {"-", DisplayKey::Minus},       {"K", DisplayKey::K},
-            {"J", DisplayKey::J},          {"C", DisplayKey::C},           {"V", DisplayKey::V},
-            {"Enter", DisplayKey::Enter},  {"Back", DisplayKey::Backspace}, {"Del", DisplayKey::Delete},
-            {"Up", DisplayKey::Up},        {"Down", DisplayKey::Down},     {"PgUp", DisplayKey::PageUp},
-            {"PgDn", DisplayKey::PageDown}, {"Left", DisplayKey::Left},    {"Right", DisplayKey::Right},
+            {".", DisplayKey::Period},      {"-", DisplayKey::Minus},
+            {"K", DisplayKey::K},           {"J", DisplayKey::J},
+            {"C", DisplayKey::C},           {"V", DisplayKey::V},
+            {"Enter", DisplayKey::Enter},   {"Back", DisplayKey::Backspace},
+            {"Del", DisplayKey::Delete},    {"Up", DisplayKey::Up},
+            {"Down", DisplayKey::Down},     {"PgUp", DisplayKey::PageUp},
+            {"PgDn", DisplayKey::PageDown}, {"Left", DisplayKey::Left},
+            {"Right", DisplayKey::Right},   {"Z", DisplayKey::Z},
+            {"Y", DisplayKey::Y},
         };
         for (const auto& [text, key] : named)
             if (name == text) return key;
@@ -609,6 +613,61 @@ TEST_F(KeyEditorTest, TimelineLanesShowTheCurvesOfTheirKeys)
         EXPECT_EQ(bright, matters ? 1 : 0) << "column " << x;
         EXPECT_EQ(dim, matters ? 0 : 1) << "column " << x;
     }
+}
+
+TEST_F(KeyEditorTest, UndoAndRedoWriteEachFileBackByteForByte)
+{
+    // Windows line ends and a comment, kept through every step.
+    const std::string original = "# glow\r\n0:0 0\r\n";
+    std::ofstream("glow.keys") << original;
+    editor->SetEngine(&engine); // glow's column reads the file anew
+    Press({"K"});
+    SeekToRow(64);
+    Press({"2", "Enter"}); // cam.keys
+    const std::string camSet = ReadText("cam.keys");
+    Press({"Right", "5", "Enter", "J"}); // glow.keys, twice
+    const std::string glowSet = ReadText("glow.keys");
+    Press({"Left"});
+    // Undone in order, whichever column is chosen, each logged like the change.
+    EXPECT_EQ(Press({"^Z"}), "zebplayer: glow.keys: undo: 1:0 5 linear\n");
+    EXPECT_EQ(Press({"^Z"}), "zebplayer: glow.keys: undo: 1:0 5 step\n");
+    EXPECT_EQ(ReadText("glow.keys"), original);
+    EXPECT_EQ(Press({"^Z"}), "zebplayer: cam.keys: undo: 1:0 2 step\n");
+    EXPECT_EQ(ReadText("cam.keys"), CamKeys);
+    EXPECT_EQ(ValueOf("cam"), 1.0f);
+    EXPECT_EQ(Press({"^Z"}), "");
+    EXPECT_EQ(editor->Status(), "nothing to undo");
+    // Made again in order.
+    EXPECT_EQ(Press({"^Y", "^Y", "^Y"}), "zebplayer: cam.keys: redo: 1:0 2 step\n"
+                                         "zebplayer: glow.keys: redo: 1:0 5 step\n"
+                                         "zebplayer: glow.keys: redo: 1:0 5 linear\n");
+    EXPECT_EQ(ReadText("cam.keys"), camSet);
+    EXPECT_EQ(ReadText("glow.keys"), glowSet);
+    EXPECT_EQ(Press({"^Y"}), "");
+    EXPECT_EQ(editor->Status(), "nothing to redo");
+    // A new change after an undo drops what could be made again.
+    Press({"^Z", "3", "Enter", "^Y"});
+    EXPECT_EQ(editor->Status(), "nothing to redo");
+
+    // A file saved elsewhere starts a new history for it, and only for it.
+    std::ofstream("glow.keys") << "# saved elsewhere\n0:0 9\n";
+    EXPECT_EQ(Press({"^Z"}), "zebplayer: cam.keys: undo: 1:0 3 step\n") << "cam's own step";
+    EXPECT_EQ(Press({"^Z"}), "zebplayer: glow.keys: changed on disk since the editor read it: read again\n");
+    EXPECT_EQ(ReadText("glow.keys"), "# saved elsewhere\n0:0 9\n");
+    EXPECT_NE(editor->Status().find("glow.keys changed on disk since: its history starts anew"), std::string::npos)
+        << editor->Status();
+}
+
+TEST_F(KeyEditorTest, UndoKeepsAtLeastAHundredSteps)
+{
+    Press({"K"});
+    for (int i = 0; i < 150; ++i) {
+        SeekToRow(4 * 64 + i);
+        Press({"1", "Enter"});
+    }
+    for (int i = 0; i < 150; ++i) Press({"^Z"});
+    // 200 kept: all of them.
+    EXPECT_EQ(ReadText("cam.keys"), CamKeys);
 }
 
 TEST_F(KeyEditorTest, RowsWhereNoLineReadingTheColumnDrawsAreDimmed)
