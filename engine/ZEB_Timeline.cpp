@@ -195,6 +195,7 @@ constexpr uint32_t MutedBar = 0x4C4C4C;
 constexpr uint32_t LoopInk = 0x30D0E0;
 constexpr uint32_t PlayheadInk = 0xFFFFFF;
 constexpr uint32_t SoundShade = 0x1A2230;
+constexpr uint32_t BookmarkInk = 0xF0C040;
 constexpr uint32_t SoundInk = 0x6A9CD8;
 // Bars of neighbouring groups differ in hue, so scenes stand apart.
 constexpr uint32_t GroupColours[] = {0xE0A030, 0x50B0E8, 0x80D060, 0xE06070, 0xB080E0, 0x40C8B0, 0xE8D050, 0xF08848};
@@ -434,6 +435,12 @@ void DrawTimeline(uint32_t* pixels, int width, int height, const ZEB_TimelineAre
         const int x = scale.X(mark);
         canvas.Fill(x, rulerBottom, x + 1, bottom, LoopInk);
     }
+    if (look.bookmarks != nullptr)
+        for (const int32_t mark : *look.bookmarks) {
+            const int x = scale.X(mark);
+            canvas.Fill(x - 1, area.y, x + 2, area.y + 4, BookmarkInk);
+            canvas.Fill(x, area.y + 4, x + 1, rulerBottom + (HasSoundLane(look) ? look.soundHeight : 0), BookmarkInk);
+        }
     if (look.playhead >= 0) {
         const int x = scale.X(look.playhead);
         canvas.Fill(x, area.y, x + 1, bottom, PlayheadInk);

@@ -104,6 +104,8 @@ struct ZEB_TimelineLook {
     // one column a pixel, in soundHeight rows under the ruler; null or empty: none.
     const std::vector<float>* soundPeaks = nullptr;
     int soundHeight = 0;
+    // Ticks marked at the top of the ruler (the author mode's bookmarks); null: none.
+    const std::vector<int32_t>* bookmarks = nullptr;
     int32_t playhead = -1; // ticks; -1: none
     int32_t loopIn = -1, loopOut = -1;
 };

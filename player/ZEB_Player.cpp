@@ -11,6 +11,7 @@
 #include "boxes/ZEB_SharedBoxState.h"
 #include "engine/ZEB_DemoEngine.h"
 #include "music/ZEB_Music.h"
+#include "player/ZEB_AuthorState.h"
 #include "player/ZEB_BackgroundLoad.h"
 #include "player/ZEB_FrameShot.h"
 #include "player/ZEB_KeyEditor.h"
@@ -115,6 +116,10 @@ public:
         transport.SetLog(stderr);
         view.SetSwitches(switches);
         view.Rebuild(*DemoEngine, durationTicks, transport.Now());
+        // Bookmarks and loop as the last session left them.
+        keptState = ReadAuthorState(AuthorStateFile);
+        transport.SetLoop(keptState.loopIn, keptState.loopOut, keptState.looping);
+        transport.SetBookmarks(keptState.bookmarks);
         Display->pointerForPlayer = true;
         SetBoxBlurTraceCounted(true);
     }
@@ -159,6 +164,7 @@ public:
                 changed = true;
             } else if (key != DisplayKey::Other) {
                 changed = transport.HandleKey(key);
+                if (changed) KeepState();
             }
             for (DisplayPointer pointer; DisplayTakePointer(Display, &pointer);)
                 changed = view.HandlePointer(pointer, shownWidth, shownHeight, transport) || changed;
@@ -180,6 +186,17 @@ public:
     }
 
 private:
+    // The bookmarks and loop written to the state file when a key changed them.
+    void KeepState()
+    {
+        ZEB_AuthorState now{transport.Bookmarks(), transport.LoopIn(), transport.LoopOut(), transport.Looping()};
+        if (now == keptState) return;
+        if (const std::string why = WriteAuthorState(AuthorStateFile, now); !why.empty())
+            std::fprintf(stderr, "zebplayer: %s: the bookmarks and loop are not kept: %s\n", AuthorStateFile,
+                         why.c_str());
+        keptState = std::move(now);
+    }
+
     // The soundtrack's waveform for the timeline and the key editor, measured on
     // its own thread; true when it has just come (or gone with a new soundtrack).
     bool FollowSound()
@@ -406,6 +423,7 @@ private:
     ZEB_BackgroundLoad load;
     ZEB_SoundPeaks sound;
     bool soundShown = false;
+    ZEB_AuthorState keptState;    // as the state file holds it
     bool loadWanted = false;      // a clean change waits for the load under way
     bool brokenSinceLoad = false; // a broken change came after the load began
     bool measuringGap = false;

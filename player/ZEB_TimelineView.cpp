@@ -219,6 +219,13 @@ void ZEB_TimelineView::Draw(uint32_t* pixels, int width, int height, const ZEB_T
     ZEB_TimelineLook look = LookFor(area, now);
     look.loopIn = transport.LoopIn();
     look.loopOut = transport.LoopOut();
+    if (transport.Bookmarks() != bookmarkRows) {
+        bookmarkRows = transport.Bookmarks();
+        bookmarkTicks.clear();
+        for (const int64_t row : bookmarkRows)
+            if (const int32_t tick = FirstTickOfRow(row); tick >= 0) bookmarkTicks.push_back(tick);
+    }
+    look.bookmarks = &bookmarkTicks;
 
     // The selected line's parameters above the lanes, with their values as the
     // last frame saw them (before the curves move the functions).

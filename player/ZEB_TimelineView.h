@@ -73,6 +73,8 @@ private:
     ZEB_Timeline timeline;
     std::vector<std::vector<ZEB_OpenSpan>> matter; // of timeline, by function
     const std::vector<float>* soundPeaks = nullptr;
+    std::vector<int64_t> bookmarkRows;  // the transport's, as last drawn
+    std::vector<int32_t> bookmarkTicks; // their first ticks
     int32_t demoLastTick = 0;
     bool stale = false; // the lanes are an earlier engine's
     ZEB_LineSwitches switches;
