@@ -189,10 +189,7 @@ protected:
             if (FramePicture.pixels[i] == OverlayErrorInk) return true;
         return false;
     }
-    static bool ShowsOnlyTheScreen()
-    {
-        return FramePicture.pixels == ScreenSurface->pixels;
-    }
+    static bool ShowsOnlyTheScreen() { return FramePicture.pixels == ScreenSurface->pixels; }
 };
 
 TEST_F(AuthorModeTest, OverlayIsOnThePresentedPictureOnlyAndPauseSleeps)

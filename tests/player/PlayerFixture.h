@@ -12,8 +12,8 @@
 #include "player/ZEB_LiveReload.h"
 #include "player/ZEB_Player.h"
 #include "startup/ZEB_Demo.h"
-#include "surface/ZEB_Surface.h"
 #include "support/JpegFixture.h"
+#include "surface/ZEB_Surface.h"
 
 #include <chrono>
 #include <fstream>
