@@ -8,6 +8,7 @@
 #include "startup/ZEB_Demo.h"
 #include "startup/ZEB_DemoCheck.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -139,8 +140,16 @@ std::vector<std::string> ZEB_LiveReload::WatchedPaths() const
     return paths;
 }
 
+std::string ZEB_LiveReload::ChangedFiles() const
+{
+    std::string names;
+    for (const std::string& path : changes) names += (names.empty() ? "" : ", ") + path;
+    return names;
+}
+
 void ZEB_LiveReload::WatchLoaded()
 {
+    changes.clear();
     Watch();
     for (Stamp& stamp : watched)
         for (const Stamp& seen : checked)
@@ -170,7 +179,9 @@ bool ZEB_LiveReload::Changed()
     for (int looked = 0; looked < StampsPerPoll && looked < static_cast<int>(watched.size()); ++looked) {
         if (nextStamp >= watched.size()) nextStamp = 0;
         const Stamp& stamp = watched[nextStamp++];
-        if (!Same(stamp, StampOf(stamp.path))) return true;
+        if (Same(stamp, StampOf(stamp.path))) continue;
+        if (std::find(changes.begin(), changes.end(), stamp.path) == changes.end()) changes.push_back(stamp.path);
+        return true;
     }
     return false;
 }
