@@ -356,6 +356,26 @@ void DrawSeconds(Canvas& canvas, const ZEB_TimelineArea& area, const Scale& scal
     }
 }
 
+// A lane's label, "LINE box" and how the author switched it, in the rows y0 to y1.
+void DrawLabel(Canvas& canvas, const ZEB_TimelineArea& area, const Scale& scale, const ZEB_TimelineLook& look,
+               const ZEB_TimelineLane& lane, bool selected, int y0, int y1)
+{
+    if (!look.labels || y1 - y0 < SmallGlyphHeight + 1) return;
+    char label[300];
+    const char* state = lane.muted ? " (muted)" : lane.soloed ? " (solo)" : lane.runs ? "" : " (off)";
+    std::snprintf(label, sizeof label, "%d %s%s", lane.scriptLine, lane.box.c_str(), state);
+    // Beside the bars, or over them at their left, on the lane's shade, when
+    // there is no label column.
+    const int room = look.labelWidth > 0 ? scale.left - area.x - 4 : area.width / 3;
+    const int textTop = y0 + (y1 - y0 - SmallGlyphHeight) / 2;
+    if (look.labelWidth <= 0) {
+        const int shown = std::min(static_cast<int>(std::strlen(label)), (room + 1) / SmallAdvance);
+        canvas.Fill(area.x, textTop - 1, area.x + 3 + shown * SmallAdvance, textTop + SmallGlyphHeight + 1,
+                    selected ? SelectedShade : GroupShade[lane.group & 1]);
+    }
+    canvas.Text(area.x + 2, textTop, room, label, lane.runs ? RulerInk : SecondTick);
+}
+
 // The soundtrack's peaks, each column's the largest of the ticks it covers, as bars
 // about the lane's middle line, over the pattern ticks.
 void DrawSound(Canvas& canvas, const ZEB_TimelineArea& area, const Scale& scale, const ZEB_TimelineLook& look)
@@ -411,21 +431,7 @@ void DrawTimeline(uint32_t* pixels, int width, int height, const ZEB_TimelineAre
             const int x0 = scale.X(span.from), x1 = std::max(scale.X(span.to), x0 + 1);
             canvas.Fill(x0, y0 + inset, x1, y1 - inset, bar);
         }
-        if (look.labels && y1 - y0 >= SmallGlyphHeight + 1) {
-            char label[300];
-            const char* state = lane.muted ? " (muted)" : lane.soloed ? " (solo)" : lane.runs ? "" : " (off)";
-            std::snprintf(label, sizeof label, "%d %s%s", lane.scriptLine, lane.box.c_str(), state);
-            // Beside the bars, or over them at their left, on the lane's shade, when
-            // there is no label column.
-            const int room = look.labelWidth > 0 ? scale.left - area.x - 4 : area.width / 3;
-            const int textTop = y0 + (y1 - y0 - SmallGlyphHeight) / 2;
-            if (look.labelWidth <= 0) {
-                const int shown = std::min(static_cast<int>(std::strlen(label)), (room + 1) / SmallAdvance);
-                canvas.Fill(area.x, textTop - 1, area.x + 3 + shown * SmallAdvance, textTop + SmallGlyphHeight + 1,
-                            index == look.selected ? SelectedShade : GroupShade[lane.group & 1]);
-            }
-            canvas.Text(area.x + 2, textTop, room, label, lane.runs ? RulerInk : SecondTick);
-        }
+        DrawLabel(canvas, area, scale, look, lane, index == look.selected, y0, y1);
     }
     DrawPatterns(canvas, area, scale, timeline, look, true);
     DrawSeconds(canvas, area, scale, timeline, look);
@@ -487,6 +493,16 @@ int WriteTimelinePng(const char* fileName, const ZEB_Timeline& timeline, const s
         return 1;
     }
     return 0;
+}
+
+void DrawTimelineLabel(uint32_t* pixels, int width, int height, const ZEB_TimelineArea& area,
+                       const ZEB_Timeline& timeline, const ZEB_TimelineLook& look, int lane)
+{
+    int y0 = 0, y1 = 0;
+    if (timeline.seconds <= 0.0 || !TimelineLaneRows(area, timeline, look, lane, &y0, &y1)) return;
+    Canvas canvas(pixels, width, height, area);
+    DrawLabel(canvas, area, ScaleOf(area, timeline, look), look, timeline.lanes[static_cast<size_t>(lane)],
+              lane == look.selected, y0, y1);
 }
 
 bool TimelineLaneRows(const ZEB_TimelineArea& area, const ZEB_Timeline& timeline, const ZEB_TimelineLook& look,

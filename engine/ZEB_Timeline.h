@@ -122,6 +122,11 @@ struct ZEB_TimelineArea {
 void DrawTimeline(uint32_t* pixels, int width, int height, const ZEB_TimelineArea& area, const ZEB_Timeline& timeline,
                   const ZEB_TimelineLook& look);
 
+// Draws lane's label again, over what was drawn in its lane since (the author
+// mode's curves).
+void DrawTimelineLabel(uint32_t* pixels, int width, int height, const ZEB_TimelineArea& area,
+                       const ZEB_Timeline& timeline, const ZEB_TimelineLook& look, int lane);
+
 // The lane under row y of area drawn with look (-1: none, the ruler included), and
 // the tick at the left edge of column x (clamped to 0 .. endTick - 1).
 int TimelineLaneAt(const ZEB_TimelineArea& area, const ZEB_Timeline& timeline, const ZEB_TimelineLook& look, int y);

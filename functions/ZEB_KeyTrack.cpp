@@ -251,9 +251,10 @@ bool ZEB_KeyTrack::Parse(std::vector<ZEB_KeysProblem>* problems)
 bool ZEB_KeyTrack::Load(const std::string& path, std::vector<ZEB_KeysProblem>* problems)
 {
     Clear();
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    ZEB_OpenFailure failure;
+    std::FILE* file = OpenDemoFile(path.c_str(), &failure);
     if (file == nullptr) {
-        problems->push_back({0, "cannot read the keys file: " + WhyNotOpened(path.c_str(), errno)});
+        problems->push_back({0, "cannot read the keys file: " + failure.why});
         return false;
     }
     const long long size = RegularFileSize(file);

@@ -137,13 +137,15 @@ MusicPlayer* MusicOpenStream(const char* fileName)
         return nullptr;
     }
     mpg123_handle* stream = player->stream;
+    ZEB_OpenFailure failure;
     // Every stream comes out at 44100 Hz, two channels (a mono stream on both),
     // resampled by the decoder when its own rate differs: the beat clock runs on
     // the output's rate.
     mpg123_param(stream, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
     if (mpg123_format_none(stream) != MPG123_OK ||
         mpg123_format(stream, OutputRate, MPG123_STEREO, MPG123_ENC_SIGNED_16) != MPG123_OK ||
-        mpg123_open(stream, fileName) != MPG123_OK) {
+        (player->file = OpenDemoFile(fileName, &failure)) == nullptr ||
+        mpg123_open_fd(stream, fileno(player->file)) != MPG123_OK) {
         MusicClosePlayer(player);
         return nullptr;
     }
@@ -239,6 +241,7 @@ void MusicClosePlayer(MusicPlayer* player)
         mpg123_delete(player->stream);
         player->stream = nullptr;
     }
+    if (player->file != nullptr) std::fclose(player->file);
     delete player;
 }
 

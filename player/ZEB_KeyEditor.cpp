@@ -117,6 +117,17 @@ void ZEB_KeyEditor::SetEngine(ZEB_DemoEngine* newEngine)
     }
 }
 
+bool ZEB_KeyEditor::Cancel()
+{
+    if (!typed.empty()) {
+        typed.clear();
+        return true;
+    }
+    if (!open) return false;
+    open = false;
+    return true;
+}
+
 std::vector<ZEB_KeyEditor::Written> ZEB_KeyEditor::TakeWritten()
 {
     std::vector<Written> files;

@@ -64,6 +64,10 @@ public:
     // interpolation; Control C and V copy and paste the current pattern's keys.
     bool HandleKey(DisplayKey key, bool control, ZEB_Transport& transport);
 
+    // Escape: drops what is typed, or else closes the editor; false when it was
+    // closed already (the Escape is the author mode's).
+    bool Cancel();
+
     using Written = ZEB_KeysWritten;
     // The keys files written since the last call, each once, as last written.
     std::vector<Written> TakeWritten();

@@ -49,6 +49,19 @@ bool FromStartFolder(const std::string& path, std::string* absolute)
     return true;
 }
 
+// The script a clean check read, as Engine.ini names it.
+std::string CheckedScriptName(const std::string& folder)
+{
+    ZEB_DemoOpening opening;
+    opening.folder = folder;
+    opening.loadScript = false;
+    ZEB_CheckProblem problem;
+    if (OpenDemo(opening, &problem) != 0) return "the demo";
+    std::string name = DemoSettings().script.value;
+    CloseDemo();
+    return name;
+}
+
 // --check: the demo check's problems on standard output, a count on standard
 // error; status 1 when there are errors, 0 with only warnings.
 int CheckOnly(const std::string& folder)
@@ -59,6 +72,8 @@ int CheckOnly(const std::string& folder)
     if (!check.problems.empty())
         std::fprintf(stderr, "zebrender: %d error%s and %d warning%s\n", check.errors, check.errors == 1 ? "" : "s",
                      check.warnings, check.warnings == 1 ? "" : "s");
+    else
+        std::printf("%s: no errors, no warnings\n", CheckedScriptName(folder).c_str());
     return check.errors > 0 ? 1 : 0;
 }
 

@@ -752,10 +752,11 @@ TEST_F(PlayerTest, TheAuthorModesEditorSetsAKeySeenOnTheNextFrame)
         } else if (step == Step::Typed && std::equal(darkened.begin(), darkened.end(), ScreenSurface->pixels)) {
             sawDarkened = true;
             laneAfter = FramePicture.pixels[lanePixel];
-            platform->events.push_back(KeyPress(DisplayKey::Escape));
+            platform->events.push_back(OfKind(DisplayEventKind::CloseWindow));
             step = Step::Done;
         }
-        if (std::chrono::steady_clock::now() > deadline) platform->events.push_back(KeyPress(DisplayKey::Escape));
+        if (std::chrono::steady_clock::now() > deadline)
+            platform->events.push_back(OfKind(DisplayEventKind::CloseWindow));
     };
     ZEB_PlayerOptions options;
     options.edit = true;
@@ -791,7 +792,8 @@ TEST_F(PlayerTest, AHangUpEndsTheAuthorModeAfterTheSaveUnderWay)
             raise(SIGHUP);
             sent = true;
         }
-        if (std::chrono::steady_clock::now() > deadline) platform->events.push_back(KeyPress(DisplayKey::Escape));
+        if (std::chrono::steady_clock::now() > deadline)
+            platform->events.push_back(OfKind(DisplayEventKind::CloseWindow));
     };
     ZEB_PlayerOptions options;
     options.edit = true;

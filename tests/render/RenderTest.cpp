@@ -1059,13 +1059,14 @@ TEST_F(RenderRun, EachMistakeIsNamedWithItsPlace)
         EXPECT_NE(run.err.find(c.runErr), std::string::npos) << run.err;
     }
 
-    // Without a mistake the check is silent.
+    // Without a mistake the check says so in one line.
     RunProgram(folder, {"rm", "-rf", "Engine.ini", "demo.txt", "Demo.txt", "Zik.mp3", "zik.mp3", "picture.jpg"});
     WriteFile(folder + "/Engine.ini", ini);
     WriteFile(folder + "/demo.txt", clean);
     const RunResult check = Render(folder, {"--check"});
     EXPECT_EQ(check.status, 0) << check.out << check.err;
-    EXPECT_EQ(check.out, "");
+    EXPECT_EQ(check.out, "demo.txt: no errors, no warnings\n");
+    EXPECT_EQ(check.err, "");
 }
 
 // A keys function read through the fader at 25 frames a second: the frames follow
