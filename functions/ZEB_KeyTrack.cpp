@@ -251,9 +251,10 @@ bool ZEB_KeyTrack::Parse(std::vector<ZEB_KeysProblem>* problems)
 bool ZEB_KeyTrack::Load(const std::string& path, std::vector<ZEB_KeysProblem>* problems)
 {
     Clear();
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    ZEB_OpenFailure failure;
+    std::FILE* file = OpenDemoFile(path.c_str(), &failure);
     if (file == nullptr) {
-        problems->push_back({0, "cannot read the keys file: " + WhyNotOpened(path.c_str(), errno)});
+        problems->push_back({0, "cannot read the keys file: " + failure.why});
         return false;
     }
     const long long size = RegularFileSize(file);
@@ -414,4 +415,13 @@ ZEB_KeyTrack ZEB_KeyTrack::WithKeys(const ZEB_KeyTrack& other) const
 std::string ZEB_KeyTrack::Save(const std::string& path) const
 {
     return ReplaceFile(path, Text());
+}
+
+int ZEB_KeyTrack::LineOfKey(size_t index) const
+{
+    int line = 1;
+    const size_t end = index < places.size() ? places[index].start : text.size();
+    for (size_t at = 0; at < end; ++at)
+        if (text[at] == '\n' || (text[at] == '\r' && (at + 1 >= text.size() || text[at + 1] != '\n'))) ++line;
+    return line;
 }
