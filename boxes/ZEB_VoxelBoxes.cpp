@@ -7,6 +7,7 @@
 
 #include "base/ZEB_CodeCopy.h"
 #include "base/ZEB_FatalError.h"
+#include "base/ZEB_Files.h"
 #include "base/ZEB_Math.h"
 #include "base/ZEB_Random.h"
 #include "base/ZEB_Workers.h"
@@ -29,7 +30,7 @@ std::string FirstWord(const char* text)
 }
 
 // Blue bytes of a picture, in pixel order, into capacity bytes at heights. A
-// picture that cannot be loaded ends the program inside LoadPicture.
+// picture that cannot be loaded fails inside LoadPicture.
 int CopyBlueBytes(const char* fileName, uint8_t* heights, size_t capacity)
 {
     ZEB_Surface picture;
@@ -69,8 +70,12 @@ void FillSampleRow(uint32_t* row)
 int ZEB_BoxVoxelEffect::LoadPalette(const char* fileName, uint32_t* colours)
 {
     unsigned char bytes[768];
-    FILE* file = std::fopen(fileName, "rb");
-    if (file == nullptr) return 1;
+    ZEB_OpenFailure failure;
+    std::FILE* file = OpenDemoFile(fileName, &failure);
+    if (file == nullptr) {
+        ReportReason("%s: cannot read the palette: %s", fileName, failure.why.c_str());
+        return 1;
+    }
     const size_t got = std::fread(bytes, 1, sizeof bytes, file);
     std::fclose(file);
     if (got != sizeof bytes) return 1;
@@ -83,7 +88,10 @@ int ZEB_BoxVoxelEffect::LoadPalette(const char* fileName, uint32_t* colours)
 int ZEB_BoxVoxelEffect::ReadParameters(const char* text)
 {
     palette.assign(256, 0);
-    if (LoadPalette(FirstWord(text).c_str(), palette.data()) != 0) FatalError("FICHIER NON TROUVE");
+    if (LoadPalette(FirstWord(text).c_str(), palette.data()) != 0) {
+        LoadError("FICHIER NON TROUVE");
+        return 0;
+    }
 
     size = 64;
     grid.assign(static_cast<size_t>(size) * size * size, 0);
@@ -174,7 +182,10 @@ int ZEB_BoxVoxelTunnel::LoadHeightMap(const char* fileName, uint8_t* heightArray
 int ZEB_BoxVoxelTunnel::ReadParameters(const char* text)
 {
     heights.assign(static_cast<size_t>(HeightSide) * HeightSide, 0);
-    if (LoadHeightMap(FirstWord(text).c_str(), heights.data()) != 0) FatalError("FICHIER NON TROUVE");
+    if (LoadHeightMap(FirstWord(text).c_str(), heights.data()) != 0) {
+        LoadError("FICHIER NON TROUVE");
+        return 0;
+    }
 
     remap.assign(ScreenWidth * ScreenHeight, 0);
     for (int y = 0; y < ScreenHeight; ++y) {
@@ -307,7 +318,10 @@ void SmoothNormals(const float* from, float* to)
 int ZEB_BoxVoxelTwist::ReadParameters(const char* text)
 {
     heights.assign(static_cast<size_t>(HeightSide) * HeightSide, 0);
-    if (LoadHeightMap(FirstWord(text).c_str(), heights.data()) != 0) FatalError("FICHIER NON TROUVE");
+    if (LoadHeightMap(FirstWord(text).c_str(), heights.data()) != 0) {
+        LoadError("FICHIER NON TROUVE");
+        return 0;
+    }
 
     const auto h = [this](int x, int y) { return static_cast<int>(heights[(y & 255) * 256 + (x & 255)]); };
     normals.assign(static_cast<size_t>(TableSize) * 3, 0.0f);

@@ -3,6 +3,7 @@
 #include "config/QN_INI.h"
 
 #include "base/ZEB_FatalError.h"
+#include "base/ZEB_Files.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -169,10 +170,13 @@ void DeleteSections(QN_INISection*& sections)
 
 QN_INI::QN_INI(const char* fileName)
 {
-    FILE* file = std::fopen(fileName, "r");
+    ZEB_OpenFailure failure;
+    std::FILE* file = OpenDemoFile(fileName, &failure);
     if (!file) {
-        std::printf("Fichier %s introuvable!!\n", fileName);
-        EndProgram(1);
+        if (failure.kind == ZEB_Unopened::NotRegular)
+            ReportReason("%s: cannot read: %s", fileName, failure.why.c_str());
+        LoadFailedWith(1, std::string("Fichier ") + fileName + " introuvable!!\n");
+        return;
     }
     CopyField(this->fileName, fileName, std::strlen(fileName));
 
@@ -193,10 +197,10 @@ QN_INI::QN_INI(const char* fileName)
                          open ? "a section header without its closing ']'"
                               : "a line before the first [SECTION] header (Engine.ini has no comment lines: "
                                 "each line is a [SECTION] header or a KEY = VALUE line under one)");
-            std::printf("Fichier %s non valide!! vérifier les noms de section\n", fileName);
             // The destructor does not run when the end is unwound (the fuzzing harness).
             DeleteSections(sections);
-            EndProgram(1);
+            LoadFailedWith(1, std::string("Fichier ") + fileName + " non valide!! vérifier les noms de section\n");
+            return;
         }
         char name[256];
         CopyField(name, open, static_cast<size_t>(close - open) + 1);

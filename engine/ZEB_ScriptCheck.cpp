@@ -6,6 +6,9 @@
 #include "base/ZEB_Screen.h"
 #include "engine/ZEB_BoxTypes.h"
 #include "engine/ZEB_DemoEngine.h"
+#include "engine/ZEB_Timeline.h"
+#include "functions/ZEB_FnctKeys.h"
+#include "functions/ZEB_FnctSound.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -47,6 +50,8 @@ public:
     void Declared(ZEB_DeclarationKind kind, const ZEB_Declaration& declaration) override;
     void Wired(const ZEB_WiringLine& line) override;
     void ReportUnused();
+    // Each sound function that reads 0 throughout, and why.
+    void ReportSilentSound();
     std::vector<ZEB_CheckProblem> Problems(const char* fileName);
 
 private:
@@ -298,6 +303,16 @@ void Checker::ReportUnused()
     ReportUnusedOf("surface", surfaces, surfaceUsed, &ZEB_DemoEngine::FindSurface, false);
 }
 
+void Checker::ReportSilentSound()
+{
+    for (size_t i = 0; i < functions.size() && i < static_cast<size_t>(engine.FunctionCount()); ++i) {
+        const auto* sound = dynamic_cast<const ZEB_FnctSound*>(engine.Function(static_cast<int>(i)));
+        if (sound != nullptr && !sound->whyNoSound.empty())
+            Add(functions[i].line, "function '%s' (ZEB_FnctSound) reads 0: %s", functions[i].name.c_str(),
+                sound->whyNoSound.c_str());
+    }
+}
+
 std::vector<ZEB_CheckProblem> Checker::Problems(const char* fileName)
 {
     std::stable_sort(problems.begin(), problems.end(),
@@ -310,16 +325,27 @@ std::vector<ZEB_CheckProblem> Checker::Problems(const char* fileName)
 
 } // namespace
 
-std::vector<ZEB_CheckProblem> ScriptProblems(const char* fileName)
+std::vector<ZEB_CheckProblem> ScriptProblems(const char* fileName, double demoSeconds)
 {
     // The engine's loading, with the messages a run ends with; the checker listens.
     ZEB_DemoEngine engine;
     Checker checker(engine);
     const int loaded = engine.LoadScript(fileName, &checker);
-    if (loaded == 1) FatalError("Script non trouvé!!");
-    if (loaded > 1) FatalError("Script non valide!!");
+    if (loaded == 1) LoadError("Script non trouvé!!");
+    if (loaded == 2) LoadError("Script non valide!!");
+    if (loaded != 0) return {};
     checker.ReportUnused();
-    return checker.Problems(fileName);
+    checker.ReportSilentSound();
+    std::vector<ZEB_CheckProblem> problems = checker.Problems(fileName);
+    bool keyed = false;
+    for (int f = 0; f < engine.FunctionCount() && !keyed; ++f)
+        keyed = dynamic_cast<const ZEB_FnctKeys*>(engine.Function(f)) != nullptr;
+    // Where the keys matter costs what the timeline costs: only for a script with keys.
+    if (keyed && demoSeconds >= 0.0) {
+        const std::vector<ZEB_CheckProblem> keys = KeyPlacementProblems(engine, EvaluateTimeline(engine, demoSeconds));
+        problems.insert(problems.end(), keys.begin(), keys.end());
+    }
+    return problems;
 }
 
 int CheckScript(const char* fileName, std::FILE* report)

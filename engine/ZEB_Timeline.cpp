@@ -4,6 +4,7 @@
 #include "base/ZEB_BeatClock.h"
 #include "base/ZEB_Clock.h"
 #include "engine/ZEB_DemoEngine.h"
+#include "functions/ZEB_FnctKeys.h"
 #include "surface/ZEB_PngFile.h"
 #include "surface/ZEB_SmallFont.h"
 
@@ -44,6 +45,95 @@ ZEB_Timeline EvaluateTimeline(ZEB_DemoEngine& engine, double demoSeconds)
     }
     timeline.endTick = tick;
     return timeline;
+}
+
+std::vector<ZEB_OpenSpan> FunctionMatterSpans(const ZEB_DemoEngine& engine, const ZEB_Timeline& timeline, int function)
+{
+    if (engine.GateReads(function)) return {{0, timeline.endTick}};
+    std::vector<ZEB_OpenSpan> spans;
+    for (const ZEB_TimelineLane& lane : timeline.lanes) {
+        const ZEB_DemoEngine::LineView line = engine.WiringLine(lane.line);
+        bool reads = false;
+        for (int k = 0; k < line.functionCount && !reads; ++k) reads = engine.LineFunction(lane.line, k) == function;
+        if (reads) spans.insert(spans.end(), lane.open.begin(), lane.open.end());
+    }
+    std::sort(spans.begin(), spans.end(), [](const ZEB_OpenSpan& a, const ZEB_OpenSpan& b) { return a.from < b.from; });
+    std::vector<ZEB_OpenSpan> merged;
+    for (const ZEB_OpenSpan& span : spans) {
+        if (!merged.empty() && span.from <= merged.back().to)
+            merged.back().to = std::max(merged.back().to, span.to);
+        else
+            merged.push_back(span);
+    }
+    return merged;
+}
+
+bool SpansMeet(const std::vector<ZEB_OpenSpan>& spans, int32_t from, int32_t to)
+{
+    const auto first = std::upper_bound(spans.begin(), spans.end(), from,
+                                        [](int32_t tick, const ZEB_OpenSpan& span) { return tick < span.to; });
+    return first != spans.end() && first->from < to && from < to;
+}
+
+std::vector<std::vector<ZEB_OpenSpan>> MatterSpansOfFunctions(const ZEB_DemoEngine& engine,
+                                                              const ZEB_Timeline& timeline)
+{
+    std::vector<std::vector<ZEB_OpenSpan>> matter(static_cast<size_t>(engine.FunctionCount()));
+    for (int f = 0; f < engine.FunctionCount(); ++f)
+        matter[static_cast<size_t>(f)] = FunctionMatterSpans(engine, timeline, f);
+    return matter;
+}
+
+namespace {
+
+// The keys' row at tick, as a frame there reads them: the beat clock's.
+int64_t KeyRowAtTick(int32_t tick)
+{
+    return RowIndexAt(static_cast<uint32_t>(tick), MusicTempo);
+}
+
+} // namespace
+
+std::vector<ZEB_CheckProblem> KeyPlacementProblems(const ZEB_DemoEngine& engine, const ZEB_Timeline& timeline)
+{
+    std::vector<ZEB_CheckProblem> problems;
+    std::vector<std::string> files; // each file once, at its first function
+    for (int f = 0; f < engine.FunctionCount(); ++f) {
+        const auto* keys = dynamic_cast<const ZEB_FnctKeys*>(engine.Function(f));
+        if (keys == nullptr || std::find(files.begin(), files.end(), keys->fileName) != files.end()) continue;
+        files.push_back(keys->fileName);
+        // The rows some frame reads while a line reading this file's keys draws.
+        std::vector<ZEB_OpenSpan> spans;
+        for (int g = f; g < engine.FunctionCount(); ++g) {
+            const auto* same = dynamic_cast<const ZEB_FnctKeys*>(engine.Function(g));
+            if (same == nullptr || same->fileName != keys->fileName) continue;
+            const std::vector<ZEB_OpenSpan> matter = FunctionMatterSpans(engine, timeline, g);
+            spans.insert(spans.end(), matter.begin(), matter.end());
+        }
+        std::vector<std::pair<int64_t, int64_t>> rows; // drawn rows, first to last, in order
+        for (const ZEB_OpenSpan& span : spans)
+            for (int32_t tick = span.from; tick < span.to; ++tick) {
+                const int64_t row = KeyRowAtTick(tick);
+                if (!rows.empty() && row <= rows.back().second + 1 && row >= rows.back().first)
+                    rows.back().second = std::max(rows.back().second, row);
+                else
+                    rows.push_back({row, row});
+            }
+        std::sort(rows.begin(), rows.end());
+        const int64_t lastRow = timeline.endTick > 0 ? KeyRowAtTick(timeline.endTick - 1) : 0;
+        const std::vector<ZEB_Key>& all = keys->Track().Keys();
+        for (size_t i = 0; i < all.size(); ++i) {
+            const int64_t first = all[i].row;
+            const int64_t last = i + 1 < all.size() ? all[i + 1].row - 1 : std::max<int64_t>(lastRow, first);
+            const auto after = std::lower_bound(rows.begin(), rows.end(), std::pair<int64_t, int64_t>{first, INT64_MIN},
+                                                [](const auto& a, const auto& b) { return a.second < b.first; });
+            if (after != rows.end() && after->first <= last) continue;
+            problems.push_back({ZEB_Severity::Warning, keys->fileName, keys->Track().LineOfKey(i),
+                                "key " + KeyPosition(all[i].row) + " lies where no line reading '" +
+                                    engine.FunctionName(f) + "' draws"});
+        }
+    }
+    return problems;
 }
 
 void MarkSwitches(ZEB_Timeline* timeline, const ZEB_LineSwitches& switches)
@@ -95,6 +185,9 @@ constexpr uint32_t PatternTick = 0x4A5060;
 constexpr uint32_t MutedBar = 0x4C4C4C;
 constexpr uint32_t LoopInk = 0x30D0E0;
 constexpr uint32_t PlayheadInk = 0xFFFFFF;
+constexpr uint32_t SoundShade = 0x1A2230;
+constexpr uint32_t BookmarkInk = 0xF0C040;
+constexpr uint32_t SoundInk = 0x6A9CD8;
 // Bars of neighbouring groups differ in hue, so scenes stand apart.
 constexpr uint32_t GroupColours[] = {0xE0A030, 0x50B0E8, 0x80D060, 0xE06070, 0xB080E0, 0x40C8B0, 0xE8D050, 0xF08848};
 
@@ -114,9 +207,20 @@ Scale ScaleOf(const ZEB_TimelineArea& area, const ZEB_Timeline& timeline, const 
     return {area.x + labels, std::max(area.width - labels, 1), span};
 }
 
-int LanesTop(const ZEB_TimelineArea& area, const ZEB_TimelineLook& look)
+int RulerBottom(const ZEB_TimelineArea& area, const ZEB_TimelineLook& look)
 {
     return area.y + std::min(std::max(look.rulerHeight, 0), area.height);
+}
+
+bool HasSoundLane(const ZEB_TimelineLook& look)
+{
+    return look.soundPeaks != nullptr && !look.soundPeaks->empty() && look.soundHeight > 0;
+}
+
+int LanesTop(const ZEB_TimelineArea& area, const ZEB_TimelineLook& look)
+{
+    const int ruler = RulerBottom(area, look);
+    return HasSoundLane(look) ? std::min(ruler + look.soundHeight, area.y + area.height) : ruler;
 }
 
 // The lanes shown: first and count.
@@ -204,7 +308,7 @@ double RulerStep(const double (&steps)[N], double pixelsPerUnit, double minPixel
 void DrawPatterns(Canvas& canvas, const ZEB_TimelineArea& area, const Scale& scale, const ZEB_Timeline& timeline,
                   const ZEB_TimelineLook& look, bool labels)
 {
-    const int lanesTop = LanesTop(area, look);
+    const int rulerBottom = RulerBottom(area, look);
     const int bottom = area.y + area.height;
     const double pixelsPerPattern = timeline.tempo > 0.0
                                         ? scale.width / timeline.seconds * PatternSeconds(timeline.tempo)
@@ -218,12 +322,12 @@ void DrawPatterns(Canvas& canvas, const ZEB_TimelineArea& area, const Scale& sca
         if (tick < 0 || static_cast<double>(tick) > scale.spanTicks) break;
         const int x = scale.X(static_cast<double>(tick));
         if (!labels) {
-            canvas.Fill(x, lanesTop, x + 1, bottom, PatternTick);
+            canvas.Fill(x, rulerBottom, x + 1, bottom, PatternTick);
         } else if (look.rulerHeight >= 2 * SmallAdvance + 8 && p % every == 0) {
             char label[24];
             std::snprintf(label, sizeof label, "P%lld", static_cast<long long>(p));
-            canvas.Fill(x, lanesTop - 9, x + 1, lanesTop, RulerInk);
-            canvas.Text(x + 2, lanesTop - 9, 6 * SmallAdvance, label, RulerInk);
+            canvas.Fill(x, rulerBottom - 9, x + 1, rulerBottom, RulerInk);
+            canvas.Text(x + 2, rulerBottom - 9, 6 * SmallAdvance, label, RulerInk);
         }
     }
 }
@@ -242,6 +346,45 @@ void DrawSeconds(Canvas& canvas, const ZEB_TimelineArea& area, const Scale& scal
         const long long whole = static_cast<long long>(s);
         std::snprintf(label, sizeof label, "%lld:%02lld", whole / 60, whole % 60);
         canvas.Text(x + 2, area.y + 1, 7 * SmallAdvance, label, RulerInk);
+    }
+}
+
+// A lane's label, "LINE box" and how the author switched it, in the rows y0 to y1.
+void DrawLabel(Canvas& canvas, const ZEB_TimelineArea& area, const Scale& scale, const ZEB_TimelineLook& look,
+               const ZEB_TimelineLane& lane, bool selected, int y0, int y1)
+{
+    if (!look.labels || y1 - y0 < SmallGlyphHeight + 1) return;
+    char label[300];
+    const char* state = lane.muted ? " (muted)" : lane.soloed ? " (solo)" : lane.runs ? "" : " (off)";
+    std::snprintf(label, sizeof label, "%d %s%s", lane.scriptLine, lane.box.c_str(), state);
+    // Beside the bars, or over them at their left, on the lane's shade, when
+    // there is no label column.
+    const int room = look.labelWidth > 0 ? scale.left - area.x - 4 : area.width / 3;
+    const int textTop = y0 + (y1 - y0 - SmallGlyphHeight) / 2;
+    if (look.labelWidth <= 0) {
+        const int shown = std::min(static_cast<int>(std::strlen(label)), (room + 1) / SmallAdvance);
+        canvas.Fill(area.x, textTop - 1, area.x + 3 + shown * SmallAdvance, textTop + SmallGlyphHeight + 1,
+                    selected ? SelectedShade : GroupShade[lane.group & 1]);
+    }
+    canvas.Text(area.x + 2, textTop, room, label, lane.runs ? RulerInk : SecondTick);
+}
+
+// The soundtrack's peaks, each column's the largest of the ticks it covers, as bars
+// about the lane's middle line, over the pattern ticks.
+void DrawSound(Canvas& canvas, const ZEB_TimelineArea& area, const Scale& scale, const ZEB_TimelineLook& look)
+{
+    const int top = RulerBottom(area, look), bottom = LanesTop(area, look);
+    const std::vector<float>& peaks = *look.soundPeaks;
+    const int half = (bottom - top) / 2, middle = top + half;
+    for (int column = 0; column < scale.width; ++column) {
+        const double from = std::ceil(column * scale.spanTicks / scale.width);
+        const double to = std::ceil((column + 1) * scale.spanTicks / scale.width);
+        float peak = 0.0f;
+        for (double tick = from; tick < std::max(to, from + 1.0) && tick < static_cast<double>(peaks.size()); ++tick)
+            peak = std::max(peak, peaks[static_cast<size_t>(tick)]);
+        const int reach = static_cast<int>(std::lround(peak * half));
+        const int x = scale.left + column;
+        canvas.Fill(x, middle - reach, x + 1, middle + reach + 1, SoundInk);
     }
 }
 
@@ -264,7 +407,10 @@ void DrawTimeline(uint32_t* pixels, int width, int height, const ZEB_TimelineAre
                                    : GroupShade[timeline.lanes[static_cast<size_t>(index)].group & 1];
         canvas.Fill(area.x, y0, area.x + area.width, y1, shade);
     }
+    if (HasSoundLane(look))
+        canvas.Fill(area.x, RulerBottom(area, look), area.x + area.width, LanesTop(area, look), SoundShade);
     DrawPatterns(canvas, area, scale, timeline, look, false);
+    if (HasSoundLane(look)) DrawSound(canvas, area, scale, look);
     for (int i = 0; i < lanes; ++i) {
         const int index = shown.first + i;
         const ZEB_TimelineLane& lane = timeline.lanes[static_cast<size_t>(index)];
@@ -278,30 +424,22 @@ void DrawTimeline(uint32_t* pixels, int width, int height, const ZEB_TimelineAre
             const int x0 = scale.X(span.from), x1 = std::max(scale.X(span.to), x0 + 1);
             canvas.Fill(x0, y0 + inset, x1, y1 - inset, bar);
         }
-        if (look.labels && y1 - y0 >= SmallGlyphHeight + 1) {
-            char label[300];
-            const char* state = lane.muted ? " (muted)" : lane.soloed ? " (solo)" : lane.runs ? "" : " (off)";
-            std::snprintf(label, sizeof label, "%d %s%s", lane.scriptLine, lane.box.c_str(), state);
-            // Beside the bars, or over them at their left, on the lane's shade, when
-            // there is no label column.
-            const int room = look.labelWidth > 0 ? scale.left - area.x - 4 : area.width / 3;
-            const int textTop = y0 + (y1 - y0 - SmallGlyphHeight) / 2;
-            if (look.labelWidth <= 0) {
-                const int shown = std::min(static_cast<int>(std::strlen(label)), (room + 1) / SmallAdvance);
-                canvas.Fill(area.x, textTop - 1, area.x + 3 + shown * SmallAdvance, textTop + SmallGlyphHeight + 1,
-                            index == look.selected ? SelectedShade : GroupShade[lane.group & 1]);
-            }
-            canvas.Text(area.x + 2, textTop, room, label, lane.runs ? RulerInk : SecondTick);
-        }
+        DrawLabel(canvas, area, scale, look, lane, index == look.selected, y0, y1);
     }
     DrawPatterns(canvas, area, scale, timeline, look, true);
     DrawSeconds(canvas, area, scale, timeline, look);
-    const int lanesTop = LanesTop(area, look), bottom = area.y + area.height;
+    const int rulerBottom = RulerBottom(area, look), bottom = area.y + area.height;
     for (const int32_t mark : {look.loopIn, look.loopOut}) {
         if (mark < 0) continue;
         const int x = scale.X(mark);
-        canvas.Fill(x, lanesTop, x + 1, bottom, LoopInk);
+        canvas.Fill(x, rulerBottom, x + 1, bottom, LoopInk);
     }
+    if (look.bookmarks != nullptr)
+        for (const int32_t mark : *look.bookmarks) {
+            const int x = scale.X(mark);
+            canvas.Fill(x - 1, area.y, x + 2, area.y + 4, BookmarkInk);
+            canvas.Fill(x, area.y + 4, x + 1, rulerBottom + (HasSoundLane(look) ? look.soundHeight : 0), BookmarkInk);
+        }
     if (look.playhead >= 0) {
         const int x = scale.X(look.playhead);
         canvas.Fill(x, area.y, x + 1, bottom, PlayheadInk);
@@ -324,11 +462,13 @@ int32_t TimelineTickAt(const ZEB_TimelineArea& area, const ZEB_Timeline& timelin
     return static_cast<int32_t>(std::min(std::max(tick, 0.0), static_cast<double>(std::max(timeline.endTick - 1, 0))));
 }
 
-int WriteTimelinePng(const char* fileName, const ZEB_Timeline& timeline, const std::vector<double>& heat)
+int WriteTimelinePng(const char* fileName, const ZEB_Timeline& timeline, const std::vector<double>& heat,
+                     const std::vector<float>& soundPeaks)
 {
-    constexpr int RulerHeight = 26, LaneHeight = 11, Margin = 2;
+    constexpr int RulerHeight = 26, LaneHeight = 11, Margin = 2, SoundHeight = 32;
+    const int sound = soundPeaks.empty() ? 0 : SoundHeight;
     const int lanes = std::max(static_cast<int>(timeline.lanes.size()), 1);
-    const int laneRows = std::min(lanes * LaneHeight, MaxTimelinePictureHeight - RulerHeight - Margin);
+    const int laneRows = std::min(lanes * LaneHeight, MaxTimelinePictureHeight - RulerHeight - sound - Margin);
     size_t longest = 0;
     for (const ZEB_TimelineLane& lane : timeline.lanes)
         longest = std::max(longest, std::to_string(lane.scriptLine).size() + 1 + lane.box.size());
@@ -336,7 +476,9 @@ int WriteTimelinePng(const char* fileName, const ZEB_Timeline& timeline, const s
     look.labelWidth = std::min(static_cast<int>(longest) * SmallAdvance + 6, TimelinePictureWidth / 4);
     look.rulerHeight = RulerHeight;
     look.heat = heat;
-    const ZEB_TimelineArea area{0, 0, TimelinePictureWidth, RulerHeight + laneRows + Margin};
+    look.soundPeaks = &soundPeaks;
+    look.soundHeight = sound;
+    const ZEB_TimelineArea area{0, 0, TimelinePictureWidth, RulerHeight + sound + laneRows + Margin};
     std::vector<uint32_t> pixels(static_cast<size_t>(area.width) * area.height);
     DrawTimeline(pixels.data(), area.width, area.height, {0, 0, area.width, area.height - Margin}, timeline, look);
     if (WritePng(fileName, pixels.data(), area.width, area.height) != 0) {
@@ -344,6 +486,16 @@ int WriteTimelinePng(const char* fileName, const ZEB_Timeline& timeline, const s
         return 1;
     }
     return 0;
+}
+
+void DrawTimelineLabel(uint32_t* pixels, int width, int height, const ZEB_TimelineArea& area,
+                       const ZEB_Timeline& timeline, const ZEB_TimelineLook& look, int lane)
+{
+    int y0 = 0, y1 = 0;
+    if (timeline.seconds <= 0.0 || !TimelineLaneRows(area, timeline, look, lane, &y0, &y1)) return;
+    Canvas canvas(pixels, width, height, area);
+    DrawLabel(canvas, area, ScaleOf(area, timeline, look), look, timeline.lanes[static_cast<size_t>(lane)],
+              lane == look.selected, y0, y1);
 }
 
 bool TimelineLaneRows(const ZEB_TimelineArea& area, const ZEB_Timeline& timeline, const ZEB_TimelineLook& look,

@@ -5,6 +5,7 @@
 // it as a table or a picture; the author mode shows it under the picture.
 #pragma once
 
+#include "base/ZEB_Problem.h"
 #include "engine/ZEB_LineSwitches.h"
 
 #include <cstdint>
@@ -41,6 +42,24 @@ struct ZEB_Timeline {
 // functions at the last tick's values.
 ZEB_Timeline EvaluateTimeline(ZEB_DemoEngine& engine, double demoSeconds);
 
+// Where function (an index of engine's) matters: the ticks at which some line
+// reading it draws, in order and merged; all of the timeline when a gate reads it,
+// as it decides whether that line draws. Empty: nowhere.
+std::vector<ZEB_OpenSpan> FunctionMatterSpans(const ZEB_DemoEngine& engine, const ZEB_Timeline& timeline, int function);
+
+// Some span of spans (in order, apart) meets the ticks from .. to (exclusive).
+bool SpansMeet(const std::vector<ZEB_OpenSpan>& spans, int32_t from, int32_t to);
+
+// FunctionMatterSpans of each of engine's functions, by index.
+std::vector<std::vector<ZEB_OpenSpan>> MatterSpansOfFunctions(const ZEB_DemoEngine& engine,
+                                                              const ZEB_Timeline& timeline);
+
+// Each key of engine's keys functions that lies, with every row up to the next key
+// (the last key: to the end of the demo), where no line reading its function draws:
+// "level.keys:7: key 12:0 lies where no line reading 'level' draws", a warning at
+// the key's line of its file, once per file however many functions read it.
+std::vector<ZEB_CheckProblem> KeyPlacementProblems(const ZEB_DemoEngine& engine, const ZEB_Timeline& timeline);
+
 // Marks each lane as switches have it: runs, muted, soloed.
 void MarkSwitches(ZEB_Timeline* timeline, const ZEB_LineSwitches& switches);
 
@@ -59,7 +78,10 @@ int WriteTimelineTsv(const char* fileName, const ZEB_Timeline& timeline);
 // 0, or 1 when it cannot be written (with the reason on standard error).
 constexpr int TimelinePictureWidth = 1280;
 constexpr int MaxTimelinePictureHeight = 16384; // lanes get thinner beyond it
-int WriteTimelinePng(const char* fileName, const ZEB_Timeline& timeline, const std::vector<double>& heat);
+// soundPeaks: the soundtrack's peak each tick (SoundTickPeaks), drawn as the top
+// lane under the ruler; empty: no such lane.
+int WriteTimelinePng(const char* fileName, const ZEB_Timeline& timeline, const std::vector<double>& heat,
+                     const std::vector<float>& soundPeaks = {});
 
 // How a timeline is drawn: lanes, their labels, the rulers, and what the author
 // mode adds on top. Colours are 0x00RRGGBB.
@@ -74,6 +96,12 @@ struct ZEB_TimelineLook {
     // The lanes shown, from firstLane; laneCount -1: all of them.
     int firstLane = 0;
     int laneCount = -1;
+    // The soundtrack's peak each tick from 0 (SoundTickPeaks), drawn as a waveform,
+    // one column a pixel, in soundHeight rows under the ruler; null or empty: none.
+    const std::vector<float>* soundPeaks = nullptr;
+    int soundHeight = 0;
+    // Ticks marked at the top of the ruler (the author mode's bookmarks); null: none.
+    const std::vector<int32_t>* bookmarks = nullptr;
     int32_t playhead = -1; // ticks; -1: none
     int32_t loopIn = -1, loopOut = -1;
 };
@@ -89,6 +117,11 @@ struct ZEB_TimelineArea {
 // evenly.
 void DrawTimeline(uint32_t* pixels, int width, int height, const ZEB_TimelineArea& area, const ZEB_Timeline& timeline,
                   const ZEB_TimelineLook& look);
+
+// Draws lane's label again, over what was drawn in its lane since (the author
+// mode's curves).
+void DrawTimelineLabel(uint32_t* pixels, int width, int height, const ZEB_TimelineArea& area,
+                       const ZEB_Timeline& timeline, const ZEB_TimelineLook& look, int lane);
 
 // The lane under row y of area drawn with look (-1: none, the ruler included), and
 // the tick at the left edge of column x (clamped to 0 .. endTick - 1).

@@ -1,6 +1,7 @@
 // The author mode's timeline view.
 #include "player/ZEB_TimelineView.h"
 
+#include "base/ZEB_BeatClock.h"
 #include "base/ZEB_Clock.h"
 #include "engine/ZEB_DemoEngine.h"
 #include "player/ZEB_KeyCurves.h"
@@ -31,12 +32,39 @@ void DrawTextRow(uint32_t* pixels, int width, int height, int top, const char* t
     DrawSmallText(pixels, width, height, 2, top + 1, text, ink);
 }
 
+// How many lanes lie above and below those shown, at the right end of the first
+// and the last lane shown.
+void DrawHiddenLanes(uint32_t* pixels, int width, int height, const ZEB_TimelineArea& area,
+                     const ZEB_TimelineLook& look, int lanes)
+{
+    if (look.laneCount < 0) return;
+    const int above = look.firstLane, below = lanes - look.firstLane - look.laneCount;
+    char text[48];
+    const auto mark = [&](int top, int count, const char* where) {
+        std::snprintf(text, sizeof text, "%d %s", count, where);
+        const int textWidth = static_cast<int>(std::strlen(text)) * SmallAdvance + 3;
+        const int left = area.x + area.width - textWidth;
+        for (int y = std::max(top, 0); y < top + SmallGlyphHeight + 2 && y < height; ++y)
+            for (int x = std::max(left, 0); x < area.x + area.width && x < width; ++x)
+                pixels[static_cast<size_t>(y) * width + x] = 0;
+        DrawSmallText(pixels, width, height, left + 2, top + 1, text, TextInk);
+    };
+    if (above > 0) mark(area.y, above, "more above");
+    if (below > 0) mark(area.y + area.height - SmallGlyphHeight - 2, below, "more below");
+}
+
 } // namespace
 
 ZEB_TimelineArea ZEB_TimelineView::AreaFor(int width, int height)
 {
     const int top = height - height / 4;
     return {0, top, width, height - top};
+}
+
+int ZEB_TimelineView::ListHeight(const ZEB_DemoEngine& engine) const
+{
+    if (!visible || selected < 0 || selected >= static_cast<int>(timeline.lanes.size())) return 0;
+    return (engine.WiringLine(timeline.lanes[static_cast<size_t>(selected)].line).functionCount + 1) * TextRowHeight;
 }
 
 void ZEB_TimelineView::Rebuild(ZEB_DemoEngine& engine, int32_t lastTick, int32_t now)
@@ -54,12 +82,19 @@ void ZEB_TimelineView::Evaluate(ZEB_DemoEngine& engine, int32_t now)
     stale = false;
     timeline = EvaluateTimeline(engine, static_cast<double>(demoLastTick) * SecondsPerTick);
     MarkSwitches(&timeline, switches);
+    matter = MatterSpansOfFunctions(engine, timeline);
     engine.UpdateFunctionsAt(now);
     // The same script line stays selected when it still holds a wiring line.
     int found = -1;
     for (size_t i = 0; i < timeline.lanes.size(); ++i)
         if (timeline.lanes[i].scriptLine == selectedScriptLine) found = static_cast<int>(i);
     selected = found;
+}
+
+const std::vector<std::vector<ZEB_OpenSpan>>& ZEB_TimelineView::MatterSpans(ZEB_DemoEngine& engine, int32_t now)
+{
+    Evaluate(engine, now);
+    return matter;
 }
 
 void ZEB_TimelineView::Select(int lane)
@@ -76,8 +111,14 @@ void ZEB_TimelineView::Switch(ZEB_DemoEngine& engine)
     MarkSwitches(&timeline, switches);
 }
 
-bool ZEB_TimelineView::HandleKey(DisplayKey key, ZEB_DemoEngine& engine, const ZEB_Transport& transport)
+bool ZEB_TimelineView::HandleKey(DisplayKey key, ZEB_DemoEngine& engine, const ZEB_Transport& transport, bool control)
 {
+    if (control && (key == DisplayKey::Up || key == DisplayKey::Down)) {
+        if (!visible) return false;
+        Evaluate(engine, transport.Now());
+        Scroll(lastArea, transport.Now(), key == DisplayKey::Up ? 1 : -1);
+        return true;
+    }
     if (key != DisplayKey::T && key != DisplayKey::LeftBracket && key != DisplayKey::RightBracket &&
         key != DisplayKey::M && key != DisplayKey::S)
         return false;
@@ -88,9 +129,12 @@ bool ZEB_TimelineView::HandleKey(DisplayKey key, ZEB_DemoEngine& engine, const Z
     case DisplayKey::T:
         return true;
     case DisplayKey::LeftBracket:
+        // The lanes follow the selection again.
+        scrolledTo = -1;
         Select(selected < 0 ? static_cast<int>(timeline.lanes.size()) - 1 : selected - 1);
         return true;
     case DisplayKey::RightBracket:
+        scrolledTo = -1;
         Select(selected + 1);
         return true;
     case DisplayKey::M:
@@ -112,8 +156,13 @@ ZEB_TimelineLook ZEB_TimelineView::LookFor(const ZEB_TimelineArea& area, int32_t
     ZEB_TimelineLook look;
     look.selected = selected;
     look.playhead = now;
+    if (soundPeaks != nullptr) {
+        look.soundPeaks = soundPeaks;
+        look.soundHeight = std::max(area.height / 6, 5);
+    }
     const int lanes = static_cast<int>(timeline.lanes.size());
-    const int fit = std::max(area.height / (selected >= 0 ? SelectedLaneRows : MinLaneRows), 1);
+    const int laneRows = area.height - (soundPeaks != nullptr ? look.soundHeight : 0);
+    const int fit = std::max(laneRows / (selected >= 0 ? SelectedLaneRows : MinLaneRows), 1);
     if (lanes > fit) {
         // Around the selected line, or from the first line drawing now.
         int centre = selected;
@@ -122,10 +171,26 @@ ZEB_TimelineLook ZEB_TimelineView::LookFor(const ZEB_TimelineArea& area, int32_t
                 for (const ZEB_OpenSpan& span : timeline.lanes[static_cast<size_t>(i)].open)
                     if (span.from <= now && now < span.to) centre = i + fit / 2;
         }
+        if (scrolledTo >= 0) centre = scrolledTo + fit / 2;
         look.firstLane = std::min(std::max(centre - fit / 2, 0), lanes - fit);
         look.laneCount = fit;
     }
     return look;
+}
+
+std::pair<int, int> ZEB_TimelineView::ShownLanes(int width, int height, int32_t now) const
+{
+    const ZEB_TimelineLook look = LookFor(AreaFor(width, height), now);
+    const int lanes = static_cast<int>(timeline.lanes.size());
+    return {look.firstLane, look.laneCount < 0 ? lanes : look.laneCount};
+}
+
+void ZEB_TimelineView::Scroll(const ZEB_TimelineArea& area, int32_t now, int steps)
+{
+    const ZEB_TimelineLook look = LookFor(area, now);
+    if (look.laneCount < 0) return; // all of them are shown
+    const int lanes = static_cast<int>(timeline.lanes.size());
+    scrolledTo = std::clamp(look.firstLane - steps, 0, std::max(lanes - look.laneCount, 0));
 }
 
 bool ZEB_TimelineView::HandlePointer(const DisplayPointer& pointer, int width, int height, ZEB_Transport& transport)
@@ -135,6 +200,10 @@ bool ZEB_TimelineView::HandlePointer(const DisplayPointer& pointer, int width, i
     const ZEB_TimelineLook look = LookFor(area, transport.Now());
     const int32_t tick = std::min(TimelineTickAt(area, timeline, look, pointer.x), transport.Duration());
     switch (pointer.kind) {
+    case DisplayPointer::Wheel:
+        if (pointer.y < area.y || pointer.y >= area.y + area.height) return false;
+        Scroll(area, transport.Now(), pointer.steps);
+        return true;
     case DisplayPointer::Press: {
         if (pointer.y < area.y || pointer.y >= area.y + area.height) return false;
         const int lane = TimelineLaneAt(area, timeline, look, pointer.y);
@@ -207,6 +276,13 @@ void ZEB_TimelineView::Draw(uint32_t* pixels, int width, int height, const ZEB_T
     ZEB_TimelineLook look = LookFor(area, now);
     look.loopIn = transport.LoopIn();
     look.loopOut = transport.LoopOut();
+    if (transport.Bookmarks() != bookmarkRows) {
+        bookmarkRows = transport.Bookmarks();
+        bookmarkTicks.clear();
+        for (const int64_t row : bookmarkRows)
+            if (const int32_t tick = FirstTickOfRow(row, MusicTempo); tick >= 0) bookmarkTicks.push_back(tick);
+    }
+    look.bookmarks = &bookmarkTicks;
 
     // The selected line's parameters above the lanes, with their values as the
     // last frame saw them (before the curves move the functions).
@@ -229,6 +305,12 @@ void ZEB_TimelineView::Draw(uint32_t* pixels, int width, int height, const ZEB_T
     }
     DrawTimeline(pixels, width, height, area, timeline, look);
     // The selected lane draws all its curves; the others those of their keys.
-    DrawKeyCurves(pixels, width, height, area, timeline, look, engine, selected);
-    if (selected >= 0) DrawCurves(pixels, width, height, area, look, transport, engine);
+    DrawKeyCurves(pixels, width, height, area, timeline, look, engine, selected, &matter);
+    if (selected >= 0) {
+        DrawCurves(pixels, width, height, area, look, transport, engine);
+        // Its label stays readable over them.
+        DrawTimelineLabel(pixels, width, height, area, timeline, look, selected);
+    }
+    lastArea = area;
+    DrawHiddenLanes(pixels, width, height, area, look, static_cast<int>(timeline.lanes.size()));
 }

@@ -7,6 +7,8 @@
 #include "engine/ZEB_DemoEngine.h"
 #include "startup/ZEB_Demo.h"
 
+#include <algorithm>
+
 int32_t FollowSound(ZEB_DemoEngine* engine, ZEB_Soundtrack* soundtrack)
 {
     int32_t heard = 0;
@@ -73,6 +75,7 @@ void ZEB_Transport::LogPosition() const
 
 void ZEB_Transport::Pause()
 {
+    atEnd = false;
     if (paused) return;
     pausedAt = engine->TimeTicks();
     paused = true;
@@ -81,6 +84,7 @@ void ZEB_Transport::Pause()
 
 void ZEB_Transport::Resume()
 {
+    atEnd = false;
     if (!paused) return;
     paused = false;
     Anchor(pausedAt);
@@ -90,11 +94,30 @@ void ZEB_Transport::Seek(int32_t ticks)
 {
     if (ticks < 0) ticks = 0;
     if (ticks > durationTicks) ticks = durationTicks;
+    // Before the end, a move plays on as before the end came.
+    if (atEnd && ticks < durationTicks) {
+        atEnd = false;
+        paused = false;
+    }
     if (paused) {
         pausedAt = ticks;
         redraw = true;
     }
     Anchor(ticks);
+}
+
+void ZEB_Transport::SetLoop(int32_t in, int32_t out, bool on)
+{
+    loopIn = in < 0 ? -1 : in;
+    loopOut = out < 0 ? -1 : out;
+    looping = on && loopIn >= 0 && loopIn < loopOut;
+}
+
+void ZEB_Transport::SetBookmarks(std::vector<int64_t> rows)
+{
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    bookmarks = std::move(rows);
 }
 
 bool ZEB_Transport::HandleKey(DisplayKey key)
@@ -146,6 +169,30 @@ bool ZEB_Transport::HandleKey(DisplayKey key)
     case DisplayKey::L:
         looping = !looping && loopIn >= 0 && loopIn < loopOut;
         return true;
+    case DisplayKey::B: {
+        const auto at = std::lower_bound(bookmarks.begin(), bookmarks.end(), row);
+        const bool set = at == bookmarks.end() || *at != row;
+        if (set)
+            bookmarks.insert(at, row);
+        else
+            bookmarks.erase(at);
+        if (log != nullptr)
+            std::fprintf(log, "zebplayer: bookmark %s at pattern %lld row %lld\n", set ? "set" : "cleared",
+                         static_cast<long long>(pattern), static_cast<long long>(RowInPattern(row)));
+        return true;
+    }
+    case DisplayKey::Comma: {
+        const auto before = std::lower_bound(bookmarks.begin(), bookmarks.end(), row);
+        if (before != bookmarks.begin()) target = FirstTickOfRow(*(before - 1), MusicTempo);
+        if (target < 0) return true;
+        break;
+    }
+    case DisplayKey::Period: {
+        const auto after = std::upper_bound(bookmarks.begin(), bookmarks.end(), row);
+        if (after != bookmarks.end()) target = FirstTickOfRow(*after, MusicTempo);
+        if (target < 0) return true;
+        break;
+    }
     default:
         return false;
     }
@@ -163,6 +210,7 @@ bool ZEB_Transport::BeforeFrame()
         } else if (now > durationTicks) {
             // The last frame of the demo stays on screen.
             Pause();
+            atEnd = true;
             pausedAt = durationTicks;
             redraw = true;
         }

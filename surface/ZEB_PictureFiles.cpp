@@ -33,8 +33,9 @@ int ZEB_Surface::LoadPicture(const char* fileName)
     const size_t length = std::strlen(fileName);
     const bool bmp = length > 0 && fileName[length - 1] == 'p';
     const int result = bmp ? LoadBmp(fileName) : LoadJpeg(fileName);
-    if (result != 0) FatalError("Impossible de charger le fichier %s", fileName);
-    return 0;
+    if (result == 0) return 0;
+    LoadError("Impossible de charger le fichier %s", fileName);
+    return 1;
 }
 
 namespace {
@@ -69,13 +70,10 @@ bool PictureSizeAllowed(const char* fileName, long long width, long long height,
 // it cannot be read (missing, unreadable, a directory).
 std::FILE* OpenRegularFile(const char* fileName)
 {
-    std::FILE* file = std::fopen(fileName, "rb");
-    const int error = errno;
-    if (file != nullptr && RegularFileSize(file) >= 0) return file;
-    if (file != nullptr) std::fclose(file);
-    ReportReason("%s: cannot read: %s", fileName,
-                 file != nullptr ? "not a regular file" : WhyNotOpened(fileName, error).c_str());
-    return nullptr;
+    ZEB_OpenFailure failure;
+    std::FILE* file = OpenDemoFile(fileName, &failure);
+    if (file == nullptr) ReportReason("%s: cannot read: %s", fileName, failure.why.c_str());
+    return file;
 }
 
 // What a file's first bytes say it holds, for a reader that finds no signature of its own.

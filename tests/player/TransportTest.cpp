@@ -147,6 +147,49 @@ TEST_F(TransportTest, LoopWrapsPictureAndSoundAndNeedsInBeforeOut)
     ExpectAt(104, "the loop is off");
 }
 
+TEST_F(TransportTest, BookmarksAreSetAndClearedAtTheRowAndJumpedTo)
+{
+    // 120 BPM: a row is 3.125 ticks, a pattern 200. Now at tick 100, row 32.
+    transport->Pause();
+    std::FILE* log = std::tmpfile();
+    transport->SetLog(log);
+    transport->HandleKey(DisplayKey::B);
+    transport->Seek(301); // row 96
+    transport->HandleKey(DisplayKey::B);
+    transport->Seek(700); // row 224
+    transport->HandleKey(DisplayKey::B);
+    EXPECT_EQ(transport->Bookmarks(), (std::vector<int64_t>{32, 96, 224}));
+    transport->Seek(302); // still row 96: cleared
+    transport->HandleKey(DisplayKey::B);
+    EXPECT_EQ(transport->Bookmarks(), (std::vector<int64_t>{32, 224}));
+    std::fflush(log);
+    std::rewind(log);
+    char line[128];
+    std::string logged;
+    while (std::fgets(line, sizeof line, log) != nullptr) logged += line;
+    std::fclose(log);
+    transport->SetLog(nullptr);
+    EXPECT_NE(logged.find("zebplayer: bookmark set at pattern 0 row 32\n"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("zebplayer: bookmark cleared at pattern 1 row 32\n"), std::string::npos) << logged;
+    // Comma and period: the one before and after, at the row's first tick.
+    transport->HandleKey(DisplayKey::Period);
+    ExpectAt(700, "on to 3:32");
+    transport->HandleKey(DisplayKey::Period);
+    ExpectAt(700, "none after the last");
+    transport->HandleKey(DisplayKey::Comma);
+    ExpectAt(100, "back to 0:32");
+    transport->HandleKey(DisplayKey::Comma);
+    ExpectAt(100, "none before the first");
+    // As a state file gives them: in order, each once; the loop only with in before out.
+    transport->SetBookmarks({300, 5, 300});
+    EXPECT_EQ(transport->Bookmarks(), (std::vector<int64_t>{5, 300}));
+    transport->SetLoop(400, 200, true);
+    EXPECT_FALSE(transport->Looping());
+    transport->SetLoop(200, 400, true);
+    EXPECT_TRUE(transport->Looping());
+    EXPECT_EQ(transport->LoopIn(), 200);
+}
+
 TEST_F(TransportTest, TheEndOfTheDemoPausesOnItsLastFrame)
 {
     clock.Advance(900); // tick 1000: still the demo
@@ -157,11 +200,20 @@ TEST_F(TransportTest, TheEndOfTheDemoPausesOnItsLastFrame)
     EXPECT_TRUE(transport->Paused());
     ExpectAt(1000, "at the end");
     EXPECT_EQ(soundtrack.calls, std::vector<std::string>{"Pause"});
+    EXPECT_TRUE(transport->AtEnd());
     clock.Advance(100);
     EXPECT_FALSE(transport->BeforeFrame());
+    // A move before the end plays on, as before the end came.
     transport->HandleKey(DisplayKey::Home);
-    transport->HandleKey(DisplayKey::P);
+    EXPECT_FALSE(transport->Paused());
+    EXPECT_FALSE(transport->AtEnd());
     ExpectAt(0, "played again from the start");
+    EXPECT_EQ(soundtrack.calls.back(), "PlayFrom 0");
+    // Paused by the author, a move stays paused.
+    transport->HandleKey(DisplayKey::P);
+    transport->HandleKey(DisplayKey::Right);
+    EXPECT_TRUE(transport->Paused());
+    ExpectAt(50, "a second on, paused");
 }
 
 // The MP3 soundtrack on a recording device: after every move the first frame the
