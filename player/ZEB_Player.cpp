@@ -688,7 +688,7 @@ int PlayerMain(const ZEB_PlayerOptions& options)
     if (options.fromPattern) {
         // The row's time at the tempo the soundtrack's start sets.
         MusicTempo = DemoSettings().soundtrack.tempo;
-        fromTicks = FirstTickOfRow(static_cast<int64_t>(options.pattern) * 64 + options.row);
+        fromTicks = FirstTickOfRow(PatternStartRow(options.pattern) + options.row, MusicTempo);
         if (fromTicks < 0) fromTicks = lastTick;
     }
     if (fromTicks > lastTick) {

@@ -276,8 +276,8 @@ TEST_F(AuthorModeTest, StartsAtTheTimeAsked)
     options.row = 10;
     EXPECT_EQ(PlayerMain(options), 0);
     ASSERT_EQ(times.size(), 2u);
-    EXPECT_EQ(times[0], FirstTickOfRow(2 * 64 + 10) + 1); // the first poll moved the clock
-    EXPECT_EQ(RowIndexAt(times[0] - 1), 2 * 64 + 10);
+    EXPECT_EQ(times[0], FirstTickOfRow(PatternStartRow(2) + 10, MusicTempo) + 1); // the first poll moved the clock
+    EXPECT_EQ(RowIndexAt(static_cast<uint32_t>(times[0] - 1), MusicTempo), PatternStartRow(2) + 10);
 }
 
 // Writes a file in place, its time stamp a second on from the last one so that the
