@@ -1,6 +1,8 @@
 // The sync editor's link in the author mode, over the transport.
 #include "player/ZEB_SyncSession.h"
 
+#include "base/ZEB_BeatClock.h"
+#include "base/ZEB_BeatGrid.h"
 #include "player/ZEB_KeyEditor.h"
 #include "player/ZEB_Transport.h"
 
@@ -29,7 +31,7 @@ private:
 
 bool SeekToRow(ZEB_Transport& transport, int64_t row)
 {
-    const int32_t tick = ZEB_KeyEditor::FirstTickOfKeyRow(row);
+    const int32_t tick = FirstTickOfRow(row, MusicTempo);
     if (tick < 0 || tick > transport.Duration()) return false;
     transport.MoveTo(tick);
     return true;

@@ -5,6 +5,7 @@
 #include "ZEB_WebDemo.h"
 
 #include "base/ZEB_BeatClock.h"
+#include "base/ZEB_BeatGrid.h"
 #include "base/ZEB_SyncProtocol.h"
 #include "engine/ZEB_DemoEngine.h"
 #include "startup/ZEB_Demo.h"
@@ -23,33 +24,14 @@ namespace {
 // A message holds one command; anything longer is refused before it is read.
 constexpr int MaxMessageBytes = 64;
 
-// The first tick at which the beat clock reads row or later; -1 when it never does.
-int32_t RowStartTick(int64_t row)
-{
-    if (row <= 0) return 0;
-    if (!(MusicTempo > 0.0)) return -1;
-    const double estimate = static_cast<double>(row) * 60.0 * TicksPerSecond / (MusicTempo * 8.0);
-    if (!(estimate < 2.0e9)) return -1;
-    for (int64_t tick = std::max<int64_t>(static_cast<int64_t>(std::floor(estimate)) - 2, 0); tick < INT32_MAX;
-         ++tick) {
-        const BeatPosition at = BeatPositionAt(static_cast<uint32_t>(tick));
-        if (static_cast<int64_t>(at.pattern) * 64 + at.row >= row) return static_cast<int32_t>(tick);
-    }
-    return -1;
-}
-
 // The demo's time as the editor moves it. The sound is the page's: soundFrom says
 // where it must play from after a move (-1: as it is; -2: stopped).
 class WebTime : public ZEB_SyncTime {
 public:
-    int64_t Row() override
-    {
-        const BeatPosition at = BeatPositionAt(static_cast<uint32_t>(Now()));
-        return static_cast<int64_t>(at.pattern) * 64 + at.row;
-    }
+    int64_t Row() override { return RowIndexAt(static_cast<uint32_t>(Now()), MusicTempo); }
     bool MoveToRow(int64_t row) override
     {
-        const int32_t tick = RowStartTick(row);
+        const int32_t tick = FirstTickOfRow(row, MusicTempo);
         if (tick < 0 || tick > DemoLastTick()) return false;
         if (paused) pausedAt = tick;
         SetDemoTime(*DemoEngine, tick, nullptr);
