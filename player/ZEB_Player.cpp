@@ -270,11 +270,17 @@ private:
         if (!reportGap) return;
         reportGap = false;
         measuringGap = false;
-        std::fprintf(
-            stderr,
-            "zebplayer: reloaded %s in %.0f ms while it played (checked in %.0f ms); frames at most %.0f ms apart\n",
-            DemoSettings().script.value.c_str(), reload.CheckMilliseconds() + load.LoadMilliseconds(),
-            reload.CheckMilliseconds(), static_cast<double>(longestGapNs) * 1e-6);
+        const char* script = DemoSettings().script.value.c_str();
+        const double loadMs = reload.CheckMilliseconds() + load.LoadMilliseconds();
+        // While paused no frame is due: the wait between two frames is the pause.
+        if (transport.Paused())
+            std::fprintf(stderr, "zebplayer: reloaded %s in %.0f ms while paused (checked in %.0f ms)\n", script,
+                         loadMs, reload.CheckMilliseconds());
+        else
+            std::fprintf(stderr,
+                         "zebplayer: reloaded %s in %.0f ms while it played (checked in %.0f ms); "
+                         "frames at most %.0f ms apart\n",
+                         script, loadMs, reload.CheckMilliseconds(), static_cast<double>(longestGapNs) * 1e-6);
         if (!loadedWarnings.empty()) std::fprintf(stderr, "zebplayer: with warnings:\n%s", loadedWarnings.c_str());
     }
 
@@ -294,8 +300,12 @@ private:
     void Present()
     {
         const int64_t now = Display->platform->Nanoseconds();
-        if (measuringGap && lastPresentNs != 0) longestGapNs = std::max(longestGapNs, now - lastPresentNs);
+        // Only the waits between two frames shown while playing count.
+        const bool playing = !transport.Paused();
+        if (measuringGap && playing && lastPresentPlayed && lastPresentNs != 0)
+            longestGapNs = std::max(longestGapNs, now - lastPresentNs);
         lastPresentNs = now;
+        lastPresentPlayed = playing;
         PresentWithOverlay();
         ReportReloaded();
     }
@@ -363,6 +373,7 @@ private:
     bool measuringGap = false;
     bool reportGap = false;
     int64_t lastPresentNs = 0;
+    bool lastPresentPlayed = false;
     int64_t longestGapNs = 0;
     std::string loadedWarnings;   // said after the reload's line
     int shownWidth = ScreenWidth; // the picture last presented
