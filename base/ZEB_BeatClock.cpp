@@ -28,9 +28,16 @@ BeatPosition BeatPositionAt(uint32_t ticks)
     return position;
 }
 
+void ResetBeatClock()
+{
+    MusicTempo = 140.0;
+    MusicStartTick = 0;
+    BeatPattern = BeatRow = BeatFraction = 0;
+}
+
 void UpdateBeatClock()
 {
-    SetBeatClockAt(static_cast<uint32_t>(TickCount()) - static_cast<uint32_t>(MusicStartTick));
+    SetBeatClockAt(TicksSince(MusicStartTick));
 }
 
 void SetBeatClockAt(uint32_t ticks)

@@ -22,6 +22,10 @@ struct BeatPosition {
 // The clock's reading ticks (1/50 s) after its zero, at MusicTempo.
 BeatPosition BeatPositionAt(uint32_t ticks);
 
+// Back to the state a fresh process starts with: 140 beats a minute, its zero at
+// tick 0, every position 0. For the opening of a demo.
+void ResetBeatClock();
+
 // Recomputes the three positions from TickCount; once per frame, before the
 // functions are updated.
 void UpdateBeatClock();

@@ -3,8 +3,6 @@
 
 #include "base/ZEB_Clock.h"
 
-#include <cstdint>
-
 ZEB_Chrono::ZEB_Chrono() : startTick(TickCount()) {}
 
 void ZEB_Chrono::Reset()
@@ -14,6 +12,5 @@ void ZEB_Chrono::Reset()
 
 double ZEB_Chrono::Elapsed()
 {
-    const uint32_t ticks = static_cast<uint32_t>(TickCount()) - static_cast<uint32_t>(startTick);
-    return static_cast<double>(ticks) * SecondsPerTick;
+    return static_cast<double>(TicksSince(startTick)) * SecondsPerTick;
 }

@@ -45,6 +45,16 @@ int32_t TickCount()
     return clock != nullptr ? clock->Ticks() : DefaultClock().Ticks();
 }
 
+uint32_t TicksSince(int32_t zero)
+{
+    return static_cast<uint32_t>(TickCount()) - static_cast<uint32_t>(zero);
+}
+
+int32_t TicksAgo(int32_t ticks)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(TickCount()) - static_cast<uint32_t>(ticks));
+}
+
 bool TickWithin(uint32_t ticks, double seconds)
 {
     return static_cast<double>(ticks) * SecondsPerTick <= seconds;

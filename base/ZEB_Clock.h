@@ -67,3 +67,8 @@ private:
 
 // The installed clock's ticks; without one, a wall clock's started at its first use.
 int32_t TickCount();
+// Ticks from tick zero to now, as an unsigned difference: a counter that wrapped
+// reads as a long time, never as a negative one.
+uint32_t TicksSince(int32_t zero);
+// The tick count ticks ago: the zero of a clock that reads ticks now.
+int32_t TicksAgo(int32_t ticks);

@@ -171,7 +171,7 @@ bool ZEB_OptionRule::operator==(const ZEB_OptionRule& other) const
         return a == b || (a != nullptr && b != nullptr && std::strcmp(a, b) == 0);
     };
     return kind == other.kind && same(argument, other.argument) && low == other.low && high == other.high &&
-           same(what, other.what) &&
+           same(what, other.what) && optional == other.optional &&
            std::equal(words.begin(), words.end(), other.words.begin(), other.words.end(), same);
 }
 
@@ -200,7 +200,8 @@ int ZEB_OptionReader::Read(int argc, const char* const* argv,
         if (line == nullptr) return Bad(std::string("unknown argument ") + argv[i]);
         const size_t row = static_cast<size_t>(line - lines.data());
         ZEB_OptionValue value;
-        if (line->rule.kind != ZEB_OptionKind::Switch) {
+        const bool leftOut = line->rule.optional && (i + 1 >= argc || argv[i + 1][0] == '-');
+        if (line->rule.kind != ZEB_OptionKind::Switch && !leftOut) {
             if (i + 1 >= argc) return Bad(std::string(line->name) + " needs a value");
             if (!ReadValue(line->rule, argv[++i], &value)) return Bad(Takes(*line, argv[i]));
         }

@@ -35,6 +35,9 @@ struct ZEB_OptionRule {
     // value lacks ("a folder"), null when empty is fine; Custom: what it takes.
     const char* what = nullptr;
     std::vector<const char*> words; // Word: the accepted words, in the help's order
+    // The value may be left out: the next argument is the value only when it does
+    // not begin with '-', else the store gets an empty text.
+    bool optional = false;
 
     bool operator==(const ZEB_OptionRule& other) const;
 };

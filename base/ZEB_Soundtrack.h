@@ -7,7 +7,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
+
+struct ZEB_SoundBand;
 
 // What a demo's settings choose for its sound.
 struct ZEB_SoundtrackChoice {
@@ -45,4 +49,19 @@ public:
     // Why the chosen sound would not play (its file is unreadable, or it does not
     // decode); empty when it would, or when none is chosen.
     virtual std::string WhyNotPlayable() = 0;
+
+    // The sound of choice decoded whole, one channel as base/ZEB_SoundLevels.h reads
+    // it: "" when done, else why not (no MP3 chosen, the file does not decode). Any
+    // thread; the last sound decoded is kept, so that asking again costs nothing.
+    virtual std::string MonoSamples(const ZEB_SoundtrackChoice& choice,
+                                    std::shared_ptr<const std::vector<int16_t>>* samples)
+    {
+        (void)choice;
+        (void)samples;
+        return "the soundtrack cannot be decoded here";
+    }
+    // The band's levels of the sound of choice (SoundBandLevels of its MonoSamples,
+    // unless the soundtrack holds them ready): "" when done, else why not. Any thread.
+    virtual std::string BandLevels(const ZEB_SoundtrackChoice& choice, const ZEB_SoundBand& band,
+                                   std::vector<float>* levels);
 };

@@ -9,6 +9,7 @@
 
 #include "base/ZEB_CodeCopy.h"
 #include "base/ZEB_Math.h"
+#include "base/ZEB_MathVector.h"
 #include "base/ZEB_Workers.h"
 
 #include <cmath>
@@ -246,7 +247,10 @@ void ZEB_BoxFDVoxel::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Su
 // ---------------------------------------------------------------------------
 // Ball: the camera flies inside a sphere of radius 5000 about the origin.
 
-void ZEB_BoxFDBoule::CastRay(const ZEB_Vec3& C, const ZEB_Vec3& R, int32_t& U, int32_t& V, int32_t& S)
+namespace {
+
+// Where ray R from C leaves the sphere of radius 5000: false for a miss.
+bool SphereHit(const ZEB_Vec3& C, const ZEB_Vec3& R, double (&H)[3])
 {
     const float a = R[0] * R[0] + R[1] * R[1] + R[2] * R[2];
     const float b = 2.0f * (C[0] * R[0] + C[1] * R[1] + C[2] * R[2]);
@@ -254,24 +258,45 @@ void ZEB_BoxFDBoule::CastRay(const ZEB_Vec3& C, const ZEB_Vec3& R, int32_t& U, i
     const float delta = b * b - 4.0f * a * (cc - 25000000.0f);
     // A tangent ray (delta = 0) misses. A negative delta, never met from inside the
     // sphere, gives NaN roots, which count as a hit and read as coordinates 0.
-    bool hit = false;
-    double s = 0.0;
-    if (delta != 0.0f) {
-        const double root = std::sqrt(static_cast<double>(delta));
-        s = (-b - root) / (2.0f * a);
-        if (s < 0.0) s = (-b + root) / (2.0f * a);
-        hit = !(s <= 0.0);
+    if (delta == 0.0f) return false;
+    const double root = std::sqrt(static_cast<double>(delta));
+    double s = (-b - root) / (2.0f * a);
+    if (s < 0.0) s = (-b + root) / (2.0f * a);
+    if (s <= 0.0) return false;
+    H[0] = C[0] + s * R[0];
+    H[1] = C[1] + s * R[1];
+    H[2] = C[2] + s * R[2];
+    return true;
+}
+
+} // namespace
+
+void ZEB_BoxFDBoule::CastColumn(const ZEB_Vec3& C, const ZEB_Vec3 (&R)[ZEB_FDGrid::Rows], int32_t* U, int32_t* V,
+                                int32_t* S)
+{
+    constexpr int Rows = ZEB_FDGrid::Rows;
+    // The hits' angles about the sphere's axis go through the batch atan2 together.
+    bool hit[Rows];
+    double x[Rows], y[Rows], z[Rows], angle[Rows];
+    for (int j = 0; j < Rows; ++j) {
+        double H[3] = {0.0, 0.0, 0.0};
+        hit[j] = SphereHit(C, R[j], H);
+        x[j] = H[0];
+        y[j] = H[1];
+        z[j] = H[2];
     }
-    if (!hit) {
-        U = V = 0x7F000000;
-        S = 256;
-        return;
+    ZebAtan2Array(y, x, angle, Rows);
+    for (int j = 0; j < Rows; ++j) {
+        if (!hit[j]) {
+            U[j] = V[j] = 0x7F000000;
+            S[j] = 256;
+            continue;
+        }
+        // 5340353.5 is just short of 2^24 / pi: half a turn spans 256 texel columns (255.99).
+        U[j] = TruncToInt(static_cast<float>(std::fabs(angle[j])) * 5340353.5);
+        V[j] = TruncToInt(static_cast<float>(z[j] * 9830400.0) / 5000.0f);
+        S[j] = 0;
     }
-    const double H[3] = {C[0] + s * R[0], C[1] + s * R[1], C[2] + s * R[2]};
-    // 5340353.5 is just short of 2^24 / pi: half a turn spans 256 texel columns (255.99).
-    U = TruncToInt(static_cast<float>(std::fabs(ZebAtan2(H[1], H[0]))) * 5340353.5);
-    V = TruncToInt(static_cast<float>(H[2] * 9830400.0) / 5000.0f);
-    S = 0;
 }
 
 void ZEB_BoxFDBoule::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
@@ -290,12 +315,10 @@ void ZEB_BoxFDBoule::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Su
     const ZEB_FDView view = FDBouleCamera().Look(D, roll);
     constexpr int64_t BouleColumnNanoseconds = 3'300; // the grid points of one column, on one core
     ForEachIndex(ZEB_FDGrid::Columns, BouleColumnNanoseconds, [&](int i) {
-        for (int j = 0; j < ZEB_FDGrid::Rows; ++j) {
-            ZEB_Vec3 R;
-            view.Ray(8 * i - 256, 8 * j - 128, R);
-            const int at = ZEB_FDGrid::At(i, j);
-            CastRay(C, R, grid.U[at], grid.V[at], grid.S[at]);
-        }
+        ZEB_Vec3 R[ZEB_FDGrid::Rows];
+        for (int j = 0; j < ZEB_FDGrid::Rows; ++j) view.Ray(8 * i - 256, 8 * j - 128, R[j]);
+        const int at = ZEB_FDGrid::At(i, 0); // a column's points are consecutive
+        CastColumn(C, R, grid.U + at, grid.V + at, grid.S + at);
     });
     grid.DrawAdditive(output->pixels, texture->pixels);
 }

@@ -64,8 +64,10 @@ public:
     static constexpr ZEB_BoxGates Gates = ZEB_BoxGates::Of(1, 2);
     static constexpr ZEB_BoxNeeds Needs{1, 3, ZEB_SurfaceNeed::Screen(), {ZEB_SurfaceNeed::Square(256)}};
     void Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs) override;
-    // One ray R (unit) from camera position C against the sphere of radius 5000.
-    static void CastRay(const ZEB_Vec3& C, const ZEB_Vec3& R, int32_t& U, int32_t& V, int32_t& S);
+    // The rays R (unit) of one grid column from camera position C against the sphere
+    // of radius 5000: grid values U, V, S of each ray, in order.
+    static void CastColumn(const ZEB_Vec3& C, const ZEB_Vec3 (&R)[ZEB_FDGrid::Rows], int32_t* U, int32_t* V,
+                           int32_t* S);
 
 private:
     ZEB_FDGrid grid;

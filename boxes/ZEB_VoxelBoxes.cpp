@@ -7,6 +7,7 @@
 
 #include "base/ZEB_CodeCopy.h"
 #include "base/ZEB_FatalError.h"
+#include "base/ZEB_Files.h"
 #include "base/ZEB_Math.h"
 #include "base/ZEB_Random.h"
 #include "base/ZEB_Workers.h"
@@ -69,8 +70,12 @@ void FillSampleRow(uint32_t* row)
 int ZEB_BoxVoxelEffect::LoadPalette(const char* fileName, uint32_t* colours)
 {
     unsigned char bytes[768];
-    FILE* file = std::fopen(fileName, "rb");
-    if (file == nullptr) return 1;
+    ZEB_OpenFailure failure;
+    std::FILE* file = OpenDemoFile(fileName, &failure);
+    if (file == nullptr) {
+        ReportReason("%s: cannot read the palette: %s", fileName, failure.why.c_str());
+        return 1;
+    }
     const size_t got = std::fread(bytes, 1, sizeof bytes, file);
     std::fclose(file);
     if (got != sizeof bytes) return 1;
@@ -331,25 +336,53 @@ int ZEB_BoxVoxelTwist::ReadParameters(const char* text)
 
     cosTable.resize(TableSize);
     for (int j = 0; j < TableSize; ++j) cosTable[j] = static_cast<float>(ZebCos(j * 9.73968505859375e-05));
+
+    // Each half: a first sample, then HalfSteps more 0.04 apart, the steps rounded
+    // to single precision one by one, from 3.6650834 down and from -0.5235834 up.
+    rowAngles.clear();
+    rowAngles.reserve(RowSamples);
+    const struct {
+        float first, second;
+        double step;
+    } halves[] = {{3.6650834f, 3.6250834f, -0.04}, {-0.5235834f, -0.4835833f, 0.04}};
+    for (const auto& half : halves) {
+        rowAngles.push_back(TermsOf(half.first));
+        float theta = half.second;
+        for (int k = 0; k < HalfSteps; ++k) {
+            rowAngles.push_back(TermsOf(theta));
+            theta = static_cast<float>(theta + half.step);
+        }
+    }
     return 0;
+}
+
+ZEB_BoxVoxelTwist::AngleTerms ZEB_BoxVoxelTwist::TermsOf(float theta) const
+{
+    // 256 / pi and 1 / (65536 x table step): angle to texture column, angle to table index.
+    const int u = TruncToInt(static_cast<double>(theta * 256.0f) * 0.31831927423205475);
+    const int iA = TruncToInt(static_cast<double>(theta * 65536.0f) * 0.15666614444618518);
+    const float quarter = static_cast<float>(theta - 1.57075);
+    const int iB = TruncToInt(static_cast<double>(quarter * 65536.0f) * 0.15666614444618518);
+    return AngleTerms{u, cosTable[iA & 65535], cosTable[iB & 65535], cosTable[(iB - 16384) & 65535]};
 }
 
 ZEB_BoxVoxelTwist::Sample ZEB_BoxVoxelTwist::ProjectSample(int x, int v, float theta, float rho, int c) const
 {
-    // 256 / pi and 1 / (65536 x table step): angle to texture column, angle to table index.
-    const int u = TruncToInt(static_cast<double>(theta * 256.0f) * 0.31831927423205475) + c;
+    return ProjectSample(x, v, TermsOf(theta), rho, c);
+}
+
+ZEB_BoxVoxelTwist::Sample ZEB_BoxVoxelTwist::ProjectSample(int x, int v, const AngleTerms& angle, float rho,
+                                                           int c) const
+{
+    const int u = angle.u + c;
     const int base = (v & 255) * 256;
     const int idx = base + (u & 255);
 
-    const int iA = TruncToInt(static_cast<double>(theta * 65536.0f) * 0.15666614444618518);
-    const float radial = cosTable[iA & 65535] * rho;
+    const float radial = angle.radialCos * rho;
     const int column = std::clamp(TruncToInt(radial * (heights[idx] * 0.25 + 64.0) + 255.0), 0, ScreenWidth - 1);
 
-    const float quarter = static_cast<float>(theta - 1.57075);
-    const int iB = TruncToInt(static_cast<double>(quarter * 65536.0f) * 0.15666614444618518);
-    const float s = cosTable[iB & 65535];
-    const float c2 = cosTable[(iB - 16384) & 65535];
-
+    const float s = angle.s;
+    const float c2 = angle.c2;
     const float* n = normals.data() + idx * 3;
     const int p = TruncToInt(400.0f * (n[0] * s - n[2] * c2));
     const int q = TruncToInt(400.0f * (s * n[2] + n[0] * c2));
@@ -393,22 +426,14 @@ void ZEB_BoxVoxelTwist::Render(uint32_t* output, const uint32_t* texture, float 
         const int v = TruncToInt(static_cast<float>(x) * ir - 128.0f * ir + t * 200.0f);
         const float rho = static_cast<float>(r * (1.0 + 0.3 * ZebSin((0.3 * x + t * 80.0) * 0.05)));
 
-        Sample previous = ProjectSample(x, v, 3.6650834f, rho, c);
-        float theta = 3.6250834f;
-        for (int k = 0; k < 53; ++k) {
-            const Sample next = ProjectSample(x, v, theta, rho, c);
-            DrawSpan(output, texture, x, previous, next);
-            previous = next;
-            theta = static_cast<float>(theta - 0.04);
-        }
-
-        previous = ProjectSample(x, v, -0.5235834f, rho, c);
-        theta = -0.4835833f;
-        for (int k = 0; k < 53; ++k) {
-            const Sample next = ProjectSample(x, v, theta, rho, c);
-            DrawSpan(output, texture, x, previous, next);
-            previous = next;
-            theta = static_cast<float>(theta + 0.04);
+        const AngleTerms* angle = rowAngles.data();
+        for (int half = 0; half < 2; ++half) {
+            Sample previous = ProjectSample(x, v, *angle++, rho, c);
+            for (int k = 0; k < HalfSteps; ++k) {
+                const Sample next = ProjectSample(x, v, *angle++, rho, c);
+                DrawSpan(output, texture, x, previous, next);
+                previous = next;
+            }
         }
     });
 }

@@ -103,7 +103,15 @@ public:
     static int LoadHeightMap(const char* fileName, uint8_t* heights);
     // output: 512 x 256 pixels, texture: 256 x 256.
     void Render(uint32_t* output, const uint32_t* texture, float t) const;
+    // What a sample takes from its angle theta alone: the texture column before the
+    // frame's shift, the cosine the radius scales, and the light's sine and cosine.
+    struct AngleTerms {
+        int u;
+        float radialCos, s, c2;
+    };
+    AngleTerms TermsOf(float theta) const;
     Sample ProjectSample(int x, int v, float theta, float rho, int c) const;
+    Sample ProjectSample(int x, int v, const AngleTerms& angle, float rho, int c) const;
     // Fills output row x from the previous sample's column to the new one's
     // (excluded at the right end), with the previous sample's texture row.
     static void DrawSpan(uint32_t* output, const uint32_t* texture, int x, const Sample& previous,
@@ -115,4 +123,9 @@ private:
     std::vector<float> cosTable;  // TableSize entries, one turn of 6.38 radians
     std::vector<float> normals;   // (x, y, z) per height-map point, unit length
     std::vector<uint8_t> heights; // 256 x 256
+    // The angles of a row's samples, the same on every row: the first sample and
+    // the steps of each half.
+    static constexpr int HalfSteps = 53;
+    static constexpr int RowSamples = 2 * (HalfSteps + 1);
+    std::vector<AngleTerms> rowAngles; // RowSamples, in the order Render takes them
 };

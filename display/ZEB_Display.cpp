@@ -5,6 +5,7 @@
 
 #include "base/ZEB_Services.h"
 
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -39,12 +40,13 @@ void SwitchMode(DisplayContext* display)
     }
 }
 // A left-button or pointer event for the player, mapped into the picture.
-void KeepPointer(DisplayContext* display, DisplayPointer::Kind kind, int x, int y)
+void KeepPointer(DisplayContext* display, DisplayPointer::Kind kind, int x, int y, int steps = 0)
 {
     const DisplayRect& at = display->shownAt;
     if (at.width <= 0 || at.height <= 0) return;
     DisplayPointer pointer;
     pointer.kind = kind;
+    pointer.steps = steps;
     // Floor division, so a pixel left of the picture is -1, not 0.
     const auto floorDiv = [](int64_t a, int64_t b) { return static_cast<int>(a >= 0 ? a / b : -((-a + b - 1) / b)); };
     pointer.x = floorDiv(static_cast<int64_t>(x - at.x) * display->shownWidth, at.width);
@@ -107,6 +109,19 @@ DisplayContext::~DisplayContext()
     delete platform;
 }
 
+namespace {
+// A hang-up (the terminal closed) ends the run as SIGINT and SIGTERM do through the
+// backend's quit: noted here, acted on by the next poll with no event queued, so
+// that what is under way (a key editor's save) ends first.
+volatile std::sig_atomic_t hangUpSeen = 0;
+struct sigaction hangUpBefore;
+
+void NoteHangUp(int)
+{
+    hangUpSeen = 1;
+}
+} // namespace
+
 DisplayContext* DisplayOpen(int width, int height, bool window)
 {
     const DisplayPlatformFactory factory = Services().display;
@@ -131,12 +146,19 @@ DisplayContext* DisplayOpen(int width, int height, bool window)
         delete display;
         return nullptr;
     }
+    hangUpSeen = 0;
+    struct sigaction hangUp = {};
+    hangUp.sa_handler = NoteHangUp;
+    sigemptyset(&hangUp.sa_mask);
+    hangUp.sa_flags = SA_RESTART;
+    sigaction(SIGHUP, &hangUp, &hangUpBefore);
     return display;
 }
 
 void DisplayClose(DisplayContext* display)
 {
     if (display == nullptr) return;
+    sigaction(SIGHUP, &hangUpBefore, nullptr);
     LeaveCurrentMode(display);
     delete display;
 }
@@ -168,7 +190,11 @@ int DisplayPollEvent(DisplayContext* display)
 {
     if (display == nullptr || display->mode == DisplayMode::None || display->quitRequested) return 0;
     DisplayEvent event;
-    if (!display->platform->NextEvent(&event)) return -1;
+    if (!display->platform->NextEvent(&event)) {
+        if (hangUpSeen == 0) return -1;
+        display->quitRequested = true;
+        return 0;
+    }
     switch (event.kind) {
     case DisplayEventKind::ButtonPress:
     case DisplayEventKind::ButtonRelease:
@@ -184,9 +210,16 @@ int DisplayPollEvent(DisplayContext* display)
     case DisplayEventKind::PointerMove:
         if (display->pointerForPlayer) KeepPointer(display, DisplayPointer::Move, event.x, event.y);
         return -1;
+    case DisplayEventKind::Wheel:
+        if (display->pointerForPlayer && event.steps != 0)
+            KeepPointer(display, DisplayPointer::Wheel, event.x, event.y, event.steps);
+        return -1;
+    case DisplayEventKind::Exposed:
+        display->exposed = true;
+        return -1;
     case DisplayEventKind::KeyPress:
         if (event.repeat) return -1;
-        if (event.key == DisplayKey::Escape) return 0;
+        if (event.key == DisplayKey::Escape && !display->escapeForPlayer) return 0;
         if (event.key == DisplayKey::F || event.key == DisplayKey::Space) SwitchMode(display);
         else {
             display->lastKey = event.key;
@@ -221,6 +254,13 @@ bool DisplayTakePointer(DisplayContext* display, DisplayPointer* pointer)
     *pointer = display->pointers[0];
     for (int i = 1; i < display->pointerCount; ++i) display->pointers[i - 1] = display->pointers[i];
     --display->pointerCount;
+    return true;
+}
+
+bool DisplayTakeExposed(DisplayContext* display)
+{
+    if (display == nullptr || !display->exposed) return false;
+    display->exposed = false;
     return true;
 }
 

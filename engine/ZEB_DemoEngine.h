@@ -44,14 +44,18 @@ public:
     // The author mode's start: the soundtrack from fromTicks on, ready to be paused
     // and moved, then the engine time set to fromTicks.
     void StartSeekable(int32_t fromTicks);
-    // Goes on where running is: the same engine time, and the running soundtrack,
-    // which this engine then stops at its end instead of running's. For a reload.
-    void TakeOver(ZEB_DemoEngine& running);
+    // Takes over running's soundtrack, which this engine then stops at its end
+    // instead of running's. For a reload, which then sets this engine to the
+    // running one's time (SetDemoTime, startup/ZEB_Demo.h).
+    void TakeOverSoundtrack(ZEB_DemoEngine& running);
 
     // Engine time in ticks of 1/50 s (TickCount since the start tick, unsigned).
     int32_t TimeTicks() const;
-    // Moves the engine time to ticks now; the next frame's functions read it.
+    // Moves the engine time to ticks now; the next frame's functions read it. The
+    // demo's time moves through SetDemoTime, which moves the other clocks with it.
     void SetTimeTicks(int32_t ticks);
+    // The engine time's zero: the tick count at which it read 0.
+    void SetTimeZero(int32_t tick);
 
     // One frame: beat clock, function updates, then every wiring line in order; a
     // line naming an undeclared box or output ends the program when it is reached.

@@ -5,6 +5,7 @@
 #include "functions/ZEB_FnctIntervale.h"
 #include "functions/ZEB_FnctKeys.h"
 #include "functions/ZEB_FnctSin.h"
+#include "functions/ZEB_FnctSound.h"
 #include "functions/ZEB_FnctStrobo.h"
 #include "functions/ZEB_FnctTime.h"
 #include "functions/ZEB_FnctTime2.h"
@@ -15,14 +16,11 @@
 namespace {
 
 const ZEB_FunctionType FunctionTypes[] = {
-    {"ZEB_FnctTime", CreateFunction<ZEB_FnctTime>},
-    {"ZEB_FnctSin", CreateFunction<ZEB_FnctSin>},
-    {"ZEB_FnctConstante", CreateFunction<ZEB_FnctConstante>},
-    {"ZEB_FnctStrobo", CreateFunction<ZEB_FnctStrobo>},
-    {"ZEB_FnctIntervale", CreateFunction<ZEB_FnctIntervale>},
-    {"ZEB_FnctTracker", CreateFunction<ZEB_FnctTracker>},
-    {"ZEB_FnctTime2", CreateFunction<ZEB_FnctTime2>},
-    {"ZEB_FnctKeys", CreateFunction<ZEB_FnctKeys>},
+    {"ZEB_FnctTime", CreateFunction<ZEB_FnctTime>},           {"ZEB_FnctSin", CreateFunction<ZEB_FnctSin>},
+    {"ZEB_FnctConstante", CreateFunction<ZEB_FnctConstante>}, {"ZEB_FnctStrobo", CreateFunction<ZEB_FnctStrobo>},
+    {"ZEB_FnctIntervale", CreateFunction<ZEB_FnctIntervale>}, {"ZEB_FnctTracker", CreateFunction<ZEB_FnctTracker>},
+    {"ZEB_FnctTime2", CreateFunction<ZEB_FnctTime2>},         {"ZEB_FnctKeys", CreateFunction<ZEB_FnctKeys>},
+    {"ZEB_FnctSound", CreateFunction<ZEB_FnctSound>},
 };
 
 } // namespace

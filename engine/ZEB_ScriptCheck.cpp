@@ -6,6 +6,7 @@
 #include "base/ZEB_Screen.h"
 #include "engine/ZEB_BoxTypes.h"
 #include "engine/ZEB_DemoEngine.h"
+#include "functions/ZEB_FnctSound.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -47,6 +48,8 @@ public:
     void Declared(ZEB_DeclarationKind kind, const ZEB_Declaration& declaration) override;
     void Wired(const ZEB_WiringLine& line) override;
     void ReportUnused();
+    // Each sound function that reads 0 throughout, and why.
+    void ReportSilentSound();
     std::vector<ZEB_CheckProblem> Problems(const char* fileName);
 
 private:
@@ -298,6 +301,16 @@ void Checker::ReportUnused()
     ReportUnusedOf("surface", surfaces, surfaceUsed, &ZEB_DemoEngine::FindSurface, false);
 }
 
+void Checker::ReportSilentSound()
+{
+    for (size_t i = 0; i < functions.size() && i < static_cast<size_t>(engine.FunctionCount()); ++i) {
+        const auto* sound = dynamic_cast<const ZEB_FnctSound*>(engine.Function(static_cast<int>(i)));
+        if (sound != nullptr && !sound->whyNoSound.empty())
+            Add(functions[i].line, "function '%s' (ZEB_FnctSound) reads 0: %s", functions[i].name.c_str(),
+                sound->whyNoSound.c_str());
+    }
+}
+
 std::vector<ZEB_CheckProblem> Checker::Problems(const char* fileName)
 {
     std::stable_sort(problems.begin(), problems.end(),
@@ -310,15 +323,6 @@ std::vector<ZEB_CheckProblem> Checker::Problems(const char* fileName)
 
 } // namespace
 
-std::string FormatProblem(const ZEB_CheckProblem& problem)
-{
-    std::string text = problem.file;
-    if (!text.empty() && problem.line > 0) text += ":" + std::to_string(problem.line);
-    if (!text.empty()) text += ": ";
-    text += problem.severity == ZEB_Severity::Error ? "error: " : "warning: ";
-    return text + problem.message;
-}
-
 std::vector<ZEB_CheckProblem> ScriptProblems(const char* fileName)
 {
     // The engine's loading, with the messages a run ends with; the checker listens.
@@ -328,6 +332,7 @@ std::vector<ZEB_CheckProblem> ScriptProblems(const char* fileName)
     if (loaded == 1) FatalError("Script non trouvé!!");
     if (loaded > 1) FatalError("Script non valide!!");
     checker.ReportUnused();
+    checker.ReportSilentSound();
     return checker.Problems(fileName);
 }
 

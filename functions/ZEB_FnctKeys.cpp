@@ -5,14 +5,38 @@
 #include "base/ZEB_BeatClock.h"
 #include "base/ZEB_FatalError.h"
 
+#include <cerrno>
 #include <cfloat>
+#include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 // Seconds x beats a minute / 7.5 = rows: 60 seconds a minute over 8 rows a beat,
 // one division as written.
 constexpr double SecondsPerMinuteOverRowsPerBeat = 60.0 / 8.0;
+
+// The file name leads to, every symbolic link followed, as an absolute path: ""
+// with *resolved set when it lies in the demo folder; "" with *resolved empty when
+// it leads nowhere yet; else why it may not be used.
+std::string ResolveInsideFolder(const std::string& name, std::string* resolved)
+{
+    resolved->clear();
+    char* found = realpath(name.c_str(), nullptr);
+    if (found == nullptr) return "";
+    const std::string path = found;
+    std::free(found);
+    char* here = realpath(".", nullptr);
+    std::string folder = here != nullptr ? here : "";
+    std::free(here);
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    if ((path + "/").compare(0, folder.size(), folder) != 0)
+        return "the keys file " + name + " leads to " + path + ", outside the demo folder";
+    *resolved = path;
+    return "";
+}
 } // namespace
 
 std::string ZEB_FnctKeys::ReadFileName(const char* text, std::string* name)
@@ -36,6 +60,21 @@ std::string ZEB_FnctKeys::ReadFileName(const char* text, std::string* name)
         if (slash == std::string::npos) break;
         part = slash + 1;
     }
+    // Nor through a symbolic link: the author mode would write out there.
+    std::string resolved;
+    return ResolveInsideFolder(*name, &resolved);
+}
+
+std::string ZEB_FnctKeys::WriteTarget(const std::string& name, std::string* target)
+{
+    const std::string why = ResolveInsideFolder(name, target);
+    if (!why.empty()) return why;
+    struct stat status;
+    if (target->empty() || stat(target->c_str(), &status) != 0) return "it is gone: no file of that name";
+    if (!S_ISREG(status.st_mode)) return "it is no regular file";
+    // Read-only for everyone, also for a user whose rights would let him write it anyway.
+    if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || access(target->c_str(), W_OK) != 0)
+        return "it is read-only";
     return "";
 }
 
@@ -47,7 +86,10 @@ int ZEB_FnctKeys::ReadParameters(const char* text)
         FatalError("[ZEB_Fonction] : keys file not valid");
     }
     std::vector<ZEB_KeysProblem> problems;
-    if (track.Load(fileName, &problems)) return 0;
+    if (std::shared_ptr<const ZEB_KeyTrack> loaded = ZEB_KeyTrack::LoadShared(fileName, &problems)) {
+        track = std::move(loaded);
+        return 0;
+    }
     for (const ZEB_KeysProblem& problem : problems) {
         const std::string place =
             problem.line > 0 ? fileName + ":" + std::to_string(problem.line) : fileName;
@@ -65,7 +107,7 @@ double ZEB_FnctKeys::RowPosition(float time)
 
 float ZEB_FnctKeys::ValueAt(float time) const
 {
-    const double keyed = track.ValueAt(RowPosition(time));
+    const double keyed = track->ValueAt(RowPosition(time));
     // Keys lie within the float range, and so does every value between them; the
     // bound only guards the conversion against a last rounding step above it.
     return static_cast<float>(keyed > FLT_MAX ? FLT_MAX : keyed < -FLT_MAX ? -FLT_MAX : keyed);

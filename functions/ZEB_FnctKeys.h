@@ -7,6 +7,7 @@
 #include "functions/ZEB_Fonction.h"
 #include "functions/ZEB_KeyTrack.h"
 
+#include <memory>
 #include <string>
 
 class ZEB_FnctKeys : public ZEB_Fonction {
@@ -28,8 +29,20 @@ public:
     // Reads the quoted file name of a parameter text into fileName: "" when the
     // name can be used, else why not.
     static std::string ReadFileName(const char* text, std::string* fileName);
+    // Where a write of the keys file name must go: the file it names, through any
+    // symbolic link, inside the demo folder (the current directory), and open to
+    // writing by its permissions. "" with *target set, else why not.
+    static std::string WriteTarget(const std::string& name, std::string* target);
+
+    // The keys as read or last written: one track for every function of an engine
+    // that reads the file, never changed in place; an edit puts a new one in.
+    const ZEB_KeyTrack& Track() const { return *track; }
+    void SetTrack(std::shared_ptr<const ZEB_KeyTrack> keys) { track = std::move(keys); }
+    const std::shared_ptr<const ZEB_KeyTrack>& SharedTrack() const { return track; }
 
     std::string fileName;
-    ZEB_KeyTrack track;
     float value = 0.0f;
+
+private:
+    std::shared_ptr<const ZEB_KeyTrack> track = std::make_shared<const ZEB_KeyTrack>();
 };

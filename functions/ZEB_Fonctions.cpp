@@ -1,16 +1,19 @@
-// The seven animation functions: parameter reading and per-frame updates.
+// The animation functions: parameter reading and per-frame updates.
 // Each step keeps its own precision (single or double) so values match to the bit.
 #include "functions/ZEB_FnctConstante.h"
 #include "functions/ZEB_FnctIntervale.h"
 #include "functions/ZEB_FnctSin.h"
+#include "functions/ZEB_FnctSound.h"
 #include "functions/ZEB_FnctStrobo.h"
 #include "functions/ZEB_FnctTime.h"
 #include "functions/ZEB_FnctTime2.h"
 #include "functions/ZEB_FnctTracker.h"
 
 #include "base/ZEB_BeatClock.h"
+#include "base/ZEB_FatalError.h"
 #include "base/ZEB_Math.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 
@@ -148,4 +151,34 @@ void ZEB_FnctTracker::Update(float time)
                     + base;
         }
     }
+}
+
+std::string ZEB_FnctSound::ReadBand(const char* text, ZEB_SoundBand* read)
+{
+    ZEB_SoundBand given;
+    char rest = '\0';
+    const int count = std::sscanf(text, "%f %f %f %c", &given.low, &given.high, &given.smooth, &rest);
+    if (count < 2) return "the band must be given as LOW HIGH [SMOOTH], in Hz and seconds";
+    if (count > 3 && rest != ';') return "nothing but a remark (after ;) may follow LOW HIGH [SMOOTH]";
+    if (std::string why = WhyBadBand(given); !why.empty()) return why;
+    *read = given;
+    return "";
+}
+
+int ZEB_FnctSound::ReadParameters(const char* text)
+{
+    if (const std::string why = ReadBand(text, &band); !why.empty()) {
+        ReportReason("%s", why.c_str());
+        FatalError("[ZEB_Fonction] : sound band not valid");
+    }
+    whyNoSound = LoadingSoundLevels(band, &levels);
+    value = 0.0f;
+    return 0;
+}
+
+void ZEB_FnctSound::Update(float time)
+{
+    // Frames fall on ticks: the nearest grid step is the frame's own.
+    const double step = std::nearbyint(static_cast<double>(time) * 50.0);
+    value = step >= 0.0 && step < static_cast<double>(levels.size()) ? levels[static_cast<size_t>(step)] : 0.0f;
 }

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 
 namespace {
 
@@ -142,10 +143,23 @@ std::string ZEB_KeyTrack::KeyLine(const ZEB_Key& key)
     return line;
 }
 
-bool ZEB_KeyTrack::Read(std::string_view text, std::vector<ZEB_KeysProblem>* problems)
+bool ZEB_KeyTrack::Read(std::string_view bytes, std::vector<ZEB_KeysProblem>* problems)
 {
-    lines.clear();
+    text.assign(bytes);
+    return Parse(problems);
+}
+
+void ZEB_KeyTrack::Clear()
+{
+    text.clear();
     keys.clear();
+    places.clear();
+}
+
+bool ZEB_KeyTrack::Parse(std::vector<ZEB_KeysProblem>* problems)
+{
+    keys.clear();
+    places.clear();
     lineEnd = "\n";
     bool lineEndSeen = false;
     int unlisted = 0;
@@ -160,22 +174,19 @@ bool ZEB_KeyTrack::Read(std::string_view text, std::vector<ZEB_KeysProblem>* pro
         // LF, CR LF and a lone CR each end a line; the first one met is the file's.
         size_t end = at;
         while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
-        Line line;
-        line.text = std::string(text.substr(at, end - at));
-        size_t next = end;
-        if (next < text.size()) {
-            const bool crlf = text[next] == '\r' && next + 1 < text.size() && text[next + 1] == '\n';
-            if (!lineEndSeen) lineEnd = crlf ? "\r\n" : text[next] == '\r' ? "\r" : "\n";
+        const std::string_view line = std::string_view(text).substr(at, end - at);
+        const size_t lineStart = at;
+        if (end < text.size()) {
+            const size_t ending = LineEndAt(end);
+            if (!lineEndSeen) lineEnd = text.substr(end, ending);
             lineEndSeen = true;
-            next += crlf ? 2 : 1;
+            at = end + ending;
+        } else {
+            at = end;
         }
-        at = next;
 
-        const std::vector<std::string_view> words = WordsOf(line.text);
-        if (words.empty() || words[0][0] == '#') {
-            lines.push_back(std::move(line));
-            continue;
-        }
+        const std::vector<std::string_view> words = WordsOf(line);
+        if (words.empty() || words[0][0] == '#') continue;
         const std::string_view place = words[0];
         const size_t colon = place.find(':');
         long long pattern = 0, row = 0;
@@ -227,26 +238,23 @@ bool ZEB_KeyTrack::Read(std::string_view text, std::vector<ZEB_KeysProblem>* pro
             continue;
         }
         keys.push_back(key);
+        places.push_back({static_cast<uint32_t>(lineStart), static_cast<uint32_t>(line.size())});
         lastKeyLine = number;
-        line.isKey = true;
-        line.key = key;
-        lines.push_back(std::move(line));
     }
     if (unlisted > 0)
         problems->push_back({0, std::to_string(unlisted) + " more problem" + (unlisted == 1 ? "" : "s") + " not listed"});
     if (problems->size() == problemsBefore) return true;
-    lines.clear();
-    keys.clear();
+    Clear();
     return false;
 }
 
 bool ZEB_KeyTrack::Load(const std::string& path, std::vector<ZEB_KeysProblem>* problems)
 {
-    lines.clear();
-    keys.clear();
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    Clear();
+    ZEB_OpenFailure failure;
+    std::FILE* file = OpenDemoFile(path.c_str(), &failure);
     if (file == nullptr) {
-        problems->push_back({0, "cannot read the keys file: " + WhyNotOpened(path.c_str(), errno)});
+        problems->push_back({0, "cannot read the keys file: " + failure.why});
         return false;
     }
     const long long size = RegularFileSize(file);
@@ -265,7 +273,24 @@ bool ZEB_KeyTrack::Load(const std::string& path, std::vector<ZEB_KeysProblem>* p
                                     std::to_string(size) + " bytes read"});
         return false;
     }
-    return Read(text, problems);
+    this->text = std::move(text);
+    return Parse(problems);
+}
+
+std::shared_ptr<const ZEB_KeyTrack> ZEB_KeyTrack::LoadShared(const std::string& path,
+                                                             std::vector<ZEB_KeysProblem>* problems)
+{
+    // Per thread: a reload loads on a thread of its own while the player plays.
+    thread_local std::unordered_map<std::string, std::weak_ptr<const ZEB_KeyTrack>> loaded;
+    auto fresh = std::make_shared<ZEB_KeyTrack>();
+    if (!fresh->Load(path, problems)) return nullptr;
+    for (auto known = loaded.begin(); known != loaded.end();)
+        known = known->second.expired() ? loaded.erase(known) : std::next(known);
+    std::weak_ptr<const ZEB_KeyTrack>& known = loaded[path];
+    if (std::shared_ptr<const ZEB_KeyTrack> same = known.lock(); same != nullptr && same->text == fresh->text)
+        return same;
+    known = fresh;
+    return fresh;
 }
 
 double ZEB_KeyTrack::ValueAt(double position) const
@@ -303,18 +328,17 @@ int ZEB_KeyTrack::Find(int row) const
     return at != keys.end() && at->row == row ? static_cast<int>(at - keys.begin()) : -1;
 }
 
-int ZEB_KeyTrack::LineOf(int row) const
+size_t ZEB_KeyTrack::LineEndAt(size_t at) const
 {
-    for (size_t i = 0; i < lines.size(); ++i)
-        if (lines[i].isKey && lines[i].key.row == row) return static_cast<int>(i);
-    return -1;
+    if (at >= text.size()) return 0;
+    return text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n' ? 2 : 1;
 }
 
-void ZEB_KeyTrack::Collect()
+void ZEB_KeyTrack::Splice(size_t start, size_t length, std::string_view bytes, size_t index)
 {
-    keys.clear();
-    for (const Line& line : lines)
-        if (line.isKey) keys.push_back(line.key);
+    text.replace(start, length, bytes);
+    const uint32_t grown = static_cast<uint32_t>(bytes.size()) - static_cast<uint32_t>(length); // wraps when shorter
+    for (size_t i = index; i < places.size(); ++i) places[i].start += grown;
 }
 
 void ZEB_KeyTrack::Set(int row, double value)
@@ -325,36 +349,42 @@ void ZEB_KeyTrack::Set(int row, double value)
 
 void ZEB_KeyTrack::Set(const ZEB_Key& key)
 {
-    Line line;
-    line.text = KeyLine(key);
-    line.isKey = true;
-    line.key = key;
-    const int existing = LineOf(key.row);
-    if (existing >= 0) {
-        lines[existing] = std::move(line);
-    } else {
-        // After the key before it, so that a comment above the next key stays with
-        // that key; before the first key when there is none before; else at the end.
-        int before = -1, first = -1;
-        for (size_t i = 0; i < lines.size(); ++i) {
-            if (!lines[i].isKey) continue;
-            if (first < 0) first = static_cast<int>(i);
-            if (lines[i].key.row < key.row) before = static_cast<int>(i);
-        }
-        const size_t at = before >= 0 ? static_cast<size_t>(before) + 1
-                          : first >= 0 ? static_cast<size_t>(first)
-                                       : lines.size();
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
+    const std::string line = KeyLine(key);
+    const size_t index = static_cast<size_t>(
+        std::lower_bound(keys.begin(), keys.end(), key.row, [](const ZEB_Key& k, int r) { return k.row < r; }) -
+        keys.begin());
+    if (index < keys.size() && keys[index].row == key.row) {
+        const Place place = places[index];
+        Splice(place.start, place.length, line, index + 1);
+        places[index].length = static_cast<uint32_t>(line.size());
+        keys[index] = key;
+        return;
     }
-    Collect();
+    // After the key before it, so that a comment above the next key stays with
+    // that key; before the first key when there is none before; else at the end.
+    size_t at = text.size();
+    if (index > 0)
+        at = places[index - 1].start + places[index - 1].length +
+             LineEndAt(places[index - 1].start + places[index - 1].length);
+    else if (!keys.empty())
+        at = places[0].start;
+    // A last line without its line end gets one before the new line.
+    const bool endFirst = at == text.size() && !text.empty() && text.back() != '\n' && text.back() != '\r';
+    const std::string inserted = (endFirst ? lineEnd : "") + line + lineEnd;
+    Splice(at, 0, inserted, index);
+    keys.insert(keys.begin() + static_cast<std::ptrdiff_t>(index), key);
+    places.insert(places.begin() + static_cast<std::ptrdiff_t>(index),
+                  {static_cast<uint32_t>(at + (endFirst ? lineEnd.size() : 0)), static_cast<uint32_t>(line.size())});
 }
 
 bool ZEB_KeyTrack::Remove(int row)
 {
-    const int line = LineOf(row);
-    if (line < 0) return false;
-    lines.erase(lines.begin() + line);
-    Collect();
+    const int index = Find(row);
+    if (index < 0) return false;
+    const Place place = places[index];
+    Splice(place.start, place.length + LineEndAt(place.start + place.length), "", static_cast<size_t>(index) + 1);
+    keys.erase(keys.begin() + index);
+    places.erase(places.begin() + index);
     return true;
 }
 
@@ -368,11 +398,18 @@ bool ZEB_KeyTrack::CycleInterpolation(int row)
     return true;
 }
 
-std::string ZEB_KeyTrack::Text() const
+ZEB_KeyTrack ZEB_KeyTrack::WithKeys(const ZEB_KeyTrack& other) const
 {
-    std::string text;
-    for (const Line& line : lines) text += line.text + lineEnd;
-    return text;
+    const auto same = [](const ZEB_KeyTrack& track, const ZEB_Key& key) {
+        const int at = track.Find(key.row);
+        return at >= 0 && track.keys[at].value == key.value && track.keys[at].interpolation == key.interpolation;
+    };
+    ZEB_KeyTrack merged = *this;
+    for (const ZEB_Key& key : keys)
+        if (other.Find(key.row) < 0) merged.Remove(key.row);
+    for (const ZEB_Key& key : other.keys)
+        if (!same(merged, key)) merged.Set(key);
+    return merged;
 }
 
 std::string ZEB_KeyTrack::Save(const std::string& path) const

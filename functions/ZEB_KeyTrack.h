@@ -1,11 +1,13 @@
 // ZEB_KeyTrack: the keys of a keys file, a sync track set at rows of the beat
 // clock. Each non-blank line that is no "#" comment is a key
 // "PATTERN:ROW VALUE [INTERPOLATION]"; the keys stand in strictly increasing row
-// order. The track keeps the file's lines as read, so that an edit writes the
-// comments, blank lines and untouched keys back exactly as they were.
+// order. The track keeps the file's bytes as read, so that an edit writes the
+// comments, blank lines and untouched keys back exactly as they were; beyond them
+// it holds only the keys and where each key's line lies.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +24,15 @@ struct ZEB_Key {
     int row = 0;    // pattern x 64 + row
     double value = 0.0;
     ZEB_Interpolation interpolation = ZEB_Interpolation::Step;
+};
+
+class ZEB_KeyTrack;
+
+// A keys file the player wrote, with the keys and bytes it was given, for the
+// live reload to tell the player's own write from another program's.
+struct ZEB_KeysWritten {
+    std::string file;
+    std::shared_ptr<const ZEB_KeyTrack> keys;
 };
 
 // What is wrong on a line of a keys file (line 0: the file as a whole).
@@ -45,6 +56,11 @@ public:
     static constexpr int MaxPattern = 1000000;
     // Largest keys file read, about 100000 keys.
     static constexpr long long MaxFileBytes = 4LL << 20;
+    // Most keys a track holds when they come from elsewhere (a sync editor, an
+    // editor's project): as many as a keys file of MaxFileBytes holds, about.
+    static constexpr size_t MaxKeys = 100000;
+    // The last row a key may stand at.
+    static constexpr int LastRow = MaxPattern * RowsPerPattern + RowsPerPattern - 1;
     // Problems listed for one file; the rest are counted in the last one.
     static constexpr int MaxProblems = 20;
 
@@ -54,6 +70,11 @@ public:
     // Reads the file at path (its size checked against MaxFileBytes first);
     // problems as Read, a file that cannot be read as one problem at line 0.
     bool Load(const std::string& path, std::vector<ZEB_KeysProblem>* problems);
+    // Loads path as Load does, but hands back the track an earlier call on this
+    // thread made of the same bytes while it is still in use, so that the
+    // functions of a script reading one file hold one track; null on problems.
+    static std::shared_ptr<const ZEB_KeyTrack> LoadShared(const std::string& path,
+                                                          std::vector<ZEB_KeysProblem>* problems);
 
     // The value at row position p (8 rows a beat), in double: the first key's value
     // before it, the last key's at and after it, 0 without keys; between keys i and
@@ -74,9 +95,15 @@ public:
     // Gives the key at row the next interpolation; false when there is none.
     bool CycleInterpolation(int row);
 
-    // The file's text as it stands after the edits: its comments, blank lines and
-    // untouched key lines as read, changed keys written afresh, in the file's line ends.
-    std::string Text() const;
+    // This track's lines with the keys of keys in place of its own: the lines of
+    // the keys that stay (and the comments and blank lines) as they are, the others
+    // removed or written afresh.
+    ZEB_KeyTrack WithKeys(const ZEB_KeyTrack& keys) const;
+
+    // The file's bytes as they stand after the edits: its comments, blank lines
+    // and untouched key lines as read, changed and new keys written afresh in the
+    // file's first line end.
+    const std::string& Text() const { return text; }
     // Writes Text() over the file at path atomically (ReplaceFile): "" when done,
     // else why not.
     std::string Save(const std::string& path) const;
@@ -85,18 +112,22 @@ public:
     static std::string KeyLine(const ZEB_Key& key);
 
 private:
-    // One line of the file without its line end, and the key it holds, if any.
-    struct Line {
-        std::string text;
-        bool isKey = false;
-        ZEB_Key key;
+    // Where a key's line lies in text, its line end left out.
+    struct Place {
+        uint32_t start = 0;
+        uint32_t length = 0;
     };
-    // The line of the key at row, or -1.
-    int LineOf(int row) const;
-    // keys again from lines, after an edit.
-    void Collect();
+    // Reads the keys from the track's own text.
+    bool Parse(std::vector<ZEB_KeysProblem>* problems);
+    void Clear();
+    // Replaces length bytes at start by bytes; the places of key index on and
+    // after move along.
+    void Splice(size_t start, size_t length, std::string_view bytes, size_t index);
+    // The length of the line end at text[at]: 2, 1, or 0 at the end of the text.
+    size_t LineEndAt(size_t at) const;
 
-    std::vector<Line> lines;
+    std::string text;
     std::vector<ZEB_Key> keys;
+    std::vector<Place> places; // one for each key, in the same order
     std::string lineEnd = "\n";
 };

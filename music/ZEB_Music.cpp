@@ -6,6 +6,7 @@
 #include "base/ZEB_Clock.h"
 #include "base/ZEB_FatalError.h"
 #include "base/ZEB_Files.h"
+#include "base/ZEB_SoundLevels.h"
 
 #include <mpg123.h>
 
@@ -14,6 +15,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <sys/stat.h>
 
 MusicPlayer* CurrentMusicPlayer = nullptr;
 
@@ -50,7 +52,7 @@ void MusicPlayMp3(const char* fileName, double bpm, int32_t fromTicks, bool seek
         // Nothing to play on: the soundtrack counts as started now.
         MusicClosePlayer(CurrentMusicPlayer);
         CurrentMusicPlayer = nullptr;
-        MusicStartTick = static_cast<int32_t>(static_cast<uint32_t>(TickCount()) - static_cast<uint32_t>(fromTicks));
+        MusicStartTick = TicksAgo(fromTicks);
         return;
     }
     if (fromTicks != 0) MusicSeekStream(CurrentMusicPlayer, fromTicks);
@@ -58,7 +60,7 @@ void MusicPlayMp3(const char* fileName, double bpm, int32_t fromTicks, bool seek
     CurrentMusicPlayer->anchorFrame = static_cast<uint64_t>(fromTicks < 0 ? 0 : fromTicks) * FramesPerTick;
     CurrentMusicPlayer->anchorWritten = 0;
     if (MusicStartOutput(CurrentMusicPlayer) != 0) FatalError("AHI device init failed !");
-    MusicStartTick = static_cast<int32_t>(static_cast<uint32_t>(TickCount()) - static_cast<uint32_t>(fromTicks));
+    MusicStartTick = TicksAgo(fromTicks);
 }
 
 void MusicPause()
@@ -135,13 +137,15 @@ MusicPlayer* MusicOpenStream(const char* fileName)
         return nullptr;
     }
     mpg123_handle* stream = player->stream;
+    ZEB_OpenFailure failure;
     // Every stream comes out at 44100 Hz, two channels (a mono stream on both),
     // resampled by the decoder when its own rate differs: the beat clock runs on
     // the output's rate.
     mpg123_param(stream, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
     if (mpg123_format_none(stream) != MPG123_OK ||
         mpg123_format(stream, OutputRate, MPG123_STEREO, MPG123_ENC_SIGNED_16) != MPG123_OK ||
-        mpg123_open(stream, fileName) != MPG123_OK) {
+        (player->file = OpenDemoFile(fileName, &failure)) == nullptr ||
+        mpg123_open_fd(stream, fileno(player->file)) != MPG123_OK) {
         MusicClosePlayer(player);
         return nullptr;
     }
@@ -190,6 +194,27 @@ std::string MusicDecodeProblem(const char* fileName, int frames)
     return "";
 }
 
+std::string MusicDecodeMono(const char* fileName, std::vector<int16_t>* mono)
+{
+    mono->clear();
+    if (std::string unreadable = WhyNotReadable(fileName); !unreadable.empty()) return unreadable;
+    MusicPlayer* player = MusicOpenStream(fileName);
+    if (player == nullptr) return "not MPEG audio the decoder can open";
+    constexpr size_t MaxSamples = static_cast<size_t>(MaxSoundSeconds) * SoundRate;
+    int decoded;
+    while ((decoded = MusicDecodeFrame(player)) > 0) {
+        if (mono->size() + static_cast<size_t>(decoded) > MaxSamples) {
+            MusicClosePlayer(player);
+            mono->clear();
+            return "it decodes to more than " + std::to_string(MaxSoundSeconds) + " seconds";
+        }
+        for (int i = 0; i < decoded; ++i)
+            mono->push_back(static_cast<int16_t>((player->left[i] + player->right[i]) >> 1));
+    }
+    MusicClosePlayer(player);
+    return "";
+}
+
 int MusicStartOutput(MusicPlayer* player)
 {
     MusicStopOutput(player);
@@ -216,6 +241,7 @@ void MusicClosePlayer(MusicPlayer* player)
         mpg123_delete(player->stream);
         player->stream = nullptr;
     }
+    if (player->file != nullptr) std::fclose(player->file);
     delete player;
 }
 
@@ -261,7 +287,41 @@ ZEB_Soundtrack* Mp3Soundtrack()
             return choice.mp3 ? MusicDecodeProblem(choice.fileName.c_str(), 8) : std::string();
         }
 
+        std::string MonoSamples(const ZEB_SoundtrackChoice& of,
+                                std::shared_ptr<const std::vector<int16_t>>* samples) override
+        {
+            if (!of.mp3) return "the demo has no soundtrack";
+            // The file as it is now: a soundtrack changed on disk decodes anew.
+            struct stat status = {};
+            const bool known = stat(of.fileName.c_str(), &status) == 0;
+            {
+                std::lock_guard<std::mutex> hold(decodedLock);
+                if (known && of.fileName == decodedName && status.st_size == decodedSize &&
+                    status.st_mtim.tv_sec == decodedTime.tv_sec && status.st_mtim.tv_nsec == decodedTime.tv_nsec) {
+                    *samples = decoded;
+                    return "";
+                }
+            }
+            // Decoded without the lock, so that a thread asking meanwhile (or a
+            // child forked meanwhile) does not wait for it.
+            auto mono = std::make_shared<std::vector<int16_t>>();
+            if (std::string why = MusicDecodeMono(of.fileName.c_str(), mono.get()); !why.empty())
+                return of.fileName + ": " + why;
+            std::lock_guard<std::mutex> hold(decodedLock);
+            decoded = std::move(mono);
+            decodedName = of.fileName;
+            decodedSize = status.st_size;
+            decodedTime = status.st_mtim;
+            *samples = decoded;
+            return "";
+        }
+
         ZEB_SoundtrackChoice choice;
+        std::mutex decodedLock; // the last sound decoded, for any thread
+        std::shared_ptr<const std::vector<int16_t>> decoded;
+        std::string decodedName;
+        off_t decodedSize = -1;
+        timespec decodedTime = {};
     };
     // Never destroyed: the programs' exit handlers delete the engine, which stops
     // the soundtrack, after static objects made later than their registration are gone.

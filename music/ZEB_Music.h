@@ -15,7 +15,9 @@
 #include "music/ZEB_AudioOutput.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 struct mpg123_handle_struct;
 
@@ -30,6 +32,7 @@ struct MusicPlayer {
 
     AudioOutput* output = nullptr;          // the running output, or null
     mpg123_handle_struct* stream = nullptr; // the open MPEG stream
+    std::FILE* file = nullptr;              // the file it decodes, opened through the file door
     int16_t* pcm[2] = {left, right};        // the decoder's channel buffers
     int16_t left[FrameSamples] = {};        // the last decoded frame
     int16_t right[FrameSamples] = {};
@@ -84,6 +87,10 @@ int MusicDecodeFrame(MusicPlayer* player);
 bool MusicSeekStream(MusicPlayer* player, int32_t ticks);
 // The stream's length in seconds at 44100 Hz, or negative when it does not open.
 double MusicLengthSeconds(const char* fileName);
+// The whole stream of fileName decoded into mono, one (left + right) / 2 (rounded
+// down) a frame: "" when done, else why not (the file's reason, "it decodes to more
+// than MaxSoundSeconds").
+std::string MusicDecodeMono(const char* fileName, std::vector<int16_t>* mono);
 // 0 on success, else the audio status code.
 int MusicStartOutput(MusicPlayer* player);
 void MusicStopOutput(MusicPlayer* player);

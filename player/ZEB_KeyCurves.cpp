@@ -17,10 +17,10 @@ void DrawKeyCurves(uint32_t* pixels, int width, int height, const ZEB_TimelineAr
         const int line = timeline.lanes[static_cast<size_t>(lane)].line;
         for (int k = 0; k < engine.WiringLine(line).functionCount; ++k) {
             const auto* keys = dynamic_cast<const ZEB_FnctKeys*>(engine.Function(engine.LineFunction(line, k)));
-            if (keys == nullptr || keys->track.Keys().empty()) continue;
+            if (keys == nullptr || keys->Track().Keys().empty()) continue;
             // Every value between two keys lies between theirs: the keys give the range.
-            double low = keys->track.Keys().front().value, high = low;
-            for (const ZEB_Key& key : keys->track.Keys()) {
+            double low = keys->Track().Keys().front().value, high = low;
+            for (const ZEB_Key& key : keys->Track().Keys()) {
                 low = std::min(low, key.value);
                 high = std::max(high, key.value);
             }

@@ -15,7 +15,7 @@
 
 namespace {
 constexpr int RowsPerPattern = ZEB_KeyTrack::RowsPerPattern;
-constexpr int64_t LastRow = static_cast<int64_t>(ZEB_KeyTrack::MaxPattern) * RowsPerPattern + RowsPerPattern - 1;
+constexpr int64_t LastRow = ZEB_KeyTrack::LastRow;
 // Characters a column gives a key: the value, a space, the interpolation (six
 // letters at most), a space before the next column.
 constexpr int ValueCharacters = 8;
@@ -102,31 +102,89 @@ void ZEB_KeyEditor::SetEngine(ZEB_DemoEngine* newEngine)
         column = i;
         break;
     }
+    // A reload may have read a file before the editor's last change to it.
+    for (const std::string& file : everWritten) {
+        const auto reading = std::find_if(columns.begin(), columns.end(),
+                                          [&](const KeysColumn& c) { return c.function->fileName == file; });
+        if (reading == columns.end()) continue;
+        std::vector<ZEB_KeysProblem> problems;
+        auto onDisk = std::make_shared<ZEB_KeyTrack>();
+        if (onDisk->Load(file, &problems) && onDisk->Text() != reading->function->Track().Text()) Share(file, onDisk);
+    }
 }
 
-std::vector<std::string> ZEB_KeyEditor::TakeWritten()
+bool ZEB_KeyEditor::Cancel()
 {
-    std::vector<std::string> files;
+    if (!typed.empty()) {
+        typed.clear();
+        return true;
+    }
+    if (!open) return false;
+    open = false;
+    return true;
+}
+
+std::vector<ZEB_KeyEditor::Written> ZEB_KeyEditor::TakeWritten()
+{
+    std::vector<Written> files;
     files.swap(written);
     return files;
 }
 
-void ZEB_KeyEditor::Commit(const ZEB_KeyTrack& edited, const std::vector<std::string>& reports,
-                           ZEB_Transport& transport)
+void ZEB_KeyEditor::Share(const std::string& file, const std::shared_ptr<const ZEB_KeyTrack>& keys)
 {
-    const std::string& file = columns[column].function->fileName;
-    const std::string why = edited.Save(file);
-    if (!why.empty()) {
+    for (KeysColumn& other : columns)
+        if (other.function->fileName == file) other.function->SetTrack(keys);
+}
+
+void ZEB_KeyEditor::Commit(const Change& change, ZEB_Transport& transport)
+{
+    const std::string file = columns[column].function->fileName;
+    const auto refuse = [&](const std::string& why) {
         status = file + " is not saved: " + why;
         std::fprintf(stderr, "zebplayer: %s: not saved, the keys stay as they were: %s\n", file.c_str(), why.c_str());
+    };
+    std::string target;
+    if (const std::string why = ZEB_FnctKeys::WriteTarget(file, &target); !why.empty()) return refuse(why);
+    // The file as it is now: another program may have saved it since the editor
+    // read or wrote it last.
+    std::vector<ZEB_KeysProblem> problems;
+    auto edited = std::make_shared<ZEB_KeyTrack>();
+    if (!edited->Load(target, &problems)) {
+        if (problems.size() == 1 && problems[0].line == 0) return refuse(problems[0].reason);
+        const auto place = [&](const ZEB_KeysProblem& problem) {
+            return file + (problem.line > 0 ? ":" + std::to_string(problem.line) : "") + ": " + problem.reason;
+        };
+        status = file + " is not saved: the file on disk has errors: " + place(problems[0]) +
+                 (problems.size() > 1 ? " (and " + std::to_string(problems.size() - 1) + " more)" : "");
+        std::fprintf(stderr, "zebplayer: %s: not saved, the file on disk has errors; mend them first:\n", file.c_str());
+        for (const ZEB_KeysProblem& problem : problems) std::fprintf(stderr, "%s\n", place(problem).c_str());
         return;
     }
+    const bool changedOnDisk = edited->Text() != columns[column].function->Track().Text();
+    const std::string readAgain = file + " changed on disk: read again";
+    if (changedOnDisk) {
+        std::fprintf(stderr, "zebplayer: %s: changed on disk since the editor read it: read again\n", file.c_str());
+        Share(file, std::make_shared<const ZEB_KeyTrack>(*edited));
+    }
+    std::vector<std::string> reports;
+    if (const std::string why = change(*edited, &reports); !why.empty()) {
+        status = changedOnDisk ? readAgain + "; " + why : why;
+        transport.Redraw();
+        return;
+    }
+    if (static_cast<long long>(edited->Text().size()) > ZEB_KeyTrack::MaxFileBytes)
+        return refuse("it would be over the limit of " + std::to_string(ZEB_KeyTrack::MaxFileBytes) + " bytes");
+    if (const std::string why = edited->Save(target); !why.empty()) return refuse(why);
     // Every function reading the file reads the new keys from the next frame on.
-    for (KeysColumn& other : columns)
-        if (other.function->fileName == file) other.function->track = edited;
-    if (std::find(written.begin(), written.end(), file) == written.end()) written.push_back(file);
+    Share(file, edited);
+    const auto same = [&](const Written& w) { return w.file == file; };
+    written.erase(std::remove_if(written.begin(), written.end(), same), written.end());
+    written.push_back({file, edited});
+    if (std::find(everWritten.begin(), everWritten.end(), file) == everWritten.end()) everWritten.push_back(file);
     for (const std::string& report : reports) std::fprintf(stderr, "zebplayer: %s: %s\n", file.c_str(), report.c_str());
-    status = reports.size() == 1 ? reports[0] : std::to_string(reports.size()) + " keys changed";
+    const std::string done = reports.size() == 1 ? reports[0] : std::to_string(reports.size()) + " keys changed";
+    status = changedOnDisk ? readAgain + ", then " + done : done;
     // A paused transport shows the change at once.
     transport.Redraw();
 }
@@ -144,9 +202,13 @@ void ZEB_KeyEditor::Enter(int row, ZEB_Transport& transport)
         return;
     }
     typed.clear();
-    ZEB_KeyTrack edited = columns[column].function->track;
-    edited.Set(row, value);
-    Commit(edited, {SetReport(edited.Keys()[edited.Find(row)])}, transport);
+    Commit(
+        [row, value](ZEB_KeyTrack& track, std::vector<std::string>* reports) {
+            track.Set(row, value);
+            reports->push_back(SetReport(track.Keys()[track.Find(row)]));
+            return std::string();
+        },
+        transport);
 }
 
 void ZEB_KeyEditor::Paste(int row, ZEB_Transport& transport)
@@ -156,25 +218,24 @@ void ZEB_KeyEditor::Paste(int row, ZEB_Transport& transport)
         return;
     }
     const int first = row - row % RowsPerPattern;
-    ZEB_KeyTrack edited = columns[column].function->track;
-    std::vector<std::string> reports;
-    for (const ZEB_Key& key : columns[column].function->track.Keys()) {
-        if (key.row < first || key.row >= first + RowsPerPattern) continue;
-        const bool replaced = std::any_of(clipboard.begin(), clipboard.end(),
-                                          [&](const ZEB_Key& pasted) { return first + pasted.row == key.row; });
-        edited.Remove(key.row);
-        if (!replaced) reports.push_back(RemovedReport(key.row));
-    }
-    for (ZEB_Key key : clipboard) {
-        key.row += first;
-        edited.Set(key);
-        reports.push_back(SetReport(key));
-    }
-    if (reports.empty()) {
-        status = "nothing to paste: the copied pattern has no keys";
-        return;
-    }
-    Commit(edited, reports, transport);
+    Commit(
+        [first, this](ZEB_KeyTrack& track, std::vector<std::string>* reports) {
+            const std::vector<ZEB_Key> before = track.Keys();
+            for (const ZEB_Key& key : before) {
+                if (key.row < first || key.row >= first + RowsPerPattern) continue;
+                const bool replaced = std::any_of(clipboard.begin(), clipboard.end(),
+                                                  [&](const ZEB_Key& pasted) { return first + pasted.row == key.row; });
+                track.Remove(key.row);
+                if (!replaced) reports->push_back(RemovedReport(key.row));
+            }
+            for (ZEB_Key key : clipboard) {
+                key.row += first;
+                track.Set(key);
+                reports->push_back(SetReport(key));
+            }
+            return reports->empty() ? std::string("nothing to paste: the copied pattern has no keys") : std::string();
+        },
+        transport);
 }
 
 void ZEB_KeyEditor::MoveTo(int64_t row, ZEB_Transport& transport)
@@ -194,6 +255,12 @@ bool ZEB_KeyEditor::HandleKey(DisplayKey key, bool control, ZEB_Transport& trans
     if (!open) return false;
     const int64_t now = CursorRowAt(transport.Now());
     const int row = static_cast<int>(now);
+    const bool edits = TypedCharacter(key) != 0 || key == DisplayKey::Enter || key == DisplayKey::Delete ||
+                       key == DisplayKey::J || (key == DisplayKey::V && control);
+    if (edits && !keysSource.empty()) {
+        status = "the keys come from " + keysSource + ": edit them there";
+        return true;
+    }
     if (const char c = TypedCharacter(key); c != 0) {
         if (static_cast<int>(typed.size()) < MaxTyped) typed += c;
         return true;
@@ -225,22 +292,22 @@ bool ZEB_KeyEditor::HandleKey(DisplayKey key, bool control, ZEB_Transport& trans
         status = "the script has no ZEB_FnctKeys function";
         return true;
     }
-    const ZEB_KeyTrack& track = columns[column].function->track;
+    const ZEB_KeyTrack& track = columns[column].function->Track();
     if (key == DisplayKey::Enter) {
         Enter(row, transport);
     } else if (key == DisplayKey::Delete || key == DisplayKey::J) {
-        if (track.Find(row) < 0) {
-            status = "no key at " + KeyPosition(row);
-            return true;
-        }
-        ZEB_KeyTrack edited = track;
-        if (key == DisplayKey::Delete) {
-            edited.Remove(row);
-            Commit(edited, {RemovedReport(row)}, transport);
-        } else {
-            edited.CycleInterpolation(row);
-            Commit(edited, {SetReport(edited.Keys()[edited.Find(row)])}, transport);
-        }
+        const bool remove = key == DisplayKey::Delete;
+        Commit(
+            [row, remove](ZEB_KeyTrack& edited, std::vector<std::string>* reports) {
+                if (edited.Find(row) < 0) return "no key at " + KeyPosition(row);
+                if (remove)
+                    edited.Remove(row);
+                else
+                    edited.CycleInterpolation(row);
+                reports->push_back(remove ? RemovedReport(row) : SetReport(edited.Keys()[edited.Find(row)]));
+                return std::string();
+            },
+            transport);
     } else if (key == DisplayKey::C && control) {
         const int first = row - row % RowsPerPattern;
         clipboard.clear();
@@ -257,6 +324,22 @@ bool ZEB_KeyEditor::HandleKey(DisplayKey key, bool control, ZEB_Transport& trans
         return false;
     }
     return true;
+}
+
+void ZEB_KeyEditor::DrawRowLevel(uint32_t* pixels, int width, int height, int left, int top, int64_t r) const
+{
+    if (soundPeaks == nullptr) return;
+    // The loudest tick the row's frames show.
+    const int32_t from = FirstTickOfKeyRow(r), to = FirstTickOfKeyRow(r + 1);
+    float peak = 0.0f;
+    for (int32_t tick = std::max(from, 0); tick < to && static_cast<size_t>(tick) < soundPeaks->size(); ++tick)
+        peak = std::max(peak, (*soundPeaks)[static_cast<size_t>(tick)]);
+    const int bar = static_cast<int>(std::lround(peak * (LevelColumnWidth - 2)));
+    for (int y = std::max(top + 2, 0); y < top + OverlayRowHeight - 2 && y < height; ++y) {
+        uint32_t* row = pixels + static_cast<size_t>(y) * width;
+        for (int x = std::max(left - LevelColumnWidth, 0); x < left && x < width; ++x)
+            row[x] = x >= left - 1 - bar && x < left - 1 ? LevelInk : row[x] >> 2 & 0x3F3F3F;
+    }
 }
 
 void ZEB_KeyEditor::Draw(uint32_t* pixels, int width, int height, int32_t ticks) const
@@ -291,6 +374,7 @@ void ZEB_KeyEditor::Draw(uint32_t* pixels, int width, int height, int32_t ticks)
         if (r < 0 || r > LastRow) continue;
         const bool current = r == now;
         DarkenRow(pixels, width, height, left, top, characters);
+        DrawRowLevel(pixels, width, height, left, top, r);
         char label[32];
         std::snprintf(label, sizeof label, "%s%03lld:%02lld", current ? ">" : " ",
                       static_cast<long long>(r / RowsPerPattern), static_cast<long long>(r % RowsPerPattern));
@@ -303,7 +387,7 @@ void ZEB_KeyEditor::Draw(uint32_t* pixels, int width, int height, int32_t ticks)
                      CurrentInk);
                 continue;
             }
-            const ZEB_KeyTrack& track = columns[at].function->track;
+            const ZEB_KeyTrack& track = columns[at].function->Track();
             const int index = track.Find(static_cast<int>(r));
             if (index < 0) {
                 text(x, "--", current ? CurrentInk : EmptyInk);
@@ -320,10 +404,14 @@ void ZEB_KeyEditor::Draw(uint32_t* pixels, int width, int height, int32_t ticks)
             text(x, value + " " + InterpolationName(key.interpolation), current ? CurrentInk : OverlayInk);
         }
     }
-    top += OverlayRowHeight;
-    const std::string bottom = Columns() == 0 ? std::string("no ZEB_FnctKeys function in the script") : status;
-    if (!bottom.empty()) {
+    // The bottom line wraps, so that a reason is read whole.
+    const std::string bottom = Columns() == 0 ? std::string("no ZEB_FnctKeys function in the script")
+                               : status.empty() && !keysSource.empty() ? "the keys come from " + keysSource
+                                                                       : status;
+    const size_t perRow = static_cast<size_t>(characters);
+    for (size_t at = 0; at < bottom.size() && at < perRow * MostStatusRows; at += perRow) {
+        top += OverlayRowHeight;
         DarkenRow(pixels, width, height, left, top, characters);
-        text(0, bottom.substr(0, static_cast<size_t>(characters)), OverlayInk);
+        text(0, bottom.substr(at, perRow), OverlayInk);
     }
 }

@@ -2,13 +2,18 @@
 // one column each, over the rows around the current one, and the keys that set,
 // change, remove, cycle, copy and paste keys at the current row. Each change is
 // written to its keys file at once (atomically, its comments kept), is seen on the
-// next frame without a reload, and prints one line on standard error.
+// next frame without a reload, and prints one line on standard error. The editor
+// never writes over bytes it has not read: each change reads the file first, and
+// when another program changed it, the change is made to what is there, or, when
+// that does not read as keys, refused with the reasons.
 #pragma once
 
 #include "display/ZEB_Display.h"
 #include "functions/ZEB_KeyTrack.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,10 +31,19 @@ public:
     static constexpr uint32_t CurrentInk = 0xFFE060;
     static constexpr uint32_t EmptyInk = 0x808080;
 
+    // Rows the bottom line may take when its words do not fit in one.
+    static constexpr int MostStatusRows = 6;
+
     explicit ZEB_KeyEditor(ZEB_DemoEngine* engine) { SetEngine(engine); }
     // The columns of engine's keys functions; after a reload the chosen column
-    // stays the one of the same name, if any.
+    // stays the one of the same name, if any. The keys files the editor has
+    // written are read again for engine: a reload that read one before a change
+    // loses no key set meanwhile.
     void SetEngine(ZEB_DemoEngine* engine);
+
+    // While source is not empty the keys come from there (a sync editor): the view
+    // says so and its own edits are off.
+    void SetKeysSource(std::string source) { keysSource = std::move(source); }
 
     bool Open() const { return open; }
     int Columns() const { return static_cast<int>(columns.size()); }
@@ -46,8 +60,19 @@ public:
     // interpolation; Control C and V copy and paste the current pattern's keys.
     bool HandleKey(DisplayKey key, bool control, ZEB_Transport& transport);
 
-    // The keys files written since the last call, each once.
-    std::vector<std::string> TakeWritten();
+    // Escape: drops what is typed, or else closes the editor; false when it was
+    // closed already (the Escape is the author mode's).
+    bool Cancel();
+
+    using Written = ZEB_KeysWritten;
+    // The keys files written since the last call, each once, as last written.
+    std::vector<Written> TakeWritten();
+
+    // The soundtrack's peak each tick, drawn as a narrow column of each row's level
+    // left of the rows; null: none. Borrowed.
+    void SetSoundPeaks(const std::vector<float>* peaks) { soundPeaks = peaks; }
+    static constexpr int LevelColumnWidth = 14;
+    static constexpr uint32_t LevelInk = 0x6A9CD8;
 
     // Draws the view over pixels (width x height, row stride width), at ticks.
     void Draw(uint32_t* pixels, int width, int height, int32_t ticks) const;
@@ -67,15 +92,24 @@ private:
         std::string name;
         ZEB_FnctKeys* function;
     };
-    // A change to the current column's track: written first, and only once the
-    // file holds it does every function reading that file take it; reports are
-    // the stderr lines, after "zebplayer: FILE: ".
-    void Commit(const ZEB_KeyTrack& edited, const std::vector<std::string>& reports, ZEB_Transport& transport);
+    // A change made to a track: "" with the stderr lines it adds (after
+    // "zebplayer: FILE: ") when it changed something, else why it did nothing.
+    using Change = std::function<std::string(ZEB_KeyTrack& track, std::vector<std::string>* reports)>;
+    // Makes change to the current column's file as it is on disk, read again just
+    // before: written first, and only once the file holds it does every function
+    // reading that file take it.
+    void Commit(const Change& change, ZEB_Transport& transport);
+    // Every function reading file takes keys.
+    void Share(const std::string& file, const std::shared_ptr<const ZEB_KeyTrack>& keys);
     void Enter(int row, ZEB_Transport& transport);
     void Paste(int row, ZEB_Transport& transport);
     void MoveTo(int64_t row, ZEB_Transport& transport);
 
+    // The level column of row r whose text row starts at top, right-aligned to left.
+    void DrawRowLevel(uint32_t* pixels, int width, int height, int left, int top, int64_t r) const;
+
     ZEB_DemoEngine* engine = nullptr;
+    const std::vector<float>* soundPeaks = nullptr;
     std::vector<KeysColumn> columns;
     int column = 0;
     bool open = false;
@@ -83,5 +117,7 @@ private:
     std::string status;
     bool copied = false;
     std::vector<ZEB_Key> clipboard; // rows within the pattern, 0 to 63
-    std::vector<std::string> written;
+    std::vector<Written> written;
+    std::vector<std::string> everWritten; // files written since the editor began
+    std::string keysSource;
 };

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 #include <vector>
 
@@ -56,15 +57,20 @@ public:
     // After Clean: true when the files are still those the check saw (a change in
     // between starts another check instead of loading).
     bool StillAsChecked();
+    // The files seen changed since the last load, as "a.keys, script.txt", in the
+    // order seen.
+    std::string ChangedFiles() const;
     // After the checked files are loaded: watches the files of the new Engine.ini
     // and script, as the check saw them, so that a change made during the loading
     // is checked next.
     void WatchLoaded();
 
-    // The player itself has just written path (the key editor): its new state is
-    // the one watched, and the one a running check is taken to have seen, so that
-    // the write starts no check and a change checked meanwhile still loads.
-    void Accept(const std::string& path);
+    // The player itself has just written bytes to path (the key editor): when the
+    // file still holds them, its new state is the one watched, and the one a
+    // running check is taken to have seen, so that the write starts no check and a
+    // change checked meanwhile still loads. A file that holds anything else by now
+    // was changed by another program and is checked as any change is.
+    void Accept(const std::string& path, std::string_view bytes);
 
     // Checks the files as they are now and waits for the result (the author mode's
     // first loading): Clean or Broken.
@@ -101,6 +107,7 @@ private:
     std::vector<Stamp> watched;
     size_t nextStamp = 0;       // where the next look at the files starts
     std::vector<Stamp> checked; // the stamps when the running check began
+    std::vector<std::string> changes; // seen changed since the last load
     int32_t lastPoll = 0;
     bool polled = false;
     pid_t child = -1;

@@ -16,6 +16,8 @@
 #include "player/ZEB_KeyEditor.h"
 #include "player/ZEB_LiveReload.h"
 #include "player/ZEB_Overlay.h"
+#include "player/ZEB_SoundPeaks.h"
+#include "player/ZEB_SyncSession.h"
 #include "player/ZEB_TimelineView.h"
 #include "player/ZEB_Transport.h"
 #include "startup/ZEB_Demo.h"
@@ -31,6 +33,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -39,8 +42,10 @@ DisplayContext* Display = nullptr;
 DisplayPicture FramePicture;
 
 namespace {
-// How long the author mode sleeps, at most, while nothing is to be drawn.
+// How long the author mode sleeps, at most, while nothing is to be drawn; less
+// while a sync editor is connected, whose changes are to show at once.
 constexpr int64_t IdleWaitNanoseconds = 50000000;
+constexpr int64_t SyncIdleWaitNanoseconds = 5000000;
 
 // Presents the screen surface.
 void PresentScreen()
@@ -67,7 +72,7 @@ void FadeStartPicture(const ZEB_Surface* startPicture)
     float level;
     bool said = false;
     do {
-        const uint32_t ticks = hold ? 0u : static_cast<uint32_t>(TickCount()) - static_cast<uint32_t>(startTick);
+        const uint32_t ticks = hold ? 0u : TicksSince(startTick);
         level = StartFadeLevel(ticks);
         ScreenSurface->CopyFrom(startPicture);
         ScreenSurface->ScaleBrightness(StartFadeFactor(level));
@@ -95,10 +100,13 @@ std::string AuthorWindowTitle()
 // The author mode's frame loop with everything it keeps between frames.
 class AuthorMode {
 public:
-    AuthorMode(int32_t durationTicks, std::string startError, const ZEB_LineSwitches& switches)
+    AuthorMode(int32_t durationTicks, std::string startError, const ZEB_LineSwitches& switches,
+               std::unique_ptr<ZEB_SyncSession> syncSession)
         : transport(DemoEngine, Services().soundtrack, durationTicks), editor(DemoEngine), reload(ForgetPlayerObjects),
-          shown(ScreenWidth * ScreenHeight), error(std::move(startError)), plainServices(Services())
+          shown(ScreenWidth * ScreenHeight), error(std::move(startError)), plainServices(Services()),
+          sync(std::move(syncSession))
     {
+        if (sync) sync->SetEngine(DemoEngine);
         ZEB_Services timed = plainServices;
         timed.lineProfile = &profile;
         InstallServices(timed);
@@ -108,10 +116,13 @@ public:
         view.SetSwitches(switches);
         view.Rebuild(*DemoEngine, durationTicks, transport.Now());
         Display->pointerForPlayer = true;
+        // Escape is ours: it first drops what is typed, and ends the run only twice.
+        Display->escapeForPlayer = true;
         SetBoxBlurTraceCounted(true);
     }
     ~AuthorMode()
     {
+        Display->escapeForPlayer = false;
         // A load under way reads the services: it ends first.
         load.Wait();
         InstallServices(plainServices);
@@ -128,33 +139,57 @@ public:
                 ReportSoundDrift(true);
                 return;
             }
-            bool changed = false;
+            bool changed = DisplayTakeExposed(Display);
             bool control = false;
             const DisplayKey key = DisplayTakeKey(Display, &control);
-            if (key == DisplayKey::Tab) {
+            // One Escape arms the quit, a second one quits; any other key disarms it.
+            if (key != DisplayKey::Other && key != DisplayKey::Escape && quitArmed) {
+                quitArmed = false;
+                changed = true;
+            }
+            if (key == DisplayKey::Escape) {
+                if (!Cancel()) {
+                    if (quitArmed) {
+                        ReportSoundDrift(true);
+                        return;
+                    }
+                    quitArmed = true;
+                }
+                changed = true;
+            } else if (key == DisplayKey::Help) {
+                keyCard = !keyCard;
+                changed = true;
+            } else if (key == DisplayKey::Tab) {
                 overlay = !overlay;
                 changed = true;
             } else if (key == DisplayKey::F12) {
                 if (const std::string shot = SaveFrameShot(*ScreenSurface, transport.Now()); !shot.empty())
                     std::fprintf(stderr, "zebplayer: saved %s\n", shot.c_str());
+            } else if (control && view.HandleKey(key, *DemoEngine, transport, true)) {
+                // Control with Up or Down scrolls the lanes, also while the key editor is open.
+                changed = true;
             } else if (editor.HandleKey(key, control, transport)) {
                 // The editor's own writes are no outside change to reload; the
                 // timeline's gates and curves take the new keys.
                 bool wrote = false;
-                for (const std::string& file : editor.TakeWritten()) {
-                    reload.Accept(file);
+                for (const ZEB_KeyEditor::Written& file : editor.TakeWritten()) {
+                    reload.Accept(file.file, file.keys->Text());
                     wrote = true;
                 }
                 if (wrote) view.Rebuild(*DemoEngine, DemoLastTick(), transport.Now());
                 changed = true;
             } else if (view.HandleKey(key, *DemoEngine, transport)) {
+                // A mute or a solo changes the picture: a paused one is drawn again.
+                if (key == DisplayKey::M || key == DisplayKey::S) transport.Redraw();
                 changed = true;
             } else if (key != DisplayKey::Other) {
-                changed = transport.HandleKey(key);
+                changed = transport.HandleKey(key) || changed;
             }
             for (DisplayPointer pointer; DisplayTakePointer(Display, &pointer);)
                 changed = view.HandlePointer(pointer, shownWidth, shownHeight, transport) || changed;
             changed = Reload() || changed;
+            changed = FollowSound() || changed;
+            changed = Sync() || changed;
             if (transport.BeforeFrame()) {
                 ReportSoundDrift();
                 const int64_t start = Display->platform->Nanoseconds();
@@ -164,12 +199,39 @@ public:
             } else if (changed) {
                 Present();
             } else {
-                DisplayWaitEvent(Display, IdleWaitNanoseconds);
+                DisplayWaitEvent(Display, sync && sync->Connected() ? SyncIdleWaitNanoseconds : IdleWaitNanoseconds);
             }
         }
     }
 
 private:
+    // Escape before it quits: drops what the key editor has typed, else closes it,
+    // else closes the key card. False when there was nothing to drop.
+    bool Cancel()
+    {
+        if (editor.Cancel()) return true;
+        if (!keyCard) return false;
+        keyCard = false;
+        return true;
+    }
+
+    // The soundtrack's waveform for the timeline and the key editor, measured on
+    // its own thread; true when it has just come (or gone with a new soundtrack).
+    bool FollowSound()
+    {
+        if (sound.Follow(plainServices.soundtrack, DemoSettings().soundtrack)) {
+            view.SetSoundPeaks(nullptr);
+            editor.SetSoundPeaks(nullptr);
+            soundShown = false;
+            return true;
+        }
+        if (soundShown || sound.Peaks() == nullptr) return false;
+        view.SetSoundPeaks(sound.Peaks());
+        editor.SetSoundPeaks(sound.Peaks());
+        soundShown = true;
+        return true;
+    }
+
     // Each time the picture had to follow the sound, once: the moves of one
     // dropout (the sound stands still for a while, the picture follows it tick by
     // tick) add up to one line, said once the two have kept together for a second.
@@ -190,6 +252,22 @@ private:
                      (driftTicks < 0 ? -driftTicks : driftTicks) * (1000 / TicksPerSecond),
                      driftTicks < 0 ? "behind" : "ahead of");
         driftTicks = 0;
+    }
+
+    // The sync editor's commands, before the frame that shows them; true when the
+    // overlay has something new to show.
+    bool Sync()
+    {
+        if (!sync) return false;
+        const bool changed = sync->Step(TickCount(), transport);
+        editor.SetKeysSource(sync->Connected() ? "the sync editor" : "");
+        bool wrote = false;
+        for (const ZEB_KeysWritten& file : sync->TakeWritten()) {
+            reload.Accept(file.file, file.keys->Text());
+            wrote = true;
+        }
+        if (changed) view.Rebuild(*DemoEngine, DemoLastTick(), transport.Now());
+        return changed || wrote;
     }
 
     // True when the overlay has something new to show. A clean change is loaded
@@ -246,6 +324,7 @@ private:
         }
         transport.SetEngine(DemoEngine);
         editor.SetEngine(DemoEngine);
+        if (sync) sync->SetEngine(DemoEngine);
         transport.SetDuration(DemoLastTick());
         transport.Redraw();
         view.Rebuild(*DemoEngine, DemoLastTick(), transport.Now());
@@ -259,6 +338,8 @@ private:
             error = reload.Report();
             loadedWarnings = error;
         }
+        reloadedFiles = reload.ChangedFiles();
+        if (reloadedFiles.empty()) reloadedFiles = DemoSettings().script.value;
         reload.WatchLoaded();
         reportGap = true;
     }
@@ -270,17 +351,17 @@ private:
         if (!reportGap) return;
         reportGap = false;
         measuringGap = false;
-        const char* script = DemoSettings().script.value.c_str();
+        const char* files = reloadedFiles.c_str();
         const double loadMs = reload.CheckMilliseconds() + load.LoadMilliseconds();
         // While paused no frame is due: the wait between two frames is the pause.
         if (transport.Paused())
-            std::fprintf(stderr, "zebplayer: reloaded %s in %.0f ms while paused (checked in %.0f ms)\n", script,
+            std::fprintf(stderr, "zebplayer: reloaded %s in %.0f ms while paused (checked in %.0f ms)\n", files,
                          loadMs, reload.CheckMilliseconds());
         else
             std::fprintf(stderr,
                          "zebplayer: reloaded %s in %.0f ms while it played (checked in %.0f ms); "
                          "frames at most %.0f ms apart\n",
-                         script, loadMs, reload.CheckMilliseconds(), static_cast<double>(longestGapNs) * 1e-6);
+                         files, loadMs, reload.CheckMilliseconds(), static_cast<double>(longestGapNs) * 1e-6);
         if (!loadedWarnings.empty()) std::fprintf(stderr, "zebplayer: with warnings:\n%s", loadedWarnings.c_str());
     }
 
@@ -312,7 +393,7 @@ private:
 
     void PresentWithOverlay()
     {
-        if (!overlay && !view.Visible()) {
+        if (!overlay && !view.Visible() && !quitArmed) {
             PresentScreen();
             shownWidth = ScreenWidth;
             shownHeight = ScreenHeight;
@@ -331,7 +412,13 @@ private:
             uint32_t* to = shown.data() + static_cast<size_t>(y) * width;
             for (int x = 0; x < width; ++x) to[x] = from[x * ScreenWidth / width];
         }
-        if (overlay) DrawOverlayState(width, height);
+        // With the timeline up, the overlay stands above it and its list.
+        const int bottom = view.Visible() ? ZEB_TimelineView::AreaFor(width, height).y - view.ListHeight(*DemoEngine)
+                                          : height;
+        if (overlay)
+            DrawOverlayState(width, height, bottom);
+        else if (quitArmed)
+            DrawOverlayLastLine(shown.data(), width, height, OverlayStateOf(bottom));
         view.Draw(shown.data(), width, height, transport, *DemoEngine);
         FramePicture.pixels = shown.data();
         FramePicture.width = static_cast<uint32_t>(width);
@@ -343,7 +430,13 @@ private:
         shownHeight = height;
     }
 
-    void DrawOverlayState(int width, int height)
+    void DrawOverlayState(int width, int height, int bottom)
+    {
+        DrawOverlay(shown.data(), width, height, OverlayStateOf(bottom));
+        editor.Draw(shown.data(), width, height, transport.Now());
+    }
+
+    ZEB_OverlayState OverlayStateOf(int bottom)
     {
         ZEB_OverlayState state;
         state.ticks = transport.Now();
@@ -359,8 +452,12 @@ private:
         for (int i = 0; i < costliestCount; ++i) state.costliest[i] = costliest[i];
         state.costliestCount = costliestCount;
         state.error = error;
-        DrawOverlay(shown.data(), width, height, state);
-        editor.Draw(shown.data(), width, height, state.ticks);
+        if (sync) state.note = sync->Note(TickCount());
+        state.ended = transport.AtEnd();
+        state.quitArmed = quitArmed;
+        state.keyCard = keyCard;
+        state.bottom = bottom;
+        return state;
     }
 
     ZEB_Transport transport;
@@ -368,6 +465,8 @@ private:
     ZEB_KeyEditor editor;
     ZEB_LiveReload reload;
     ZEB_BackgroundLoad load;
+    ZEB_SoundPeaks sound;
+    bool soundShown = false;
     bool loadWanted = false;      // a clean change waits for the load under way
     bool brokenSinceLoad = false; // a broken change came after the load began
     bool measuringGap = false;
@@ -376,12 +475,15 @@ private:
     bool lastPresentPlayed = false;
     int64_t longestGapNs = 0;
     std::string loadedWarnings;   // said after the reload's line
+    std::string reloadedFiles;    // the changed files the reload's line names
     int shownWidth = ScreenWidth; // the picture last presented
     int shownHeight = ScreenHeight;
     ZEB_LineProfile profile;
     std::vector<uint32_t> shown; // the screen with the overlay, for the display only
     std::string error;
     bool overlay = true;
+    bool quitArmed = false; // one Escape taken
+    bool keyCard = false;
     int64_t secondStart = 0;
     int frames = 0;
     double framesPerSecond = 0.0;
@@ -389,6 +491,7 @@ private:
     ZEB_OverlayLine costliest[3];
     int costliestCount = 0;
     ZEB_Services plainServices; // as they were before the author mode timed the lines
+    std::unique_ptr<ZEB_SyncSession> sync; // with --sync
     // The picture's moves to follow the sound not yet said: in all, from when, and
     // the tick of the last one.
     int32_t driftTicks = 0;
@@ -463,6 +566,16 @@ int PlayerMain(const ZEB_PlayerOptions& options)
     FramePicture.pixels = nullptr;
     static const bool registered = std::atexit(ReleaseAtExit) == 0;
     (void)registered;
+
+    // The sync editor's host is looked up once, before anything shows.
+    std::unique_ptr<ZEB_SyncSession> sync;
+    if (options.sync) {
+        sync = std::make_unique<ZEB_SyncSession>(options.syncHost, options.syncPort, stderr);
+        if (const std::string why = sync->Resolve(); !why.empty()) {
+            std::fprintf(stderr, "zebplayer: sync: %s\n", why.c_str());
+            return 2;
+        }
+    }
 
     ZEB_DemoOpening opening;
     opening.folder = options.demoFolder;
@@ -547,7 +660,7 @@ int PlayerMain(const ZEB_PlayerOptions& options)
 
     if (options.edit) {
         StartDemo(fromTicks, true);
-        AuthorMode author(lastTick, startError, switches);
+        AuthorMode author(lastTick, startError, switches, std::move(sync));
         author.Run();
         return 0;
     }
@@ -558,7 +671,7 @@ int PlayerMain(const ZEB_PlayerOptions& options)
     for (;;) {
         if (DisplayPollEvent(Display) == 0) break;
         // The run's end moves with the demo's time when it follows the sound.
-        MoveDemoStopwatch(FollowSound(DemoEngine, Services().soundtrack));
+        FollowSound(DemoEngine, Services().soundtrack);
         if (DemoEnded()) break;
         DemoEngine->RenderFrame(ScreenSurface);
         PresentScreen();

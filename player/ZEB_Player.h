@@ -20,6 +20,9 @@ extern DisplayPicture FramePicture;
 struct ZEB_PlayerOptions {
     std::string demoFolder;   // --demo DIR: entered before anything is read
     bool edit = false;        // --edit: the author mode
+    bool sync = false;        // --sync [HOST:PORT]: keys from a sync editor (implies --edit)
+    std::string syncHost;
+    uint16_t syncPort = 0;
     bool noIntro = false;     // --no-intro: no start picture, no fade
     bool window = false;      // --window: start in the desktop window
     int32_t fromTicks = 0;    // --from S, in ticks of 1/50 s

@@ -4,6 +4,7 @@
 
 #include "base/ZEB_DemoOptions.h"
 #include "base/ZEB_Options.h"
+#include "player/ZEB_SyncLink.h"
 
 #include <cstdio>
 #include <string>
@@ -25,6 +26,23 @@ bool ReadPattern(const char* text, ZEB_PlayerOptions* options)
     options->pattern = pattern;
     options->row = read >= 2 ? row : 0;
     return true;
+}
+
+// HOST:PORT, or nothing for the editor on this machine.
+bool ReadSync(const char* text, ZEB_PlayerOptions* options)
+{
+    if (!ZEB_SyncLink::ReadAddress(text, &options->syncHost, &options->syncPort).empty()) return false;
+    options->sync = true;
+    options->edit = true;
+    return true;
+}
+
+ZEB_OptionValueOf<ZEB_PlayerOptions> SyncValue()
+{
+    ZEB_OptionValueOf<ZEB_PlayerOptions> value = OptionCustom(ReadSync, "[HOST:PORT]",
+                                                              "HOST:PORT (a port from 1 to 65535)");
+    value.rule.optional = true;
+    return value;
 }
 
 } // namespace
@@ -55,12 +73,16 @@ const ZEB_OptionTable<ZEB_PlayerOptions>& PlayerOptionTable()
          "                    character)\n"
          "    Delete, J       remove the key at the row, cycle its interpolation\n"
          "    Ctrl+C, Ctrl+V  copy, paste the pattern's keys in the column\n"
+         "    Escape          drop the value typed, or close the editor\n"
          "  T               show or hide the timeline: a lane per wiring line; a click\n"
          "                  seeks, a drag scrubs, a click on a lane selects its line\n"
+         "  Ctrl+Up, Down   scroll the lanes (the mouse wheel over them too)\n"
          "  [, ]            select the line before, after\n"
          "  M, S            mute, solo the selected line (never written to the script)\n"
          "  F12             save the frame, without overlay, as shot-TICK.png in the\n"
          "                  demo folder\n"
+         "  F1 or ?         show or hide the card of all these keys\n"
+         "  Escape          twice in a row: end the run\n"
          "Every move and pause writes \"zebplayer: at S.SS s, pattern P row R\" on\n"
          "standard error.\n"},
         {
@@ -68,6 +90,9 @@ const ZEB_OptionTable<ZEB_PlayerOptions>& PlayerOptionTable()
             {"--edit", OptionSwitch(&O::edit),
              "author mode: the keys below, the overlay, and the script reloaded whenever it, Engine.ini or a file "
              "it names changes (a change with an error keeps the old script playing and shows the error)"},
+            {"--sync", SyncValue(),
+             "author mode with the keys of a sync editor: connects to it at HOST:PORT (default 127.0.0.1:1338), "
+             "again every second while none answers"},
             FromOption(&O::fromTicks, "start at demo second S"),
             {"--pattern", OptionCustom(ReadPattern, "P[:R]", "P or P:R (P from 0, R from 0 to 63)"),
              "start at pattern P, row R (at the soundtrack's tempo)"},

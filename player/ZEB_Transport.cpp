@@ -3,8 +3,9 @@
 
 #include "base/ZEB_BeatClock.h"
 #include "base/ZEB_Clock.h"
-#include "engine/ZEB_DemoEngine.h"
 #include "base/ZEB_Soundtrack.h"
+#include "engine/ZEB_DemoEngine.h"
+#include "startup/ZEB_Demo.h"
 
 #include <cmath>
 
@@ -40,8 +41,7 @@ int32_t FollowSound(ZEB_DemoEngine* engine, ZEB_Soundtrack* soundtrack)
     const int32_t apart = static_cast<int32_t>(static_cast<uint32_t>(heard) -
                                                static_cast<uint32_t>(engine->TimeTicks()));
     if (apart >= -MaxSoundDriftTicks && apart <= MaxSoundDriftTicks) return 0;
-    engine->SetTimeTicks(heard);
-    MusicStartTick = static_cast<int32_t>(static_cast<uint32_t>(TickCount()) - static_cast<uint32_t>(heard));
+    SetDemoTime(*engine, heard, nullptr);
     return apart;
 }
 
@@ -49,8 +49,7 @@ ZEB_Transport::ZEB_Transport(ZEB_DemoEngine* engine, ZEB_Soundtrack* soundtrack,
     : engine(engine), soundtrack(soundtrack), durationTicks(durationTicks < 0 ? 0 : durationTicks)
 {
     // Beat time is demo time from here on, with or without a soundtrack.
-    MusicStartTick =
-        static_cast<int32_t>(static_cast<uint32_t>(TickCount()) - static_cast<uint32_t>(engine->TimeTicks()));
+    SetDemoTime(*engine, engine->TimeTicks(), nullptr);
 }
 
 int32_t ZEB_Transport::Now() const
@@ -60,9 +59,7 @@ int32_t ZEB_Transport::Now() const
 
 void ZEB_Transport::Anchor(int32_t ticks)
 {
-    engine->SetTimeTicks(ticks);
-    MusicStartTick = static_cast<int32_t>(static_cast<uint32_t>(TickCount()) - static_cast<uint32_t>(ticks));
-    if (!paused && soundtrack != nullptr) soundtrack->PlayFrom(ticks);
+    SetDemoTime(*engine, ticks, paused ? nullptr : soundtrack);
 }
 
 void ZEB_Transport::MoveTo(int32_t ticks)
@@ -81,8 +78,7 @@ void ZEB_Transport::Scrub(int32_t ticks)
         pausedAt = ticks;
         redraw = true;
     }
-    engine->SetTimeTicks(ticks);
-    MusicStartTick = static_cast<int32_t>(static_cast<uint32_t>(TickCount()) - static_cast<uint32_t>(ticks));
+    SetDemoTime(*engine, ticks, nullptr);
 }
 
 void ZEB_Transport::EndScrub()
@@ -104,6 +100,7 @@ void ZEB_Transport::LogPosition() const
 
 void ZEB_Transport::Pause()
 {
+    atEnd = false;
     if (paused) return;
     pausedAt = engine->TimeTicks();
     paused = true;
@@ -112,6 +109,7 @@ void ZEB_Transport::Pause()
 
 void ZEB_Transport::Resume()
 {
+    atEnd = false;
     if (!paused) return;
     paused = false;
     Anchor(pausedAt);
@@ -121,6 +119,11 @@ void ZEB_Transport::Seek(int32_t ticks)
 {
     if (ticks < 0) ticks = 0;
     if (ticks > durationTicks) ticks = durationTicks;
+    // Before the end, a move plays on as before the end came.
+    if (atEnd && ticks < durationTicks) {
+        atEnd = false;
+        paused = false;
+    }
     if (paused) {
         pausedAt = ticks;
         redraw = true;
@@ -190,6 +193,7 @@ bool ZEB_Transport::BeforeFrame()
         } else if (now > durationTicks) {
             // The last frame of the demo stays on screen.
             Pause();
+            atEnd = true;
             pausedAt = durationTicks;
             redraw = true;
         }
@@ -198,7 +202,6 @@ bool ZEB_Transport::BeforeFrame()
     if (!redraw) return false;
     redraw = false;
     // The frame of the paused time, with the beat clock at the same tick.
-    engine->SetTimeTicks(pausedAt);
-    MusicStartTick = static_cast<int32_t>(static_cast<uint32_t>(TickCount()) - static_cast<uint32_t>(pausedAt));
+    SetDemoTime(*engine, pausedAt, nullptr);
     return true;
 }

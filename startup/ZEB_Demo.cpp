@@ -8,6 +8,8 @@
 #include "base/ZEB_FramePeriod.h"
 #include "base/ZEB_Random.h"
 #include "base/ZEB_Services.h"
+#include "base/ZEB_SoundLevels.h"
+#include "base/ZEB_Soundtrack.h"
 #include "engine/ZEB_DemoEngine.h"
 #include "surface/ZEB_Surface.h"
 
@@ -33,9 +35,7 @@ void ResetProgramState(bool restartClock)
 {
     if (ZEB_TickSource* clock = Services().clock; clock != nullptr && restartClock) clock->Restart();
     RandomReset();
-    MusicTempo = 140.0;
-    MusicStartTick = 0;
-    BeatPattern = BeatRow = BeatFraction = 0;
+    ResetBeatClock();
 }
 
 int OpenDemo(const ZEB_DemoOpening& opening, ZEB_CheckProblem* problem)
@@ -85,6 +85,7 @@ void LoadDemoScript(double framePeriodSeconds)
         ReportReason("no script is named");
         FatalError("Script non trouvé!!");
     }
+    const ZEB_LoadingSound sound(Services().soundtrack, &OpenSettings.soundtrack);
     const int loaded = DemoEngine->LoadScript(script.value.c_str());
     if (loaded == 1) FatalError("Script non trouvé!!");
     if (loaded > 1) FatalError("Script non valide!!");
@@ -113,20 +114,21 @@ void StartDemo(int32_t fromTicks, bool seekable)
         DemoEngine->Start();
     delete DemoStopwatch;
     DemoStopwatch = new ZEB_Chrono;
-    DemoStopwatch->startTick = static_cast<int32_t>(static_cast<uint32_t>(DemoStopwatch->startTick) -
-                                                    static_cast<uint32_t>(fromTicks));
+    DemoStopwatch->startTick = TicksAgo(fromTicks);
 }
 
 bool DemoEnded()
 {
-    return DemoStopwatch != nullptr && DemoStopwatch->Elapsed() > LengthSeconds;
+    return DemoStopwatch != nullptr && !TickWithin(TicksSince(DemoStopwatch->startTick), LengthSeconds);
 }
 
-void MoveDemoStopwatch(int32_t ticks)
+void SetDemoTime(ZEB_DemoEngine& engine, int32_t ticks, ZEB_Soundtrack* playFrom)
 {
-    if (DemoStopwatch == nullptr) return;
-    DemoStopwatch->startTick = static_cast<int32_t>(static_cast<uint32_t>(DemoStopwatch->startTick) -
-                                                    static_cast<uint32_t>(ticks));
+    const int32_t zero = TicksAgo(ticks);
+    engine.SetTimeZero(zero);
+    if (DemoStopwatch != nullptr) DemoStopwatch->startTick = zero;
+    MusicStartTick = zero;
+    if (playFrom != nullptr) playFrom->PlayFrom(ticks);
 }
 
 int LoadDemoBeside(ZEB_LoadedDemo* loaded, ZEB_CheckProblem* problem)
@@ -134,6 +136,7 @@ int LoadDemoBeside(ZEB_LoadedDemo* loaded, ZEB_CheckProblem* problem)
     loaded->settings = ReadDemoSettings();
     loaded->engine = new ZEB_DemoEngine;
     const std::string& script = loaded->settings.script.value;
+    const ZEB_LoadingSound sound(Services().soundtrack, &loaded->settings.soundtrack);
     if (script.empty() || loaded->engine->LoadScript(script.c_str()) != 0) {
         *problem = SettingProblem(loaded->settings, loaded->settings.script, ZEB_Severity::Error,
                                   " = " + script + ": the script cannot be loaded");
@@ -156,10 +159,12 @@ int TakeOverLoadedDemo(ZEB_LoadedDemo* loaded, ZEB_CheckProblem* problem)
         return 1;
     }
     MusicTempo = loaded->settings.soundtrack.tempo;
-    loaded->engine->TakeOver(*DemoEngine);
+    loaded->engine->TakeOverSoundtrack(*DemoEngine);
+    const int32_t now = DemoEngine->TimeTicks();
     delete DemoEngine;
     DemoEngine = loaded->engine;
     loaded->engine = nullptr;
+    SetDemoTime(*DemoEngine, now, nullptr);
     OpenSettings = std::move(loaded->settings);
     LengthSeconds = seconds;
     return 0;

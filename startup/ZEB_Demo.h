@@ -12,6 +12,7 @@
 #include <string>
 
 class ZEB_DemoEngine;
+class ZEB_Soundtrack;
 class ZEB_Surface;
 
 // The open demo's engine and screen surface (512 x 256, the script's "OUT"); null
@@ -63,19 +64,29 @@ int32_t DemoLastTick();
 // Starts the engine (and with it the soundtrack) at demo tick fromTicks, and the
 // demo stopwatch there; seekable: the author mode's start, to be paused and moved.
 void StartDemo(int32_t fromTicks = 0, bool seekable = false);
-// Whether the demo stopwatch has passed the demo's length: the frame loops end at
-// the first frame that finds it so, before rendering it.
+// Whether the demo has ended: the demo stopwatch's reading is past the demo's
+// length (TickWithin no longer holds). The one answer for every frame loop (the
+// player, zebrender, the web page), which ends at the first frame that finds it
+// so, before rendering it.
 bool DemoEnded();
-// Moves the demo stopwatch on by ticks (back for a negative count): the demo's
-// time moved to follow its sound, and the run's end moves with it.
-void MoveDemoStopwatch(int32_t ticks);
+
+// The one place the demo's time moves. Sets the demo to ticks of demo time from
+// now on: the engine's stopwatch (the functions' time), the demo stopwatch (the
+// run's end) and the beat clock's zero (MusicStartTick) all take the same zero,
+// read once from the clock, and when playFrom is given the sound is heard from
+// ticks on (ZEB_Soundtrack::PlayFrom); null leaves the sound as it is (paused,
+// held for a drag, or already there). Boxes keep their state. engine is the open
+// demo's (DemoEngine), or a test's own. The author mode's transport, its reload,
+// the key editor, the timeline's clicks and the sync link move time through it;
+// besides it only the soundtrack's start writes MusicStartTick.
+void SetDemoTime(ZEB_DemoEngine& engine, int32_t ticks, ZEB_Soundtrack* playFrom);
 
 // The author mode's reload, in two steps so that it loads beside the running
 // engine: LoadDemoBeside reads Engine.ini again and loads its script into a new
 // engine, touching nothing of the open demo (it may run on another thread; a fatal
 // error in it ends the program, or only its thread under an end hook);
 // TakeOverLoadedDemo, between two frames, has the new engine go on at the running
-// one's time with its soundtrack and releases the old one. Each 0; or 1 with the
+// one's time (SetDemoTime) with its soundtrack and releases the old one. Each 0; or 1 with the
 // reason in *problem (Duration not a length, a script that does not load), the
 // running demo unchanged and the loaded engine released.
 struct ZEB_LoadedDemo {

@@ -6,6 +6,7 @@
 #include "base/ZEB_Files.h"
 #include "base/ZEB_NearestName.h"
 #include "base/ZEB_Services.h"
+#include "base/ZEB_SoundLevels.h"
 #include "startup/ZEB_StartPicture.h"
 #include "surface/ZEB_Surface.h"
 
@@ -198,6 +199,7 @@ void CheckDemoHere(std::FILE* report)
     // Written before the script loads: they stand even if its loading ends the process.
     WriteCheckReport(CheckDemoSettings(settings, Services().soundtrack), report);
     const std::string& script = settings.script.value;
+    const ZEB_LoadingSound sound(Services().soundtrack, &settings.soundtrack);
     if (!script.empty() && WhyNotReadable(script.c_str()).empty())
         WriteCheckReport(ScriptProblems(script.c_str()), report);
 }

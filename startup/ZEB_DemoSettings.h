@@ -3,8 +3,8 @@
 // programs reads Engine.ini's sections.
 #pragma once
 
+#include "base/ZEB_Problem.h"
 #include "base/ZEB_Soundtrack.h"
-#include "engine/ZEB_ScriptCheck.h" // ZEB_CheckProblem
 
 #include <string>
 #include <vector>

@@ -1,8 +1,8 @@
 // The wedges of the radial smear: each pixel between two rays mixes the two
 // neighbours nearer the centre along its own ray. In the steep wedge of a quadrant
 // a pixel reads the row before it, in the shallow one the column before it, so
-// the steep wedge goes row by row and the shallow one column by column, each row
-// or column with one fixed divisor for its weights. Where the copy is built for
+// the steep wedge goes row by row and the shallow one column by column (in bands
+// of rows), each row or column with one fixed divisor for its weights. Where the copy is built for
 // SSE4.1 or more, a pixel's three channels are the lanes of one vector.
 #include "surface/ZEB_RadialLoops.h"
 
@@ -16,6 +16,8 @@ namespace {
 
 constexpr int Width = 512;
 constexpr int Height = 256;
+// Rows of the shallow wedge taken together (see Wedge).
+constexpr int ShallowBandRows = 16;
 
 // Wedge pixel, per channel: min(255, W s / 65536 + (65536 - W) v / 65536 + c 1507 / 65536),
 // each term floored; W is a 16.16 weight below 1.
@@ -47,6 +49,7 @@ inline uint32_t WedgePixel(uint32_t weight, uint32_t s, uint32_t v, uint32_t c)
 // division per pixel: quotient and remainder advance by those of 65536 / divisor.
 class RunningWeight {
 public:
+    RunningWeight() = default;
     explicit RunningWeight(int divisor)
         : divisor(static_cast<uint32_t>(divisor)), stepQuotient(65536u / this->divisor),
           stepRemainder(65536u % this->divisor), quotient(stepQuotient), remainder(stepRemainder)
@@ -63,7 +66,7 @@ public:
     }
 
 private:
-    uint32_t divisor, stepQuotient, stepRemainder, quotient, remainder;
+    uint32_t divisor = 1, stepQuotient = 0, stepRemainder = 0, quotient = 0, remainder = 0;
 };
 
 // Quadrants: below-right, below-left, above-right, above-left; sx and sy point
@@ -86,12 +89,23 @@ void Wedge(uint32_t* pixels, int cx, int cy, int wedge)
                 here[o] = WedgePixel(weight.Value(), before[o - sx], before[o], here[o]);
         }
     } else {
-        for (int dx = 2; dx <= columns; ++dx) {
-            uint32_t* here = pixels + cy * Width + cx + sx * dx;
-            const int shallowEnd = std::min(dx - 1, rows);
-            RunningWeight weight(dx); // (dy << 16) / dx
-            for (int dy = 1, o = down; dy <= shallowEnd; ++dy, o += down, weight.Next())
-                here[o] = WedgePixel(weight.Value(), here[o - down - sx], here[o - sx], here[o]);
+        // Column by column within bands of ShallowBandRows rows: a band's column reads
+        // the column before it and the row above the band, which is done, and the
+        // band's rows stay in the cache from one column to the next. A column of a
+        // band after the first goes on from the whole previous band, so its weight
+        // goes on from where that band left it.
+        RunningWeight weights[Width];
+        for (int dx = 2; dx <= columns; ++dx) weights[dx] = RunningWeight(dx); // (dy << 16) / dx
+        for (int firstRow = 1; firstRow <= rows; firstRow += ShallowBandRows) {
+            const int lastRow = std::min(firstRow + ShallowBandRows - 1, rows);
+            for (int dx = std::max(2, firstRow + 1); dx <= columns; ++dx) {
+                uint32_t* here = pixels + cy * Width + cx + sx * dx;
+                const int shallowEnd = std::min(dx - 1, lastRow);
+                RunningWeight weight = weights[dx];
+                for (int dy = firstRow, o = firstRow * down; dy <= shallowEnd; ++dy, o += down, weight.Next())
+                    here[o] = WedgePixel(weight.Value(), here[o - down - sx], here[o - sx], here[o]);
+                weights[dx] = weight;
+            }
         }
     }
 }

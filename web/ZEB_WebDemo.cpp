@@ -3,7 +3,9 @@
 
 #include "base/ZEB_BeatClock.h"
 #include "base/ZEB_FatalError.h"
+#include "base/ZEB_Files.h"
 #include "base/ZEB_Services.h"
+#include "base/ZEB_SoundLevels.h"
 #include "engine/ZEB_DemoEngine.h"
 #include "startup/ZEB_Demo.h"
 #include "startup/ZEB_StartPicture.h"
@@ -26,10 +28,11 @@ public:
     {
         MusicTempo = choice.tempo;
         if (!choice.mp3) return;
-        std::FILE* file = std::fopen(choice.fileName.c_str(), "rb");
+        ZEB_OpenFailure failure;
+        std::FILE* file = OpenDemoFile(choice.fileName.c_str(), &failure);
         if (file == nullptr) FatalError("mpega.library sound error or mp3 not found !");
         std::fclose(file);
-        MusicStartTick = static_cast<int32_t>(static_cast<uint32_t>(TickCount()) - static_cast<uint32_t>(fromTicks));
+        MusicStartTick = TicksAgo(fromTicks);
     }
     void Stop() override {}
     // The page has no author mode: it never pauses or moves the sound.
@@ -39,6 +42,24 @@ public:
     double LengthSeconds() override { return choice.mp3 ? measuredSeconds : -1.0; }
     void SetMeasuredSeconds(double seconds) { measuredSeconds = seconds; }
     std::string WhyNotPlayable() override { return ""; }
+    // The browser decodes MP3 its own way: the levels are the packer's, from the
+    // player's decoder.
+    std::string BandLevels(const ZEB_SoundtrackChoice& of, const ZEB_SoundBand& band,
+                           std::vector<float>* levels) override
+    {
+        levels->clear();
+        if (!of.mp3) return "the demo has no soundtrack";
+        std::FILE* file = std::fopen(PackedLevelsName, "rb");
+        if (file == nullptr) return "the pack holds no sound levels: pack the demo again";
+        const long long size = RegularFileSize(file);
+        std::string bytes;
+        if (size >= 0 && size <= MaxPackedLevelsBytes) {
+            bytes.resize(static_cast<size_t>(size));
+            if (std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size()) bytes.clear();
+        }
+        std::fclose(file);
+        return FindPackedLevels(bytes, band, levels);
+    }
 
 private:
     ZEB_SoundtrackChoice choice;

@@ -8,6 +8,7 @@
 #include "support/SurfacePixels.h"
 #include "support/VectorLevels.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
@@ -311,12 +312,23 @@ TEST(FDBoxes, SphereCastMapsAngleAndHeight)
         {"outside, looking away", {6000, 0, 0}, {1, 0, 0}, None, None, 256},
         {"tangent", {0, 5000, 0}, {1, 0, 0}, None, None, 256},
     };
+    // Each case's ray in the even rows of a column, its opposite in the odd ones, so
+    // that hits and misses share the column's batch (outside, looking away: the
+    // opposite rays hit).
+    constexpr int Rows = ZEB_FDGrid::Rows;
     for (const auto& c : cases) {
-        int32_t U = -1, V = -1, S = -1;
-        ZEB_BoxFDBoule::CastRay(c.C, c.R, U, V, S);
-        EXPECT_EQ(U, c.U) << c.what;
-        EXPECT_EQ(V, c.V) << c.what;
-        EXPECT_EQ(S, c.S) << c.what;
+        ZEB_Vec3 R[Rows];
+        for (int j = 0; j < Rows; ++j) R[j] = j % 2 == 0 ? c.R : ZEB_Vec3{-c.R[0], -c.R[1], -c.R[2]};
+        int32_t U[Rows], V[Rows], S[Rows];
+        std::fill_n(U, Rows, -1);
+        std::fill_n(V, Rows, -1);
+        std::fill_n(S, Rows, -1);
+        ZEB_BoxFDBoule::CastColumn(c.C, R, U, V, S);
+        for (int j = 0; j < Rows; j += 2) {
+            EXPECT_EQ(U[j], c.U) << c.what << ", row " << j;
+            EXPECT_EQ(V[j], c.V) << c.what << ", row " << j;
+            EXPECT_EQ(S[j], c.S) << c.what << ", row " << j;
+        }
     }
 }
 

@@ -140,6 +140,15 @@ TEST_F(ScriptCheck, ACleanScriptReportsNothing)
     EXPECT_EQ(report, "");
 }
 
+TEST_F(ScriptCheck, ASoundFunctionWithoutSoundtrackIsNamed)
+{
+    // Nothing sets the sound being loaded: as a demo without an MP3.
+    const std::string script = ScriptOf("ZEB_BoxFader dim mul", "ZEB_FnctSound kick 40 120", "ZEB_Surface a 512 256",
+                                        "dim a kick kick kick");
+    EXPECT_EQ(Check(script), 1);
+    EXPECT_EQ(report, Expected({"6: warning: function 'kick' (ZEB_FnctSound) reads 0: the demo has no soundtrack"}));
+}
+
 TEST_F(ScriptCheck, EveryProblemIsReportedAtItsLine)
 {
     // Windows and old Mac line ends number the lines alike.
@@ -339,8 +348,9 @@ TEST_F(ScriptCheck, ZebrenderReportsOnStandardOutput)
         const int status = pclose(pipe);
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 0) << "unwired functions are warnings";
-        EXPECT_EQ(out, clean ? "" : "demo.txt:7: warning: function 'half' (ZEB_FnctSin) is never wired\n"
-                                    "demo.txt:8: warning: function 'zero' (ZEB_FnctConstante) is never wired\n");
+        EXPECT_EQ(out, clean ? "demo.txt: no errors, no warnings\n"
+                             : "demo.txt:7: warning: function 'half' (ZEB_FnctSin) is never wired\n"
+                               "demo.txt:8: warning: function 'zero' (ZEB_FnctConstante) is never wired\n");
     }
     std::system(("rm -rf " + dir).c_str());
 }

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <malloc.h>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,8 +28,10 @@ namespace {
 ZEB_FnctKeys KeysOf(const std::string& text)
 {
     ZEB_FnctKeys keys;
+    auto track = std::make_shared<ZEB_KeyTrack>();
     std::vector<ZEB_KeysProblem> problems;
-    EXPECT_TRUE(keys.track.Read(text, &problems)) << (problems.empty() ? "" : problems[0].reason);
+    EXPECT_TRUE(track->Read(text, &problems)) << (problems.empty() ? "" : problems[0].reason);
+    keys.SetTrack(track);
     return keys;
 }
 
@@ -90,9 +93,9 @@ TEST(KeysValues, EachInterpolationBetweenKeysAndTheEnds)
 TEST(KeysValues, PositionsThatAreNoNumberTakeTheEnds)
 {
     const ZEB_FnctKeys keys = KeysOf("1:0 5 linear\n2:0 7\n");
-    EXPECT_EQ(keys.track.ValueAt(std::numeric_limits<double>::quiet_NaN()), 5.0);
-    EXPECT_EQ(keys.track.ValueAt(-std::numeric_limits<double>::infinity()), 5.0);
-    EXPECT_EQ(keys.track.ValueAt(std::numeric_limits<double>::infinity()), 7.0);
+    EXPECT_EQ(keys.Track().ValueAt(std::numeric_limits<double>::quiet_NaN()), 5.0);
+    EXPECT_EQ(keys.Track().ValueAt(-std::numeric_limits<double>::infinity()), 5.0);
+    EXPECT_EQ(keys.Track().ValueAt(std::numeric_limits<double>::infinity()), 7.0);
     // The largest values keep to the float range between them.
     ZEB_FnctKeys wide = KeysOf("0:0 -3.4028234e38 linear\n0:2 3.4028234e38\n");
     const double tempo = MusicTempo;
@@ -304,8 +307,9 @@ TEST_F(KeysFiles, SavingReplacesTheFileWholeWithItsPermissions)
     ZEB_FnctKeys keys;
     ASSERT_EQ(keys.ReadParameters(" \"cam.keys\" \r"), 0);
     EXPECT_EQ(keys.fileName, "cam.keys");
-    keys.track.Set(128, 0.75);
-    EXPECT_EQ(keys.track.Save(keys.fileName), "");
+    ZEB_KeyTrack edited = keys.Track();
+    edited.Set(128, 0.75);
+    EXPECT_EQ(edited.Save(keys.fileName), "");
     EXPECT_EQ(ReadText("cam.keys"), "# cam\n0:0 1\n2:0 0.75\n");
     struct stat status;
     ASSERT_EQ(stat("cam.keys", &status), 0);
@@ -314,8 +318,8 @@ TEST_F(KeysFiles, SavingReplacesTheFileWholeWithItsPermissions)
 
     // A failed replacement leaves what was there, and no part file.
     ASSERT_EQ(mkdir("taken.keys", 0755), 0);
-    EXPECT_NE(keys.track.Save("taken.keys").find("cannot replace it"), std::string::npos);
-    EXPECT_NE(keys.track.Save("none/k.keys").find("cannot write beside it"), std::string::npos);
+    EXPECT_NE(edited.Save("taken.keys").find("cannot replace it"), std::string::npos);
+    EXPECT_NE(edited.Save("none/k.keys").find("cannot write beside it"), std::string::npos);
     std::vector<std::string> entries = Entries();
     std::sort(entries.begin(), entries.end());
     EXPECT_EQ(entries, (std::vector<std::string>{"cam.keys", "taken.keys"}));
@@ -331,6 +335,38 @@ TEST_F(KeysFiles, SubfoldersAndQuotedNamesWithSpaces)
     EXPECT_EQ(keys.GetValue(), 2.0f);
 }
 
+// A keys file costs its bytes, once: blank and comment lines nothing more, and
+// every function reading the file shares one track of it.
+TEST_F(KeysFiles, AFileIsHeldOnceAndItsBlankLinesCostOnlyTheirBytes)
+{
+    const size_t bytes = static_cast<size_t>(ZEB_KeyTrack::MaxFileBytes);
+    std::string blank(bytes, '\n');
+    std::copy_n("0:0 1\n# end", 11, blank.end() - 11);
+    Write("blank.keys", blank);
+    // Large blocks are mapped apart from the heap's arena.
+    const auto heapInUse = [] {
+        const struct mallinfo2 info = mallinfo2();
+        return info.uordblks + info.hblkhd;
+    };
+    std::vector<ZEB_FnctKeys> functions(40);
+    const size_t before = heapInUse();
+    for (ZEB_FnctKeys& keys : functions) ASSERT_EQ(keys.ReadParameters("\"blank.keys\""), 0);
+    const size_t held = heapInUse() - before;
+    // The file's bytes and a little: 2 x would be a second copy.
+    EXPECT_LT(held, bytes + bytes / 4) << "bytes held for 40 functions reading one file of " << bytes;
+    for (const ZEB_FnctKeys& keys : functions) EXPECT_EQ(&keys.Track(), &functions[0].Track());
+    EXPECT_EQ(functions[0].Track().Keys().size(), 1u);
+    EXPECT_EQ(functions[0].Track().Text(), blank);
+
+    // Changed on disk, the file is read anew, not taken for the track in use.
+    Write("blank.keys", "0:0 2\n");
+    ZEB_FnctKeys changed;
+    ASSERT_EQ(changed.ReadParameters("\"blank.keys\""), 0);
+    EXPECT_NE(&changed.Track(), &functions[0].Track());
+    changed.Update(0.0f);
+    EXPECT_EQ(changed.GetValue(), 2.0f);
+}
+
 using KeysFilesDeathTest = KeysFiles;
 
 TEST_F(KeysFilesDeathTest, BadNamesAndFilesEndTheLoadNamingThem)
@@ -340,6 +376,12 @@ TEST_F(KeysFilesDeathTest, BadNamesAndFilesEndTheLoadNamingThem)
     Write("Cam.keys", "0:0 1\n");
     Write("big.keys", "");
     ASSERT_EQ(truncate("big.keys", ZEB_KeyTrack::MaxFileBytes + 1), 0);
+    std::remove("pipe.keys");
+    ASSERT_EQ(mkfifo("pipe.keys", 0600), 0);
+    ScratchFolder elsewhere;
+    Write(elsewhere / "x.keys", "0:0 1\n");
+    ASSERT_EQ(symlink((elsewhere / "x.keys").c_str(), "out.keys"), 0);
+    ASSERT_EQ(symlink(elsewhere.path.c_str(), "out"), 0);
     struct Case {
         const char* what;
         const char* text;
@@ -353,6 +395,8 @@ TEST_F(KeysFilesDeathTest, BadNamesAndFilesEndTheLoadNamingThem)
         {"a missing file", "\"none.keys\"", "none.keys: cannot read the keys file: no such file\n"},
         {"a name in the wrong case", "\"cam.keys\"", "no such file \\(there is Cam.keys"},
         {"a folder", "\".\"", ".: cannot read the keys file: not a regular file"},
+        {"a FIFO, which would wait for a writer", "\"pipe.keys\"",
+         "pipe.keys: cannot read the keys file: not a regular file"},
         {"a file over the limit", "\"big.keys\"",
          "big.keys: a keys file of 4194305 bytes is over the limit of 4194304"},
         {"no quotes", "cam.keys", "must stand in double quotes"},
@@ -362,14 +406,20 @@ TEST_F(KeysFilesDeathTest, BadNamesAndFilesEndTheLoadNamingThem)
         {"an absolute path", "\"/etc/passwd\"", "must lie inside the demo folder, not at an absolute path"},
         {"a path going up", "\"keys/../../x.keys\"", "its path may not go up with \\.\\."},
         {"a path starting up", "\"../x.keys\"", "its path may not go up"},
+        {"a link out of the demo folder", "\"out.keys\"",
+         "the keys file out.keys leads to .*, outside the demo folder"},
+        {"a folder linked out of it", "\"out/x.keys\"",
+         "the keys file out/x.keys leads to .*, outside the demo folder"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_FATAL_DIAGNOSED(ZEB_FnctKeys().ReadParameters(c.text), c.pattern);
     }
-    // ".." only as a whole part of the path.
+    // ".." only as a whole part of the path; a link inside the folder is read through.
     Write("..a.keys", "0:0 1\n");
     EXPECT_EQ(ZEB_FnctKeys().ReadParameters("\"..a.keys\""), 0);
+    ASSERT_EQ(symlink("..a.keys", "in.keys"), 0);
+    EXPECT_EQ(ZEB_FnctKeys().ReadParameters("\"in.keys\""), 0);
 }
 
 } // namespace

@@ -20,7 +20,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <dirent.h>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <sys/stat.h>
@@ -212,7 +215,10 @@ TEST_F(KeyEditorTest, SetChangeCycleAndRemoveAKeyAtTheCurrentRow)
     // A paused transport draws the frame of a change.
     Press({"1", "Enter"});
     EXPECT_TRUE(transport->BeforeFrame());
-    EXPECT_EQ(editor->TakeWritten(), std::vector<std::string>{"cam.keys"});
+    const std::vector<ZEB_KeyEditor::Written> written = editor->TakeWritten();
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(written[0].file, "cam.keys");
+    EXPECT_EQ(written[0].keys->Text(), ReadText("cam.keys"));
     EXPECT_TRUE(editor->TakeWritten().empty());
 
     // Another column writes its own file.
@@ -250,11 +256,11 @@ TEST_F(KeyEditorTest, WhatCannotBeDoneChangesNothing)
     EXPECT_EQ(editor->Typed(), std::string(ZEB_KeyEditor::MaxTyped, '9'));
     while (editor->Typed().size() > 1) Press({"Back"});
 
-    // A file that cannot be replaced keeps the keys as they were, in the file and in play.
+    // A file that cannot be replaced keeps the keys as they were, in play.
     ASSERT_EQ(std::remove("cam.keys"), 0);
     ASSERT_EQ(mkdir("cam.keys", 0755), 0);
     const std::string said = Press({"Enter"});
-    EXPECT_NE(said.find("zebplayer: cam.keys: not saved, the keys stay as they were: cannot replace it"),
+    EXPECT_NE(said.find("zebplayer: cam.keys: not saved, the keys stay as they were: it is no regular file"),
               std::string::npos)
         << said;
     EXPECT_EQ(ValueOf("cam"), 1.0f);
@@ -320,6 +326,161 @@ TEST_F(KeyEditorTest, TheViewShowsTheColumnsAndTheCurrentRow)
     EXPECT_GT(current, 50);
 }
 
+TEST_F(KeyEditorTest, TheLevelColumnShowsTheLoudestTickOfEachRow)
+{
+    // Full scale during row 3:0 (ticks 600 to 603), silence elsewhere.
+    std::vector<float> peaks(10000, 0.0f);
+    for (int32_t tick = ZEB_KeyEditor::FirstTickOfKeyRow(3 * 64); tick < ZEB_KeyEditor::FirstTickOfKeyRow(3 * 64 + 1);
+         ++tick)
+        peaks[static_cast<size_t>(tick)] = 1.0f;
+    editor->SetSoundPeaks(&peaks);
+    Press({"K"});
+    SeekToRow(3 * 64);
+    std::vector<uint32_t> pixels(512 * 256, 0x808080);
+    editor->Draw(pixels.data(), 512, 256, transport->Now());
+    // One bar, 12 pixels wide, on the current row's text rows, left of the rows.
+    int inked = 0, inkTop = 256, inkBottom = 0, currentTop = 256, currentBottom = 0;
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 512; ++x) {
+            const uint32_t p = pixels[y * 512 + x];
+            if (p == ZEB_KeyEditor::LevelInk) {
+                ++inked;
+                inkTop = std::min(inkTop, y);
+                inkBottom = std::max(inkBottom, y);
+            } else if (p == ZEB_KeyEditor::CurrentInk) {
+                currentTop = std::min(currentTop, y);
+                currentBottom = std::max(currentBottom, y);
+            }
+        }
+    EXPECT_EQ(inked % 12, 0);
+    EXPECT_GT(inked, 0);
+    EXPECT_GE(inkTop, currentTop - 2);
+    EXPECT_LE(inkBottom, currentBottom + 2);
+    // No level where the sound is silent: moving a row on leaves no bar.
+    Press({"Down"});
+    std::vector<uint32_t> later(512 * 256, 0x808080);
+    editor->Draw(later.data(), 512, 256, transport->Now());
+    int laterInk = 0, laterTop = 256;
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 512; ++x)
+            if (later[y * 512 + x] == ZEB_KeyEditor::LevelInk) {
+                ++laterInk;
+                laterTop = std::min(laterTop, y);
+            }
+    EXPECT_EQ(laterInk, inked);
+    EXPECT_EQ(laterTop, inkTop - OverlayRowHeight) << "the loud row moved up one row";
+}
+
+// What another program did to a keys file since the editor read it is never
+// written over: the editor reads the file again before each change, makes the
+// change to what is there and says so, and refuses to write a file that does not
+// read as keys, that is read-only, or that a link leads out of the demo folder to.
+TEST_F(KeyEditorTest, ChangesMadeElsewhereAreNeverWrittenOver)
+{
+    ScratchFolder elsewhere;
+    struct Case {
+        const char* what;
+        std::function<void()> before; // after the editor read the files, before Enter
+        std::string file;             // cam.keys after Enter
+        std::string said;             // part of standard error
+        std::string status;           // part of the bottom line
+        float value;                  // cam at 2:0 after Enter
+    };
+    const std::string outside = "# the camera's height\n0:0 1\n1:0 6\n";
+    const std::string broken = "# the camera's height\n0:0 1\n1:0 x\n2:0 7 bounce\n";
+    const Case cases[] = {
+        {"saved elsewhere just before Enter: read again, the key set in what is there",
+         [&] { std::ofstream("cam.keys") << outside; }, outside + "2:0 0.75\n",
+         "zebplayer: cam.keys: changed on disk since the editor read it: read again\n"
+         "zebplayer: cam.keys: 2:0 0.75 step\n",
+         "cam.keys changed on disk: read again, then 2:0 0.75 step", 0.75f},
+        {"saved elsewhere with errors: refused, the reasons and their lines said",
+         [&] { std::ofstream("cam.keys") << broken; }, broken,
+         "zebplayer: cam.keys: not saved, the file on disk has errors; mend them first:\n"
+         "cam.keys:3: 'x' is no number\ncam.keys:4: unknown interpolation 'bounce'",
+         "the file on disk has errors: cam.keys:3: 'x' is no number (and 1 more)", 1.0f},
+        {"read-only", [] { chmod("cam.keys", 0444); }, CamKeys,
+         "zebplayer: cam.keys: not saved, the keys stay as they were: it is read-only\n", "it is read-only", 1.0f},
+        {"a link out of the demo folder",
+         [&] {
+             std::ofstream(elsewhere / "cam.keys") << CamKeys;
+             std::remove("cam.keys");
+             symlink((elsewhere / "cam.keys").c_str(), "cam.keys");
+         },
+         CamKeys, "outside the demo folder", "outside the demo folder", 1.0f},
+        {"gone", [] { std::remove("cam.keys"); }, "", "not saved, the keys stay as they were: it is gone", "it is gone",
+         1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove("cam.keys");
+        std::ofstream("cam.keys") << CamKeys;
+        ZEB_DemoEngine loaded;
+        ASSERT_EQ(loaded.LoadScript("script.txt"), 0);
+        transport->SetEngine(&loaded);
+        editor->SetEngine(&loaded);
+        shown = &loaded;
+        if (!editor->Open()) Press({"K"});
+        SeekToRow(2 * 64);
+        c.before();
+        const std::string said = Press({"0", ".", "7", "5", "Enter"});
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        EXPECT_NE(editor->Status().find(c.status), std::string::npos) << editor->Status();
+        EXPECT_EQ(ReadText("cam.keys"), c.file);
+        EXPECT_EQ(ValueOf("cam"), c.value);
+        EXPECT_EQ(ValueOf("camToo"), c.value);
+        chmod("cam.keys", 0644);
+        transport->SetEngine(&engine);
+        editor->SetEngine(&engine);
+        shown = &engine;
+    }
+    EXPECT_EQ(ReadText(elsewhere / "cam.keys"), CamKeys);
+}
+
+// A keys file that is a link inside the demo folder is written through: its
+// target gets the key, in one step beside it, and the link stays a link.
+TEST_F(KeyEditorTest, ALinkIsWrittenThroughToItsTarget)
+{
+    ASSERT_EQ(mkdir("store", 0755), 0);
+    std::ofstream("store/cam.keys") << CamKeys;
+    ASSERT_EQ(std::remove("cam.keys"), 0);
+    ASSERT_EQ(symlink("store/cam.keys", "cam.keys"), 0);
+    ZEB_DemoEngine linked;
+    ASSERT_EQ(linked.LoadScript("script.txt"), 0);
+    transport->SetEngine(&linked);
+    editor->SetEngine(&linked);
+    shown = &linked;
+    Press({"K"});
+    SeekToRow(2 * 64);
+    EXPECT_EQ(Press({"5", "Enter"}), "zebplayer: cam.keys: 2:0 5 step\n");
+    struct stat status;
+    ASSERT_EQ(lstat("cam.keys", &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode));
+    EXPECT_EQ(ReadText("store/cam.keys"), "# the camera's height\n0:0 1\n2:0 5\n\n# the drop\n3:0 4 linear\n");
+    EXPECT_EQ(ValueOf("cam"), 5.0f);
+}
+
+// The bottom line wraps over rows of its own: a long reason is read whole.
+TEST_F(KeyEditorTest, ALongStatusWrapsOverRows)
+{
+    Press({"K"});
+    const auto lowestRow = [&] {
+        std::vector<uint32_t> pixels(512 * 256, 0x808080);
+        editor->Draw(pixels.data(), 512, 256, transport->Now());
+        int lowest = 0;
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 512; ++x)
+                if (pixels[y * 512 + x] != 0x808080) lowest = y;
+        return lowest;
+    };
+    Press({"Del"});
+    const int shortStatus = lowestRow();
+    std::ofstream("cam.keys") << "0:0 x\n";
+    Press({"1", "Enter"});
+    ASSERT_GT(editor->Status().size(), 60u) << editor->Status();
+    EXPECT_GE(lowestRow() - shortStatus, OverlayRowHeight) << editor->Status();
+}
+
 // The editor's writes are the player's own: they start no check of the demo, and
 // a check running meanwhile still loads; the same file saved by another program is
 // checked as any change is.
@@ -333,7 +494,7 @@ TEST_F(KeyEditorTest, ItsWritesStartNoReloadButOtherWritesDo)
     Press({"K"});
     SeekToRow(64);
     Press({"2", "Enter"});
-    for (const std::string& file : editor->TakeWritten()) reload.Accept(file);
+    for (const ZEB_KeyEditor::Written& file : editor->TakeWritten()) reload.Accept(file.file, file.keys->Text());
     EXPECT_EQ(next(), ZEB_LiveReload::Step::Nothing);
 
     std::ofstream("cam.keys") << "# edited elsewhere\n0:0 3\n";
@@ -341,10 +502,37 @@ TEST_F(KeyEditorTest, ItsWritesStartNoReloadButOtherWritesDo)
     EXPECT_EQ(reload.Poll(), ZEB_LiveReload::Step::Nothing);
     ASSERT_TRUE(reload.Checking()) << "the outside change is being checked";
     Press({"5", "Enter"});
-    for (const std::string& file : editor->TakeWritten()) reload.Accept(file);
+    for (const ZEB_KeyEditor::Written& file : editor->TakeWritten()) reload.Accept(file.file, file.keys->Text());
     EXPECT_EQ(next(), ZEB_LiveReload::Step::Clean) << reload.Report();
     EXPECT_TRUE(reload.StillAsChecked()) << "the editor's write does not hold the checked change back";
+    EXPECT_EQ(ReadText("cam.keys"), "# edited elsewhere\n0:0 3\n1:0 5\n") << "the change made to what is there";
 
+    // Saved elsewhere between the editor's write and its acceptance: checked, not
+    // taken for the editor's.
+    Press({"6", "Enter"});
+    std::ofstream("cam.keys") << "# edited elsewhere again\n0:0 4\n";
+    for (const ZEB_KeyEditor::Written& file : editor->TakeWritten()) reload.Accept(file.file, file.keys->Text());
+    EXPECT_EQ(next(), ZEB_LiveReload::Step::Clean) << reload.Report();
+}
+
+// A reload that read a keys file before a key was set there takes over with the
+// key: the editor reads the files it wrote again for the new engine.
+TEST_F(KeyEditorTest, AReloadLoadedBeforeAKeyWasSetKeepsTheKey)
+{
+    ZEB_DemoEngine reloaded;
+    ASSERT_EQ(reloaded.LoadScript("script.txt"), 0);
+    Press({"K"});
+    SeekToRow(2 * 64);
+    Press({"0", ".", "5", "Enter"});
+    reloaded.SetTimeTicks(transport->Now());
+    transport->SetEngine(&reloaded);
+    editor->SetEngine(&reloaded);
+    shown = &reloaded;
+    EXPECT_EQ(ValueOf("cam"), 0.5f);
+    EXPECT_EQ(ValueOf("camToo"), 0.5f);
+    // The next key keeps it in the file.
+    Press({"Down", "2", "Enter"});
+    EXPECT_EQ(ReadText("cam.keys"), "# the camera's height\n0:0 1\n2:0 0.5\n2:1 2\n\n# the drop\n3:0 4 linear\n");
 }
 
 // A keys file is watched like every file the script names, a quoted name with
@@ -461,10 +649,11 @@ TEST_F(PlayerTest, TheAuthorModesEditorSetsAKeySeenOnTheNextFrame)
         } else if (step == Step::Typed && std::equal(darkened.begin(), darkened.end(), ScreenSurface->pixels)) {
             sawDarkened = true;
             laneAfter = FramePicture.pixels[lanePixel];
-            platform->events.push_back(KeyPress(DisplayKey::Escape));
+            platform->events.push_back(OfKind(DisplayEventKind::CloseWindow));
             step = Step::Done;
         }
-        if (std::chrono::steady_clock::now() > deadline) platform->events.push_back(KeyPress(DisplayKey::Escape));
+        if (std::chrono::steady_clock::now() > deadline)
+            platform->events.push_back(OfKind(DisplayEventKind::CloseWindow));
     };
     ZEB_PlayerOptions options;
     options.edit = true;
@@ -480,6 +669,45 @@ TEST_F(PlayerTest, TheAuthorModesEditorSetsAKeySeenOnTheNextFrame)
     EXPECT_EQ(ReadText("level.keys"), "# how dark\n0:0 0\n2:0 0.75\n");
     EXPECT_NE(errors.find("zebplayer: level.keys: 2:0 0.75 step\n"), std::string::npos) << errors;
     EXPECT_NE(laneBefore, laneAfter) << "the fader's lane has no bars for the new key";
+}
+
+// A hang-up ends the author mode as a quit does: once the save under way is done,
+// the key in the file and no part file left beside it.
+TEST_F(PlayerTest, AHangUpEndsTheAuthorModeAfterTheSaveUnderWay)
+{
+    std::ofstream("script.txt") << "[ZEB_FX_Generator]\nZEB_BoxClearSurface clear\n[/ZEB_FX_Generator]\n"
+                                   "[ZEB_Fonction]\nZEB_FnctSin on 0 0 0 1\nZEB_FnctKeys level \"level.keys\"\n"
+                                   "[/ZEB_Fonction]\n[ZEB_Surface]\n[/ZEB_Surface]\n"
+                                   "[CABLAGE]\nclear OUT on on level\n[/CABLAGE]\n";
+    std::ofstream("level.keys") << "# how dark\n";
+    bool sent = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    platform->onShow = [&] {
+        if (!sent) {
+            for (DisplayKey key : {DisplayKey::P, DisplayKey::K, DisplayKey::Digit5, DisplayKey::Enter})
+                platform->events.push_back(KeyPress(key));
+            raise(SIGHUP);
+            sent = true;
+        }
+        if (std::chrono::steady_clock::now() > deadline)
+            platform->events.push_back(OfKind(DisplayEventKind::CloseWindow));
+    };
+    ZEB_PlayerOptions options;
+    options.edit = true;
+    options.noIntro = true;
+    options.window = true;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PlayerMain(options), 0);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(sent);
+    EXPECT_NE(errors.find("zebplayer: level.keys: 0:"), std::string::npos) << errors;
+    const std::string keys = ReadText("level.keys");
+    EXPECT_EQ(keys.rfind("# how dark\n0:", 0), 0u) << keys;
+    EXPECT_NE(keys.find(" 5\n"), std::string::npos) << keys;
+    DIR* listing = opendir(".");
+    while (const dirent* entry = readdir(listing))
+        EXPECT_NE(std::string(entry->d_name).rfind(".level.keys.", 0), 0u) << entry->d_name;
+    closedir(listing);
 }
 
 } // namespace

@@ -11,8 +11,10 @@
 #include "startup/ZEB_Demo.h"
 #include "startup/ZEB_DemoCheck.h"
 #include "support/JpegFixture.h"
+#include "support/RecordingSoundtrack.h"
 #include "surface/ZEB_Surface.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
@@ -233,6 +235,47 @@ TEST_F(DemoStartup, OpeningResetsTheProgramStateAndClosingReleasesIt)
         << FormatProblem(problem);
 }
 
+// One move of the demo's time reaches every clock: the functions' time, the run's
+// end, the beat clock and (when asked) the sound, from the tick of the move on.
+TEST_F(DemoStartup, SetDemoTimeMovesEveryClockAndTheSoundTogether)
+{
+    RecordingSoundtrack sound;
+    InstallServices({.clock = &clock, .soundtrack = &sound});
+    Write("script.txt", CleanScript);
+    Write("Engine.ini", "[OPTIONS]\nDuration = 2\n[ZEB_SCRIPT]\nFileName = script.txt\n");
+    ZEB_CheckProblem problem;
+    ASSERT_EQ(OpenDemo(ZEB_DemoOpening(), &problem), 0) << FormatProblem(problem);
+    StartDemo();
+    MusicTempo = 120.0; // a row every 3.125 ticks
+    clock.Set(5000);
+    ASSERT_TRUE(DemoEnded());
+
+    struct Case {
+        int32_t ticks;
+        bool play;  // the sound is heard from there
+        bool ended; // a frame there is past the 2 s (100 ticks) of the demo
+    };
+    const Case cases[] = {{60, true, false}, {100, false, false}, {101, true, true}, {0, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ticks);
+        clock.Advance(37);
+        sound.calls.clear();
+        SetDemoTime(*DemoEngine, c.ticks, c.play ? &sound : nullptr);
+        for (const int32_t later : {0, 1}) {
+            const int32_t now = c.ticks + later;
+            EXPECT_EQ(DemoEngine->TimeTicks(), now);
+            EXPECT_EQ(TicksSince(MusicStartTick), static_cast<uint32_t>(now));
+            UpdateBeatClock();
+            const BeatPosition beat = BeatPositionAt(static_cast<uint32_t>(now));
+            EXPECT_EQ(BeatPattern * 64 + BeatRow, beat.pattern * 64 + beat.row);
+            EXPECT_EQ(DemoEnded(), c.ended || now == 101);
+            clock.Advance(1);
+        }
+        EXPECT_EQ(sound.calls, c.play ? std::vector<std::string>{"PlayFrom " + std::to_string(c.ticks)}
+                                      : std::vector<std::string>{});
+    }
+}
+
 TEST(SoundtrackSettings, TempoAndTypeThatCannotWorkAreNamed)
 {
     struct Case {
@@ -295,6 +338,13 @@ TEST_F(DemoStartup, TheCheckTellsErrorsFromWarningsAtTheirPlaces)
     };
     const std::string ini =
         "[OPTIONS]\nStartImage = start.jpg\n[ZEB_SCRIPT]\nFileName = demo.txt\n[ZEB_ZIK]\nType = 0\n";
+    ScratchFolder outside;
+    Write(outside / "height.keys", "0:0 1\n");
+    ASSERT_EQ(symlink((outside / "height.keys").c_str(), "height.keys"), 0);
+    char* resolved = realpath((outside / "height.keys").c_str(), nullptr);
+    ASSERT_NE(resolved, nullptr);
+    const std::string outsideFile = resolved;
+    std::free(resolved);
     const Case cases[] = {
         {"clean", ini, CleanScript, {}},
         {"a wiring error and an idle box",
@@ -321,6 +371,13 @@ TEST_F(DemoStartup, TheCheckTellsErrorsFromWarningsAtTheirPlaces)
          "[ZEB_FX_Generator]\nZEB_BoxNoSuch nope\n[/ZEB_FX_Generator]\n",
          {"demo.txt:2: error: box 'nope' (ZEB_BoxNoSuch): 'ZEB_BoxNoSuch' is no box type",
           "error: [ZEB_FX_Generator] : Type de FXBOX inconnu!! : ZEB_BoxNoSuch"}},
+        {"a keys file linked out of the demo folder",
+         ini,
+         "[ZEB_FX_Generator]\nZEB_BoxClearSurface clear\n[/ZEB_FX_Generator]\n[ZEB_Fonction]\n"
+         "ZEB_FnctKeys height \"height.keys\"\n[/ZEB_Fonction]\n",
+         {"demo.txt:5: error: function 'height' (ZEB_FnctKeys): the keys file height.keys leads to " + outsideFile +
+              ", outside the demo folder",
+          "error: [ZEB_Fonction] : keys file not valid"}},
         {"a broken section",
          ini,
          "[ZEB_FX_Generator]\nZEB_BoxClearSurface clear\n",
