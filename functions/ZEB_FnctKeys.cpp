@@ -14,10 +14,6 @@
 #include <vector>
 
 namespace {
-// Seconds x beats a minute / 7.5 = rows: 60 seconds a minute over 8 rows a beat,
-// one division as written.
-constexpr double SecondsPerMinuteOverRowsPerBeat = 60.0 / 8.0;
-
 // The file name leads to, every symbolic link followed, as an absolute path: ""
 // with *resolved set when it lies in the demo folder; "" with *resolved empty when
 // it leads nowhere yet; else why it may not be used.
@@ -83,7 +79,8 @@ int ZEB_FnctKeys::ReadParameters(const char* text)
     const std::string nameProblem = ReadFileName(text, &fileName);
     if (!nameProblem.empty()) {
         ReportReason("%s", nameProblem.c_str());
-        FatalError("[ZEB_Fonction] : keys file not valid");
+        LoadError("[ZEB_Fonction] : keys file not valid");
+        return 0;
     }
     std::vector<ZEB_KeysProblem> problems;
     if (std::shared_ptr<const ZEB_KeyTrack> loaded = ZEB_KeyTrack::LoadShared(fileName, &problems)) {
@@ -97,12 +94,13 @@ int ZEB_FnctKeys::ReadParameters(const char* text)
         ReportReason("%s", problem.reason.c_str());
     }
     ReportReason("the keys file %s does not load, for the reasons above", fileName.c_str());
-    FatalError("[ZEB_Fonction] : keys file not valid: %s", fileName.c_str());
+    LoadError("[ZEB_Fonction] : keys file not valid: %s", fileName.c_str());
+    return 0;
 }
 
 double ZEB_FnctKeys::RowPosition(float time)
 {
-    return static_cast<double>(time) * MusicTempo / SecondsPerMinuteOverRowsPerBeat;
+    return RowPositionAtSeconds(time, MusicTempo);
 }
 
 float ZEB_FnctKeys::ValueAt(float time) const

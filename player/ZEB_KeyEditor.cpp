@@ -2,7 +2,6 @@
 #include "player/ZEB_KeyEditor.h"
 
 #include "base/ZEB_BeatClock.h"
-#include "base/ZEB_Clock.h"
 #include "engine/ZEB_DemoEngine.h"
 #include "functions/ZEB_FnctKeys.h"
 #include "player/ZEB_Overlay.h"
@@ -14,7 +13,6 @@
 #include <cstdio>
 
 namespace {
-constexpr int RowsPerPattern = ZEB_KeyTrack::RowsPerPattern;
 constexpr int64_t LastRow = ZEB_KeyTrack::LastRow;
 // Characters a column gives a key: the value, a space, the interpolation (six
 // letters at most), a space before the next column.
@@ -24,12 +22,6 @@ constexpr int ColumnCharacters = ValueCharacters + 8;
 constexpr int RowLabelCharacters = 9;
 // Of the picture's width, the most the view covers.
 constexpr int MostColumnsWidthPercent = 70;
-
-// The engine time a tick shows to the functions: the stopwatch's seconds as float.
-float FunctionTime(int32_t ticks)
-{
-    return static_cast<float>(static_cast<double>(static_cast<uint32_t>(ticks)) * SecondsPerTick);
-}
 
 // The character a key types into a number, or 0.
 char TypedCharacter(DisplayKey key)
@@ -65,25 +57,7 @@ void DarkenRow(uint32_t* pixels, int width, int height, int left, int top, int c
 
 int64_t ZEB_KeyEditor::CursorRowAt(int32_t ticks)
 {
-    return std::clamp<int64_t>(RowIndexAt(ticks), 0, LastRow);
-}
-
-int64_t ZEB_KeyEditor::KeyRowAt(int32_t ticks)
-{
-    const double position = ZEB_FnctKeys::RowPosition(FunctionTime(ticks));
-    if (!(position >= 0.0)) return 0;
-    return position >= static_cast<double>(LastRow) ? LastRow : static_cast<int64_t>(std::floor(position));
-}
-
-int32_t ZEB_KeyEditor::FirstTickOfKeyRow(int64_t row)
-{
-    const int32_t beat = FirstTickOfRow(row);
-    if (beat <= 0) return beat;
-    // The keys read the engine time in double, the beat clock in float: a tick or
-    // two apart at most, at any tempo a demo uses.
-    for (int32_t tick = beat; tick - beat < 1000 && tick < INT32_MAX; ++tick)
-        if (KeyRowAt(tick) >= row && RowIndexAt(tick) >= row) return tick;
-    return -1;
+    return std::clamp<int64_t>(RowIndexAt(static_cast<uint32_t>(ticks), MusicTempo), 0, LastRow);
 }
 
 void ZEB_KeyEditor::SetEngine(ZEB_DemoEngine* newEngine)
@@ -91,11 +65,15 @@ void ZEB_KeyEditor::SetEngine(ZEB_DemoEngine* newEngine)
     const std::string chosen = column < Columns() ? columns[column].name : "";
     engine = newEngine;
     columns.clear();
+    columnFunctions.clear();
+    matter = nullptr; // the earlier engine's
     column = 0;
     if (engine == nullptr) return;
     for (int i = 0; i < engine->FunctionCount(); ++i)
-        if (ZEB_FnctKeys* keys = dynamic_cast<ZEB_FnctKeys*>(engine->Function(i)))
+        if (ZEB_FnctKeys* keys = dynamic_cast<ZEB_FnctKeys*>(engine->Function(i))) {
             columns.push_back({engine->FunctionName(i), keys});
+            columnFunctions.push_back(i);
+        }
     // The first of the name, as the wiring finds it.
     for (int i = 0; i < Columns(); ++i) {
         if (columns[i].name != chosen) continue;
@@ -167,6 +145,7 @@ void ZEB_KeyEditor::Commit(const Change& change, ZEB_Transport& transport)
         std::fprintf(stderr, "zebplayer: %s: changed on disk since the editor read it: read again\n", file.c_str());
         Share(file, std::make_shared<const ZEB_KeyTrack>(*edited));
     }
+    const std::string before = edited->Text();
     std::vector<std::string> reports;
     if (const std::string why = change(*edited, &reports); !why.empty()) {
         status = changedOnDisk ? readAgain + "; " + why : why;
@@ -182,11 +161,74 @@ void ZEB_KeyEditor::Commit(const Change& change, ZEB_Transport& transport)
     written.erase(std::remove_if(written.begin(), written.end(), same), written.end());
     written.push_back({file, edited});
     if (std::find(everWritten.begin(), everWritten.end(), file) == everWritten.end()) everWritten.push_back(file);
+    switch (recording) {
+    case Recording::Edit:
+        // A file saved elsewhere starts a new history.
+        if (changedOnDisk) ForgetSteps(file);
+        undoSteps.push_back({file, before, edited->Text(), reports});
+        redoSteps.clear();
+        break;
+    case Recording::Undo:
+        redoSteps.push_back(replayed);
+        break;
+    case Recording::Redo:
+        undoSteps.push_back(replayed);
+        break;
+    }
+    if (undoSteps.size() > MaxUndoSteps) undoSteps.erase(undoSteps.begin());
     for (const std::string& report : reports) std::fprintf(stderr, "zebplayer: %s: %s\n", file.c_str(), report.c_str());
     const std::string done = reports.size() == 1 ? reports[0] : std::to_string(reports.size()) + " keys changed";
     status = changedOnDisk ? readAgain + ", then " + done : done;
     // A paused transport shows the change at once.
     transport.Redraw();
+}
+
+void ZEB_KeyEditor::ForgetSteps(const std::string& file)
+{
+    const auto of = [&](const Step& step) { return step.file == file; };
+    undoSteps.erase(std::remove_if(undoSteps.begin(), undoSteps.end(), of), undoSteps.end());
+    redoSteps.erase(std::remove_if(redoSteps.begin(), redoSteps.end(), of), redoSteps.end());
+}
+
+void ZEB_KeyEditor::Undo(bool redo, ZEB_Transport& transport)
+{
+    std::vector<Step>& steps = redo ? redoSteps : undoSteps;
+    if (steps.empty()) {
+        status = redo ? "nothing to redo" : "nothing to undo";
+        return;
+    }
+    replayed = std::move(steps.back());
+    steps.pop_back();
+    const auto reading = std::find_if(columns.begin(), columns.end(),
+                                      [&](const KeysColumn& c) { return c.function->fileName == replayed.file; });
+    if (reading == columns.end()) {
+        status = replayed.file + " is no longer read by the script: nothing to " + (redo ? "redo" : "undo");
+        return;
+    }
+    // Written as the change of the column reading the file, the current one kept.
+    const int chosen = column;
+    column = static_cast<int>(reading - columns.begin());
+    recording = redo ? Recording::Redo : Recording::Undo;
+    const std::string& from = redo ? replayed.before : replayed.after;
+    const std::string& to = redo ? replayed.after : replayed.before;
+    const std::string file = replayed.file;
+    Commit(
+        [&](ZEB_KeyTrack& track, std::vector<std::string>* reports) -> std::string {
+            if (track.Text() != from) {
+                ForgetSteps(file);
+                return file + " changed on disk since: its history starts anew";
+            }
+            std::vector<ZEB_KeysProblem> problems;
+            ZEB_KeyTrack restored;
+            if (!restored.Read(to, &problems)) return "the keys of that step no longer read";
+            track = std::move(restored);
+            for (const std::string& report : replayed.reports)
+                reports->push_back((redo ? "redo: " : "undo: ") + report);
+            return "";
+        },
+        transport);
+    recording = Recording::Edit;
+    column = chosen;
 }
 
 void ZEB_KeyEditor::Enter(int row, ZEB_Transport& transport)
@@ -217,7 +259,7 @@ void ZEB_KeyEditor::Paste(int row, ZEB_Transport& transport)
         status = "nothing copied yet: Control C copies a pattern";
         return;
     }
-    const int first = row - row % RowsPerPattern;
+    const int first = row - RowInPattern(row);
     Commit(
         [first, this](ZEB_KeyTrack& track, std::vector<std::string>* reports) {
             const std::vector<ZEB_Key> before = track.Keys();
@@ -241,7 +283,7 @@ void ZEB_KeyEditor::Paste(int row, ZEB_Transport& transport)
 void ZEB_KeyEditor::MoveTo(int64_t row, ZEB_Transport& transport)
 {
     row = std::clamp<int64_t>(row, 0, LastRow);
-    const int32_t tick = FirstTickOfKeyRow(row);
+    const int32_t tick = FirstTickOfRow(row, MusicTempo);
     if (tick >= 0) transport.MoveTo(tick); // a move by key, logged as the others
 }
 
@@ -255,14 +297,20 @@ bool ZEB_KeyEditor::HandleKey(DisplayKey key, bool control, ZEB_Transport& trans
     if (!open) return false;
     const int64_t now = CursorRowAt(transport.Now());
     const int row = static_cast<int>(now);
+    const bool undoes = control && (key == DisplayKey::Z || key == DisplayKey::Y);
     const bool edits = TypedCharacter(key) != 0 || key == DisplayKey::Enter || key == DisplayKey::Delete ||
-                       key == DisplayKey::J || (key == DisplayKey::V && control);
+                       key == DisplayKey::J || (key == DisplayKey::V && control) || undoes;
     if (edits && !keysSource.empty()) {
         status = "the keys come from " + keysSource + ": edit them there";
         return true;
     }
     if (const char c = TypedCharacter(key); c != 0) {
         if (static_cast<int>(typed.size()) < MaxTyped) typed += c;
+        return true;
+    }
+    if (undoes) {
+        typed.clear();
+        Undo(key == DisplayKey::Y, transport);
         return true;
     }
     switch (key) {
@@ -309,7 +357,7 @@ bool ZEB_KeyEditor::HandleKey(DisplayKey key, bool control, ZEB_Transport& trans
             },
             transport);
     } else if (key == DisplayKey::C && control) {
-        const int first = row - row % RowsPerPattern;
+        const int first = row - RowInPattern(row);
         clipboard.clear();
         for (ZEB_Key k : track.Keys()) {
             if (k.row < first || k.row >= first + RowsPerPattern) continue;
@@ -317,7 +365,8 @@ bool ZEB_KeyEditor::HandleKey(DisplayKey key, bool control, ZEB_Transport& trans
             clipboard.push_back(k);
         }
         copied = true;
-        status = "copied " + std::to_string(clipboard.size()) + " keys of pattern " + std::to_string(first / RowsPerPattern);
+        status = "copied " + std::to_string(clipboard.size()) + " keys of pattern " +
+                 std::to_string(PatternOfRow(first));
     } else if (key == DisplayKey::V && control) {
         Paste(row, transport);
     } else {
@@ -326,11 +375,19 @@ bool ZEB_KeyEditor::HandleKey(DisplayKey key, bool control, ZEB_Transport& trans
     return true;
 }
 
+bool ZEB_KeyEditor::RowMatters(int at, int64_t r) const
+{
+    if (matter == nullptr || static_cast<size_t>(at) >= columnFunctions.size()) return true;
+    const size_t function = static_cast<size_t>(columnFunctions[static_cast<size_t>(at)]);
+    if (function >= matter->size()) return true;
+    return SpansMeet((*matter)[function], FirstTickOfRow(r, MusicTempo), FirstTickOfRow(r + 1, MusicTempo));
+}
+
 void ZEB_KeyEditor::DrawRowLevel(uint32_t* pixels, int width, int height, int left, int top, int64_t r) const
 {
     if (soundPeaks == nullptr) return;
     // The loudest tick the row's frames show.
-    const int32_t from = FirstTickOfKeyRow(r), to = FirstTickOfKeyRow(r + 1);
+    const int32_t from = FirstTickOfRow(r, MusicTempo), to = FirstTickOfRow(r + 1, MusicTempo);
     float peak = 0.0f;
     for (int32_t tick = std::max(from, 0); tick < to && static_cast<size_t>(tick) < soundPeaks->size(); ++tick)
         peak = std::max(peak, (*soundPeaks)[static_cast<size_t>(tick)]);
@@ -377,8 +434,8 @@ void ZEB_KeyEditor::Draw(uint32_t* pixels, int width, int height, int32_t ticks)
         DrawRowLevel(pixels, width, height, left, top, r);
         char label[32];
         std::snprintf(label, sizeof label, "%s%03lld:%02lld", current ? ">" : " ",
-                      static_cast<long long>(r / RowsPerPattern), static_cast<long long>(r % RowsPerPattern));
-        text(0, label, current ? CurrentInk : (r % 8 == 0 ? OverlayInk : EmptyInk));
+                      static_cast<long long>(PatternOfRow(r)), static_cast<long long>(RowInPattern(r)));
+        text(0, label, current ? CurrentInk : (r % RowsPerBeat == 0 ? OverlayInk : EmptyInk));
         for (int c = 0; c < shown && firstShown + c < Columns(); ++c) {
             const int at = firstShown + c;
             const int x = RowLabelCharacters + c * ColumnCharacters;
@@ -389,8 +446,10 @@ void ZEB_KeyEditor::Draw(uint32_t* pixels, int width, int height, int32_t ticks)
             }
             const ZEB_KeyTrack& track = columns[at].function->Track();
             const int index = track.Find(static_cast<int>(r));
+            // A row where no line reading the column's function draws: a key there changes nothing.
+            const bool dimmed = !current && !RowMatters(at, r);
             if (index < 0) {
-                text(x, "--", current ? CurrentInk : EmptyInk);
+                text(x, "--", current ? CurrentInk : dimmed ? DimmedInk : EmptyInk);
                 continue;
             }
             const ZEB_Key& key = track.Keys()[index];
@@ -401,7 +460,10 @@ void ZEB_KeyEditor::Draw(uint32_t* pixels, int width, int height, int32_t ticks)
                 value = shorter;
             }
             value.resize(ValueCharacters, ' ');
-            text(x, value + " " + InterpolationName(key.interpolation), current ? CurrentInk : OverlayInk);
+            text(x, value + " " + InterpolationName(key.interpolation),
+                 current  ? CurrentInk
+                 : dimmed ? DimmedInk
+                          : OverlayInk);
         }
     }
     // The bottom line wraps, so that a reason is read whole.

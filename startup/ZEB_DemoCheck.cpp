@@ -2,6 +2,7 @@
 // loading error from ending the caller.
 #include "startup/ZEB_DemoCheck.h"
 
+#include "base/ZEB_BeatClock.h"
 #include "base/ZEB_FatalError.h"
 #include "base/ZEB_Files.h"
 #include "base/ZEB_NearestName.h"
@@ -13,9 +14,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -200,8 +203,17 @@ void CheckDemoHere(std::FILE* report)
     WriteCheckReport(CheckDemoSettings(settings, Services().soundtrack), report);
     const std::string& script = settings.script.value;
     const ZEB_LoadingSound sound(Services().soundtrack, &settings.soundtrack);
-    if (!script.empty() && WhyNotReadable(script.c_str()).empty())
-        WriteCheckReport(ScriptProblems(script.c_str()), report);
+    if (script.empty() || !WhyNotReadable(script.c_str()).empty()) return;
+    // Where keys matter follows the demo's length and tempo, as a run's would; a
+    // length that cannot be had is reported above, and the keys are not placed.
+    double seconds = -1.0;
+    ZEB_CheckProblem lengthProblem;
+    if (DemoLengthSeconds(settings, Services().soundtrack, &seconds, &lengthProblem) != 0) seconds = -1.0;
+    const double tempo = MusicTempo;
+    MusicTempo = settings.soundtrack.tempo;
+    const std::vector<ZEB_CheckProblem> problems = ScriptProblems(script.c_str(), seconds);
+    MusicTempo = tempo;
+    WriteCheckReport(problems, report);
 }
 
 void WriteCheckReport(const std::vector<ZEB_CheckProblem>& problems, std::FILE* report)
@@ -247,6 +259,7 @@ int StartCheckChild(const std::string& folder, void (*childStart)(), int* readEn
     // The child starts with copies of these buffers; flushed, they are not written twice.
     std::fflush(stdout);
     std::fflush(stderr);
+    const pid_t parent = getpid();
     const pid_t child = fork();
     if (child < 0) {
         const int error = errno;
@@ -256,6 +269,19 @@ int StartCheckChild(const std::string& folder, void (*childStart)(), int* readEn
         return -1;
     }
     if (child == 0) {
+        // It never outlives its parent: Ctrl-C and the end signals reach it, with
+        // their plain effect (the parent's handlers would act on the parent's
+        // outputs), even where the parent's thread blocked them; and it ends with
+        // its parent.
+        sigset_t ends;
+        sigemptyset(&ends);
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+            std::signal(signal, SIG_DFL);
+            sigaddset(&ends, signal);
+        }
+        sigprocmask(SIG_UNBLOCK, &ends, nullptr);
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) _exit(1);
         if (childStart != nullptr) childStart();
         // Its loading errors end it without the caller's exit handlers (or a
         // sanitizer's leak report of the caller's objects).

@@ -1,6 +1,6 @@
-// The author mode's time control over the virtual clock: the row arithmetic behind
-// the pattern and row keys, every key's move, pausing, the loop, the end of the
-// demo, and the soundtrack and the beat clock following each move.
+// The author mode's time control over the virtual clock: every key's move,
+// pausing, the loop, the end of the demo, and the soundtrack and the beat clock
+// following each move.
 #include "player/ZEB_Transport.h"
 
 #include "base/ZEB_BeatClock.h"
@@ -19,29 +19,6 @@
 #include <vector>
 
 namespace {
-
-TEST(TransportRows, FirstTickOfRowIsWhereTheBeatClockShowsIt)
-{
-    for (const double tempo : {120.0, 140.0, 133.0, 375.0, 33.3}) {
-        MusicTempo = tempo;
-        EXPECT_EQ(FirstTickOfRow(0), 0) << tempo;
-        EXPECT_EQ(FirstTickOfRow(-5), 0) << tempo;
-        for (int64_t row = 1; row < 2000; row += 7) {
-            const int32_t tick = FirstTickOfRow(row);
-            ASSERT_GT(tick, 0) << tempo << " row " << row;
-            EXPECT_GE(RowIndexAt(tick), row) << tempo << " row " << row;
-            EXPECT_LT(RowIndexAt(tick - 1), row) << tempo << " row " << row;
-        }
-    }
-    // At 120 beats a minute a row is 3.125 ticks and a pattern 200.
-    MusicTempo = 120.0;
-    EXPECT_EQ(FirstTickOfRow(64), 200);
-    EXPECT_EQ(FirstTickOfRow(33), 104);
-    EXPECT_EQ(RowIndexAt(200), 64);
-    MusicTempo = 0.0;
-    EXPECT_EQ(FirstTickOfRow(3), -1);
-    MusicTempo = 140.0;
-}
 
 // An engine without a script at demo tick 100, the clock at 5000, 120 beats a
 // minute, a demo of 1000 ticks.
@@ -168,6 +145,49 @@ TEST_F(TransportTest, LoopWrapsPictureAndSoundAndNeedsInBeforeOut)
     clock.Advance(5);
     transport->BeforeFrame();
     ExpectAt(104, "the loop is off");
+}
+
+TEST_F(TransportTest, BookmarksAreSetAndClearedAtTheRowAndJumpedTo)
+{
+    // 120 BPM: a row is 3.125 ticks, a pattern 200. Now at tick 100, row 32.
+    transport->Pause();
+    std::FILE* log = std::tmpfile();
+    transport->SetLog(log);
+    transport->HandleKey(DisplayKey::B);
+    transport->Seek(301); // row 96
+    transport->HandleKey(DisplayKey::B);
+    transport->Seek(700); // row 224
+    transport->HandleKey(DisplayKey::B);
+    EXPECT_EQ(transport->Bookmarks(), (std::vector<int64_t>{32, 96, 224}));
+    transport->Seek(302); // still row 96: cleared
+    transport->HandleKey(DisplayKey::B);
+    EXPECT_EQ(transport->Bookmarks(), (std::vector<int64_t>{32, 224}));
+    std::fflush(log);
+    std::rewind(log);
+    char line[128];
+    std::string logged;
+    while (std::fgets(line, sizeof line, log) != nullptr) logged += line;
+    std::fclose(log);
+    transport->SetLog(nullptr);
+    EXPECT_NE(logged.find("zebplayer: bookmark set at pattern 0 row 32\n"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("zebplayer: bookmark cleared at pattern 1 row 32\n"), std::string::npos) << logged;
+    // Comma and period: the one before and after, at the row's first tick.
+    transport->HandleKey(DisplayKey::Period);
+    ExpectAt(700, "on to 3:32");
+    transport->HandleKey(DisplayKey::Period);
+    ExpectAt(700, "none after the last");
+    transport->HandleKey(DisplayKey::Comma);
+    ExpectAt(100, "back to 0:32");
+    transport->HandleKey(DisplayKey::Comma);
+    ExpectAt(100, "none before the first");
+    // As a state file gives them: in order, each once; the loop only with in before out.
+    transport->SetBookmarks({300, 5, 300});
+    EXPECT_EQ(transport->Bookmarks(), (std::vector<int64_t>{5, 300}));
+    transport->SetLoop(400, 200, true);
+    EXPECT_FALSE(transport->Looping());
+    transport->SetLoop(200, 400, true);
+    EXPECT_TRUE(transport->Looping());
+    EXPECT_EQ(transport->LoopIn(), 200);
 }
 
 TEST_F(TransportTest, TheEndOfTheDemoPausesOnItsLastFrame)
