@@ -384,11 +384,17 @@ private:
         if (!reportGap) return;
         reportGap = false;
         measuringGap = false;
-        std::fprintf(
-            stderr,
-            "zebplayer: reloaded %s in %.0f ms while it played (checked in %.0f ms); frames at most %.0f ms apart\n",
-            reloadedFiles.c_str(), reload.CheckMilliseconds() + load.LoadMilliseconds(), reload.CheckMilliseconds(),
-            static_cast<double>(longestGapNs) * 1e-6);
+        const char* files = reloadedFiles.c_str();
+        const double loadMs = reload.CheckMilliseconds() + load.LoadMilliseconds();
+        // While paused no frame is due: the wait between two frames is the pause.
+        if (transport.Paused())
+            std::fprintf(stderr, "zebplayer: reloaded %s in %.0f ms while paused (checked in %.0f ms)\n", files,
+                         loadMs, reload.CheckMilliseconds());
+        else
+            std::fprintf(stderr,
+                         "zebplayer: reloaded %s in %.0f ms while it played (checked in %.0f ms); "
+                         "frames at most %.0f ms apart\n",
+                         files, loadMs, reload.CheckMilliseconds(), static_cast<double>(longestGapNs) * 1e-6);
         if (!loadedWarnings.empty()) std::fprintf(stderr, "zebplayer: with warnings:\n%s", loadedWarnings.c_str());
     }
 
@@ -408,8 +414,12 @@ private:
     void Present()
     {
         const int64_t now = Display->platform->Nanoseconds();
-        if (measuringGap && lastPresentNs != 0) longestGapNs = std::max(longestGapNs, now - lastPresentNs);
+        // Only the waits between two frames shown while playing count.
+        const bool playing = !transport.Paused();
+        if (measuringGap && playing && lastPresentPlayed && lastPresentNs != 0)
+            longestGapNs = std::max(longestGapNs, now - lastPresentNs);
         lastPresentNs = now;
+        lastPresentPlayed = playing;
         PresentWithOverlay();
         ReportReloaded();
     }
@@ -607,6 +617,7 @@ private:
     bool measuringGap = false;
     bool reportGap = false;
     int64_t lastPresentNs = 0;
+    bool lastPresentPlayed = false;
     int64_t longestGapNs = 0;
     std::string loadedWarnings;   // said after the reload's line
     std::string reloadedFiles;    // the changed files the reload's line names

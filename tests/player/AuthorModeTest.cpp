@@ -403,6 +403,38 @@ TEST_F(AuthorModeTest, ReloadSwapsCleanChangesAtTheSameTimeAndKeepsTheOldScriptO
     EXPECT_NE(errors.find("reloaded script.txt in"), std::string::npos) << errors;
 }
 
+// A reload while paused: no frame was due meanwhile, so its line says so and gives
+// no wait between frames (that wait would be the pause).
+TEST_F(AuthorModeTest, TheReloadLineWhilePausedGivesNoGapBetweenFrames)
+{
+    const ZEB_DemoEngine* first = nullptr;
+    bool swapped = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    platform->onShow = [&] {
+        if (first == nullptr) {
+            first = DemoEngine;
+            platform->events.push_back(KeyPress(DisplayKey::P));
+            WriteScript(PictureScript);
+        } else if (DemoEngine != first && !swapped) {
+            swapped = true;
+            platform->events.push_back(OfKind(DisplayEventKind::CloseWindow));
+        }
+    };
+    // Paused, the loop only waits; the check runs in real time.
+    platform->onWait = [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (std::chrono::steady_clock::now() > deadline)
+            platform->events.push_back(OfKind(DisplayEventKind::CloseWindow));
+    };
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PlayerMain(EditOptions()), 0);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(swapped) << errors;
+    EXPECT_NE(errors.find("zebplayer: reloaded script.txt in "), std::string::npos) << errors;
+    EXPECT_NE(errors.find(" ms while paused (checked in "), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("apart"), std::string::npos) << errors;
+}
+
 // A picture spoiled after the change's check passed and before its load reads it:
 // the load fails on its own thread, the old script plays on with the error shown,
 // the spoiled picture is checked (broken), and once it is mended the change loads.
