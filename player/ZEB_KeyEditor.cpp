@@ -80,6 +80,12 @@ void ZEB_KeyEditor::SetEngine(ZEB_DemoEngine* newEngine)
         column = i;
         break;
     }
+    for (int i = 0; i < Columns() && !openOn.empty(); ++i) {
+        if (columns[i].name != openOn) continue;
+        column = i;
+        open = true;
+        openOn.clear();
+    }
     // A reload may have read a file before the editor's last change to it.
     for (const std::string& file : everWritten) {
         const auto reading = std::find_if(columns.begin(), columns.end(),

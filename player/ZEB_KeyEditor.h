@@ -50,6 +50,9 @@ public:
     void SetKeysSource(std::string source) { keysSource = std::move(source); }
 
     bool Open() const { return open; }
+    // Opens on the column of function name once an engine given later has it (the
+    // reload of a script that N has just given a keys function).
+    void OpenOnColumn(const std::string& name) { openOn = name; }
     int Columns() const { return static_cast<int>(columns.size()); }
     int Column() const { return column; }
     const std::string& Typed() const { return typed; }
@@ -136,6 +139,7 @@ private:
     const std::vector<std::vector<ZEB_OpenSpan>>* matter = nullptr;
     std::vector<KeysColumn> columns;
     std::vector<int> columnFunctions; // each column's function index
+    std::string openOn;               // OpenOnColumn's name, until an engine has it
     int column = 0;
     bool open = false;
     std::string typed;
