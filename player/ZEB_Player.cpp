@@ -104,7 +104,7 @@ class AuthorMode {
 public:
     AuthorMode(int32_t durationTicks, std::string startError, const ZEB_LineSwitches& switches,
                std::unique_ptr<ZEB_SyncSession> syncSession)
-        : transport(DemoEngine, Services().soundtrack, durationTicks), editor(DemoEngine), reload(ForgetPlayerObjects),
+        : transport(DemoEngine, Services().soundtrack, durationTicks), editor(DemoEngine), reload(CheckingSoundtrack()),
           shown(ScreenWidth * ScreenHeight), error(std::move(startError)), plainServices(Services()),
           sync(std::move(syncSession))
     {
@@ -568,7 +568,7 @@ private:
 // player runs.
 std::string LoadCheckedDemoScript(double framePeriodSeconds)
 {
-    ZEB_LiveReload check(ForgetPlayerObjects);
+    ZEB_LiveReload check(CheckingSoundtrack());
     if (check.CheckNow() == ZEB_LiveReload::Step::Clean) {
         LoadDemoScript(framePeriodSeconds);
         // Warnings stop nothing: said once, and the overlay keeps to errors.
@@ -589,11 +589,11 @@ void ReleaseAtExit()
     Display = nullptr;
 }
 
-void ForgetPlayerObjects()
+ZEB_Soundtrack* CheckingSoundtrack()
 {
-    Display = nullptr;
-    ForgetDemo();
-    CurrentMusicPlayer = nullptr;
+    // The check runs beside the soundtrack playing: the MP3 one has a twin for it.
+    ZEB_Soundtrack* playing = Services().soundtrack;
+    return playing == Mp3Soundtrack() ? Mp3CheckingSoundtrack() : playing;
 }
 
 int PlayerMain()

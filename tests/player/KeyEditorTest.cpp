@@ -470,7 +470,7 @@ TEST_F(KeyEditorTest, ItsWritesStartNoReloadButOtherWritesDo)
 {
     std::ofstream("Engine.ini") << "[OPTIONS]\n[ZEB_SCRIPT]\nFileName = script.txt\n";
     OpenDemoSettings();
-    ZEB_LiveReload reload(ForgetPlayerObjects);
+    ZEB_LiveReload reload(CheckingSoundtrack());
     reload.Watch();
     const auto next = [&] { return NextCheck(reload, clock); };
     Press({"K"});
@@ -527,7 +527,7 @@ TEST_F(KeyEditorTest, QuotedNamesWithSpacesAreWatched)
     std::ofstream("script.txt") << script;
     std::ofstream("my glow.keys") << "0:0 1\n";
     OpenDemoSettings();
-    ZEB_LiveReload reload(ForgetPlayerObjects);
+    ZEB_LiveReload reload(CheckingSoundtrack());
     reload.Watch();
     const std::vector<std::string>& paths = reload.WatchedPaths();
     EXPECT_NE(std::find(paths.begin(), paths.end(), "my glow.keys"), paths.end());
