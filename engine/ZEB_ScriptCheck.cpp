@@ -6,6 +6,8 @@
 #include "base/ZEB_Screen.h"
 #include "engine/ZEB_BoxTypes.h"
 #include "engine/ZEB_DemoEngine.h"
+#include "engine/ZEB_Timeline.h"
+#include "functions/ZEB_FnctKeys.h"
 #include "functions/ZEB_FnctSound.h"
 
 #include <algorithm>
@@ -48,8 +50,11 @@ public:
     void Declared(ZEB_DeclarationKind kind, const ZEB_Declaration& declaration) override;
     void Wired(const ZEB_WiringLine& line) override;
     void ReportUnused();
-    // Each sound function that reads 0 throughout, and why.
-    void ReportSilentSound();
+    // Each sound function that reads 0 throughout, and why; each keys function
+    // whose file does not exist yet.
+    void ReportEmptyFunctions();
+    // Wiring lines whose gates are never all open within the demo's seconds.
+    void ReportLinesThatNeverDraw(ZEB_DemoEngine& loaded, double demoSeconds);
     std::vector<ZEB_CheckProblem> Problems(const char* fileName);
 
 private:
@@ -301,14 +306,27 @@ void Checker::ReportUnused()
     ReportUnusedOf("surface", surfaces, surfaceUsed, &ZEB_DemoEngine::FindSurface, false);
 }
 
-void Checker::ReportSilentSound()
+void Checker::ReportEmptyFunctions()
 {
     for (size_t i = 0; i < functions.size() && i < static_cast<size_t>(engine.FunctionCount()); ++i) {
         const auto* sound = dynamic_cast<const ZEB_FnctSound*>(engine.Function(static_cast<int>(i)));
         if (sound != nullptr && !sound->whyNoSound.empty())
             Add(functions[i].line, "function '%s' (ZEB_FnctSound) reads 0: %s", functions[i].name.c_str(),
                 sound->whyNoSound.c_str());
+        const auto* keys = dynamic_cast<const ZEB_FnctKeys*>(engine.Function(static_cast<int>(i)));
+        if (keys != nullptr && keys->FileMissing())
+            Add(functions[i].line, "%s does not exist yet: the track starts with no keys", keys->fileName.c_str());
     }
+}
+
+void Checker::ReportLinesThatNeverDraw(ZEB_DemoEngine& loaded, double demoSeconds)
+{
+    // The spans the timeline shows, so the check and the timeline agree.
+    const ZEB_Timeline timeline = EvaluateTimeline(loaded, demoSeconds);
+    for (const ZEB_TimelineLane& lane : timeline.lanes)
+        if (lane.open.empty())
+            Add(lane.scriptLine, "this line never draws: the gates of '%s' are never all open over the demo's %g s",
+                lane.box.c_str(), timeline.seconds);
 }
 
 std::vector<ZEB_CheckProblem> Checker::Problems(const char* fileName)
@@ -323,7 +341,7 @@ std::vector<ZEB_CheckProblem> Checker::Problems(const char* fileName)
 
 } // namespace
 
-std::vector<ZEB_CheckProblem> ScriptProblems(const char* fileName)
+std::vector<ZEB_CheckProblem> ScriptProblems(const char* fileName, double demoSeconds)
 {
     // The engine's loading, with the messages a run ends with; the checker listens.
     ZEB_DemoEngine engine;
@@ -332,7 +350,8 @@ std::vector<ZEB_CheckProblem> ScriptProblems(const char* fileName)
     if (loaded == 1) FatalError("Script non trouvé!!");
     if (loaded > 1) FatalError("Script non valide!!");
     checker.ReportUnused();
-    checker.ReportSilentSound();
+    if (demoSeconds > 0.0) checker.ReportLinesThatNeverDraw(engine, demoSeconds);
+    checker.ReportEmptyFunctions();
     return checker.Problems(fileName);
 }
 

@@ -52,6 +52,20 @@ std::string RemovedReport(int row)
     return KeyPosition(row) + " removed";
 }
 
+// A value in its ValueCharacters: the shortest decimal that reads back, or three
+// digits when that is longer.
+std::string ShownValue(double value)
+{
+    std::string shown = FormatKeyValue(value);
+    if (static_cast<int>(shown.size()) > ValueCharacters) {
+        char shorter[32];
+        std::snprintf(shorter, sizeof shorter, "%.3g", value);
+        shown = shorter;
+    }
+    shown.resize(ValueCharacters, ' ');
+    return shown;
+}
+
 // A quarter of the brightness under a text row.
 void DarkenRow(uint32_t* pixels, int width, int height, int left, int top, int columns)
 {
@@ -145,12 +159,17 @@ void ZEB_KeyEditor::Commit(const Change& change, ZEB_Transport& transport)
         std::fprintf(stderr, "zebplayer: %s: not saved, the keys stay as they were: %s\n", file.c_str(), why.c_str());
     };
     std::string target;
-    if (const std::string why = ZEB_FnctKeys::WriteTarget(file, &target); !why.empty()) return refuse(why);
+    // A track without keys whose file does not exist (yet, or any more): the
+    // first key set makes the file.
+    const bool creating = columns[column].function->Track().Text().empty() &&
+                          ZEB_FnctKeys::CreateTarget(file, &target).empty();
+    if (!creating)
+        if (const std::string why = ZEB_FnctKeys::WriteTarget(file, &target); !why.empty()) return refuse(why);
     // The file as it is now: another program may have saved it since the editor
     // read or wrote it last.
     std::vector<ZEB_KeysProblem> problems;
     auto edited = std::make_shared<ZEB_KeyTrack>();
-    if (!edited->Load(target, &problems)) {
+    if (!creating && !edited->Load(target, &problems)) {
         if (problems.size() == 1 && problems[0].line == 0) return refuse(problems[0].reason);
         const auto place = [&](const ZEB_KeysProblem& problem) {
             return file + (problem.line > 0 ? ":" + std::to_string(problem.line) : "") + ": " + problem.reason;
@@ -198,7 +217,9 @@ void ZEB_KeyEditor::Enter(int row, ZEB_Transport& transport)
     double value = 0.0;
     const std::string why = ReadKeyValue(typed, &value);
     if (!why.empty()) {
-        status = why;
+        // Refused and dropped, so the next value starts afresh.
+        status = why + ": type it again";
+        typed.clear();
         return;
     }
     typed.clear();
@@ -262,7 +283,10 @@ bool ZEB_KeyEditor::HandleKey(DisplayKey key, bool control, ZEB_Transport& trans
         return true;
     }
     if (const char c = TypedCharacter(key); c != 0) {
-        if (static_cast<int>(typed.size()) < MaxTyped) typed += c;
+        if (static_cast<int>(typed.size()) < MaxTyped)
+            typed += c;
+        else
+            status = "a value has at most " + std::to_string(MaxTyped) + " characters";
         return true;
     }
     switch (key) {
@@ -271,10 +295,23 @@ bool ZEB_KeyEditor::HandleKey(DisplayKey key, bool control, ZEB_Transport& trans
         if (!columns.empty()) column = (column + (key == DisplayKey::Left ? Columns() - 1 : 1)) % Columns();
         typed.clear();
         return true;
-    case DisplayKey::Up: MoveTo(now - 1, transport); return true;
-    case DisplayKey::Down: MoveTo(now + 1, transport); return true;
-    case DisplayKey::PageUp: MoveTo(now - RowsPerPattern, transport); return true;
-    case DisplayKey::PageDown: MoveTo(now + RowsPerPattern, transport); return true;
+    // A move leaves what was typed at the row it was typed at.
+    case DisplayKey::Up:
+        typed.clear();
+        MoveTo(now - 1, transport);
+        return true;
+    case DisplayKey::Down:
+        typed.clear();
+        MoveTo(now + 1, transport);
+        return true;
+    case DisplayKey::PageUp:
+        typed.clear();
+        MoveTo(now - RowsPerPattern, transport);
+        return true;
+    case DisplayKey::PageDown:
+        typed.clear();
+        MoveTo(now + RowsPerPattern, transport);
+        return true;
     case DisplayKey::Backspace:
         if (!typed.empty()) typed.pop_back();
         return true;
@@ -389,19 +426,18 @@ void ZEB_KeyEditor::Draw(uint32_t* pixels, int width, int height, int32_t ticks)
             }
             const ZEB_KeyTrack& track = columns[at].function->Track();
             const int index = track.Find(static_cast<int>(r));
-            if (index < 0) {
+            if (track.Keys().empty()) {
                 text(x, "--", current ? CurrentInk : EmptyInk);
                 continue;
             }
-            const ZEB_Key& key = track.Keys()[index];
-            std::string value = FormatKeyValue(key.value);
-            if (static_cast<int>(value.size()) > ValueCharacters) {
-                char shorter[32];
-                std::snprintf(shorter, sizeof shorter, "%.3g", key.value);
-                value = shorter;
+            // Between keys, dimmer: what the track holds at the row's start.
+            if (index < 0) {
+                text(x, ShownValue(track.ValueAt(static_cast<double>(r))), current ? CurrentHeldInk : HeldInk);
+                continue;
             }
-            value.resize(ValueCharacters, ' ');
-            text(x, value + " " + InterpolationName(key.interpolation), current ? CurrentInk : OverlayInk);
+            const ZEB_Key& key = track.Keys()[index];
+            text(x, ShownValue(key.value) + " " + InterpolationName(key.interpolation),
+                 current ? CurrentInk : OverlayInk);
         }
     }
     // The bottom line wraps, so that a reason is read whole.

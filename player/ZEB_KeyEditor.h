@@ -30,6 +30,9 @@ public:
     static constexpr int RowsAround = 8;
     static constexpr uint32_t CurrentInk = 0xFFE060;
     static constexpr uint32_t EmptyInk = 0x808080;
+    // What the track holds between keys, dimmer than a key.
+    static constexpr uint32_t HeldInk = 0x9090A0;
+    static constexpr uint32_t CurrentHeldInk = 0xA89850;
 
     // Rows the bottom line may take when its words do not fit in one.
     static constexpr int MostStatusRows = 6;

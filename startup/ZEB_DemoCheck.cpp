@@ -2,6 +2,7 @@
 // loading error from ending the caller.
 #include "startup/ZEB_DemoCheck.h"
 
+#include "base/ZEB_BeatClock.h"
 #include "base/ZEB_FatalError.h"
 #include "base/ZEB_Files.h"
 #include "base/ZEB_NearestName.h"
@@ -200,8 +201,15 @@ void CheckDemoHere(std::FILE* report)
     WriteCheckReport(CheckDemoSettings(settings, Services().soundtrack), report);
     const std::string& script = settings.script.value;
     const ZEB_LoadingSound sound(Services().soundtrack, &settings.soundtrack);
-    if (!script.empty() && WhyNotReadable(script.c_str()).empty())
-        WriteCheckReport(ScriptProblems(script.c_str()), report);
+    if (script.empty() || !WhyNotReadable(script.c_str()).empty()) return;
+    // The lines that never draw over the demo's length, at its tempo.
+    double seconds = 0.0;
+    ZEB_CheckProblem length;
+    if (DemoLengthSeconds(settings, Services().soundtrack, &seconds, &length) != 0) seconds = 0.0;
+    const double tempo = MusicTempo;
+    MusicTempo = settings.soundtrack.tempo;
+    WriteCheckReport(ScriptProblems(script.c_str(), seconds), report);
+    MusicTempo = tempo;
 }
 
 void WriteCheckReport(const std::vector<ZEB_CheckProblem>& problems, std::FILE* report)

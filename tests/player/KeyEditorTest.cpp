@@ -248,12 +248,12 @@ TEST_F(KeyEditorTest, WhatCannotBeDoneChangesNothing)
         EXPECT_EQ(Press(c.keys), "");
         EXPECT_NE(editor->Status().find(c.status), std::string::npos) << editor->Status();
         EXPECT_EQ(ReadText("cam.keys"), CamKeys);
-        // A number that is none stays, to be mended.
-        while (!editor->Typed().empty()) Press({"Back"});
+        EXPECT_EQ(editor->Typed(), "") << "a number that is none is dropped, for the next one";
     }
-    // Typing stops at its limit.
+    // Typing stops at its limit, and says so.
     Press(std::vector<std::string>(40, "9"));
     EXPECT_EQ(editor->Typed(), std::string(ZEB_KeyEditor::MaxTyped, '9'));
+    EXPECT_EQ(editor->Status(), "a value has at most 24 characters");
     while (editor->Typed().size() > 1) Press({"Back"});
 
     // A file that cannot be replaced keeps the keys as they were, in play.
@@ -265,6 +265,19 @@ TEST_F(KeyEditorTest, WhatCannotBeDoneChangesNothing)
         << said;
     EXPECT_EQ(ValueOf("cam"), 1.0f);
     EXPECT_TRUE(editor->TakeWritten().empty());
+}
+
+// A refused value is dropped, so the next one typed is read alone; a move leaves
+// what was typed behind.
+TEST_F(KeyEditorTest, TypingIsDroppedWhenRefusedOrLeftBehind)
+{
+    Press({"K"});
+    SeekToRow(5);
+    EXPECT_EQ(Press({"1", "-", "2", "Enter", "0", ".", "5", "Enter"}), "zebplayer: cam.keys: 0:5 0.5 step\n");
+    for (const char* move : {"Down", "Up", "PgDn", "PgUp", "Left", "Right"}) {
+        Press({"7", move});
+        EXPECT_EQ(editor->Typed(), "") << move;
+    }
 }
 
 TEST_F(KeyEditorTest, CopyAndPasteAPatternsKeysInTheColumn)
@@ -324,6 +337,28 @@ TEST_F(KeyEditorTest, TheViewShowsTheColumnsAndTheCurrentRow)
     EXPECT_GE(top, 4 * OverlayRowHeight);
     EXPECT_LT(bottom, 256 - 256 / 4) << "above the timeline";
     EXPECT_GT(current, 50);
+    // The rows between keys show what the track holds there, dimmer than a key.
+    EXPECT_GT(std::count(pixels.begin(), pixels.end(), ZEB_KeyEditor::HeldInk), 50);
+}
+
+// A keys file not made yet: the track holds 0, and the first key set writes it.
+TEST_F(KeyEditorTest, TheFirstKeySetMakesAFileNotMadeYet)
+{
+    ASSERT_EQ(std::remove("glow.keys"), 0);
+    ZEB_DemoEngine fresh;
+    ASSERT_EQ(fresh.LoadScript("script.txt"), 0);
+    fresh.SetTimeTicks(transport->Now());
+    transport->SetEngine(&fresh);
+    editor->SetEngine(&fresh);
+    shown = &fresh;
+    EXPECT_EQ(ValueOf("glow"), 0.0f);
+    Press({"K", "Right"});
+    SeekToRow(64);
+    EXPECT_EQ(Press({"2", "Enter"}), "zebplayer: glow.keys: 1:0 2 step\n");
+    EXPECT_EQ(ReadText("glow.keys"), "1:0 2\n");
+    EXPECT_EQ(ValueOf("glow"), 2.0f);
+    EXPECT_EQ(Press({"3", "Enter"}), "zebplayer: glow.keys: 1:0 3 step\n") << "then changed as any other";
+    EXPECT_EQ(ReadText("glow.keys"), "1:0 3\n");
 }
 
 TEST_F(KeyEditorTest, TheLevelColumnShowsTheLoudestTickOfEachRow)

@@ -1123,10 +1123,12 @@ TEST_F(RenderRun, KeysDriveTheFramesAndTheCheckNamesTheirMistakes)
                        "error: [ZEB_Fonction] : keys file not valid: fade.keys\n");
     EXPECT_EQ(bad.err, "zebrender: 6 errors and 0 warnings\n");
 
+    // A file not made yet is a warning: the track starts with no keys.
     RunProgram(folder, {"rm", "fade.keys"});
     const RunResult missing = Render(folder, {"--check"});
-    EXPECT_EQ(missing.status, 1);
-    EXPECT_NE(missing.out.find("fade.keys: error: cannot read the keys file: no such file"), std::string::npos)
+    EXPECT_EQ(missing.status, 0);
+    EXPECT_NE(missing.out.find("demo.txt:9: warning: fade.keys does not exist yet: the track starts with no keys"),
+              std::string::npos)
         << missing.out;
 }
 
