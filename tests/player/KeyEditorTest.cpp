@@ -112,6 +112,15 @@ protected:
         return shown->Function(shown->FindFunction(name))->GetValue();
     }
     void SeekToRow(int64_t row) { transport->Seek(ZEB_KeyEditor::FirstTickOfKeyRow(row)); }
+    // The script loaded again into reloaded, which takes over as a reload's engine does.
+    void TakeOver(ZEB_DemoEngine& reloaded)
+    {
+        ASSERT_EQ(reloaded.LoadScript("script.txt"), 0);
+        reloaded.SetTimeTicks(transport->Now());
+        transport->SetEngine(&reloaded);
+        editor->SetEngine(&reloaded);
+        shown = &reloaded;
+    }
 
     CurrentScratchFolder folder;
     ZEB_VirtualClock clock;
@@ -284,11 +293,7 @@ TEST_F(KeyEditorTest, CopyAndPasteAPatternsKeysInTheColumn)
 {
     std::ofstream("cam.keys") << "# cam\n1:0 5\n1:8 6 smooth\n2:0 7\n3:4 9\n3:63 8\n";
     ZEB_DemoEngine reloaded;
-    ASSERT_EQ(reloaded.LoadScript("script.txt"), 0);
-    reloaded.SetTimeTicks(transport->Now());
-    transport->SetEngine(&reloaded);
-    editor->SetEngine(&reloaded);
-    shown = &reloaded;
+    TakeOver(reloaded);
     Press({"K"});
     SeekToRow(64 + 20);
     Press({"^C"});
@@ -346,11 +351,7 @@ TEST_F(KeyEditorTest, TheFirstKeySetMakesAFileNotMadeYet)
 {
     ASSERT_EQ(std::remove("glow.keys"), 0);
     ZEB_DemoEngine fresh;
-    ASSERT_EQ(fresh.LoadScript("script.txt"), 0);
-    fresh.SetTimeTicks(transport->Now());
-    transport->SetEngine(&fresh);
-    editor->SetEngine(&fresh);
-    shown = &fresh;
+    TakeOver(fresh);
     EXPECT_EQ(ValueOf("glow"), 0.0f);
     Press({"K", "Right"});
     SeekToRow(64);
