@@ -347,8 +347,9 @@ std::vector<ZEB_CheckProblem> ScriptProblems(const char* fileName, double demoSe
     ZEB_DemoEngine engine;
     Checker checker(engine);
     const int loaded = engine.LoadScript(fileName, &checker);
-    if (loaded == 1) FatalError("Script non trouvé!!");
-    if (loaded > 1) FatalError("Script non valide!!");
+    if (loaded == 1) LoadError("Script non trouvé!!");
+    if (loaded == 2) LoadError("Script non valide!!");
+    if (loaded != 0) return {};
     checker.ReportUnused();
     if (demoSeconds > 0.0) checker.ReportLinesThatNeverDraw(engine, demoSeconds);
     checker.ReportEmptyFunctions();

@@ -103,7 +103,8 @@ int ZEB_FnctKeys::ReadParameters(const char* text)
     const std::string nameProblem = ReadFileName(text, &fileName);
     if (!nameProblem.empty()) {
         ReportReason("%s", nameProblem.c_str());
-        FatalError("[ZEB_Fonction] : keys file not valid");
+        LoadError("[ZEB_Fonction] : keys file not valid");
+        return 0;
     }
     // A track is started before its file, which the first key set writes; a name
     // differing from a file's only in case is taken for a mistake.
@@ -133,7 +134,8 @@ int ZEB_FnctKeys::ReadParameters(const char* text)
         ReportReason("%s", problem.reason.c_str());
     }
     ReportReason("the keys file %s does not load, for the reasons above", fileName.c_str());
-    FatalError("[ZEB_Fonction] : keys file not valid: %s", fileName.c_str());
+    LoadError("[ZEB_Fonction] : keys file not valid: %s", fileName.c_str());
+    return 0;
 }
 
 double ZEB_FnctKeys::RowPosition(float time)

@@ -488,30 +488,6 @@ private:
     int32_t lastDrift = 0;
 };
 
-// Whether Engine.ini reads, asked of a child so that a file that does not read
-// ends only the child (the author mode's check then says why).
-bool SettingsRead()
-{
-    std::fflush(stdout);
-    std::fflush(stderr);
-    const pid_t pid = fork();
-    if (pid < 0) return true; // no child to ask: read it here, as a plain run does
-    if (pid == 0) {
-        ForgetPlayerObjects();
-        const int quiet = open("/dev/null", O_WRONLY);
-        if (quiet >= 0) {
-            dup2(quiet, STDOUT_FILENO);
-            dup2(quiet, STDERR_FILENO);
-        }
-        ReadDemoSettings();
-        _exit(0);
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 // The author mode's first loading: checked first, like a reload. A broken demo
 // leaves an empty engine (a black screen) and the report, to be fixed while the
 // player runs.
@@ -574,7 +550,7 @@ int PlayerMain(const ZEB_PlayerOptions& options)
     // until it is fixed: an Engine.ini that does not read or a Duration that is no
     // length included.
     if (options.edit) {
-        opening.settingsRead = SettingsRead;
+        opening.keepOnBadSettings = true;
         opening.keepOnBadLength = true;
     }
     ZEB_CheckProblem problem;

@@ -235,6 +235,67 @@ TEST_F(DemoStartup, OpeningResetsTheProgramStateAndClosingReleasesIt)
         << FormatProblem(problem);
 }
 
+// Every loading error comes back to the opening as a value when it keeps them,
+// with the message a plain run ends with, the demo closed and the process going
+// on; a plain opening still ends with that message and status.
+TEST_F(DemoStartup, LoadingErrorsComeBackToTheOpeningAsValues)
+{
+    const std::string ini = "[ZEB_SCRIPT]\nFileName = script.txt\n";
+    const std::string objects = "[ZEB_FX_Generator]\nZEB_BoxObjet3D o none.lwo 0 0\n[/ZEB_FX_Generator]\n";
+    const struct {
+        const char* what;
+        std::string engineIni, script, message;
+    } cases[] = {
+        {"no Engine.ini", "", "", "Fichier Engine.ini introuvable!!"},
+        {"a line before any section", "Duration = 2\n", "",
+         "Fichier Engine.ini non valide!! vérifier les noms de section"},
+        {"no script named", "[OPTIONS]\nDuration = 2\n", "", "Script non trouvé!!"},
+        {"a script that is missing", ini, "", "Script non trouvé!!"},
+        {"a section never closed", ini, "[ZEB_FX_Generator]\n", "Script non valide!!"},
+        {"an unknown box type", ini, "[ZEB_FX_Generator]\nZEB_BoxNone b\n[/ZEB_FX_Generator]\n",
+         "[ZEB_FX_Generator] : Type de FXBOX inconnu!! : ZEB_BoxNone"},
+        {"a box over its limit", ini, "[ZEB_FX_Generator]\nZEB_BoxParticules p 9999999\n[/ZEB_FX_Generator]\n",
+         "ZEB_BoxParticules: 9999999 particles, over the limit of 5000"},
+        {"an object that is missing", ini, objects, "ca chie! -> impossible d'ouvrir le fichier: none.lwo"},
+        {"a picture that is missing", ini,
+         "[ZEB_FX_Generator]\n[/ZEB_FX_Generator]\n[ZEB_Fonction]\n[/ZEB_Fonction]\n"
+         "[ZEB_Surface]\nZEB_Picture p \"none.jpg\"\n[/ZEB_Surface]\n",
+         "Impossible de charger le fichier none.jpg"},
+        {"a keys file that is missing", ini,
+         "[ZEB_FX_Generator]\n[/ZEB_FX_Generator]\n[ZEB_Fonction]\nZEB_FnctKeys k \"none.keys\"\n[/ZEB_Fonction]\n",
+         "[ZEB_Fonction] : keys file not valid: none.keys"},
+    };
+    ZEB_DemoOpening keeping;
+    keeping.keepLoadErrors = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove("Engine.ini");
+        std::remove("script.txt");
+        if (!c.engineIni.empty()) Write("Engine.ini", c.engineIni);
+        if (!c.script.empty()) Write("script.txt", c.script);
+        ZEB_CheckProblem problem;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(OpenDemo(keeping, &problem), 1);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(problem.message.rfind(c.message, 0), 0u) << problem.message;
+        EXPECT_EQ(DemoEngine, nullptr);
+        EXPECT_EQ(ScreenSurface, nullptr);
+        // The same failure beside a running demo: the loaded engine is released.
+        ZEB_LoadedDemo loaded;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(LoadDemoBeside(&loaded, &problem), 1);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(loaded.engine, nullptr);
+    }
+    // A plain opening ends as a run does.
+    EXPECT_EXIT(
+        {
+            ZEB_CheckProblem problem;
+            OpenDemo(ZEB_DemoOpening(), &problem);
+        },
+        testing::ExitedWithCode(1), "");
+}
+
 // One move of the demo's time reaches every clock: the functions' time, the run's
 // end, the beat clock and (when asked) the sound, from the tick of the move on.
 TEST_F(DemoStartup, SetDemoTimeMovesEveryClockAndTheSoundTogether)
