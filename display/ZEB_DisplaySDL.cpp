@@ -193,7 +193,9 @@ public:
             case SDL_SCANCODE_SLASH:
                 event->key = DisplayKey::Help;
                 break;
-            case SDL_SCANCODE_K: event->key = DisplayKey::K; break;
+            case SDL_SCANCODE_K:
+                event->key = DisplayKey::K;
+                break;
             case SDL_SCANCODE_J: event->key = DisplayKey::J; break;
             case SDL_SCANCODE_C: event->key = DisplayKey::C; break;
             case SDL_SCANCODE_V: event->key = DisplayKey::V; break;

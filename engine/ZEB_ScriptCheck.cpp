@@ -323,8 +323,9 @@ void Checker::ReportLinesThatNeverDraw(ZEB_DemoEngine& loaded, double demoSecond
 {
     // The spans the timeline shows, so the check and the timeline agree.
     const ZEB_Timeline timeline = EvaluateTimeline(loaded, demoSeconds);
+    // A line without a box is an error of its own.
     for (const ZEB_TimelineLane& lane : timeline.lanes)
-        if (lane.open.empty())
+        if (lane.open.empty() && loaded.WiringLine(lane.line).box >= 0)
             Add(lane.scriptLine, "this line never draws: the gates of '%s' are never all open over the demo's %g s",
                 lane.box.c_str(), timeline.seconds);
 }

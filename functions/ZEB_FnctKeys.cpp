@@ -120,7 +120,8 @@ int ZEB_FnctKeys::ReadParameters(const char* text)
             ZEB_ErrorPlace at(fileName);
             ReportReason("%s", why.c_str());
         }
-        FatalError("[ZEB_Fonction] : keys file not valid: %s", fileName.c_str());
+        LoadError("[ZEB_Fonction] : keys file not valid: %s", fileName.c_str());
+        return 0;
     }
     std::vector<ZEB_KeysProblem> problems;
     if (std::shared_ptr<const ZEB_KeyTrack> loaded = ZEB_KeyTrack::LoadShared(fileName, &problems)) {

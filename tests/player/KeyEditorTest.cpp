@@ -92,11 +92,14 @@ protected:
         if (name.size() == 1 && name[0] >= '0' && name[0] <= '9')
             return static_cast<DisplayKey>(static_cast<int>(DisplayKey::Digit0) + (name[0] - '0'));
         const std::pair<const char*, DisplayKey> named[] = {
-            {".", DisplayKey::Period},     {"-", DisplayKey::Minus},       {"K", DisplayKey::K},
-            {"J", DisplayKey::J},          {"C", DisplayKey::C},           {"V", DisplayKey::V},
-            {"Enter", DisplayKey::Enter},  {"Back", DisplayKey::Backspace}, {"Del", DisplayKey::Delete},
-            {"Up", DisplayKey::Up},        {"Down", DisplayKey::Down},     {"PgUp", DisplayKey::PageUp},
-            {"PgDn", DisplayKey::PageDown}, {"Left", DisplayKey::Left},    {"Right", DisplayKey::Right},
+            {".", DisplayKey::Period},      {"-", DisplayKey::Minus},
+            {"K", DisplayKey::K},           {"J", DisplayKey::J},
+            {"C", DisplayKey::C},           {"V", DisplayKey::V},
+            {"Enter", DisplayKey::Enter},   {"Back", DisplayKey::Backspace},
+            {"Del", DisplayKey::Delete},    {"Up", DisplayKey::Up},
+            {"Down", DisplayKey::Down},     {"PgUp", DisplayKey::PageUp},
+            {"PgDn", DisplayKey::PageDown}, {"Left", DisplayKey::Left},
+            {"Right", DisplayKey::Right},
         };
         for (const auto& [text, key] : named)
             if (name == text) return key;

@@ -261,9 +261,9 @@ TEST_F(DemoStartup, LoadingErrorsComeBackToTheOpeningAsValues)
          "[ZEB_FX_Generator]\n[/ZEB_FX_Generator]\n[ZEB_Fonction]\n[/ZEB_Fonction]\n"
          "[ZEB_Surface]\nZEB_Picture p \"none.jpg\"\n[/ZEB_Surface]\n",
          "Impossible de charger le fichier none.jpg"},
-        {"a keys file that is missing", ini,
-         "[ZEB_FX_Generator]\n[/ZEB_FX_Generator]\n[ZEB_Fonction]\nZEB_FnctKeys k \"none.keys\"\n[/ZEB_Fonction]\n",
-         "[ZEB_Fonction] : keys file not valid: none.keys"},
+        {"a keys file in a folder that is missing", ini,
+         "[ZEB_FX_Generator]\n[/ZEB_FX_Generator]\n[ZEB_Fonction]\nZEB_FnctKeys k \"none/k.keys\"\n[/ZEB_Fonction]\n",
+         "[ZEB_Fonction] : keys file not valid: none/k.keys"},
     };
     ZEB_DemoOpening keeping;
     keeping.keepLoadErrors = true;
