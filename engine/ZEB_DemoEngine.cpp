@@ -410,6 +410,11 @@ bool ZEB_DemoEngine::LineGatesOpen(int index)
     return ZEB_FX_Generator::GatesOpen(wiredFunctions, boxGates[line.box]);
 }
 
+bool ZEB_DemoEngine::GateReads(int function) const
+{
+    return std::find(gateFunctions.begin(), gateFunctions.end(), function) != gateFunctions.end();
+}
+
 void ZEB_DemoEngine::RenderFrame(ZEB_Surface* screen)
 {
     UpdateBeatClock();

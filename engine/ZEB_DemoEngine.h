@@ -98,6 +98,9 @@ public:
     // With the functions as they are now: every gate of wiring line index's box is
     // open (its box would draw). False for a line naming no declared box.
     bool LineGatesOpen(int index);
+    // Some wiring line's gate reads function (an index): it decides whether that
+    // line draws.
+    bool GateReads(int function) const;
 
     // Index of the first declared entry of the kind named exactly name, or -1.
     int FindBox(const char* name) const;

@@ -54,7 +54,7 @@ public:
     // whose file does not exist yet.
     void ReportEmptyFunctions();
     // Wiring lines whose gates are never all open within the demo's seconds.
-    void ReportLinesThatNeverDraw(ZEB_DemoEngine& loaded, double demoSeconds);
+    void ReportLinesThatNeverDraw(const ZEB_DemoEngine& loaded, const ZEB_Timeline& timeline);
     std::vector<ZEB_CheckProblem> Problems(const char* fileName);
 
 private:
@@ -319,11 +319,10 @@ void Checker::ReportEmptyFunctions()
     }
 }
 
-void Checker::ReportLinesThatNeverDraw(ZEB_DemoEngine& loaded, double demoSeconds)
+void Checker::ReportLinesThatNeverDraw(const ZEB_DemoEngine& loaded, const ZEB_Timeline& timeline)
 {
-    // The spans the timeline shows, so the check and the timeline agree.
-    const ZEB_Timeline timeline = EvaluateTimeline(loaded, demoSeconds);
-    // A line without a box is an error of its own.
+    // The spans the timeline shows, so the check and the timeline agree; a line
+    // without a box is an error of its own.
     for (const ZEB_TimelineLane& lane : timeline.lanes)
         if (lane.open.empty() && loaded.WiringLine(lane.line).box >= 0)
             Add(lane.scriptLine, "this line never draws: the gates of '%s' are never all open over the demo's %g s",
@@ -352,9 +351,20 @@ std::vector<ZEB_CheckProblem> ScriptProblems(const char* fileName, double demoSe
     if (loaded == 2) LoadError("Script non valide!!");
     if (loaded != 0) return {};
     checker.ReportUnused();
-    if (demoSeconds > 0.0) checker.ReportLinesThatNeverDraw(engine, demoSeconds);
     checker.ReportEmptyFunctions();
-    return checker.Problems(fileName);
+    // The timeline's spans, once, for the lines that never draw and the keys.
+    const bool timed = demoSeconds >= 0.0;
+    const ZEB_Timeline timeline = timed ? EvaluateTimeline(engine, demoSeconds) : ZEB_Timeline();
+    if (timed) checker.ReportLinesThatNeverDraw(engine, timeline);
+    std::vector<ZEB_CheckProblem> problems = checker.Problems(fileName);
+    bool keyed = false;
+    for (int f = 0; f < engine.FunctionCount() && !keyed; ++f)
+        keyed = dynamic_cast<const ZEB_FnctKeys*>(engine.Function(f)) != nullptr;
+    if (keyed && timed) {
+        const std::vector<ZEB_CheckProblem> keys = KeyPlacementProblems(engine, timeline);
+        problems.insert(problems.end(), keys.begin(), keys.end());
+    }
+    return problems;
 }
 
 int CheckScript(const char* fileName, std::FILE* report)

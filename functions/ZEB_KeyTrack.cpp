@@ -122,7 +122,8 @@ std::string FormatKeyValue(double value)
 
 std::string KeyPosition(int row)
 {
-    return std::to_string(row / ZEB_KeyTrack::RowsPerPattern) + ":" + std::to_string(row % ZEB_KeyTrack::RowsPerPattern);
+    return std::to_string(row / ZEB_KeyTrack::RowsPerPattern) + ":" +
+           std::to_string(row % ZEB_KeyTrack::RowsPerPattern);
 }
 
 std::string ReadKeyValue(std::string_view text, double* value)
@@ -415,4 +416,13 @@ ZEB_KeyTrack ZEB_KeyTrack::WithKeys(const ZEB_KeyTrack& other) const
 std::string ZEB_KeyTrack::Save(const std::string& path) const
 {
     return ReplaceFile(path, Text());
+}
+
+int ZEB_KeyTrack::LineOfKey(size_t index) const
+{
+    int line = 1;
+    const size_t end = index < places.size() ? places[index].start : text.size();
+    for (size_t at = 0; at < end; ++at)
+        if (text[at] == '\n' || (text[at] == '\r' && (at + 1 >= text.size() || text[at + 1] != '\n'))) ++line;
+    return line;
 }

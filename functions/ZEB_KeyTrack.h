@@ -21,7 +21,7 @@ const char* InterpolationName(ZEB_Interpolation interpolation);
 ZEB_Interpolation NextInterpolation(ZEB_Interpolation interpolation);
 
 struct ZEB_Key {
-    int row = 0;    // pattern x 64 + row
+    int row = 0; // pattern x 64 + row
     double value = 0.0;
     ZEB_Interpolation interpolation = ZEB_Interpolation::Step;
 };
@@ -85,6 +85,8 @@ public:
     const std::vector<ZEB_Key>& Keys() const { return keys; }
     // Index of the key at row, or -1.
     int Find(int row) const;
+    // The line of Text() (from 1) holding key index, for messages.
+    int LineOfKey(size_t index) const;
 
     // Sets the key at row (0 to the last row of MaxPattern) to value, keeping the
     // interpolation of a key already there; a new key steps.

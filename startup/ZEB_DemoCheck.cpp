@@ -202,14 +202,16 @@ void CheckDemoHere(std::FILE* report)
     const std::string& script = settings.script.value;
     const ZEB_LoadingSound sound(Services().soundtrack, &settings.soundtrack);
     if (script.empty() || !WhyNotReadable(script.c_str()).empty()) return;
-    // The lines that never draw over the demo's length, at its tempo.
-    double seconds = 0.0;
-    ZEB_CheckProblem length;
-    if (DemoLengthSeconds(settings, Services().soundtrack, &seconds, &length) != 0) seconds = 0.0;
+    // Where keys matter follows the demo's length and tempo, as a run's would; a
+    // length that cannot be had is reported above, and the keys are not placed.
+    double seconds = -1.0;
+    ZEB_CheckProblem lengthProblem;
+    if (DemoLengthSeconds(settings, Services().soundtrack, &seconds, &lengthProblem) != 0) seconds = -1.0;
     const double tempo = MusicTempo;
     MusicTempo = settings.soundtrack.tempo;
-    WriteCheckReport(ScriptProblems(script.c_str(), seconds), report);
+    const std::vector<ZEB_CheckProblem> problems = ScriptProblems(script.c_str(), seconds);
     MusicTempo = tempo;
+    WriteCheckReport(problems, report);
 }
 
 void WriteCheckReport(const std::vector<ZEB_CheckProblem>& problems, std::FILE* report)

@@ -476,6 +476,41 @@ TEST_F(DemoStartup, TheCheckTellsErrorsFromWarningsAtTheirPlaces)
     EXPECT_EQ(std::string(here), folder.path);
 }
 
+TEST_F(DemoStartup, TheCheckNamesKeysWhereNoLineReadingThemDraws)
+{
+    WriteStartPicture();
+    // 120 BPM over 30 s: 16 rows a second, rows 0 to 479; 'early' opens patterns 1
+    // and 2, rows 64 to 191.
+    Write("Engine.ini", "[OPTIONS]\nStartImage = start.jpg\nDuration = 30\n[ZEB_SCRIPT]\nFileName = demo.txt\n"
+                        "[ZEB_ZIK]\nType = 0\nBPM = 120\n");
+    Write("demo.txt", "[ZEB_FX_Generator]\nZEB_BoxFader dim mul\nZEB_BoxFader flash add\n[/ZEB_FX_Generator]\n"
+                      "[ZEB_Fonction]\nZEB_FnctSin on 0 0 0 1\nZEB_FnctIntervale early 1 2\n"
+                      "ZEB_FnctKeys level \"level.keys\"\nZEB_FnctKeys gate \"gate.keys\"\n"
+                      "ZEB_FnctKeys levelToo \"level.keys\"\n[/ZEB_Fonction]\n[ZEB_Surface]\n[/ZEB_Surface]\n"
+                      "[CABLAGE]\n"
+                      "dim OUT level early on\n"     // level counts only while early is open
+                      "flash OUT levelToo gate on\n" // the same file, where gate opens the flash
+                      "[/CABLAGE]\n");
+    // Windows line ends number the lines alike.
+    Write("level.keys", "# the level\r\n"
+                        "0:0 1\r\n"  // 2: rows 0 to 31, before early opens and while gate is 0
+                        "0:32 2\r\n" // 3: rows 32 to 79 reach into early's
+                        "1:16 3\r\n" // 4: rows 80 to 191
+                        "\r\n"
+                        "3:0 4\r\n"   // 6: rows 192 to 255, after early closes
+                        "4:0 5\r\n"   // 7: the flash draws from row 288 on
+                        "9:0 6\r\n"); // 8: past the demo's end
+    // A gate's keys always matter: they decide whether its line draws.
+    Write("gate.keys", "0:0 0\n4:32 1\n");
+    const ZEB_DemoCheck check = CheckDemoFolder("");
+    EXPECT_EQ(Lines(check.problems), "level.keys:2: warning: key 0:0 lies where no line reading 'level' draws\n"
+                                     "level.keys:6: warning: key 3:0 lies where no line reading 'level' draws\n"
+                                     "level.keys:8: warning: key 9:0 lies where no line reading 'level' draws\n");
+    EXPECT_EQ(check.errors, 0);
+    // Without keys nothing is evaluated, and a script check alone places no keys.
+    EXPECT_EQ(ScriptProblems("demo.txt").size(), 0u);
+}
+
 TEST(CheckReport, ReadsBackWhatAChildWrote)
 {
     struct Case {
