@@ -410,6 +410,16 @@ bool ZEB_DemoEngine::LineGatesOpen(int index)
     return ZEB_FX_Generator::GatesOpen(wiredFunctions, boxGates[line.box]);
 }
 
+bool ZEB_DemoEngine::ParameterIsGate(int index, int k) const
+{
+    const WiredLine& line = wiring[index];
+    if (line.box < 0) return false;
+    const ZEB_BoxGates& gates = boxGates[line.box];
+    for (int g = 0; g < gates.count; ++g)
+        if (gates.parameter[g] == k) return true;
+    return false;
+}
+
 bool ZEB_DemoEngine::GateReads(int function) const
 {
     return std::find(gateFunctions.begin(), gateFunctions.end(), function) != gateFunctions.end();

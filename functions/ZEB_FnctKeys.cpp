@@ -15,10 +15,6 @@
 #include <vector>
 
 namespace {
-// Seconds x beats a minute / 7.5 = rows: 60 seconds a minute over 8 rows a beat,
-// one division as written.
-constexpr double SecondsPerMinuteOverRowsPerBeat = 60.0 / 8.0;
-
 // The file name leads to, every symbolic link followed, as an absolute path: ""
 // with *resolved set when it lies in the demo folder; "" with *resolved empty when
 // it leads nowhere yet; else why it may not be used.
@@ -141,7 +137,7 @@ int ZEB_FnctKeys::ReadParameters(const char* text)
 
 double ZEB_FnctKeys::RowPosition(float time)
 {
-    return static_cast<double>(time) * MusicTempo / SecondsPerMinuteOverRowsPerBeat;
+    return RowPositionAtSeconds(time, MusicTempo);
 }
 
 float ZEB_FnctKeys::ValueAt(float time) const

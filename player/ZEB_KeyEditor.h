@@ -53,6 +53,9 @@ public:
     void SetKeysSource(std::string source) { keysSource = std::move(source); }
 
     bool Open() const { return open; }
+    // Opens on the column of function name once an engine given later has it (the
+    // reload of a script that N has just given a keys function).
+    void OpenOnColumn(const std::string& name) { openOn = name; }
     int Columns() const { return static_cast<int>(columns.size()); }
     int Column() const { return column; }
     const std::string& Typed() const { return typed; }
@@ -90,14 +93,9 @@ public:
     void Draw(uint32_t* pixels, int width, int height, int32_t ticks) const;
 
     // The current row at ticks of engine time: the beat clock's, as the overlay
-    // shows it.
+    // shows it, and the row the keys are read at. The cursor's moves go to the
+    // row's first tick (FirstTickOfRow), where a key set at it is in force.
     static int64_t CursorRowAt(int32_t ticks);
-    // The row the keys are read at, at ticks of engine time, whole rows.
-    static int64_t KeyRowAt(int32_t ticks);
-    // The first tick at which both the beat clock and the keys are at row or
-    // later, where the cursor's moves go: a key set there is in force in the frame
-    // of that tick. -1 when they never get there.
-    static int32_t FirstTickOfKeyRow(int64_t row);
 
 private:
     struct KeysColumn {
@@ -144,6 +142,7 @@ private:
     const std::vector<std::vector<ZEB_OpenSpan>>* matter = nullptr;
     std::vector<KeysColumn> columns;
     std::vector<int> columnFunctions; // each column's function index
+    std::string openOn;               // OpenOnColumn's name, until an engine has it
     int column = 0;
     bool open = false;
     std::string typed;

@@ -3,6 +3,7 @@
 
 #include "base/ZEB_BeatClock.h"
 #include "base/ZEB_Clock.h"
+#include "base/ZEB_Files.h"
 #include "base/ZEB_LineProfile.h"
 #include "base/ZEB_Screen.h"
 #include "base/ZEB_Services.h"
@@ -10,6 +11,7 @@
 #include "boxes/ZEB_NeighbourBlur.h"
 #include "boxes/ZEB_SharedBoxState.h"
 #include "engine/ZEB_DemoEngine.h"
+#include "engine/ZEB_ParameterTrack.h"
 #include "music/ZEB_Music.h"
 #include "player/ZEB_AuthorState.h"
 #include "player/ZEB_BackgroundLoad.h"
@@ -24,6 +26,7 @@
 #include "startup/ZEB_Demo.h"
 #include "startup/ZEB_DemoCheck.h"
 #include "startup/ZEB_StartPicture.h"
+#include "surface/ZEB_SmallFont.h"
 #include "surface/ZEB_Surface.h"
 
 #include <algorithm>
@@ -34,6 +37,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -168,7 +173,7 @@ public:
                 overlay = !overlay;
                 changed = true;
             } else if (key == DisplayKey::F12) {
-                if (const std::string shot = SaveFrameShot(*ScreenSurface, transport.Now()); !shot.empty())
+                if (const std::string shot = SaveFrameShot(ShownSurface(), transport.Now()); !shot.empty())
                     std::fprintf(stderr, "zebplayer: saved %s\n", shot.c_str());
             } else if (control && view.HandleKey(key, *DemoEngine, transport, true)) {
                 // Control with Up or Down scrolls the lanes, also while the key editor is open.
@@ -182,6 +187,16 @@ public:
                     wrote = true;
                 }
                 if (wrote) view.Rebuild(*DemoEngine, DemoLastTick(), transport.Now());
+                changed = true;
+            } else if (key == DisplayKey::V && !control) {
+                StepShownSurface();
+                changed = true;
+            } else if (view.Visible() && view.Selected() >= 0 && key >= DisplayKey::Digit1 &&
+                       key <= DisplayKey::Digit9) {
+                ChooseParameter(static_cast<int>(key) - static_cast<int>(DisplayKey::Digit1));
+                changed = true;
+            } else if (key == DisplayKey::N) {
+                MakeKeysTrack();
                 changed = true;
             } else if (view.HandleKey(key, *DemoEngine, transport)) {
                 // A mute or a solo changes the picture: a paused one is drawn again.
@@ -369,11 +384,17 @@ private:
         if (!reportGap) return;
         reportGap = false;
         measuringGap = false;
-        std::fprintf(
-            stderr,
-            "zebplayer: reloaded %s in %.0f ms while it played (checked in %.0f ms); frames at most %.0f ms apart\n",
-            reloadedFiles.c_str(), reload.CheckMilliseconds() + load.LoadMilliseconds(), reload.CheckMilliseconds(),
-            static_cast<double>(longestGapNs) * 1e-6);
+        const char* files = reloadedFiles.c_str();
+        const double loadMs = reload.CheckMilliseconds() + load.LoadMilliseconds();
+        // While paused no frame is due: the wait between two frames is the pause.
+        if (transport.Paused())
+            std::fprintf(stderr, "zebplayer: reloaded %s in %.0f ms while paused (checked in %.0f ms)\n", files,
+                         loadMs, reload.CheckMilliseconds());
+        else
+            std::fprintf(stderr,
+                         "zebplayer: reloaded %s in %.0f ms while it played (checked in %.0f ms); "
+                         "frames at most %.0f ms apart\n",
+                         files, loadMs, reload.CheckMilliseconds(), static_cast<double>(longestGapNs) * 1e-6);
         if (!loadedWarnings.empty()) std::fprintf(stderr, "zebplayer: with warnings:\n%s", loadedWarnings.c_str());
     }
 
@@ -393,15 +414,120 @@ private:
     void Present()
     {
         const int64_t now = Display->platform->Nanoseconds();
-        if (measuringGap && lastPresentNs != 0) longestGapNs = std::max(longestGapNs, now - lastPresentNs);
+        // Only the waits between two frames shown while playing count.
+        const bool playing = !transport.Paused();
+        if (measuringGap && playing && lastPresentPlayed && lastPresentNs != 0)
+            longestGapNs = std::max(longestGapNs, now - lastPresentNs);
         lastPresentNs = now;
+        lastPresentPlayed = playing;
         PresentWithOverlay();
         ReportReloaded();
     }
 
+    // 1 to 9 with a line selected: its parameter to make a keys track of.
+    void ChooseParameter(int k)
+    {
+        const int line = view.Selected();
+        const ZEB_DemoEngine::LineView wired = DemoEngine->WiringLine(line);
+        if (k >= wired.functionCount) {
+            trackNote = "line " + std::to_string(wired.scriptLine) + " has no parameter " + std::to_string(k);
+            return;
+        }
+        chosenParameter = k;
+        chosenLine = wired.scriptLine;
+        trackNote = "parameter " + std::to_string(k) + " (" +
+                    DemoEngine->FunctionName(DemoEngine->LineFunction(line, k)) + ") of line " +
+                    std::to_string(wired.scriptLine) + ": N makes it a keys track";
+    }
+
+    // N: the chosen parameter of the selected line reads a new keys function, with
+    // one key at the current row holding its value; the keys file first, then the
+    // script, each in one step. The reload takes it, and the key editor opens on it.
+    void MakeKeysTrack()
+    {
+        const auto refuse = [&](const std::string& why) {
+            trackNote = "N: " + why;
+            std::fprintf(stderr, "zebplayer: no keys track: %s\n", why.c_str());
+        };
+        const int line = view.Visible() ? view.Selected() : -1;
+        if (line < 0) return refuse("select a line in the timeline (T, then a click), then a parameter (1 to 9)");
+        if (chosenParameter < 0 || DemoEngine->WiringLine(line).scriptLine != chosenLine)
+            return refuse("choose the parameter first, 1 to 9");
+        const std::string& scriptFile = DemoSettings().script.value;
+        std::ifstream in(scriptFile, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!in.good() && !in.eof()) return refuse("cannot read " + scriptFile);
+        const float value = DemoEngine->Function(DemoEngine->LineFunction(line, chosenParameter))->GetValue();
+        ZEB_ParameterTrack made;
+        const auto taken = [](const std::string& file) { return access(file.c_str(), F_OK) == 0; };
+        if (const std::string why = MakeParameterTrack(*DemoEngine, text, line, chosenParameter, value,
+                                                       static_cast<int>(ZEB_KeyEditor::CursorRowAt(transport.Now())),
+                                                       taken, &made);
+            !why.empty())
+            return refuse(why);
+        if (const std::string why = ReplaceFile(made.keysFile, made.keysText); !why.empty())
+            return refuse("cannot write " + made.keysFile + ": " + why);
+        if (const std::string why = ReplaceFile(scriptFile, made.script); !why.empty()) {
+            std::remove(made.keysFile.c_str());
+            return refuse("cannot write " + scriptFile + ": " + why);
+        }
+        std::fprintf(stderr, "zebplayer: %s: parameter %d of line %d reads %s, from %s: %s", scriptFile.c_str(),
+                     chosenParameter, chosenLine, made.name.c_str(), made.keysFile.c_str(), made.keysText.c_str());
+        trackNote = "parameter " + std::to_string(chosenParameter) + " of line " + std::to_string(chosenLine) +
+                    " reads " + made.name + " (" + made.keysFile + ")";
+        editor.OpenOnColumn(made.name);
+        chosenParameter = -1;
+    }
+
+    // V: the window shows the script's surfaces in turn, then the screen again.
+    // -1 for the screen.
+    void StepShownSurface()
+    {
+        const int count = DemoEngine->SurfaceCount();
+        shownSurface = shownSurface + 1 < count ? shownSurface + 1 : -1;
+        if (shownSurface < 0) {
+            std::fprintf(stderr, "zebplayer: showing the screen\n");
+            return;
+        }
+        const ZEB_Surface& surface = ShownSurface();
+        std::fprintf(stderr, "zebplayer: showing surface '%s' (%d x %d)\n", DemoEngine->SurfaceName(shownSurface),
+                     surface.width, surface.height);
+    }
+
+    // The surface the window shows: the screen, or the one V chose while it is
+    // still the engine's (a reload may have taken it away).
+    const ZEB_Surface& ShownSurface()
+    {
+        if (shownSurface >= DemoEngine->SurfaceCount()) shownSurface = -1;
+        if (shownSurface < 0) return *ScreenSurface;
+        const ZEB_Surface* surface = DemoEngine->Surface(shownSurface);
+        if (surface == nullptr || surface->pixels == nullptr || surface->width <= 0 || surface->height <= 0) {
+            shownSurface = -1;
+            return *ScreenSurface;
+        }
+        return *surface;
+    }
+
+    // Its name over the picture's top rows, on a darkened band.
+    void NameShownSurface(int width, int height)
+    {
+        if (shownSurface < 0) return;
+        const ZEB_Surface& surface = ShownSurface();
+        char text[320];
+        std::snprintf(text, sizeof text, "surface %.200s  %d x %d  (V: next)", DemoEngine->SurfaceName(shownSurface),
+                      surface.width, surface.height);
+        const int top = height / 2 - OverlayRowHeight;
+        for (int y = std::max(top, 0); y < top + OverlayRowHeight && y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                uint32_t& pixel = shown[static_cast<size_t>(y) * width + x];
+                pixel = pixel >> 2 & 0x3F3F3F;
+            }
+        DrawSmallText(shown.data(), width, height, 2, top + 1, text, OverlayInk);
+    }
+
     void PresentWithOverlay()
     {
-        if (!overlay && !view.Visible() && !quitArmed) {
+        if (!overlay && !view.Visible() && !quitArmed && shownSurface < 0) {
             PresentScreen();
             shownWidth = ScreenWidth;
             shownHeight = ScreenHeight;
@@ -415,10 +541,13 @@ private:
         const int height = std::max(ScreenHeight, target.height / scale);
         if (shown.size() != static_cast<size_t>(width) * static_cast<size_t>(height))
             shown.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+        const ZEB_Surface& picture = ShownSurface();
         for (int y = 0; y < height; ++y) {
-            const uint32_t* from = ScreenSurface->pixels + static_cast<size_t>(y * ScreenHeight / height) * ScreenWidth;
+            const uint32_t* from = picture.pixels +
+                                   static_cast<size_t>(static_cast<int64_t>(y) * picture.height / height) *
+                                       picture.width;
             uint32_t* to = shown.data() + static_cast<size_t>(y) * width;
-            for (int x = 0; x < width; ++x) to[x] = from[x * ScreenWidth / width];
+            for (int x = 0; x < width; ++x) to[x] = from[static_cast<int64_t>(x) * picture.width / width];
         }
         // With the timeline up, the overlay stands above it and its list.
         const int bottom = view.Visible() ? ZEB_TimelineView::AreaFor(width, height).y - view.ListHeight(*DemoEngine)
@@ -428,6 +557,7 @@ private:
         else if (quitArmed)
             DrawOverlayLastLine(shown.data(), width, height, OverlayStateOf(bottom));
         view.Draw(shown.data(), width, height, transport, *DemoEngine);
+        NameShownSurface(width, height);
         FramePicture.pixels = shown.data();
         FramePicture.width = static_cast<uint32_t>(width);
         FramePicture.height = static_cast<uint32_t>(height);
@@ -462,6 +592,7 @@ private:
         state.costliestCount = costliestCount;
         state.error = error;
         if (sync) state.note = sync->Note(TickCount());
+        if (state.note.empty()) state.note = trackNote;
         state.ended = transport.AtEnd();
         state.quitArmed = quitArmed;
         state.keyCard = keyCard;
@@ -477,11 +608,16 @@ private:
     ZEB_SoundPeaks sound;
     bool soundShown = false;
     ZEB_AuthorState keptState;    // as the state file holds it
+    int shownSurface = -1;        // V's choice: a surface index, -1 for the screen
+    int chosenParameter = -1;     // 1 to 9's choice on the selected line, for N
+    int chosenLine = 0;           // that line's script line
+    std::string trackNote;        // what 1 to 9 and N did, on the overlay
     bool loadWanted = false;      // a clean change waits for the load under way
     bool brokenSinceLoad = false; // a broken change came after the load began
     bool measuringGap = false;
     bool reportGap = false;
     int64_t lastPresentNs = 0;
+    bool lastPresentPlayed = false;
     int64_t longestGapNs = 0;
     std::string loadedWarnings;   // said after the reload's line
     std::string reloadedFiles;    // the changed files the reload's line names
@@ -633,7 +769,7 @@ int PlayerMain(const ZEB_PlayerOptions& options)
     if (options.fromPattern) {
         // The row's time at the tempo the soundtrack's start sets.
         MusicTempo = DemoSettings().soundtrack.tempo;
-        fromTicks = FirstTickOfRow(static_cast<int64_t>(options.pattern) * 64 + options.row);
+        fromTicks = FirstTickOfRow(PatternStartRow(options.pattern) + options.row, MusicTempo);
         if (fromTicks < 0) fromTicks = lastTick;
     }
     if (fromTicks > lastTick) {

@@ -14,9 +14,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -257,6 +259,7 @@ int StartCheckChild(const std::string& folder, void (*childStart)(), int* readEn
     // The child starts with copies of these buffers; flushed, they are not written twice.
     std::fflush(stdout);
     std::fflush(stderr);
+    const pid_t parent = getpid();
     const pid_t child = fork();
     if (child < 0) {
         const int error = errno;
@@ -266,6 +269,19 @@ int StartCheckChild(const std::string& folder, void (*childStart)(), int* readEn
         return -1;
     }
     if (child == 0) {
+        // It never outlives its parent: Ctrl-C and the end signals reach it, with
+        // their plain effect (the parent's handlers would act on the parent's
+        // outputs), even where the parent's thread blocked them; and it ends with
+        // its parent.
+        sigset_t ends;
+        sigemptyset(&ends);
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+            std::signal(signal, SIG_DFL);
+            sigaddset(&ends, signal);
+        }
+        sigprocmask(SIG_UNBLOCK, &ends, nullptr);
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) _exit(1);
         if (childStart != nullptr) childStart();
         // Its loading errors end it without the caller's exit handlers (or a
         // sanitizer's leak report of the caller's objects).

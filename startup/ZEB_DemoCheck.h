@@ -39,7 +39,9 @@ void CheckDemoHere(std::FILE* report);
 // Starts the whole check of the demo in folder (empty: the current one) in a child
 // process whose standard output and error go to *readEnd, the pipe's end left to
 // the caller: the child's pid, or -1 with errno set (nothing left open). childStart
-// runs first in the child (to let go of what the caller owns; may be null).
+// runs first in the child (to let go of what the caller owns; may be null). The
+// child never outlives the caller: SIGINT, SIGTERM and SIGHUP end it even when the
+// caller blocks them, and it is killed when the caller ends.
 int StartCheckChild(const std::string& folder, void (*childStart)(), int* readEnd);
 
 // The whole check of the demo in folder (empty: the current one), run in a child

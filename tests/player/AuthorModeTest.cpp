@@ -12,6 +12,8 @@
 #include "player/ZEB_Transport.h"
 #include "render/ZEB_RenderOptions.h"
 #include "startup/ZEB_Demo.h"
+#include "support/PngRead.h"
+#include "support/TestFiles.h"
 #include "surface/ZEB_SmallFont.h"
 
 #include <algorithm>
@@ -195,6 +197,84 @@ TEST_F(AuthorModeTest, OverlayIsOnThePresentedPictureOnlyAndPauseSleeps)
     EXPECT_EQ(record.waits.size(), 20u - 7u) << "while paused, every turn of the loop sleeps";
 }
 
+// V shows each of the script's surfaces in the window in turn, named, then the
+// screen again; F12 saves the surface shown. The demo's own screen never changes.
+TEST_F(AuthorModeTest, VShowsEachSurfaceInTurnAndF12SavesIt)
+{
+    std::ofstream("script.txt") << "[ZEB_FX_Generator]\nZEB_BoxClearSurface clear\nZEB_BoxFader lift add\n"
+                                   "[/ZEB_FX_Generator]\n[ZEB_Fonction]\nZEB_FnctSin on 0 0 0 1\n[/ZEB_Fonction]\n"
+                                   "[ZEB_Surface]\nZEB_Surface bright 64 32\nZEB_Surface dark 128 64\n[/ZEB_Surface]\n"
+                                   "[CABLAGE]\nclear OUT on on\nclear dark on on\nlift bright on on on\n[/CABLAGE]\n";
+    std::vector<int> shown; // per picture: 1 white (bright), 0 black, and whether the screen alone
+    bool named = false, screenStaysBlack = true;
+    platform->onShow = [&] {
+        const uint32_t at = FramePicture.pixels[static_cast<size_t>(200) * FramePicture.width + 256];
+        shown.push_back(at == 0xFFFFFF ? 1 : 0);
+        const uint32_t* band = FramePicture.pixels +
+                               static_cast<size_t>(FramePicture.height / 2 - 8) * FramePicture.width;
+        if (at == 0xFFFFFF) named = named || std::count(band, band + FramePicture.width * 8, OverlayInk) > 20;
+        for (int i = 0; i < 512 * 256; ++i) screenStaysBlack = screenStaysBlack && ScreenSurface->pixels[i] == 0;
+    };
+    eventsAtPoll[2] = KeyPress(DisplayKey::V);   // bright
+    eventsAtPoll[3] = KeyPress(DisplayKey::F12); // saved: 64 x 32
+    eventsAtPoll[5] = KeyPress(DisplayKey::V);   // dark
+    eventsAtPoll[7] = KeyPress(DisplayKey::V);   // the screen again
+    eventsAtPoll[9] = OfKind(DisplayEventKind::CloseWindow);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PlayerMain(EditOptions()), 0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("zebplayer: showing surface 'bright' (64 x 32)\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("zebplayer: showing surface 'dark' (128 x 64)\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("zebplayer: showing the screen\n"), std::string::npos) << err;
+    ASSERT_GE(shown.size(), 8u);
+    EXPECT_EQ(shown.front(), 0);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), 1), 3) << "after the first V, until the second";
+    EXPECT_EQ(shown.back(), 0);
+    EXPECT_TRUE(named);
+    EXPECT_TRUE(screenStaysBlack);
+    const size_t savedAt = err.find("zebplayer: saved ");
+    ASSERT_NE(savedAt, std::string::npos) << err;
+    const std::string shot = err.substr(savedAt + 17, err.find('\n', savedAt) - savedAt - 17);
+    int width = 0, height = 0;
+    const std::vector<uint32_t> pixels = ReadPngPixels(shot, &width, &height);
+    EXPECT_EQ(width, 64);
+    EXPECT_EQ(height, 32);
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_EQ(pixels[0] & 0xFFFFFF, 0xFFFFFFu);
+}
+
+// With a line selected, 1 to 9 choose a parameter and N makes it a keys track:
+// the keys file with the value at the current row, and the script edited in place.
+TEST_F(AuthorModeTest, NTurnsTheChosenParameterIntoAKeysTrack)
+{
+    const std::string script = "[ZEB_FX_Generator]\r\nZEB_BoxFader dim mul\r\n[/ZEB_FX_Generator]\r\n"
+                               "[ZEB_Fonction]\r\nZEB_FnctSin half 0 0 0 0.5 ; a constant\r\nZEB_FnctSin on 0 0 0 1\r\n"
+                               "[/ZEB_Fonction]\r\n[ZEB_Surface]\r\n[/ZEB_Surface]\r\n"
+                               "[CABLAGE]\r\n; the fade\r\ndim OUT half on on\r\n[/CABLAGE]\r\n";
+    std::ofstream("script.txt", std::ios::binary) << script;
+    eventsAtPoll[2] = KeyPress(DisplayKey::N); // nothing selected: refused
+    eventsAtPoll[3] = KeyPress(DisplayKey::T);
+    eventsAtPoll[4] = KeyPress(DisplayKey::RightBracket); // the line
+    eventsAtPoll[5] = KeyPress(DisplayKey::Digit2);       // parameter 1: a gate
+    eventsAtPoll[6] = KeyPress(DisplayKey::N);
+    eventsAtPoll[7] = KeyPress(DisplayKey::Digit1); // parameter 0: half
+    eventsAtPoll[8] = KeyPress(DisplayKey::N);
+    eventsAtPoll[12] = OfKind(DisplayEventKind::CloseWindow);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PlayerMain(EditOptions()), 0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("zebplayer: no keys track: select a line in the timeline"), std::string::npos) << err;
+    EXPECT_NE(err.find("zebplayer: no keys track: parameter 1 is a gate of box 'dim'"), std::string::npos) << err;
+    EXPECT_NE(err.find("zebplayer: script.txt: parameter 0 of line 12 reads dim_p0, from dim_p0.keys: 0:3 0.5\n"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(ReadText("dim_p0.keys"), "0:3 0.5\n"); // the row of tick 8 at 133 BPM
+    std::string want = script;
+    want.replace(want.find("dim OUT half"), 12, "dim OUT dim_p0");
+    want.insert(want.find("[/ZEB_Fonction]"), "ZEB_FnctKeys dim_p0 \"dim_p0.keys\"\r\n");
+    EXPECT_EQ(ReadText("script.txt"), want);
+}
+
 // In a window of 1100 x 600 the overlay is drawn on a 550 x 300 picture, which the
 // display shows twice as large: its help line is that picture's last row.
 TEST_F(AuthorModeTest, TheOverlayGrowsWithTheWindowByAWholeFactor)
@@ -229,8 +309,8 @@ TEST_F(AuthorModeTest, StartsAtTheTimeAsked)
     options.row = 10;
     EXPECT_EQ(PlayerMain(options), 0);
     ASSERT_EQ(times.size(), 2u);
-    EXPECT_EQ(times[0], FirstTickOfRow(2 * 64 + 10) + 1); // the first poll moved the clock
-    EXPECT_EQ(RowIndexAt(times[0] - 1), 2 * 64 + 10);
+    EXPECT_EQ(times[0], FirstTickOfRow(PatternStartRow(2) + 10, MusicTempo) + 1); // the first poll moved the clock
+    EXPECT_EQ(RowIndexAt(static_cast<uint32_t>(times[0] - 1), MusicTempo), PatternStartRow(2) + 10);
 }
 
 // Writes a file in place, its time stamp a second on from the last one so that the
@@ -321,6 +401,38 @@ TEST_F(AuthorModeTest, ReloadSwapsCleanChangesAtTheSameTimeAndKeepsTheOldScriptO
     EXPECT_TRUE(timeKept);
     EXPECT_NE(errors.find("Type de FXBOX inconnu!! : ZEB_BoxNoSuchBox"), std::string::npos) << errors;
     EXPECT_NE(errors.find("reloaded script.txt in"), std::string::npos) << errors;
+}
+
+// A reload while paused: no frame was due meanwhile, so its line says so and gives
+// no wait between frames (that wait would be the pause).
+TEST_F(AuthorModeTest, TheReloadLineWhilePausedGivesNoGapBetweenFrames)
+{
+    const ZEB_DemoEngine* first = nullptr;
+    bool swapped = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    platform->onShow = [&] {
+        if (first == nullptr) {
+            first = DemoEngine;
+            platform->events.push_back(KeyPress(DisplayKey::P));
+            WriteScript(PictureScript);
+        } else if (DemoEngine != first && !swapped) {
+            swapped = true;
+            platform->events.push_back(OfKind(DisplayEventKind::CloseWindow));
+        }
+    };
+    // Paused, the loop only waits; the check runs in real time.
+    platform->onWait = [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (std::chrono::steady_clock::now() > deadline)
+            platform->events.push_back(OfKind(DisplayEventKind::CloseWindow));
+    };
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PlayerMain(EditOptions()), 0);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(swapped) << errors;
+    EXPECT_NE(errors.find("zebplayer: reloaded script.txt in "), std::string::npos) << errors;
+    EXPECT_NE(errors.find(" ms while paused (checked in "), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("apart"), std::string::npos) << errors;
 }
 
 // A picture spoiled after the change's check passed and before its load reads it:

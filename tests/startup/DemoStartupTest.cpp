@@ -14,10 +14,14 @@
 #include "support/RecordingSoundtrack.h"
 #include "surface/ZEB_Surface.h"
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -474,6 +478,56 @@ TEST_F(DemoStartup, TheCheckTellsErrorsFromWarningsAtTheirPlaces)
     char here[4096];
     ASSERT_NE(getcwd(here, sizeof here), nullptr);
     EXPECT_EQ(std::string(here), folder.path);
+}
+
+// A checking child that hangs never outlives its caller: a signal the caller
+// blocks still ends it, and so does the caller's end.
+TEST(CheckChild, NeverOutlivesItsCaller)
+{
+    for (const bool callerEnds : {false, true}) {
+        SCOPED_TRACE(callerEnds ? "the caller ends" : "SIGTERM, blocked by the caller");
+        int pids[2];
+        ASSERT_EQ(pipe(pids), 0);
+        const pid_t caller = fork();
+        ASSERT_GE(caller, 0);
+        if (caller == 0) {
+            sigset_t ends;
+            sigemptyset(&ends);
+            sigaddset(&ends, SIGTERM);
+            sigaddset(&ends, SIGINT);
+            sigprocmask(SIG_BLOCK, &ends, nullptr);
+            int readEnd = -1;
+            const pid_t child = StartCheckChild(
+                "",
+                [] {
+                    for (;;) pause();
+                },
+                &readEnd);
+            if (write(pids[1], &child, sizeof child) != sizeof child) _exit(2);
+            if (callerEnds) _exit(0);
+            int status = 0;
+            kill(child, SIGTERM);
+            waitpid(child, &status, 0);
+            _exit(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM ? 0 : 3);
+        }
+        close(pids[1]);
+        pid_t child = -1;
+        ASSERT_EQ(read(pids[0], &child, sizeof child), static_cast<ssize_t>(sizeof child));
+        close(pids[0]);
+        int status = 0;
+        ASSERT_EQ(waitpid(caller, &status, 0), caller);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        // Gone soon after its caller: ended, whether or not init has reaped it yet.
+        const auto running = [child] {
+            std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
+            std::string pid, name, state;
+            return stat >> pid >> name >> state && state != "Z" && state != "X";
+        };
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (running() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_FALSE(running()) << "the child " << child << " outlived its caller";
+    }
 }
 
 TEST_F(DemoStartup, TheCheckNamesKeysWhereNoLineReadingThemDraws)
