@@ -442,7 +442,7 @@ void ZEB_KeyEditor::DrawRowLevel(uint32_t* pixels, int width, int height, int le
     }
 }
 
-void ZEB_KeyEditor::Draw(uint32_t* pixels, int width, int height, int32_t ticks) const
+void ZEB_KeyEditor::Draw(uint32_t* pixels, int width, int height, int32_t ticks, int aboveRow) const
 {
     if (!open) return;
     const int rowWidth = ColumnCharacters * SmallAdvance;
@@ -455,8 +455,8 @@ void ZEB_KeyEditor::Draw(uint32_t* pixels, int width, int height, int32_t ticks)
     // Below the overlay's first rows, above the timeline's quarter at the bottom:
     // as many rows around the current one as fit, RowsAround at most.
     int top = 4 * OverlayRowHeight;
-    const int rowsAround = std::clamp((height - height / 4 - top - 3 * OverlayRowHeight) / OverlayRowHeight / 2, 0,
-                                      RowsAround);
+    const int limit = aboveRow > 0 ? std::min(aboveRow, height - height / 4) : height - height / 4;
+    const int rowsAround = std::clamp((limit - top - 3 * OverlayRowHeight) / OverlayRowHeight / 2, 0, RowsAround);
     const auto text = [&](int x, const std::string& words, uint32_t ink) {
         DrawSmallText(pixels, width, height, left + 2 + x * SmallAdvance, top + 1, words.c_str(), ink);
     };

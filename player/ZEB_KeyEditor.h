@@ -89,8 +89,10 @@ public:
     static constexpr int LevelColumnWidth = 14;
     static constexpr uint32_t LevelInk = 0x6A9CD8;
 
-    // Draws the view over pixels (width x height, row stride width), at ticks.
-    void Draw(uint32_t* pixels, int width, int height, int32_t ticks) const;
+    // Draws the view over pixels (width x height, row stride width), at ticks; with
+    // aboveRow above 0, all of it above that row (the overlay's last line, when the
+    // timeline is up).
+    void Draw(uint32_t* pixels, int width, int height, int32_t ticks, int aboveRow = 0) const;
 
     // The current row at ticks of engine time: the beat clock's, as the overlay
     // shows it, and the row the keys are read at. The cursor's moves go to the

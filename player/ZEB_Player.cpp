@@ -572,7 +572,8 @@ private:
     {
         DrawOverlay(shown.data(), width, height, OverlayStateOf(bottom));
         if (editor.Open()) editor.SetMatterSpans(&view.MatterSpans(*DemoEngine, transport.Now()));
-        editor.Draw(shown.data(), width, height, transport.Now());
+        // Above the overlay's last line, which stands above the timeline when it is up.
+        editor.Draw(shown.data(), width, height, transport.Now(), view.Visible() ? bottom - OverlayRowHeight : 0);
     }
 
     ZEB_OverlayState OverlayStateOf(int bottom)

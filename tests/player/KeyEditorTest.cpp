@@ -327,6 +327,12 @@ TEST_F(KeyEditorTest, TheViewShowsTheColumnsAndTheCurrentRow)
     EXPECT_GT(current, 50);
     // The rows between keys show what the track holds there, dimmer than a key.
     EXPECT_GT(std::count(pixels.begin(), pixels.end(), ZEB_KeyEditor::HeldInk), 50);
+    // With the timeline up the overlay's last line stands above it: the view keeps
+    // above that line.
+    std::fill(pixels.begin(), pixels.end(), 0x808080);
+    editor->Draw(pixels.data(), 512, 256, transport->Now(), 192 - OverlayRowHeight);
+    for (int y = 192 - OverlayRowHeight; y < 256; ++y)
+        EXPECT_EQ(std::count(pixels.begin() + y * 512, pixels.begin() + (y + 1) * 512, 0x808080), 512) << "row " << y;
 }
 
 // A keys file not made yet: the track holds 0, and the first key set writes it.
