@@ -12,7 +12,6 @@
 #include <memory>
 
 namespace {
-constexpr int64_t LastKeyRow = ZEB_KeyTrack::LastRow;
 
 bool SameKey(const ZEB_KeyTrack& track, const ZEB_Key& key)
 {
