@@ -15,16 +15,9 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// What was written to file so far.
 std::string Written(std::FILE* file)
 {
-    std::fflush(file);
-    const long end = std::ftell(file);
-    std::string text(static_cast<size_t>(end), '\0');
-    std::rewind(file);
-    text.resize(std::fread(text.data(), 1, text.size(), file));
-    std::fseek(file, 0, SEEK_END);
-    return text;
+    return WrittenTo(file);
 }
 
 size_t Count(const std::string& text, const std::string& part)
