@@ -15,6 +15,7 @@
 #include "render/ZEB_OutputGuard.h"
 #include "render/ZEB_RenderProfile.h"
 #include "render/ZEB_RenderProgress.h"
+#include "render/ZEB_TimelineOutput.h"
 #include "startup/ZEB_Demo.h"
 #include "startup/ZEB_DemoCheck.h"
 
@@ -26,6 +27,7 @@
 #include <memory>
 #include <optional>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -154,19 +156,13 @@ int SwitchLines(const ZEB_RenderOptions& options)
     return 0;
 }
 
-bool EndsWithPng(const std::string& name)
-{
-    return name.size() >= 4 && name.compare(name.size() - 4, 4, ".png") == 0;
-}
-
 // --timeline: the gates' spans of every line into the table or the picture, the
 // bars coloured by each line's mean cost over the frames it drew when the run
 // was profiled.
-int WriteTimeline(const ZEB_RenderOptions& options, const std::string& fileName, ZEB_RenderProfile* profile)
+int WriteTimeline(const ZEB_RenderOptions& options, ZEB_TimelineOutput* output, ZEB_RenderProfile* profile)
 {
-    ZEB_Timeline timeline = EvaluateTimeline(*DemoEngine, options.demoSeconds);
-    MarkSwitches(&timeline, SwitchesOf(options));
-    if (!EndsWithPng(fileName)) return WriteTimelineTsv(fileName.c_str(), timeline);
+    ZEB_Timeline lanes = TimelineLanes(*DemoEngine, options.demoSeconds);
+    MarkSwitches(&lanes, SwitchesOf(options));
     std::vector<double> heat;
     if (profile != nullptr) {
         const std::vector<ZEB_LineCost>& costs = profile->ProfiledLines().lines;
@@ -177,13 +173,14 @@ int WriteTimeline(const ZEB_RenderOptions& options, const std::string& fileName,
     // The soundtrack's waveform on top; a sound that does not decode leaves it out.
     std::vector<float> peaks;
     std::shared_ptr<const std::vector<int16_t>> mono;
-    if (ZEB_Soundtrack* soundtrack = Services().soundtrack; soundtrack != nullptr && DemoSettings().soundtrack.mp3) {
+    if (ZEB_Soundtrack* soundtrack = Services().soundtrack;
+        output->Picture() && soundtrack != nullptr && DemoSettings().soundtrack.mp3) {
         if (const std::string why = soundtrack->MonoSamples(DemoSettings().soundtrack, &mono); why.empty())
             peaks = SoundTickPeaks(*mono);
         else
             std::fprintf(stderr, "zebrender: the timeline shows no waveform: %s\n", why.c_str());
     }
-    return WriteTimelinePng(fileName.c_str(), timeline, heat, peaks);
+    return output->Write(*DemoEngine, lanes, heat, std::move(peaks));
 }
 
 // While it lives, when asked: the blur box's trace counted, not written.
@@ -235,6 +232,12 @@ int RunOfflineRender(const ZEB_RenderOptions& commandLine)
     if (options.check) return CheckOnly(options.demoFolder);
     // The blur box's trace line: none with --quiet, its count once with --profile.
     const BlurTraceQuiet blurTrace(options.quiet || options.profile);
+    // The timeline's file is opened before any work, and removed if the run stops.
+    std::optional<ZEB_TimelineOutput> timelineOutput;
+    if (!timeline.empty()) {
+        timelineOutput.emplace(timeline);
+        if (!timelineOutput->Opened()) return 1;
+    }
 
     // The player's start-up, without display, start picture or fade.
     ZEB_DemoOpening opening;
@@ -269,7 +272,8 @@ int RunOfflineRender(const ZEB_RenderOptions& commandLine)
     if (!timeline.empty()) {
         // Frames are rendered only to be timed.
         int status = profile ? RenderFrames(options, RenderedFrameCount(options), {}, &*profile) : 0;
-        if (status == 0) status = WriteTimeline(options, timeline, profile ? &*profile : nullptr);
+        if (status == 0) status = WriteTimeline(options, &*timelineOutput, profile ? &*profile : nullptr);
+        timelineOutput.reset();
         if (profile && status == 0) {
             blurTrace.PrintCount();
             profile->Print(stdout, *DemoEngine);

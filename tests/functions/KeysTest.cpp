@@ -148,6 +148,9 @@ TEST(KeysReader, EveryBadLineIsNamedWithItsReason)
         {"a NUL does not cut the reason short",
          std::string("0:0 1\n\0:4 2\n", 12),
          {{2, "'\\x00:4' is no PATTERN:ROW"}}},
+        {"a byte-order mark and a direction override quoted as escapes",
+         "\357\273\2770:0 1\n0:1 1 \xE2\x80\xAEraenil\n", // octal escapes end after three digits
+         {{1, "'\\uFEFF0:0' is no PATTERN:ROW"}, {2, "unknown interpolation '\\u202Eraenil'"}}},
     };
     for (const ProblemCase& c : cases) {
         SCOPED_TRACE(c.what);

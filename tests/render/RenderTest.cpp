@@ -712,6 +712,41 @@ TEST_F(RenderRun, TimelineListsWhenEachLineDrawsAndRendersNothing)
     EXPECT_NE(unwritable.err.find("cannot write the timeline"), std::string::npos) << unwritable.err;
 }
 
+// A day-long demo whose two lines flip every tick: its timeline takes seconds and
+// would hold millions of spans. The file is opened before any work, so a missing
+// folder is refused at once (with --profile, every one of its 4.3 million frames
+// would be rendered first: seconds past the CPU time allowed here), and a run
+// stopped by a signal leaves neither the file nor its part.
+TEST_F(RenderRun, ATimelineIsRefusedBeforeTheWorkAndLeftWholeOrAbsent)
+{
+    WriteFile(folder + "/Engine.ini", EngineIni("demo.txt", 0, "", 120, "86400"));
+    WriteFile(folder + "/demo.txt", "[ZEB_FX_Generator]\nZEB_BoxClearSurface Clear\n[/ZEB_FX_Generator]\n"
+                                    "[ZEB_Fonction]\nZEB_FnctSin Flip 157.07963 1.5707963 1 0\n[/ZEB_Fonction]\n"
+                                    "[ZEB_Surface]\n[/ZEB_Surface]\n[CABLAGE]\nClear OUT Flip Flip\n"
+                                    "Clear OUT Flip Flip\n[/CABLAGE]\n");
+    const RunResult refused = RunProgram(folder, {"sh", "-c",
+                                                  "ulimit -t 3; exec \"$0\" --timeline missing/t.tsv --profile --quiet",
+                                                  Renderer});
+    EXPECT_EQ(refused.status, 1) << refused.signal << refused.err;
+    EXPECT_NE(refused.err.find("t.tsv: cannot write the timeline: No such file or directory"), std::string::npos)
+        << refused.err;
+
+    for (const char* name : {"t.tsv", "t.png"})
+        for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+            SCOPED_TRACE(std::string(name) + " " + strsignal(signal));
+            const std::string part = folder + "/" + name + ".part";
+            StartedProgram started = StartProgram(folder, {Renderer, "--timeline", name, "--quiet"});
+            ASSERT_GT(started.pid, 0);
+            for (int wait = 0; wait < 400 && !Exists(part); ++wait) usleep(50000);
+            EXPECT_TRUE(Exists(part));
+            kill(started.pid, signal);
+            const RunResult run = WaitForProgram(started);
+            EXPECT_EQ(run.signal, signal) << run.status << run.out << run.err;
+            EXPECT_FALSE(Exists(part));
+            EXPECT_FALSE(Exists(folder + "/" + name));
+        }
+}
+
 TEST_F(RenderRun, FramesAreTheSameOnEveryRunAndFromAnyFolder)
 {
     MakeDemo(RampScript);

@@ -412,6 +412,8 @@ TEST_F(DemoStartup, TheCheckTellsErrorsFromWarningsAtTheirPlaces)
     std::free(resolved);
     const Case cases[] = {
         {"clean", ini, CleanScript, {}},
+        // A byte-order mark an editor saved before the first word is no part of it.
+        {"a byte-order mark at the start", ini, std::string("\357\273\277") + CleanScript, {}},
         {"a wiring error and an idle box",
          ini,
          wired,
