@@ -265,9 +265,9 @@ TEST_F(DemoStartup, LoadingErrorsComeBackToTheOpeningAsValues)
          "[ZEB_FX_Generator]\n[/ZEB_FX_Generator]\n[ZEB_Fonction]\n[/ZEB_Fonction]\n"
          "[ZEB_Surface]\nZEB_Picture p \"none.jpg\"\n[/ZEB_Surface]\n",
          "Impossible de charger le fichier none.jpg"},
-        {"a keys file that is missing", ini,
-         "[ZEB_FX_Generator]\n[/ZEB_FX_Generator]\n[ZEB_Fonction]\nZEB_FnctKeys k \"none.keys\"\n[/ZEB_Fonction]\n",
-         "[ZEB_Fonction] : keys file not valid: none.keys"},
+        {"a keys file in a folder that is missing", ini,
+         "[ZEB_FX_Generator]\n[/ZEB_FX_Generator]\n[ZEB_Fonction]\nZEB_FnctKeys k \"none/k.keys\"\n[/ZEB_Fonction]\n",
+         "[ZEB_Fonction] : keys file not valid: none/k.keys"},
     };
     ZEB_DemoOpening keeping;
     keeping.keepLoadErrors = true;
@@ -412,6 +412,8 @@ TEST_F(DemoStartup, TheCheckTellsErrorsFromWarningsAtTheirPlaces)
     std::free(resolved);
     const Case cases[] = {
         {"clean", ini, CleanScript, {}},
+        // A byte-order mark an editor saved before the first word is no part of it.
+        {"a byte-order mark at the start", ini, std::string("\357\273\277") + CleanScript, {}},
         {"a wiring error and an idle box",
          ini,
          wired,
