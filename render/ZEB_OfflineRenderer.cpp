@@ -7,6 +7,7 @@
 #include "base/ZEB_Services.h"
 #include "base/ZEB_SoundLevels.h"
 #include "base/ZEB_Soundtrack.h"
+#include "boxes/ZEB_NeighbourBlur.h"
 #include "engine/ZEB_DemoEngine.h"
 #include "engine/ZEB_Timeline.h"
 #include "music/ZEB_Music.h"
@@ -123,10 +124,11 @@ int RenderFrames(const ZEB_RenderOptions& options, int64_t total, const SinkList
         const int32_t ticks = RenderFrameTick(k, options.fps);
         RenderClock.Set(ticks);
         if (DemoEnded()) break;
+        const bool selected = written < total && FrameSelected(options, k, ticks);
         if (profile != nullptr) profile->FrameStarted();
         DemoEngine->RenderFrame(ScreenSurface);
-        if (profile != nullptr) profile->FrameEnded();
-        const bool selected = written < total && FrameSelected(options, k, ticks);
+        // Profiled: the frames written, or every one a sink wants.
+        if (profile != nullptr) profile->FrameEnded(selected || wholeDemo);
         const ZEB_RenderedFrame frame{*ScreenSurface, k, ticks, BeatPattern, BeatRow, selected};
         for (const auto& sink : sinks)
             if (sink->Take(frame) != 0) return 1;
@@ -163,7 +165,7 @@ int WriteTimeline(const ZEB_RenderOptions& options, ZEB_TimelineOutput* output, 
     MarkSwitches(&lanes, SwitchesOf(options));
     std::vector<double> heat;
     if (profile != nullptr) {
-        const std::vector<ZEB_LineCost>& costs = profile->Lines()->lines;
+        const std::vector<ZEB_LineCost>& costs = profile->ProfiledLines().lines;
         double costliest = 0.0;
         for (const ZEB_LineCost& cost : costs) costliest = std::max(costliest, cost.DrawnMeanMs());
         for (const ZEB_LineCost& cost : costs) heat.push_back(costliest > 0.0 ? cost.DrawnMeanMs() / costliest : 0.0);
@@ -180,6 +182,30 @@ int WriteTimeline(const ZEB_RenderOptions& options, ZEB_TimelineOutput* output, 
     }
     return output->Write(*DemoEngine, lanes, heat, std::move(peaks));
 }
+
+// While it lives, when asked: the blur box's trace counted, not written.
+class BlurTraceQuiet {
+public:
+    explicit BlurTraceQuiet(bool quiet) : quiet(quiet)
+    {
+        if (quiet) SetBoxBlurTraceCounted(true);
+    }
+    ~BlurTraceQuiet()
+    {
+        if (quiet) SetBoxBlurTraceCounted(false);
+    }
+    BlurTraceQuiet(const BlurTraceQuiet&) = delete;
+    BlurTraceQuiet& operator=(const BlurTraceQuiet&) = delete;
+    // The count's one line, as the author mode writes it.
+    void PrintCount() const
+    {
+        if (quiet && CountedBoxBlurTraces() > 0)
+            std::printf("%s (%lld times)\n", BoxBlurTraceLine, static_cast<long long>(CountedBoxBlurTraces()));
+    }
+
+private:
+    bool quiet;
+};
 
 } // namespace
 
@@ -204,6 +230,8 @@ int RunOfflineRender(const ZEB_RenderOptions& commandLine)
     (void)registered;
     InstallOutputGuard();
     if (options.check) return CheckOnly(options.demoFolder);
+    // The blur box's trace line: none with --quiet, its count once with --profile.
+    const BlurTraceQuiet blurTrace(options.quiet || options.profile);
     // The timeline's file is opened before any work, and removed if the run stops.
     std::optional<ZEB_TimelineOutput> timelineOutput;
     if (!timeline.empty()) {
@@ -246,7 +274,10 @@ int RunOfflineRender(const ZEB_RenderOptions& commandLine)
         int status = profile ? RenderFrames(options, RenderedFrameCount(options), {}, &*profile) : 0;
         if (status == 0) status = WriteTimeline(options, &*timelineOutput, profile ? &*profile : nullptr);
         timelineOutput.reset();
-        if (profile && status == 0) profile->Print(stdout, *DemoEngine);
+        if (profile && status == 0) {
+            blurTrace.PrintCount();
+            profile->Print(stdout, *DemoEngine);
+        }
         CloseDemo();
         InstallServices({});
         return status;
@@ -257,7 +288,10 @@ int RunOfflineRender(const ZEB_RenderOptions& commandLine)
                              ? RenderFrames(options, total, sinks, profile ? &*profile : nullptr)
                              : 1;
     const int status = CloseSinks(&sinks, rendered);
-    if (profile && status == 0) profile->Print(stdout, *DemoEngine);
+    if (profile && status == 0) {
+        blurTrace.PrintCount();
+        profile->Print(stdout, *DemoEngine);
+    }
 
     // Close what the exit handler would, so that another run may follow.
     CloseDemo();

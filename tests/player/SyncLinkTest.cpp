@@ -129,7 +129,7 @@ TEST_F(SyncLinkTest, NoEditorIsSaidOnceTriedEverySecondAndTakenWhenItComes)
     ASSERT_TRUE(PollUntil(
         link, nullptr, [&] { return !link.Connected(); }, 100));
     EXPECT_EQ(events.back(), ZEB_SyncLink::Event::Lost);
-    EXPECT_NE(Written(log).find("dropped the editor at 127.0.0.1:" + std::to_string(port) + ": it closed the link\n"),
+    EXPECT_NE(Written(log).find("the editor at 127.0.0.1:" + std::to_string(port) + " closed the link\n"),
               std::string::npos);
     PollUntil(
         link, nullptr, [] { return false; }, 3 * ZEB_SyncLink::RetryTicks);

@@ -251,3 +251,29 @@ TEST_F(SyncSessionTest, AReloadKeepsTheEditorsKeysAndAsksForItsNewTracks)
 }
 
 } // namespace
+
+namespace {
+
+// Connected, the overlay names a track the editor left empty while its file has
+// keys (once the editor had a second to fill it), and the key editor takes no
+// edits of its own.
+TEST_F(SyncSessionTest, AnEmptyTrackIsSaidAndTheKeyEditorsEditsAreOff)
+{
+    const int32_t connected = TickCount();
+    EXPECT_EQ(session->Note(connected),
+              "sync: keys from the editor at " + std::string("127.0.0.1:") + std::to_string(editor.Port()));
+    EXPECT_NE(session->Note(connected + ZEB_SyncKeys::FillTicks + 1).find("it holds no keys for level.keys"),
+              std::string::npos)
+        << session->Note(connected + ZEB_SyncKeys::FillTicks + 1);
+
+    ZEB_KeyEditor keys(&engine);
+    keys.SetKeysSource("the sync editor");
+    testing::internal::CaptureStderr();
+    for (DisplayKey key : {DisplayKey::K, DisplayKey::Digit1, DisplayKey::Enter, DisplayKey::Delete})
+        EXPECT_TRUE(keys.HandleKey(key, false, *transport));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(keys.Status(), "the keys come from the sync editor: edit them there");
+    EXPECT_EQ(ReadText("level.keys"), "# how dark\n0:0 0\n");
+}
+
+} // namespace
