@@ -5,12 +5,8 @@
 #include "base/ZEB_BeatClock.h"
 #include "base/ZEB_FatalError.h"
 
-#include <cerrno>
 #include <cfloat>
-#include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -18,25 +14,6 @@ namespace {
 // one division as written.
 constexpr double SecondsPerMinuteOverRowsPerBeat = 60.0 / 8.0;
 
-// The file name leads to, every symbolic link followed, as an absolute path: ""
-// with *resolved set when it lies in the demo folder; "" with *resolved empty when
-// it leads nowhere yet; else why it may not be used.
-std::string ResolveInsideFolder(const std::string& name, std::string* resolved)
-{
-    resolved->clear();
-    char* found = realpath(name.c_str(), nullptr);
-    if (found == nullptr) return "";
-    const std::string path = found;
-    std::free(found);
-    char* here = realpath(".", nullptr);
-    std::string folder = here != nullptr ? here : "";
-    std::free(here);
-    if (folder.empty() || folder.back() != '/') folder += '/';
-    if ((path + "/").compare(0, folder.size(), folder) != 0)
-        return "the keys file " + name + " leads to " + path + ", outside the demo folder";
-    *resolved = path;
-    return "";
-}
 } // namespace
 
 std::string ZEB_FnctKeys::ReadFileName(const char* text, std::string* name)
@@ -62,20 +39,7 @@ std::string ZEB_FnctKeys::ReadFileName(const char* text, std::string* name)
     }
     // Nor through a symbolic link: the author mode would write out there.
     std::string resolved;
-    return ResolveInsideFolder(*name, &resolved);
-}
-
-std::string ZEB_FnctKeys::WriteTarget(const std::string& name, std::string* target)
-{
-    const std::string why = ResolveInsideFolder(name, target);
-    if (!why.empty()) return why;
-    struct stat status;
-    if (target->empty() || stat(target->c_str(), &status) != 0) return "it is gone: no file of that name";
-    if (!S_ISREG(status.st_mode)) return "it is no regular file";
-    // Read-only for everyone, also for a user whose rights would let him write it anyway.
-    if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || access(target->c_str(), W_OK) != 0)
-        return "it is read-only";
-    return "";
+    return ZEB_KeyTrack::ResolveInFolder(*name, &resolved);
 }
 
 int ZEB_FnctKeys::ReadParameters(const char* text)

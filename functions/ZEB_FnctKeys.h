@@ -29,10 +29,6 @@ public:
     // Reads the quoted file name of a parameter text into fileName: "" when the
     // name can be used, else why not.
     static std::string ReadFileName(const char* text, std::string* fileName);
-    // Where a write of the keys file name must go: the file it names, through any
-    // symbolic link, inside the demo folder (the current directory), and open to
-    // writing by its permissions. "" with *target set, else why not.
-    static std::string WriteTarget(const std::string& name, std::string* target);
 
     // The keys as read or last written: one track for every function of an engine
     // that reads the file, never changed in place; an edit puts a new one in.

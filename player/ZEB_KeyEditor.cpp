@@ -133,13 +133,11 @@ void ZEB_KeyEditor::Commit(const Change& change, ZEB_Transport& transport)
         status = file + " is not saved: " + why;
         std::fprintf(stderr, "zebplayer: %s: not saved, the keys stay as they were: %s\n", file.c_str(), why.c_str());
     };
-    std::string target;
-    if (const std::string why = ZEB_FnctKeys::WriteTarget(file, &target); !why.empty()) return refuse(why);
     // The file as it is now: another program may have saved it since the editor
     // read or wrote it last.
     std::vector<ZEB_KeysProblem> problems;
     auto edited = std::make_shared<ZEB_KeyTrack>();
-    if (!edited->Load(target, &problems)) {
+    if (!edited->Load(file, &problems)) {
         if (problems.size() == 1 && problems[0].line == 0) return refuse(problems[0].reason);
         const auto place = [&](const ZEB_KeysProblem& problem) {
             return file + (problem.line > 0 ? ":" + std::to_string(problem.line) : "") + ": " + problem.reason;
@@ -164,7 +162,7 @@ void ZEB_KeyEditor::Commit(const Change& change, ZEB_Transport& transport)
     }
     if (static_cast<long long>(edited->Text().size()) > ZEB_KeyTrack::MaxFileBytes)
         return refuse("it would be over the limit of " + std::to_string(ZEB_KeyTrack::MaxFileBytes) + " bytes");
-    if (const std::string why = edited->Save(target); !why.empty()) return refuse(why);
+    if (const std::string why = edited->Save(file); !why.empty()) return refuse(why);
     // Every function reading the file reads the new keys from the next frame on.
     Share(file, edited);
     const auto same = [&](const Written& w) { return w.file == file; };

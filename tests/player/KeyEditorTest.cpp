@@ -260,7 +260,8 @@ TEST_F(KeyEditorTest, WhatCannotBeDoneChangesNothing)
     ASSERT_EQ(std::remove("cam.keys"), 0);
     ASSERT_EQ(mkdir("cam.keys", 0755), 0);
     const std::string said = Press({"Enter"});
-    EXPECT_NE(said.find("zebplayer: cam.keys: not saved, the keys stay as they were: it is no regular file"),
+    EXPECT_NE(said.find("zebplayer: cam.keys: not saved, the keys stay as they were: cannot read the keys file: not a "
+                        "regular file"),
               std::string::npos)
         << said;
     EXPECT_EQ(ValueOf("cam"), 1.0f);
@@ -363,8 +364,8 @@ TEST_F(KeyEditorTest, ChangesMadeElsewhereAreNeverWrittenOver)
              symlink((elsewhere / "cam.keys").c_str(), "cam.keys");
          },
          CamKeys, "outside the demo folder", "outside the demo folder", 1.0f},
-        {"gone", [] { std::remove("cam.keys"); }, "", "not saved, the keys stay as they were: it is gone", "it is gone",
-         1.0f},
+        {"gone", [] { std::remove("cam.keys"); }, "",
+         "not saved, the keys stay as they were: cannot read the keys file: no such file", "no such file", 1.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
