@@ -2,10 +2,13 @@
 // listing; files replaced through a rename.
 #include "base/ZEB_Files.h"
 
+#include "base/ZEB_Services.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,13 +48,51 @@ std::string WhyNotOpened(const char* path, int error)
     return "no such file (there is " + other + ": names are case-sensitive)";
 }
 
+std::FILE* OpenRegularFileForReading(const char* path, ZEB_OpenFailure* failure)
+{
+    const auto unreadable = [&](int error) -> std::FILE* {
+        *failure = {ZEB_Unopened::Unreadable, WhyNotOpened(path, error)};
+        return nullptr;
+    };
+    const auto notRegular = [&]() -> std::FILE* {
+        *failure = {ZEB_Unopened::NotRegular, "not a regular file"};
+        return nullptr;
+    };
+    struct stat status;
+    if (stat(path, &status) != 0) return unreadable(errno);
+    if (!S_ISREG(status.st_mode)) return notRegular();
+    // Without waiting, should a FIFO have taken the file's place since; what
+    // opened is looked at again.
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return unreadable(errno);
+    const int flags = fcntl(fd, F_GETFL);
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || flags < 0 ||
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        close(fd);
+        return notRegular();
+    }
+    std::FILE* file = fdopen(fd, "rb");
+    if (file == nullptr) {
+        const int error = errno;
+        close(fd);
+        return unreadable(error);
+    }
+    return file;
+}
+
+std::FILE* OpenDemoFile(const char* path, ZEB_OpenFailure* failure)
+{
+    if (ZEB_FileService* files = Services().files) return files->Open(path, failure);
+    return OpenRegularFileForReading(path, failure);
+}
+
 std::string WhyNotReadable(const char* path)
 {
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) return "cannot be read: " + WhyNotOpened(path, errno);
-    const long long size = RegularFileSize(file);
+    ZEB_OpenFailure failure;
+    std::FILE* file = OpenDemoFile(path, &failure);
+    if (file == nullptr) return "cannot be read: " + failure.why;
     std::fclose(file);
-    return size < 0 ? "cannot be read: not a regular file" : "";
+    return "";
 }
 
 std::string WhyNotWritten(int error)

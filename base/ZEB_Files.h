@@ -1,5 +1,6 @@
-// Sizes of files read whole or checked against what they claim to hold, and why a
-// file named by a demo cannot be opened.
+// The one door through which a demo's files are read, sizes of files read whole or
+// checked against what they claim to hold, and why a file named by a demo cannot be
+// opened.
 #pragma once
 
 #include <cstdio>
@@ -20,6 +21,33 @@ std::string NameInOtherCase(const char* path);
 // system's reason ("no such file"), and for a missing file the one that differs only
 // in case, if any ("no such file (there is Demo.txt: names are case-sensitive)").
 std::string WhyNotOpened(const char* path, int error);
+
+// Why a demo's file did not open: it cannot be opened (missing, no permission),
+// or it is no regular file (a folder, a FIFO, a device), which is refused before
+// it is opened, since opening a FIFO waits for a writer that may never come.
+enum class ZEB_Unopened { Unreadable, NotRegular };
+struct ZEB_OpenFailure {
+    ZEB_Unopened kind = ZEB_Unopened::Unreadable;
+    std::string why; // "no such file ...", "permission denied", "not a regular file"
+};
+
+// How a program reads a demo's files: every reader (Engine.ini, the script,
+// pictures, palettes, objects, keys, the soundtrack) opens them through
+// OpenDemoFile, which asks the installed service (base/ZEB_Services.h). The plain
+// one opens the file itself; the web packer's records what the check reads.
+class ZEB_FileService {
+public:
+    virtual ~ZEB_FileService() = default;
+    // path open for reading in binary, positioned at its start, on a regular file
+    // (a link to one counts as one); or null with *failure said.
+    virtual std::FILE* Open(const char* path, ZEB_OpenFailure* failure) = 0;
+};
+
+// The plain door: the file itself, refused unless it is a regular file.
+std::FILE* OpenRegularFileForReading(const char* path, ZEB_OpenFailure* failure);
+
+// path through the installed file service (the plain door when none is).
+std::FILE* OpenDemoFile(const char* path, ZEB_OpenFailure* failure);
 
 // Empty when path opens for reading as a regular file, else why not ("cannot be
 // read: no such file", "cannot be read: not a regular file").

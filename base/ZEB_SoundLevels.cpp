@@ -126,16 +126,15 @@ std::vector<float> SoundBandLevels(const std::vector<int16_t>& mono, const ZEB_S
     return levels;
 }
 
-std::vector<float> SoundPeaks(const std::vector<int16_t>& mono, int columns)
+std::vector<float> SoundTickPeaks(const std::vector<int16_t>& mono)
 {
-    std::vector<float> peaks(columns > 0 ? static_cast<size_t>(columns) : 0, 0.0f);
-    const unsigned long long size = mono.size();
-    for (size_t c = 0; c < peaks.size(); ++c) {
-        const size_t begin = static_cast<size_t>(c * size / peaks.size());
-        const size_t end = static_cast<size_t>((c + 1) * size / peaks.size());
+    std::vector<float> peaks((mono.size() + SamplesPerLevel - 1) / SamplesPerLevel);
+    for (size_t tick = 0; tick < peaks.size(); ++tick) {
+        const size_t end = std::min(mono.size(), (tick + 1) * SamplesPerLevel);
         int peak = 0;
-        for (size_t i = begin; i < end; ++i) peak = std::max(peak, std::abs(static_cast<int>(mono[i])));
-        peaks[c] = static_cast<float>(peak / 32768.0);
+        for (size_t i = tick * SamplesPerLevel; i < end; ++i)
+            peak = std::max(peak, std::abs(static_cast<int>(mono[i])));
+        peaks[tick] = static_cast<float>(peak / 32768.0);
     }
     return peaks;
 }

@@ -43,9 +43,9 @@ std::string WhyBadBand(const ZEB_SoundBand& band);
 // sound count as silence.
 std::vector<float> SoundBandLevels(const std::vector<int16_t>& mono, const ZEB_SoundBand& band);
 
-// The largest |sample| / 32768 in each of columns equal spans of mono (0 to 1), for
-// a waveform drawn one column a pixel.
-std::vector<float> SoundPeaks(const std::vector<int16_t>& mono, int columns);
+// The largest |sample| / 32768 (0 to 1) of each tick's 882 samples of mono, the
+// last tick's perhaps fewer: the peak envelope a waveform is drawn from.
+std::vector<float> SoundTickPeaks(const std::vector<int16_t>& mono);
 
 // The file of a web pack that carries the levels of every band its script reads, as
 // the packer computed them: PackedLevelsHeader, then one record a band.

@@ -115,13 +115,13 @@ const ZEB_BoxNeeds& ZEB_BoxObjet3D::NeedsFor(const char* text)
 ZEB_BoxObjet3D::FileBlock ZEB_BoxObjet3D::LoadFile(const char* fileName)
 {
     FileBlock block;
-    std::FILE* file = std::fopen(fileName, "rb");
+    ZEB_OpenFailure failure;
+    std::FILE* file = OpenDemoFile(fileName, &failure);
+    if (file == nullptr && failure.kind == ZEB_Unopened::NotRegular)
+        FailLoad(fileName, "read error: ca chie a la lecture de :%s", "cannot read: not a regular file", 3);
     if (file == nullptr)
         FailLoad(fileName, "ca chie! -> impossible d'ouvrir le fichier: %s \n", "cannot open the object file", 2);
-    // A directory opens too, and seeking to its end answers LONG_MAX: its size says
-    // it cannot be read, not that memory is short.
     const long long length = RegularFileSize(file);
-    if (length < 0) FailLoad(fileName, "read error: ca chie a la lecture de :%s", "cannot read: not a regular file", 3);
     if (length > MaxFileBytes)
         FatalError("ZEB_BoxObjet3D: %s: %lld bytes, over the limit of %lld for an object file", fileName, length,
                    MaxFileBytes);

@@ -7,6 +7,7 @@
 
 #include "base/ZEB_CodeCopy.h"
 #include "base/ZEB_FatalError.h"
+#include "base/ZEB_Files.h"
 #include "base/ZEB_Math.h"
 #include "base/ZEB_Random.h"
 #include "base/ZEB_Workers.h"
@@ -69,8 +70,12 @@ void FillSampleRow(uint32_t* row)
 int ZEB_BoxVoxelEffect::LoadPalette(const char* fileName, uint32_t* colours)
 {
     unsigned char bytes[768];
-    FILE* file = std::fopen(fileName, "rb");
-    if (file == nullptr) return 1;
+    ZEB_OpenFailure failure;
+    std::FILE* file = OpenDemoFile(fileName, &failure);
+    if (file == nullptr) {
+        ReportReason("%s: cannot read the palette: %s", fileName, failure.why.c_str());
+        return 1;
+    }
     const size_t got = std::fread(bytes, 1, sizeof bytes, file);
     std::fclose(file);
     if (got != sizeof bytes) return 1;

@@ -6,7 +6,7 @@ include(GNUInstallDirs)
 set(ZEB_INSTALL_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/zebrane)
 set(ZEB_INSTALL_DEMO_DIR ${CMAKE_INSTALL_DATAROOTDIR}/zebrane/demo)
 
-install(TARGETS zebplayer zebrender RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS zebplayer zebrender zebkeys RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/ DESTINATION ${ZEB_INSTALL_DOC_DIR})
 if(TARGET zebdemo)
   # The folder zebassets writes; videos rendered into it are the user's, not the demo.

@@ -3,6 +3,7 @@
 #include "config/QN_INI.h"
 
 #include "base/ZEB_FatalError.h"
+#include "base/ZEB_Files.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -169,8 +170,11 @@ void DeleteSections(QN_INISection*& sections)
 
 QN_INI::QN_INI(const char* fileName)
 {
-    FILE* file = std::fopen(fileName, "r");
+    ZEB_OpenFailure failure;
+    std::FILE* file = OpenDemoFile(fileName, &failure);
     if (!file) {
+        if (failure.kind == ZEB_Unopened::NotRegular)
+            ReportReason("%s: cannot read: %s", fileName, failure.why.c_str());
         std::printf("Fichier %s introuvable!!\n", fileName);
         EndProgram(1);
     }

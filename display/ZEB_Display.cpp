@@ -40,12 +40,13 @@ void SwitchMode(DisplayContext* display)
     }
 }
 // A left-button or pointer event for the player, mapped into the picture.
-void KeepPointer(DisplayContext* display, DisplayPointer::Kind kind, int x, int y)
+void KeepPointer(DisplayContext* display, DisplayPointer::Kind kind, int x, int y, int steps = 0)
 {
     const DisplayRect& at = display->shownAt;
     if (at.width <= 0 || at.height <= 0) return;
     DisplayPointer pointer;
     pointer.kind = kind;
+    pointer.steps = steps;
     // Floor division, so a pixel left of the picture is -1, not 0.
     const auto floorDiv = [](int64_t a, int64_t b) { return static_cast<int>(a >= 0 ? a / b : -((-a + b - 1) / b)); };
     pointer.x = floorDiv(static_cast<int64_t>(x - at.x) * display->shownWidth, at.width);
@@ -209,9 +210,16 @@ int DisplayPollEvent(DisplayContext* display)
     case DisplayEventKind::PointerMove:
         if (display->pointerForPlayer) KeepPointer(display, DisplayPointer::Move, event.x, event.y);
         return -1;
+    case DisplayEventKind::Wheel:
+        if (display->pointerForPlayer && event.steps != 0)
+            KeepPointer(display, DisplayPointer::Wheel, event.x, event.y, event.steps);
+        return -1;
+    case DisplayEventKind::Exposed:
+        display->exposed = true;
+        return -1;
     case DisplayEventKind::KeyPress:
         if (event.repeat) return -1;
-        if (event.key == DisplayKey::Escape) return 0;
+        if (event.key == DisplayKey::Escape && !display->escapeForPlayer) return 0;
         if (event.key == DisplayKey::F || event.key == DisplayKey::Space) SwitchMode(display);
         else {
             display->lastKey = event.key;
@@ -246,6 +254,13 @@ bool DisplayTakePointer(DisplayContext* display, DisplayPointer* pointer)
     *pointer = display->pointers[0];
     for (int i = 1; i < display->pointerCount; ++i) display->pointers[i - 1] = display->pointers[i];
     --display->pointerCount;
+    return true;
+}
+
+bool DisplayTakeExposed(DisplayContext* display)
+{
+    if (display == nullptr || !display->exposed) return false;
+    display->exposed = false;
     return true;
 }
 

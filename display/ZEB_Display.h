@@ -38,16 +38,30 @@ struct DisplayRect {
 DisplayRect FullScreenTarget(int modeWidth, int modeHeight, uint32_t verticalScale);
 
 // One input event as the platform reports it.
-enum class DisplayEventKind { KeyPress, KeyRelease, ButtonPress, ButtonRelease, PointerMove, CloseWindow, Quit, Other };
-// Escape, F and Space are the display's own; the others are the author mode's. The
-// digits, the point, the minus, Enter and Backspace type numbers into the key
-// editor, the main keyboard's and the keypad's alike.
+// Exposed: the window's picture was lost or its size changed, so the last one must be
+// shown again. Wheel: the mouse wheel turned, by steps (positive away from the user).
+enum class DisplayEventKind {
+    KeyPress,
+    KeyRelease,
+    ButtonPress,
+    ButtonRelease,
+    PointerMove,
+    Wheel,
+    CloseWindow,
+    Quit,
+    Exposed,
+    Other
+};
+// Escape, F and Space are the display's own (the author mode takes Escape); the
+// others are the author mode's. The digits, the point, the minus, Enter and
+// Backspace type numbers into the key editor, the main keyboard's and the keypad's
+// alike. Help is F1 or the key of '?' and '/'.
 // clang-format off
 enum class DisplayKey {
     Escape, F, Space, P, I, O, L, Tab, Left, Right, Up, Down, PageUp, PageDown, Home,
     K, J, C, V, Enter, Backspace, Delete, Minus, Period,
     Digit0, Digit1, Digit2, Digit3, Digit4, Digit5, Digit6, Digit7, Digit8, Digit9,
-    T, M, S, LeftBracket, RightBracket, F12,
+    T, M, S, LeftBracket, RightBracket, F12, Help,
     Other
 };
 // clang-format on
@@ -59,15 +73,17 @@ struct DisplayEvent {
     bool repeat = false;                         // key events: an auto-repeat, not a press
     bool control = false;                        // key events: with a Control key held
     DisplayButton button = DisplayButton::Other; // button events
-    int x = 0, y = 0;                            // button and pointer events: window pixels
+    int x = 0, y = 0;                            // button, pointer and wheel events: window pixels
+    int steps = 0;                               // wheel events: positive away from the user
 };
 
 // A pointer event handed to the player (DisplayTakePointer), in pixels of the
 // picture last presented: (0, 0) is its top-left pixel wherever it is shown.
 struct DisplayPointer {
-    enum Kind { Press, Move, Release };
+    enum Kind { Press, Move, Release, Wheel };
     Kind kind = Move;
     int x = 0, y = 0;
+    int steps = 0; // Wheel: positive away from the user
 };
 
 // What the display asks of a windowing system. At most one of the two windows is
@@ -143,9 +159,12 @@ public:
     DisplayKey lastKey = DisplayKey::Other;  // a press the display has no use for, until taken
     bool lastKeyControl = false;             // that press had a Control key held
     ZEB_FramePacer pacer;
-    // The author mode takes the left button and the pointer (DisplayTakePointer):
-    // a click then no longer ends a full-screen run.
+    // The author mode takes the left button, the wheel and the pointer
+    // (DisplayTakePointer): a click then no longer ends a full-screen run.
     bool pointerForPlayer = false;
+    // The author mode takes Escape as a key (DisplayTakeKey): it no longer stops.
+    bool escapeForPlayer = false;
+    bool exposed = false;                  // an Exposed event seen, until taken
     static constexpr int MaxPointers = 16; // pointer events kept until taken
     DisplayPointer pointers[MaxPointers];
     int pointerCount = 0;
@@ -167,17 +186,20 @@ void DisplayPresent(DisplayContext* display, const DisplayPicture* picture);
 // window's inner size; empty while nothing is open.
 DisplayRect DisplayTarget(DisplayContext* display, uint32_t verticalScale);
 // Handles at most one event. 0: stop the run; -1: go on. F or Space switch modes;
-// Escape stops; a left click stops in full screen only; the close button and a quit
+// Escape stops (unless escapeForPlayer); a left click stops in full screen only; the close button and a quit
 // stop. Key repeats and releases do nothing. Other key presses are kept for
 // DisplayTakeKey.
 int DisplayPollEvent(DisplayContext* display);
 // The key of the last press DisplayPollEvent did not act on, once; Other when none.
 // control, when given, tells whether a Control key was held with it.
 DisplayKey DisplayTakeKey(DisplayContext* display, bool* control = nullptr);
-// With pointerForPlayer: the oldest left-button press, pointer move or release
-// DisplayPollEvent kept, in picture pixels; false when there is none. Moves in a
-// row are kept as the last of them.
+// With pointerForPlayer: the oldest left-button press, pointer move, release or
+// wheel turn DisplayPollEvent kept, in picture pixels; false when there is none.
+// Moves in a row are kept as the last of them.
 bool DisplayTakePointer(DisplayContext* display, DisplayPointer* pointer);
+// Whether the window was exposed or resized since the last call: the picture is
+// to be presented again.
+bool DisplayTakeExposed(DisplayContext* display);
 // The window's title.
 void DisplaySetTitle(DisplayContext* display, const char* title);
 // Sleeps until an event is pending, at most timeout; for a player with nothing to draw.

@@ -125,9 +125,10 @@ public:
         SDL_RenderPresent(renderer);
     }
 
-    // Only keys, mouse buttons, drags, the close button and quits are handed on, as
-    // those are all the display asks for; everything else SDL queues (a pointer
-    // passing by, text input, window and device notices) is dropped on the way, and
+    // Only keys, mouse buttons, drags, the wheel, the close button, exposures and
+    // quits are handed on, as those are all the display asks for; everything else
+    // SDL queues (a pointer passing by, text input, other window and device
+    // notices) is dropped on the way, and
     // the drag's moves queued so far are taken as their last one, so that a moving
     // pointer cannot queue up in front of an Escape.
     bool NextEvent(DisplayEvent* event) override
@@ -188,6 +189,10 @@ public:
             case SDL_SCANCODE_F12:
                 event->key = DisplayKey::F12;
                 break;
+            case SDL_SCANCODE_F1:
+            case SDL_SCANCODE_SLASH:
+                event->key = DisplayKey::Help;
+                break;
             case SDL_SCANCODE_K: event->key = DisplayKey::K; break;
             case SDL_SCANCODE_J: event->key = DisplayKey::J; break;
             case SDL_SCANCODE_C: event->key = DisplayKey::C; break;
@@ -234,8 +239,16 @@ public:
             event->x = sdl.motion.x;
             event->y = sdl.motion.y;
             break;
+        case SDL_MOUSEWHEEL: {
+            event->kind = DisplayEventKind::Wheel;
+            event->steps = sdl.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -sdl.wheel.y : sdl.wheel.y;
+            SDL_GetMouseState(&event->x, &event->y);
+            break;
+        }
         case SDL_WINDOWEVENT:
             if (sdl.window.event == SDL_WINDOWEVENT_CLOSE) event->kind = DisplayEventKind::CloseWindow;
+            if (sdl.window.event == SDL_WINDOWEVENT_EXPOSED || sdl.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                event->kind = DisplayEventKind::Exposed;
             // The borders are known once the window manager has framed the window.
             if (sdl.window.event == SDL_WINDOWEVENT_SHOWN && !fullScreen) SetMinimumSize();
             break;

@@ -42,16 +42,17 @@ ZEB_DemoEngine::~ZEB_DemoEngine()
 int ZEB_DemoEngine::LoadScript(const char* fileName, ZEB_ScriptListener* scriptListener)
 {
     ResetSharedBoxState(); // before the first box is made: a second run repeats the first
-    std::FILE* file = std::fopen(fileName, "rb");
+    ZEB_OpenFailure failure;
+    std::FILE* file = OpenDemoFile(fileName, &failure);
     if (file == nullptr) {
-        ReportReason("%s: cannot read the script: %s", fileName, WhyNotOpened(fileName, errno).c_str());
+        if (failure.kind == ZEB_Unopened::NotRegular)
+            ReportReason("%s: cannot read: %s", fileName, failure.why.c_str());
+        else
+            ReportReason("%s: cannot read the script: %s", fileName, failure.why.c_str());
         return 1;
     }
-    // A directory opens too; its size is none, not LONG_MAX.
     const long long size = RegularFileSize(file);
-    if (size < 0)
-        ReportReason("%s: cannot read: not a regular file", fileName);
-    else if (size > MaxScriptBytes)
+    if (size > MaxScriptBytes)
         ReportReason("%s: a script of %lld bytes is over the limit of %lld", fileName, size, MaxScriptBytes);
     if (size < 0 || size > MaxScriptBytes) {
         std::fclose(file);

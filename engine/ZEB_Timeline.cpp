@@ -103,6 +103,8 @@ constexpr uint32_t PatternTick = 0x4A5060;
 constexpr uint32_t MutedBar = 0x4C4C4C;
 constexpr uint32_t LoopInk = 0x30D0E0;
 constexpr uint32_t PlayheadInk = 0xFFFFFF;
+constexpr uint32_t SoundShade = 0x1A2230;
+constexpr uint32_t SoundInk = 0x6A9CD8;
 // Bars of neighbouring groups differ in hue, so scenes stand apart.
 constexpr uint32_t GroupColours[] = {0xE0A030, 0x50B0E8, 0x80D060, 0xE06070, 0xB080E0, 0x40C8B0, 0xE8D050, 0xF08848};
 
@@ -122,9 +124,20 @@ Scale ScaleOf(const ZEB_TimelineArea& area, const ZEB_Timeline& timeline, const 
     return {area.x + labels, std::max(area.width - labels, 1), span};
 }
 
-int LanesTop(const ZEB_TimelineArea& area, const ZEB_TimelineLook& look)
+int RulerBottom(const ZEB_TimelineArea& area, const ZEB_TimelineLook& look)
 {
     return area.y + std::min(std::max(look.rulerHeight, 0), area.height);
+}
+
+bool HasSoundLane(const ZEB_TimelineLook& look)
+{
+    return look.soundPeaks != nullptr && !look.soundPeaks->empty() && look.soundHeight > 0;
+}
+
+int LanesTop(const ZEB_TimelineArea& area, const ZEB_TimelineLook& look)
+{
+    const int ruler = RulerBottom(area, look);
+    return HasSoundLane(look) ? std::min(ruler + look.soundHeight, area.y + area.height) : ruler;
 }
 
 // The lanes shown: first and count.
@@ -212,7 +225,7 @@ double RulerStep(const double (&steps)[N], double pixelsPerUnit, double minPixel
 void DrawPatterns(Canvas& canvas, const ZEB_TimelineArea& area, const Scale& scale, const ZEB_Timeline& timeline,
                   const ZEB_TimelineLook& look, bool labels)
 {
-    const int lanesTop = LanesTop(area, look);
+    const int rulerBottom = RulerBottom(area, look);
     const int bottom = area.y + area.height;
     const double pixelsPerPattern = timeline.tempo > 0.0 ? scale.width / timeline.seconds * 480.0 / timeline.tempo
                                                          : 0.0;
@@ -224,12 +237,12 @@ void DrawPatterns(Canvas& canvas, const ZEB_TimelineArea& area, const Scale& sca
         if (static_cast<double>(tick) > scale.spanTicks) break;
         const int x = scale.X(static_cast<double>(tick));
         if (!labels) {
-            canvas.Fill(x, lanesTop, x + 1, bottom, PatternTick);
+            canvas.Fill(x, rulerBottom, x + 1, bottom, PatternTick);
         } else if (look.rulerHeight >= 2 * SmallAdvance + 8 && p % every == 0) {
             char label[24];
             std::snprintf(label, sizeof label, "P%lld", static_cast<long long>(p));
-            canvas.Fill(x, lanesTop - 9, x + 1, lanesTop, RulerInk);
-            canvas.Text(x + 2, lanesTop - 9, 6 * SmallAdvance, label, RulerInk);
+            canvas.Fill(x, rulerBottom - 9, x + 1, rulerBottom, RulerInk);
+            canvas.Text(x + 2, rulerBottom - 9, 6 * SmallAdvance, label, RulerInk);
         }
     }
 }
@@ -248,6 +261,45 @@ void DrawSeconds(Canvas& canvas, const ZEB_TimelineArea& area, const Scale& scal
         const long long whole = static_cast<long long>(s);
         std::snprintf(label, sizeof label, "%lld:%02lld", whole / 60, whole % 60);
         canvas.Text(x + 2, area.y + 1, 7 * SmallAdvance, label, RulerInk);
+    }
+}
+
+// A lane's label, "LINE box" and how the author switched it, in the rows y0 to y1.
+void DrawLabel(Canvas& canvas, const ZEB_TimelineArea& area, const Scale& scale, const ZEB_TimelineLook& look,
+               const ZEB_TimelineLane& lane, bool selected, int y0, int y1)
+{
+    if (!look.labels || y1 - y0 < SmallGlyphHeight + 1) return;
+    char label[300];
+    const char* state = lane.muted ? " (muted)" : lane.soloed ? " (solo)" : lane.runs ? "" : " (off)";
+    std::snprintf(label, sizeof label, "%d %s%s", lane.scriptLine, lane.box.c_str(), state);
+    // Beside the bars, or over them at their left, on the lane's shade, when
+    // there is no label column.
+    const int room = look.labelWidth > 0 ? scale.left - area.x - 4 : area.width / 3;
+    const int textTop = y0 + (y1 - y0 - SmallGlyphHeight) / 2;
+    if (look.labelWidth <= 0) {
+        const int shown = std::min(static_cast<int>(std::strlen(label)), (room + 1) / SmallAdvance);
+        canvas.Fill(area.x, textTop - 1, area.x + 3 + shown * SmallAdvance, textTop + SmallGlyphHeight + 1,
+                    selected ? SelectedShade : GroupShade[lane.group & 1]);
+    }
+    canvas.Text(area.x + 2, textTop, room, label, lane.runs ? RulerInk : SecondTick);
+}
+
+// The soundtrack's peaks, each column's the largest of the ticks it covers, as bars
+// about the lane's middle line, over the pattern ticks.
+void DrawSound(Canvas& canvas, const ZEB_TimelineArea& area, const Scale& scale, const ZEB_TimelineLook& look)
+{
+    const int top = RulerBottom(area, look), bottom = LanesTop(area, look);
+    const std::vector<float>& peaks = *look.soundPeaks;
+    const int half = (bottom - top) / 2, middle = top + half;
+    for (int column = 0; column < scale.width; ++column) {
+        const double from = std::ceil(column * scale.spanTicks / scale.width);
+        const double to = std::ceil((column + 1) * scale.spanTicks / scale.width);
+        float peak = 0.0f;
+        for (double tick = from; tick < std::max(to, from + 1.0) && tick < static_cast<double>(peaks.size()); ++tick)
+            peak = std::max(peak, peaks[static_cast<size_t>(tick)]);
+        const int reach = static_cast<int>(std::lround(peak * half));
+        const int x = scale.left + column;
+        canvas.Fill(x, middle - reach, x + 1, middle + reach + 1, SoundInk);
     }
 }
 
@@ -270,7 +322,10 @@ void DrawTimeline(uint32_t* pixels, int width, int height, const ZEB_TimelineAre
                                    : GroupShade[timeline.lanes[static_cast<size_t>(index)].group & 1];
         canvas.Fill(area.x, y0, area.x + area.width, y1, shade);
     }
+    if (HasSoundLane(look))
+        canvas.Fill(area.x, RulerBottom(area, look), area.x + area.width, LanesTop(area, look), SoundShade);
     DrawPatterns(canvas, area, scale, timeline, look, false);
+    if (HasSoundLane(look)) DrawSound(canvas, area, scale, look);
     for (int i = 0; i < lanes; ++i) {
         const int index = shown.first + i;
         const ZEB_TimelineLane& lane = timeline.lanes[static_cast<size_t>(index)];
@@ -284,29 +339,15 @@ void DrawTimeline(uint32_t* pixels, int width, int height, const ZEB_TimelineAre
             const int x0 = scale.X(span.from), x1 = std::max(scale.X(span.to), x0 + 1);
             canvas.Fill(x0, y0 + inset, x1, y1 - inset, bar);
         }
-        if (look.labels && y1 - y0 >= SmallGlyphHeight + 1) {
-            char label[300];
-            const char* state = lane.muted ? " (muted)" : lane.soloed ? " (solo)" : lane.runs ? "" : " (off)";
-            std::snprintf(label, sizeof label, "%d %s%s", lane.scriptLine, lane.box.c_str(), state);
-            // Beside the bars, or over them at their left, on the lane's shade, when
-            // there is no label column.
-            const int room = look.labelWidth > 0 ? scale.left - area.x - 4 : area.width / 3;
-            const int textTop = y0 + (y1 - y0 - SmallGlyphHeight) / 2;
-            if (look.labelWidth <= 0) {
-                const int shown = std::min(static_cast<int>(std::strlen(label)), (room + 1) / SmallAdvance);
-                canvas.Fill(area.x, textTop - 1, area.x + 3 + shown * SmallAdvance, textTop + SmallGlyphHeight + 1,
-                            index == look.selected ? SelectedShade : GroupShade[lane.group & 1]);
-            }
-            canvas.Text(area.x + 2, textTop, room, label, lane.runs ? RulerInk : SecondTick);
-        }
+        DrawLabel(canvas, area, scale, look, lane, index == look.selected, y0, y1);
     }
     DrawPatterns(canvas, area, scale, timeline, look, true);
     DrawSeconds(canvas, area, scale, timeline, look);
-    const int lanesTop = LanesTop(area, look), bottom = area.y + area.height;
+    const int rulerBottom = RulerBottom(area, look), bottom = area.y + area.height;
     for (const int32_t mark : {look.loopIn, look.loopOut}) {
         if (mark < 0) continue;
         const int x = scale.X(mark);
-        canvas.Fill(x, lanesTop, x + 1, bottom, LoopInk);
+        canvas.Fill(x, rulerBottom, x + 1, bottom, LoopInk);
     }
     if (look.playhead >= 0) {
         const int x = scale.X(look.playhead);
@@ -330,11 +371,13 @@ int32_t TimelineTickAt(const ZEB_TimelineArea& area, const ZEB_Timeline& timelin
     return static_cast<int32_t>(std::min(std::max(tick, 0.0), static_cast<double>(std::max(timeline.endTick - 1, 0))));
 }
 
-int WriteTimelinePng(const char* fileName, const ZEB_Timeline& timeline, const std::vector<double>& heat)
+int WriteTimelinePng(const char* fileName, const ZEB_Timeline& timeline, const std::vector<double>& heat,
+                     const std::vector<float>& soundPeaks)
 {
-    constexpr int RulerHeight = 26, LaneHeight = 11, Margin = 2;
+    constexpr int RulerHeight = 26, LaneHeight = 11, Margin = 2, SoundHeight = 32;
+    const int sound = soundPeaks.empty() ? 0 : SoundHeight;
     const int lanes = std::max(static_cast<int>(timeline.lanes.size()), 1);
-    const int laneRows = std::min(lanes * LaneHeight, MaxTimelinePictureHeight - RulerHeight - Margin);
+    const int laneRows = std::min(lanes * LaneHeight, MaxTimelinePictureHeight - RulerHeight - sound - Margin);
     size_t longest = 0;
     for (const ZEB_TimelineLane& lane : timeline.lanes)
         longest = std::max(longest, std::to_string(lane.scriptLine).size() + 1 + lane.box.size());
@@ -342,7 +385,9 @@ int WriteTimelinePng(const char* fileName, const ZEB_Timeline& timeline, const s
     look.labelWidth = std::min(static_cast<int>(longest) * SmallAdvance + 6, TimelinePictureWidth / 4);
     look.rulerHeight = RulerHeight;
     look.heat = heat;
-    const ZEB_TimelineArea area{0, 0, TimelinePictureWidth, RulerHeight + laneRows + Margin};
+    look.soundPeaks = &soundPeaks;
+    look.soundHeight = sound;
+    const ZEB_TimelineArea area{0, 0, TimelinePictureWidth, RulerHeight + sound + laneRows + Margin};
     std::vector<uint32_t> pixels(static_cast<size_t>(area.width) * area.height);
     DrawTimeline(pixels.data(), area.width, area.height, {0, 0, area.width, area.height - Margin}, timeline, look);
     if (WritePng(fileName, pixels.data(), area.width, area.height) != 0) {
@@ -350,6 +395,16 @@ int WriteTimelinePng(const char* fileName, const ZEB_Timeline& timeline, const s
         return 1;
     }
     return 0;
+}
+
+void DrawTimelineLabel(uint32_t* pixels, int width, int height, const ZEB_TimelineArea& area,
+                       const ZEB_Timeline& timeline, const ZEB_TimelineLook& look, int lane)
+{
+    int y0 = 0, y1 = 0;
+    if (timeline.seconds <= 0.0 || !TimelineLaneRows(area, timeline, look, lane, &y0, &y1)) return;
+    Canvas canvas(pixels, width, height, area);
+    DrawLabel(canvas, area, ScaleOf(area, timeline, look), look, timeline.lanes[static_cast<size_t>(lane)],
+              lane == look.selected, y0, y1);
 }
 
 bool TimelineLaneRows(const ZEB_TimelineArea& area, const ZEB_Timeline& timeline, const ZEB_TimelineLook& look,

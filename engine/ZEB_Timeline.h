@@ -59,7 +59,10 @@ int WriteTimelineTsv(const char* fileName, const ZEB_Timeline& timeline);
 // 0, or 1 when it cannot be written (with the reason on standard error).
 constexpr int TimelinePictureWidth = 1280;
 constexpr int MaxTimelinePictureHeight = 16384; // lanes get thinner beyond it
-int WriteTimelinePng(const char* fileName, const ZEB_Timeline& timeline, const std::vector<double>& heat);
+// soundPeaks: the soundtrack's peak each tick (SoundTickPeaks), drawn as the top
+// lane under the ruler; empty: no such lane.
+int WriteTimelinePng(const char* fileName, const ZEB_Timeline& timeline, const std::vector<double>& heat,
+                     const std::vector<float>& soundPeaks = {});
 
 // The tick at which pattern p begins at tempo, for rulers (INT64_MAX when the
 // clock never gets there).
@@ -78,6 +81,10 @@ struct ZEB_TimelineLook {
     // The lanes shown, from firstLane; laneCount -1: all of them.
     int firstLane = 0;
     int laneCount = -1;
+    // The soundtrack's peak each tick from 0 (SoundTickPeaks), drawn as a waveform,
+    // one column a pixel, in soundHeight rows under the ruler; null or empty: none.
+    const std::vector<float>* soundPeaks = nullptr;
+    int soundHeight = 0;
     int32_t playhead = -1; // ticks; -1: none
     int32_t loopIn = -1, loopOut = -1;
 };
@@ -93,6 +100,11 @@ struct ZEB_TimelineArea {
 // evenly.
 void DrawTimeline(uint32_t* pixels, int width, int height, const ZEB_TimelineArea& area, const ZEB_Timeline& timeline,
                   const ZEB_TimelineLook& look);
+
+// Draws lane's label again, over what was drawn in its lane since (the author
+// mode's curves).
+void DrawTimelineLabel(uint32_t* pixels, int width, int height, const ZEB_TimelineArea& area,
+                       const ZEB_Timeline& timeline, const ZEB_TimelineLook& look, int lane);
 
 // The lane under row y of area drawn with look (-1: none, the ruler included), and
 // the tick at the left edge of column x (clamped to 0 .. endTick - 1).

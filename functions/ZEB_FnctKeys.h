@@ -29,6 +29,12 @@ public:
     // Reads the quoted file name of a parameter text into fileName: "" when the
     // name can be used, else why not.
     static std::string ReadFileName(const char* text, std::string* fileName);
+    // Where a write of the keys file name must go, and whether it may be written
+    // (ZEB_KeyTrack::WriteTarget, which every save of a track goes through).
+    static std::string WriteTarget(const std::string& name, std::string* target)
+    {
+        return ZEB_KeyTrack::WriteTarget(name, target);
+    }
 
     // The keys as read or last written: one track for every function of an engine
     // that reads the file, never changed in place; an edit puts a new one in.

@@ -253,9 +253,10 @@ bool ZEB_KeyTrack::Parse(std::vector<ZEB_KeysProblem>* problems)
 bool ZEB_KeyTrack::Load(const std::string& path, std::vector<ZEB_KeysProblem>* problems)
 {
     Clear();
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    ZEB_OpenFailure failure;
+    std::FILE* file = OpenDemoFile(path.c_str(), &failure);
     if (file == nullptr) {
-        problems->push_back({0, "cannot read the keys file: " + WhyNotOpened(path.c_str(), errno)});
+        problems->push_back({0, "cannot read the keys file: " + failure.why});
         return false;
     }
     const long long size = RegularFileSize(file);
@@ -429,6 +430,20 @@ std::string ZEB_KeyTrack::WriteTarget(const std::string& path, std::string* targ
     if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || access(target->c_str(), W_OK) != 0)
         return "it is read-only";
     return "";
+}
+
+ZEB_KeyTrack ZEB_KeyTrack::WithKeys(const ZEB_KeyTrack& other) const
+{
+    const auto same = [](const ZEB_KeyTrack& track, const ZEB_Key& key) {
+        const int at = track.Find(key.row);
+        return at >= 0 && track.keys[at].value == key.value && track.keys[at].interpolation == key.interpolation;
+    };
+    ZEB_KeyTrack merged = *this;
+    for (const ZEB_Key& key : keys)
+        if (other.Find(key.row) < 0) merged.Remove(key.row);
+    for (const ZEB_Key& key : other.keys)
+        if (!same(merged, key)) merged.Set(key);
+    return merged;
 }
 
 std::string ZEB_KeyTrack::Save(const std::string& path) const

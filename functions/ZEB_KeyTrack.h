@@ -56,6 +56,11 @@ public:
     static constexpr int MaxPattern = 1000000;
     // Largest keys file read, about 100000 keys.
     static constexpr long long MaxFileBytes = 4LL << 20;
+    // Most keys a track holds when they come from elsewhere (a sync editor, an
+    // editor's project): as many as a keys file of MaxFileBytes holds, about.
+    static constexpr size_t MaxKeys = 100000;
+    // The last row a key may stand at.
+    static constexpr int LastRow = MaxPattern * RowsPerPattern + RowsPerPattern - 1;
     // Problems listed for one file; the rest are counted in the last one.
     static constexpr int MaxProblems = 20;
 
@@ -89,6 +94,11 @@ public:
     bool Remove(int row);
     // Gives the key at row the next interpolation; false when there is none.
     bool CycleInterpolation(int row);
+
+    // This track's lines with the keys of keys in place of its own: the lines of
+    // the keys that stay (and the comments and blank lines) as they are, the others
+    // removed or written afresh.
+    ZEB_KeyTrack WithKeys(const ZEB_KeyTrack& keys) const;
 
     // The file's bytes as they stand after the edits: its comments, blank lines
     // and untouched key lines as read, changed and new keys written afresh in the

@@ -137,13 +137,15 @@ MusicPlayer* MusicOpenStream(const char* fileName)
         return nullptr;
     }
     mpg123_handle* stream = player->stream;
+    ZEB_OpenFailure failure;
     // Every stream comes out at 44100 Hz, two channels (a mono stream on both),
     // resampled by the decoder when its own rate differs: the beat clock runs on
     // the output's rate.
     mpg123_param(stream, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
     if (mpg123_format_none(stream) != MPG123_OK ||
         mpg123_format(stream, OutputRate, MPG123_STEREO, MPG123_ENC_SIGNED_16) != MPG123_OK ||
-        mpg123_open(stream, fileName) != MPG123_OK) {
+        (player->file = OpenDemoFile(fileName, &failure)) == nullptr ||
+        mpg123_open_fd(stream, fileno(player->file)) != MPG123_OK) {
         MusicClosePlayer(player);
         return nullptr;
     }
@@ -239,6 +241,7 @@ void MusicClosePlayer(MusicPlayer* player)
         mpg123_delete(player->stream);
         player->stream = nullptr;
     }
+    if (player->file != nullptr) std::fclose(player->file);
     delete player;
 }
 
@@ -291,17 +294,24 @@ ZEB_Soundtrack* Mp3Soundtrack()
             // The file as it is now: a soundtrack changed on disk decodes anew.
             struct stat status = {};
             const bool known = stat(of.fileName.c_str(), &status) == 0;
-            std::lock_guard<std::mutex> hold(decodedLock);
-            if (!known || of.fileName != decodedName || status.st_size != decodedSize ||
-                status.st_mtim.tv_sec != decodedTime.tv_sec || status.st_mtim.tv_nsec != decodedTime.tv_nsec) {
-                auto mono = std::make_shared<std::vector<int16_t>>();
-                std::string why = MusicDecodeMono(of.fileName.c_str(), mono.get());
-                if (!why.empty()) return of.fileName + ": " + why;
-                decoded = std::move(mono);
-                decodedName = of.fileName;
-                decodedSize = status.st_size;
-                decodedTime = status.st_mtim;
+            {
+                std::lock_guard<std::mutex> hold(decodedLock);
+                if (known && of.fileName == decodedName && status.st_size == decodedSize &&
+                    status.st_mtim.tv_sec == decodedTime.tv_sec && status.st_mtim.tv_nsec == decodedTime.tv_nsec) {
+                    *samples = decoded;
+                    return "";
+                }
             }
+            // Decoded without the lock, so that a thread asking meanwhile (or a
+            // child forked meanwhile) does not wait for it.
+            auto mono = std::make_shared<std::vector<int16_t>>();
+            if (std::string why = MusicDecodeMono(of.fileName.c_str(), mono.get()); !why.empty())
+                return of.fileName + ": " + why;
+            std::lock_guard<std::mutex> hold(decodedLock);
+            decoded = std::move(mono);
+            decodedName = of.fileName;
+            decodedSize = status.st_size;
+            decodedTime = status.st_mtim;
             *samples = decoded;
             return "";
         }

@@ -15,6 +15,7 @@
 #include "music/ZEB_AudioOutput.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,7 @@ struct MusicPlayer {
 
     AudioOutput* output = nullptr;          // the running output, or null
     mpg123_handle_struct* stream = nullptr; // the open MPEG stream
+    std::FILE* file = nullptr;              // the file it decodes, opened through the file door
     int16_t* pcm[2] = {left, right};        // the decoder's channel buffers
     int16_t left[FrameSamples] = {};        // the last decoded frame
     int16_t right[FrameSamples] = {};

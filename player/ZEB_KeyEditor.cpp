@@ -15,7 +15,7 @@
 
 namespace {
 constexpr int RowsPerPattern = ZEB_KeyTrack::RowsPerPattern;
-constexpr int64_t LastRow = static_cast<int64_t>(ZEB_KeyTrack::MaxPattern) * RowsPerPattern + RowsPerPattern - 1;
+constexpr int64_t LastRow = ZEB_KeyTrack::LastRow;
 // Characters a column gives a key: the value, a space, the interpolation (six
 // letters at most), a space before the next column.
 constexpr int ValueCharacters = 8;
@@ -111,6 +111,17 @@ void ZEB_KeyEditor::SetEngine(ZEB_DemoEngine* newEngine)
         auto onDisk = std::make_shared<ZEB_KeyTrack>();
         if (onDisk->Load(file, &problems) && onDisk->Text() != reading->function->Track().Text()) Share(file, onDisk);
     }
+}
+
+bool ZEB_KeyEditor::Cancel()
+{
+    if (!typed.empty()) {
+        typed.clear();
+        return true;
+    }
+    if (!open) return false;
+    open = false;
+    return true;
 }
 
 std::vector<ZEB_KeyEditor::Written> ZEB_KeyEditor::TakeWritten()
@@ -313,6 +324,22 @@ bool ZEB_KeyEditor::HandleKey(DisplayKey key, bool control, ZEB_Transport& trans
     return true;
 }
 
+void ZEB_KeyEditor::DrawRowLevel(uint32_t* pixels, int width, int height, int left, int top, int64_t r) const
+{
+    if (soundPeaks == nullptr) return;
+    // The loudest tick the row's frames show.
+    const int32_t from = FirstTickOfKeyRow(r), to = FirstTickOfKeyRow(r + 1);
+    float peak = 0.0f;
+    for (int32_t tick = std::max(from, 0); tick < to && static_cast<size_t>(tick) < soundPeaks->size(); ++tick)
+        peak = std::max(peak, (*soundPeaks)[static_cast<size_t>(tick)]);
+    const int bar = static_cast<int>(std::lround(peak * (LevelColumnWidth - 2)));
+    for (int y = std::max(top + 2, 0); y < top + OverlayRowHeight - 2 && y < height; ++y) {
+        uint32_t* row = pixels + static_cast<size_t>(y) * width;
+        for (int x = std::max(left - LevelColumnWidth, 0); x < left && x < width; ++x)
+            row[x] = x >= left - 1 - bar && x < left - 1 ? LevelInk : row[x] >> 2 & 0x3F3F3F;
+    }
+}
+
 void ZEB_KeyEditor::Draw(uint32_t* pixels, int width, int height, int32_t ticks) const
 {
     if (!open) return;
@@ -345,6 +372,7 @@ void ZEB_KeyEditor::Draw(uint32_t* pixels, int width, int height, int32_t ticks)
         if (r < 0 || r > LastRow) continue;
         const bool current = r == now;
         DarkenRow(pixels, width, height, left, top, characters);
+        DrawRowLevel(pixels, width, height, left, top, r);
         char label[32];
         std::snprintf(label, sizeof label, "%s%03lld:%02lld", current ? ">" : " ",
                       static_cast<long long>(r / RowsPerPattern), static_cast<long long>(r % RowsPerPattern));

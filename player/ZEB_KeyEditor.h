@@ -60,9 +60,19 @@ public:
     // interpolation; Control C and V copy and paste the current pattern's keys.
     bool HandleKey(DisplayKey key, bool control, ZEB_Transport& transport);
 
+    // Escape: drops what is typed, or else closes the editor; false when it was
+    // closed already (the Escape is the author mode's).
+    bool Cancel();
+
     using Written = ZEB_KeysWritten;
     // The keys files written since the last call, each once, as last written.
     std::vector<Written> TakeWritten();
+
+    // The soundtrack's peak each tick, drawn as a narrow column of each row's level
+    // left of the rows; null: none. Borrowed.
+    void SetSoundPeaks(const std::vector<float>* peaks) { soundPeaks = peaks; }
+    static constexpr int LevelColumnWidth = 14;
+    static constexpr uint32_t LevelInk = 0x6A9CD8;
 
     // Draws the view over pixels (width x height, row stride width), at ticks.
     void Draw(uint32_t* pixels, int width, int height, int32_t ticks) const;
@@ -95,7 +105,11 @@ private:
     void Paste(int row, ZEB_Transport& transport);
     void MoveTo(int64_t row, ZEB_Transport& transport);
 
+    // The level column of row r whose text row starts at top, right-aligned to left.
+    void DrawRowLevel(uint32_t* pixels, int width, int height, int left, int top, int64_t r) const;
+
     ZEB_DemoEngine* engine = nullptr;
+    const std::vector<float>* soundPeaks = nullptr;
     std::vector<KeysColumn> columns;
     int column = 0;
     bool open = false;

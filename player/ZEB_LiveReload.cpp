@@ -3,10 +3,12 @@
 
 #include "base/ZEB_Clock.h"
 #include "base/ZEB_FatalError.h"
+#include "base/ZEB_Files.h"
 #include "engine/ZEB_DemoEngine.h"
 #include "startup/ZEB_Demo.h"
 #include "startup/ZEB_DemoCheck.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -46,7 +48,8 @@ bool NamesAFile(const std::string& word, const std::unordered_set<std::string>& 
 long AddWordsNamingFiles(const char* scriptName, const std::unordered_set<std::string>& watchedBefore,
                          std::vector<std::string>* paths)
 {
-    std::FILE* file = std::fopen(scriptName, "rb");
+    ZEB_OpenFailure failure;
+    std::FILE* file = OpenDemoFile(scriptName, &failure);
     if (file == nullptr) return 0;
     std::string text;
     char chunk[4096];
@@ -137,8 +140,16 @@ std::vector<std::string> ZEB_LiveReload::WatchedPaths() const
     return paths;
 }
 
+std::string ZEB_LiveReload::ChangedFiles() const
+{
+    std::string names;
+    for (const std::string& path : changes) names += (names.empty() ? "" : ", ") + path;
+    return names;
+}
+
 void ZEB_LiveReload::WatchLoaded()
 {
+    changes.clear();
     Watch();
     for (Stamp& stamp : watched)
         for (const Stamp& seen : checked)
@@ -149,7 +160,8 @@ void ZEB_LiveReload::Accept(const std::string& path, std::string_view bytes)
 {
     // The stamp before the bytes: a file replaced in between shows as changed.
     const Stamp now = StampOf(path);
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    ZEB_OpenFailure failure;
+    std::FILE* file = OpenDemoFile(path.c_str(), &failure);
     if (file == nullptr) return;
     std::string held;
     char chunk[65536];
@@ -167,7 +179,9 @@ bool ZEB_LiveReload::Changed()
     for (int looked = 0; looked < StampsPerPoll && looked < static_cast<int>(watched.size()); ++looked) {
         if (nextStamp >= watched.size()) nextStamp = 0;
         const Stamp& stamp = watched[nextStamp++];
-        if (!Same(stamp, StampOf(stamp.path))) return true;
+        if (Same(stamp, StampOf(stamp.path))) continue;
+        if (std::find(changes.begin(), changes.end(), stamp.path) == changes.end()) changes.push_back(stamp.path);
+        return true;
     }
     return false;
 }

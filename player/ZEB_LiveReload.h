@@ -57,6 +57,9 @@ public:
     // After Clean: true when the files are still those the check saw (a change in
     // between starts another check instead of loading).
     bool StillAsChecked();
+    // The files seen changed since the last load, as "a.keys, script.txt", in the
+    // order seen.
+    std::string ChangedFiles() const;
     // After the checked files are loaded: watches the files of the new Engine.ini
     // and script, as the check saw them, so that a change made during the loading
     // is checked next.
@@ -104,6 +107,7 @@ private:
     std::vector<Stamp> watched;
     size_t nextStamp = 0;       // where the next look at the files starts
     std::vector<Stamp> checked; // the stamps when the running check began
+    std::vector<std::string> changes; // seen changed since the last load
     int32_t lastPoll = 0;
     bool polled = false;
     pid_t child = -1;

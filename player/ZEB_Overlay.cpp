@@ -7,9 +7,45 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <vector>
 
-const char* const OverlayKeyHelp = "P pause  <- -> 1 s  PgUp PgDn pattern  Home  Up Dn row  I O L loop  K keys  Tab";
+const char* const OverlayKeyHelp = "F1 all keys  P pause  <- -> 1 s  T timeline  K keys  Tab overlay  Esc Esc quit";
+const char* const OverlayQuitHelp = "Escape again to quit (any other key goes on)";
+
+const ZEB_KeyCardRow OverlayKeyCard[] = {
+    {"P", "pause, play"},
+    {"<- ->", "1 s back, on"},
+    {"PgUp PgDn", "pattern before, after"},
+    {"Home", "the start"},
+    {"Up Dn", "a row, while paused"},
+    {"I O", "loop in, out here"},
+    {"L", "loop on, off"},
+    {"T", "timeline"},
+    {"click drag", "seek, scrub"},
+    {"wheel", "scroll the lanes"},
+    {"Ctrl Up Dn", "scroll the lanes"},
+    {"[ ]", "line before, after"},
+    {"M S", "mute, solo the line"},
+    {"F12", "save the frame"},
+    {"Tab", "overlay"},
+    {"F Space", "full screen, window"},
+    {"F1 ?", "this card"},
+    {"Esc Esc", "quit"},
+    {"K", "key editor:"},
+    {"<- ->", "column"},
+    {"Up Dn", "row"},
+    {"PgUp PgDn", "pattern"},
+    {"0-9 . -", "type a value"},
+    {"Backspace", "take one back"},
+    {"Enter", "set it"},
+    {"Delete", "remove the key"},
+    {"J", "next interpolation"},
+    {"Ctrl C", "copy the pattern"},
+    {"Ctrl V", "paste it"},
+    {"Esc", "drop the typing, close"},
+};
+const int OverlayKeyCardRows = static_cast<int>(std::size(OverlayKeyCard));
 
 namespace {
 // A quarter of the brightness under the text, so it reads over any picture.
@@ -28,6 +64,37 @@ void DrawRow(uint32_t* pixels, int width, int height, int top, const std::string
     const int textWidth = static_cast<int>(text.size()) * SmallAdvance;
     DarkenBand(pixels, width, height, top, textWidth);
     DrawSmallText(pixels, width, height, 2, top + 1, text.c_str(), ink);
+}
+
+// The bottom limit of the overlay's rows.
+int BottomOf(int height, const ZEB_OverlayState& state)
+{
+    return state.bottom > 0 && state.bottom < height ? state.bottom : height;
+}
+
+// The card in two columns of rows over the middle of the picture, below the
+// overlay's first row; the second column starts at the key editor's keys.
+void DrawKeyCard(uint32_t* pixels, int width, int height, int bottom)
+{
+    constexpr int KeysCharacters = 11, DoesCharacters = 23;
+    constexpr int ColumnWidth = (KeysCharacters + DoesCharacters) * SmallAdvance;
+    int split = 0;
+    while (split < OverlayKeyCardRows && std::string(OverlayKeyCard[split].keys) != "K") ++split;
+    const int rows = std::max(split, OverlayKeyCardRows - split);
+    const int cardWidth = 2 * ColumnWidth + 3 * SmallAdvance;
+    const int left = std::max((width - cardWidth) / 2, 0);
+    const int top = std::max(std::min(OverlayRowHeight + 2, bottom - (rows + 1) * OverlayRowHeight), 0);
+    for (int y = top; y < top + (rows + 1) * OverlayRowHeight && y < height; ++y) {
+        uint32_t* row = pixels + static_cast<size_t>(y) * width;
+        for (int x = left; x < left + cardWidth && x < width; ++x) row[x] = row[x] >> 2 & 0x3F3F3F;
+    }
+    for (int i = 0; i < OverlayKeyCardRows; ++i) {
+        const int column = i < split ? 0 : 1;
+        const int x = left + SmallAdvance + column * (ColumnWidth + SmallAdvance);
+        const int y = top + OverlayRowHeight / 2 + (i - column * split) * OverlayRowHeight;
+        DrawSmallText(pixels, width, height, x, y, OverlayKeyCard[i].keys, OverlayKeyInk);
+        DrawSmallText(pixels, width, height, x + KeysCharacters * SmallAdvance, y, OverlayKeyCard[i].does, OverlayInk);
+    }
 }
 
 } // namespace
@@ -102,7 +169,10 @@ void DrawOverlay(uint32_t* pixels, int width, int height, const ZEB_OverlayState
 {
     char text[160];
     std::snprintf(text, sizeof text, "%s  P%02d:%02d  %.0f fps  %.1f ms%s", OverlayTime(state.ticks).c_str(),
-                  state.pattern, state.row, state.framesPerSecond, state.frameMs, state.paused ? "  paused" : "");
+                  state.pattern, state.row, state.framesPerSecond, state.frameMs,
+                  state.ended    ? "  end of the demo"
+                  : state.paused ? "  paused"
+                                 : "");
     std::string first = text;
     if (state.loopIn >= 0 || state.loopOut >= 0) {
         first += state.looping ? "  loop " : "  loop off ";
@@ -124,13 +194,20 @@ void DrawOverlay(uint32_t* pixels, int width, int height, const ZEB_OverlayState
         DrawRow(pixels, width, height, top, state.note, OverlayInk);
     }
     // The error's lines, wrapped to the width, stand above the help line, as many
-    // as fit below the rows above.
-    const int helpTop = height - OverlayRowHeight;
+    // as fit below the rows above; all of it above the timeline when it is up.
+    const int helpTop = BottomOf(height, state) - OverlayRowHeight;
     const size_t columns = static_cast<size_t>(width > 4 + SmallAdvance ? (width - 4) / SmallAdvance : 1);
     const std::vector<std::string> rows = WrapOverlayText(state.error, columns);
     const int room = (helpTop - (top + OverlayRowHeight)) / OverlayRowHeight;
     const int shown = static_cast<int>(rows.size()) < room ? static_cast<int>(rows.size()) : room;
     for (int i = 0; i < shown; ++i)
         DrawRow(pixels, width, height, helpTop - (shown - i) * OverlayRowHeight, rows[i], OverlayErrorInk);
-    DrawRow(pixels, width, height, helpTop, OverlayKeyHelp, OverlayInk);
+    if (state.keyCard) DrawKeyCard(pixels, width, height, helpTop);
+    DrawOverlayLastLine(pixels, width, height, state);
+}
+
+void DrawOverlayLastLine(uint32_t* pixels, int width, int height, const ZEB_OverlayState& state)
+{
+    DrawRow(pixels, width, height, BottomOf(height, state) - OverlayRowHeight,
+            state.quitArmed ? OverlayQuitHelp : OverlayKeyHelp, state.quitArmed ? OverlayErrorInk : OverlayInk);
 }

@@ -31,13 +31,30 @@ struct ZEB_OverlayState {
     int costliestCount = 0;
     std::string error; // a reload's report, lines separated by '\n'; empty for none
     std::string note;  // under the first rows, in the overlay's ink: the sync editor's link
+    bool ended = false;     // paused at the end of the demo
+    bool quitArmed = false; // one Escape taken: the last line says a second one quits
+    bool keyCard = false;   // the card of every key over the picture
+    // The row the overlay stands above (the timeline's top, with the timeline up),
+    // 0 for the picture's bottom: the errors and the last line keep above it.
+    int bottom = 0;
 };
 
 constexpr int OverlayRowHeight = 9;
 constexpr uint32_t OverlayInk = 0xFFFFFF;
 constexpr uint32_t OverlayErrorInk = 0xFF7060;
-// The keys, as the overlay's last line shows them.
+constexpr uint32_t OverlayKeyInk = 0xFFE060; // the key card's keys
+// The overlay's last line: the most used keys, and the one that shows the rest; after
+// one Escape, what a second one does.
 extern const char* const OverlayKeyHelp;
+extern const char* const OverlayQuitHelp;
+// The key card's rows (F1 or ?): each author-mode key and what it does, the
+// transport's and the timeline's first, then the key editor's.
+struct ZEB_KeyCardRow {
+    const char* keys;
+    const char* does;
+};
+extern const ZEB_KeyCardRow OverlayKeyCard[];
+extern const int OverlayKeyCardRows;
 
 class ZEB_DemoEngine;
 struct ZEB_LineProfile;
@@ -63,3 +80,5 @@ std::vector<std::string> WrapOverlayText(const std::string& text, size_t columns
 std::string OverlayTime(int32_t ticks);
 // Draws the overlay into pixels (width x height, row stride width).
 void DrawOverlay(uint32_t* pixels, int width, int height, const ZEB_OverlayState& state);
+// Only the last line, for a hidden overlay that has something to say (Escape once).
+void DrawOverlayLastLine(uint32_t* pixels, int width, int height, const ZEB_OverlayState& state);

@@ -16,6 +16,7 @@
 #include "player/ZEB_KeyEditor.h"
 #include "player/ZEB_LiveReload.h"
 #include "player/ZEB_Overlay.h"
+#include "player/ZEB_SoundPeaks.h"
 #include "player/ZEB_SyncSession.h"
 #include "player/ZEB_TimelineView.h"
 #include "player/ZEB_Transport.h"
@@ -115,10 +116,13 @@ public:
         view.SetSwitches(switches);
         view.Rebuild(*DemoEngine, durationTicks, transport.Now());
         Display->pointerForPlayer = true;
+        // Escape is ours: it first drops what is typed, and ends the run only twice.
+        Display->escapeForPlayer = true;
         SetBoxBlurTraceCounted(true);
     }
     ~AuthorMode()
     {
+        Display->escapeForPlayer = false;
         // A load under way reads the services: it ends first.
         load.Wait();
         InstallServices(plainServices);
@@ -135,15 +139,35 @@ public:
                 ReportSoundDrift(true);
                 return;
             }
-            bool changed = false;
+            bool changed = DisplayTakeExposed(Display);
             bool control = false;
             const DisplayKey key = DisplayTakeKey(Display, &control);
-            if (key == DisplayKey::Tab) {
+            // One Escape arms the quit, a second one quits; any other key disarms it.
+            if (key != DisplayKey::Other && key != DisplayKey::Escape && quitArmed) {
+                quitArmed = false;
+                changed = true;
+            }
+            if (key == DisplayKey::Escape) {
+                if (!Cancel()) {
+                    if (quitArmed) {
+                        ReportSoundDrift(true);
+                        return;
+                    }
+                    quitArmed = true;
+                }
+                changed = true;
+            } else if (key == DisplayKey::Help) {
+                keyCard = !keyCard;
+                changed = true;
+            } else if (key == DisplayKey::Tab) {
                 overlay = !overlay;
                 changed = true;
             } else if (key == DisplayKey::F12) {
                 if (const std::string shot = SaveFrameShot(*ScreenSurface, transport.Now()); !shot.empty())
                     std::fprintf(stderr, "zebplayer: saved %s\n", shot.c_str());
+            } else if (control && view.HandleKey(key, *DemoEngine, transport, true)) {
+                // Control with Up or Down scrolls the lanes, also while the key editor is open.
+                changed = true;
             } else if (editor.HandleKey(key, control, transport)) {
                 // The editor's own writes are no outside change to reload; the
                 // timeline's gates and curves take the new keys.
@@ -155,13 +179,16 @@ public:
                 if (wrote) view.Rebuild(*DemoEngine, DemoLastTick(), transport.Now());
                 changed = true;
             } else if (view.HandleKey(key, *DemoEngine, transport)) {
+                // A mute or a solo changes the picture: a paused one is drawn again.
+                if (key == DisplayKey::M || key == DisplayKey::S) transport.Redraw();
                 changed = true;
             } else if (key != DisplayKey::Other) {
-                changed = transport.HandleKey(key);
+                changed = transport.HandleKey(key) || changed;
             }
             for (DisplayPointer pointer; DisplayTakePointer(Display, &pointer);)
                 changed = view.HandlePointer(pointer, shownWidth, shownHeight, transport) || changed;
             changed = Reload() || changed;
+            changed = FollowSound() || changed;
             changed = Sync() || changed;
             if (transport.BeforeFrame()) {
                 ReportSoundDrift();
@@ -178,6 +205,33 @@ public:
     }
 
 private:
+    // Escape before it quits: drops what the key editor has typed, else closes it,
+    // else closes the key card. False when there was nothing to drop.
+    bool Cancel()
+    {
+        if (editor.Cancel()) return true;
+        if (!keyCard) return false;
+        keyCard = false;
+        return true;
+    }
+
+    // The soundtrack's waveform for the timeline and the key editor, measured on
+    // its own thread; true when it has just come (or gone with a new soundtrack).
+    bool FollowSound()
+    {
+        if (sound.Follow(plainServices.soundtrack, DemoSettings().soundtrack)) {
+            view.SetSoundPeaks(nullptr);
+            editor.SetSoundPeaks(nullptr);
+            soundShown = false;
+            return true;
+        }
+        if (soundShown || sound.Peaks() == nullptr) return false;
+        view.SetSoundPeaks(sound.Peaks());
+        editor.SetSoundPeaks(sound.Peaks());
+        soundShown = true;
+        return true;
+    }
+
     // Each time the picture had to follow the sound, once: the moves of one
     // dropout (the sound stands still for a while, the picture follows it tick by
     // tick) add up to one line, said once the two have kept together for a second.
@@ -284,6 +338,8 @@ private:
             error = reload.Report();
             loadedWarnings = error;
         }
+        reloadedFiles = reload.ChangedFiles();
+        if (reloadedFiles.empty()) reloadedFiles = DemoSettings().script.value;
         reload.WatchLoaded();
         reportGap = true;
     }
@@ -298,8 +354,8 @@ private:
         std::fprintf(
             stderr,
             "zebplayer: reloaded %s in %.0f ms while it played (checked in %.0f ms); frames at most %.0f ms apart\n",
-            DemoSettings().script.value.c_str(), reload.CheckMilliseconds() + load.LoadMilliseconds(),
-            reload.CheckMilliseconds(), static_cast<double>(longestGapNs) * 1e-6);
+            reloadedFiles.c_str(), reload.CheckMilliseconds() + load.LoadMilliseconds(), reload.CheckMilliseconds(),
+            static_cast<double>(longestGapNs) * 1e-6);
         if (!loadedWarnings.empty()) std::fprintf(stderr, "zebplayer: with warnings:\n%s", loadedWarnings.c_str());
     }
 
@@ -327,7 +383,7 @@ private:
 
     void PresentWithOverlay()
     {
-        if (!overlay && !view.Visible()) {
+        if (!overlay && !view.Visible() && !quitArmed) {
             PresentScreen();
             shownWidth = ScreenWidth;
             shownHeight = ScreenHeight;
@@ -346,7 +402,13 @@ private:
             uint32_t* to = shown.data() + static_cast<size_t>(y) * width;
             for (int x = 0; x < width; ++x) to[x] = from[x * ScreenWidth / width];
         }
-        if (overlay) DrawOverlayState(width, height);
+        // With the timeline up, the overlay stands above it and its list.
+        const int bottom = view.Visible() ? ZEB_TimelineView::AreaFor(width, height).y - view.ListHeight(*DemoEngine)
+                                          : height;
+        if (overlay)
+            DrawOverlayState(width, height, bottom);
+        else if (quitArmed)
+            DrawOverlayLastLine(shown.data(), width, height, OverlayStateOf(bottom));
         view.Draw(shown.data(), width, height, transport, *DemoEngine);
         FramePicture.pixels = shown.data();
         FramePicture.width = static_cast<uint32_t>(width);
@@ -358,7 +420,13 @@ private:
         shownHeight = height;
     }
 
-    void DrawOverlayState(int width, int height)
+    void DrawOverlayState(int width, int height, int bottom)
+    {
+        DrawOverlay(shown.data(), width, height, OverlayStateOf(bottom));
+        editor.Draw(shown.data(), width, height, transport.Now());
+    }
+
+    ZEB_OverlayState OverlayStateOf(int bottom)
     {
         ZEB_OverlayState state;
         state.ticks = transport.Now();
@@ -375,8 +443,11 @@ private:
         state.costliestCount = costliestCount;
         state.error = error;
         if (sync) state.note = sync->Note(TickCount());
-        DrawOverlay(shown.data(), width, height, state);
-        editor.Draw(shown.data(), width, height, state.ticks);
+        state.ended = transport.AtEnd();
+        state.quitArmed = quitArmed;
+        state.keyCard = keyCard;
+        state.bottom = bottom;
+        return state;
     }
 
     ZEB_Transport transport;
@@ -384,6 +455,8 @@ private:
     ZEB_KeyEditor editor;
     ZEB_LiveReload reload;
     ZEB_BackgroundLoad load;
+    ZEB_SoundPeaks sound;
+    bool soundShown = false;
     bool loadWanted = false;      // a clean change waits for the load under way
     bool brokenSinceLoad = false; // a broken change came after the load began
     bool measuringGap = false;
@@ -391,12 +464,15 @@ private:
     int64_t lastPresentNs = 0;
     int64_t longestGapNs = 0;
     std::string loadedWarnings;   // said after the reload's line
+    std::string reloadedFiles;    // the changed files the reload's line names
     int shownWidth = ScreenWidth; // the picture last presented
     int shownHeight = ScreenHeight;
     ZEB_LineProfile profile;
     std::vector<uint32_t> shown; // the screen with the overlay, for the display only
     std::string error;
     bool overlay = true;
+    bool quitArmed = false; // one Escape taken
+    bool keyCard = false;
     int64_t secondStart = 0;
     int frames = 0;
     double framesPerSecond = 0.0;

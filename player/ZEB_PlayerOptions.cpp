@@ -73,12 +73,16 @@ const ZEB_OptionTable<ZEB_PlayerOptions>& PlayerOptionTable()
          "                    character)\n"
          "    Delete, J       remove the key at the row, cycle its interpolation\n"
          "    Ctrl+C, Ctrl+V  copy, paste the pattern's keys in the column\n"
+         "    Escape          drop the value typed, or close the editor\n"
          "  T               show or hide the timeline: a lane per wiring line; a click\n"
          "                  seeks, a drag scrubs, a click on a lane selects its line\n"
+         "  Ctrl+Up, Down   scroll the lanes (the mouse wheel over them too)\n"
          "  [, ]            select the line before, after\n"
          "  M, S            mute, solo the selected line (never written to the script)\n"
          "  F12             save the frame, without overlay, as shot-TICK.png in the\n"
          "                  demo folder\n"
+         "  F1 or ?         show or hide the card of all these keys\n"
+         "  Escape          twice in a row: end the run\n"
          "Every move and pause writes \"zebplayer: at S.SS s, pattern P row R\" on\n"
          "standard error.\n"},
         {

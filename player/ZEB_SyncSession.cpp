@@ -25,18 +25,6 @@ std::string KeyReport(const ZEB_Key& key)
     return KeyPosition(key.row) + " " + FormatKeyValue(key.value) + " " + InterpolationName(key.interpolation);
 }
 
-// The file's lines with the keys of keys: untouched keys keep their lines and the
-// comments around them.
-ZEB_KeyTrack Merged(const ZEB_KeyTrack& disk, const ZEB_KeyTrack& keys)
-{
-    ZEB_KeyTrack merged = disk;
-    for (const ZEB_Key& key : disk.Keys())
-        if (keys.Find(key.row) < 0) merged.Remove(key.row);
-    for (const ZEB_Key& key : keys.Keys())
-        if (!SameKey(merged, key)) merged.Set(key);
-    return merged;
-}
-
 bool SameKeys(const ZEB_KeyTrack& a, const ZEB_KeyTrack& b)
 {
     if (a.Keys().size() != b.Keys().size()) return false;
@@ -136,7 +124,7 @@ bool ZEB_SyncSession::Apply(const ZEB_Sync::EditorCommand& command, ZEB_Transpor
     case ZEB_Sync::Command::SetKey:
     case ZEB_Sync::Command::DeleteKey: {
         Track& track = tracks[command.track];
-        if (command.row > LastKeyRow) {
+        if (command.row > static_cast<uint32_t>(ZEB_KeyTrack::LastRow)) {
             link.Drop("row " + std::to_string(command.row) + " is past the last row a keys file holds");
             return false;
         }
@@ -150,8 +138,8 @@ bool ZEB_SyncSession::Apply(const ZEB_Sync::EditorCommand& command, ZEB_Transpor
             const ZEB_Key key = {row, SyncKeyValue(command.value),
                                  static_cast<ZEB_Interpolation>(command.interpolation)};
             if (SameKey(track.keys, key)) return true;
-            if (at < 0 && track.keys.Keys().size() >= MaxKeysPerTrack) {
-                link.Drop("track " + track.name + " gets more than " + std::to_string(MaxKeysPerTrack) + " keys");
+            if (at < 0 && track.keys.Keys().size() >= ZEB_KeyTrack::MaxKeys) {
+                link.Drop("track " + track.name + " gets more than " + std::to_string(ZEB_KeyTrack::MaxKeys) + " keys");
                 return false;
             }
             // A key the file holds, coming back as the editor fills the track, is no change.
@@ -198,16 +186,33 @@ void ZEB_SyncSession::Save()
             Say(track.file + " kept: the editor's track is empty");
             continue;
         }
-        // Never over a file that is not the one read or written last.
-        ZEB_KeyTrack now;
-        std::vector<ZEB_KeysProblem> problems;
-        if (!now.Load(track.file, &problems) || now.Text() != track.disk.Text()) {
-            if (problems.empty()) track.disk = now;
-            Say(track.file + " not saved: it changed on disk since it was read; save again to write over it");
+        // Where the key editor would write, and never over a file that is not the
+        // one read or written last.
+        std::string target;
+        if (const std::string why = ZEB_FnctKeys::WriteTarget(track.file, &target); !why.empty()) {
+            Say(track.file + " not saved: " + why);
             continue;
         }
-        const ZEB_KeyTrack merged = Merged(track.disk, track.keys);
-        if (const std::string why = merged.Save(track.file); !why.empty()) {
+        ZEB_KeyTrack now;
+        std::vector<ZEB_KeysProblem> problems;
+        if (!now.Load(target, &problems)) {
+            Say(track.file + " not saved: the file on disk does not read as keys" +
+                (problems.empty() ? std::string()
+                                  : ": line " + std::to_string(problems[0].line) + ": " + problems[0].reason));
+            continue;
+        }
+        if (now.Text() != track.disk.Text()) {
+            track.disk = now;
+            Say(track.file +
+                " not saved: it changed on disk since it was read; read again, save again to write over it");
+            continue;
+        }
+        const ZEB_KeyTrack merged = track.disk.WithKeys(track.keys);
+        std::string why;
+        if (static_cast<long long>(merged.Text().size()) > ZEB_KeyTrack::MaxFileBytes)
+            why = "it would be over the limit of " + std::to_string(ZEB_KeyTrack::MaxFileBytes) + " bytes";
+        if (why.empty()) why = merged.Save(target);
+        if (!why.empty()) {
             Say(track.file + " not saved: " + why);
             continue;
         }

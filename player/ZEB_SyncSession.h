@@ -29,8 +29,6 @@ void SeekToRow(ZEB_Transport& transport, int64_t row);
 
 class ZEB_SyncSession {
 public:
-    // A track holds this many keys at most, as a keys file does.
-    static constexpr size_t MaxKeysPerTrack = 100000;
     // How long after connecting a track the editor left empty is said to be empty.
     static constexpr int32_t FillTicks = TicksPerSecond;
 

@@ -31,12 +31,39 @@ void DrawTextRow(uint32_t* pixels, int width, int height, int top, const char* t
     DrawSmallText(pixels, width, height, 2, top + 1, text, ink);
 }
 
+// How many lanes lie above and below those shown, at the right end of the first
+// and the last lane shown.
+void DrawHiddenLanes(uint32_t* pixels, int width, int height, const ZEB_TimelineArea& area,
+                     const ZEB_TimelineLook& look, int lanes)
+{
+    if (look.laneCount < 0) return;
+    const int above = look.firstLane, below = lanes - look.firstLane - look.laneCount;
+    char text[48];
+    const auto mark = [&](int top, int count, const char* where) {
+        std::snprintf(text, sizeof text, "%d %s", count, where);
+        const int textWidth = static_cast<int>(std::strlen(text)) * SmallAdvance + 3;
+        const int left = area.x + area.width - textWidth;
+        for (int y = std::max(top, 0); y < top + SmallGlyphHeight + 2 && y < height; ++y)
+            for (int x = std::max(left, 0); x < area.x + area.width && x < width; ++x)
+                pixels[static_cast<size_t>(y) * width + x] = 0;
+        DrawSmallText(pixels, width, height, left + 2, top + 1, text, TextInk);
+    };
+    if (above > 0) mark(area.y, above, "more above");
+    if (below > 0) mark(area.y + area.height - SmallGlyphHeight - 2, below, "more below");
+}
+
 } // namespace
 
 ZEB_TimelineArea ZEB_TimelineView::AreaFor(int width, int height)
 {
     const int top = height - height / 4;
     return {0, top, width, height - top};
+}
+
+int ZEB_TimelineView::ListHeight(const ZEB_DemoEngine& engine) const
+{
+    if (!visible || selected < 0 || selected >= static_cast<int>(timeline.lanes.size())) return 0;
+    return (engine.WiringLine(timeline.lanes[static_cast<size_t>(selected)].line).functionCount + 1) * TextRowHeight;
 }
 
 void ZEB_TimelineView::Rebuild(ZEB_DemoEngine& engine, int32_t lastTick, int32_t now)
@@ -76,8 +103,14 @@ void ZEB_TimelineView::Switch(ZEB_DemoEngine& engine)
     MarkSwitches(&timeline, switches);
 }
 
-bool ZEB_TimelineView::HandleKey(DisplayKey key, ZEB_DemoEngine& engine, const ZEB_Transport& transport)
+bool ZEB_TimelineView::HandleKey(DisplayKey key, ZEB_DemoEngine& engine, const ZEB_Transport& transport, bool control)
 {
+    if (control && (key == DisplayKey::Up || key == DisplayKey::Down)) {
+        if (!visible) return false;
+        Evaluate(engine, transport.Now());
+        Scroll(lastArea, transport.Now(), key == DisplayKey::Up ? 1 : -1);
+        return true;
+    }
     if (key != DisplayKey::T && key != DisplayKey::LeftBracket && key != DisplayKey::RightBracket &&
         key != DisplayKey::M && key != DisplayKey::S)
         return false;
@@ -88,9 +121,12 @@ bool ZEB_TimelineView::HandleKey(DisplayKey key, ZEB_DemoEngine& engine, const Z
     case DisplayKey::T:
         return true;
     case DisplayKey::LeftBracket:
+        // The lanes follow the selection again.
+        scrolledTo = -1;
         Select(selected < 0 ? static_cast<int>(timeline.lanes.size()) - 1 : selected - 1);
         return true;
     case DisplayKey::RightBracket:
+        scrolledTo = -1;
         Select(selected + 1);
         return true;
     case DisplayKey::M:
@@ -112,8 +148,13 @@ ZEB_TimelineLook ZEB_TimelineView::LookFor(const ZEB_TimelineArea& area, int32_t
     ZEB_TimelineLook look;
     look.selected = selected;
     look.playhead = now;
+    if (soundPeaks != nullptr) {
+        look.soundPeaks = soundPeaks;
+        look.soundHeight = std::max(area.height / 6, 5);
+    }
     const int lanes = static_cast<int>(timeline.lanes.size());
-    const int fit = std::max(area.height / (selected >= 0 ? SelectedLaneRows : MinLaneRows), 1);
+    const int laneRows = area.height - (soundPeaks != nullptr ? look.soundHeight : 0);
+    const int fit = std::max(laneRows / (selected >= 0 ? SelectedLaneRows : MinLaneRows), 1);
     if (lanes > fit) {
         // Around the selected line, or from the first line drawing now.
         int centre = selected;
@@ -122,10 +163,26 @@ ZEB_TimelineLook ZEB_TimelineView::LookFor(const ZEB_TimelineArea& area, int32_t
                 for (const ZEB_OpenSpan& span : timeline.lanes[static_cast<size_t>(i)].open)
                     if (span.from <= now && now < span.to) centre = i + fit / 2;
         }
+        if (scrolledTo >= 0) centre = scrolledTo + fit / 2;
         look.firstLane = std::min(std::max(centre - fit / 2, 0), lanes - fit);
         look.laneCount = fit;
     }
     return look;
+}
+
+std::pair<int, int> ZEB_TimelineView::ShownLanes(int width, int height, int32_t now) const
+{
+    const ZEB_TimelineLook look = LookFor(AreaFor(width, height), now);
+    const int lanes = static_cast<int>(timeline.lanes.size());
+    return {look.firstLane, look.laneCount < 0 ? lanes : look.laneCount};
+}
+
+void ZEB_TimelineView::Scroll(const ZEB_TimelineArea& area, int32_t now, int steps)
+{
+    const ZEB_TimelineLook look = LookFor(area, now);
+    if (look.laneCount < 0) return; // all of them are shown
+    const int lanes = static_cast<int>(timeline.lanes.size());
+    scrolledTo = std::clamp(look.firstLane - steps, 0, std::max(lanes - look.laneCount, 0));
 }
 
 bool ZEB_TimelineView::HandlePointer(const DisplayPointer& pointer, int width, int height, ZEB_Transport& transport)
@@ -135,6 +192,10 @@ bool ZEB_TimelineView::HandlePointer(const DisplayPointer& pointer, int width, i
     const ZEB_TimelineLook look = LookFor(area, transport.Now());
     const int32_t tick = std::min(TimelineTickAt(area, timeline, look, pointer.x), transport.Duration());
     switch (pointer.kind) {
+    case DisplayPointer::Wheel:
+        if (pointer.y < area.y || pointer.y >= area.y + area.height) return false;
+        Scroll(area, transport.Now(), pointer.steps);
+        return true;
     case DisplayPointer::Press: {
         if (pointer.y < area.y || pointer.y >= area.y + area.height) return false;
         const int lane = TimelineLaneAt(area, timeline, look, pointer.y);
@@ -230,5 +291,11 @@ void ZEB_TimelineView::Draw(uint32_t* pixels, int width, int height, const ZEB_T
     DrawTimeline(pixels, width, height, area, timeline, look);
     // The selected lane draws all its curves; the others those of their keys.
     DrawKeyCurves(pixels, width, height, area, timeline, look, engine, selected);
-    if (selected >= 0) DrawCurves(pixels, width, height, area, look, transport, engine);
+    if (selected >= 0) {
+        DrawCurves(pixels, width, height, area, look, transport, engine);
+        // Its label stays readable over them.
+        DrawTimelineLabel(pixels, width, height, area, timeline, look, selected);
+    }
+    lastArea = area;
+    DrawHiddenLanes(pixels, width, height, area, look, static_cast<int>(timeline.lanes.size()));
 }

@@ -14,6 +14,7 @@
 #include "engine/ZEB_Timeline.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class ZEB_DemoEngine;
@@ -34,6 +35,8 @@ public:
     // tick, where the frames left them.
     void Rebuild(ZEB_DemoEngine& engine, int32_t lastTick, int32_t now);
 
+    // The soundtrack's peak each tick, drawn as the top lane; null: none. Borrowed.
+    void SetSoundPeaks(const std::vector<float>* peaks) { soundPeaks = peaks; }
     // The mutes and solos to start with (the command line's).
     void SetSwitches(const ZEB_LineSwitches& lines) { switches = lines; }
     bool Visible() const { return visible; }
@@ -41,11 +44,16 @@ public:
     // The selected lane (a wiring line index), -1 for none.
     int Selected() const { return selected; }
 
-    // T, [, ], M and S: true when the key was the view's (the picture may change).
-    bool HandleKey(DisplayKey key, ZEB_DemoEngine& engine, const ZEB_Transport& transport);
+    // T, [, ], M, S, and Control with Up or Down (the lanes scrolled by one):
+    // true when the key was the view's (the picture may change).
+    bool HandleKey(DisplayKey key, ZEB_DemoEngine& engine, const ZEB_Transport& transport, bool control = false);
     // A pointer event in pixels of the width x height picture the view is drawn
-    // into: true when it was the view's.
+    // into: true when it was the view's. The wheel over the lanes scrolls them.
     bool HandlePointer(const DisplayPointer& pointer, int width, int height, ZEB_Transport& transport);
+
+    // Pixels the selected line's list takes above the lanes (0 with none), so that
+    // the overlay keeps above it.
+    int ListHeight(const ZEB_DemoEngine& engine) const;
 
     // The lanes' area in a width x height picture: its bottom quarter.
     static ZEB_TimelineArea AreaFor(int width, int height);
@@ -55,8 +63,13 @@ public:
     // them to draw curves and puts them back at transport's time.
     void Draw(uint32_t* pixels, int width, int height, const ZEB_Transport& transport, ZEB_DemoEngine& engine);
 
+    // The lanes a width x height picture shows at now: the first and how many.
+    std::pair<int, int> ShownLanes(int width, int height, int32_t now) const;
+
 private:
     ZEB_TimelineLook LookFor(const ZEB_TimelineArea& area, int32_t now) const;
+    // Scrolls the lanes shown by steps (positive: towards the first line).
+    void Scroll(const ZEB_TimelineArea& area, int32_t now, int steps);
     void Evaluate(ZEB_DemoEngine& engine, int32_t now);
     void Select(int lane);
     void Switch(ZEB_DemoEngine& engine);
@@ -64,6 +77,7 @@ private:
                     const ZEB_Transport& transport, ZEB_DemoEngine& engine);
 
     ZEB_Timeline timeline;
+    const std::vector<float>* soundPeaks = nullptr;
     int32_t demoLastTick = 0;
     bool stale = false; // the lanes are an earlier engine's
     ZEB_LineSwitches switches;
@@ -71,6 +85,8 @@ private:
     int selected = -1;
     int selectedScriptLine = 0; // kept across reloads, as the line moves with edits
     bool dragging = false;
+    int scrolledTo = -1;       // the first lane shown, once scrolled; -1: follow the selection
+    ZEB_TimelineArea lastArea; // as last drawn, for the keys' scrolls
     // The selected line's parameter curves, one sample per column of the lanes.
     std::vector<std::vector<float>> curves;
     int curvesFor = -1, curvesWidth = 0;

@@ -100,6 +100,7 @@ void ZEB_Transport::LogPosition() const
 
 void ZEB_Transport::Pause()
 {
+    atEnd = false;
     if (paused) return;
     pausedAt = engine->TimeTicks();
     paused = true;
@@ -108,6 +109,7 @@ void ZEB_Transport::Pause()
 
 void ZEB_Transport::Resume()
 {
+    atEnd = false;
     if (!paused) return;
     paused = false;
     Anchor(pausedAt);
@@ -117,6 +119,11 @@ void ZEB_Transport::Seek(int32_t ticks)
 {
     if (ticks < 0) ticks = 0;
     if (ticks > durationTicks) ticks = durationTicks;
+    // Before the end, a move plays on as before the end came.
+    if (atEnd && ticks < durationTicks) {
+        atEnd = false;
+        paused = false;
+    }
     if (paused) {
         pausedAt = ticks;
         redraw = true;
@@ -186,6 +193,7 @@ bool ZEB_Transport::BeforeFrame()
         } else if (now > durationTicks) {
             // The last frame of the demo stays on screen.
             Pause();
+            atEnd = true;
             pausedAt = durationTicks;
             redraw = true;
         }

@@ -45,12 +45,15 @@ public:
     // Where we are, in ticks.
     int32_t Now() const;
     bool Paused() const { return paused; }
+    // Paused by the end of the demo, not by the author: a move before the end
+    // plays on.
+    bool AtEnd() const { return atEnd; }
     int32_t Duration() const { return durationTicks; }
 
     void Pause();
     void Resume();
     // Moves to ticks, clamped to 0 .. duration; a paused transport stays paused
-    // and shows the frame of that time.
+    // and shows the frame of that time, unless only the end of the demo paused it.
     void Seek(int32_t ticks);
     // An author's move: Seek, then the log line.
     void MoveTo(int32_t ticks);
@@ -103,6 +106,7 @@ private:
     ZEB_Soundtrack* soundtrack;
     int32_t durationTicks;
     bool paused = false;
+    bool atEnd = false;
     int32_t pausedAt = 0;
     bool redraw = false;
     int32_t loopIn = -1;

@@ -5,6 +5,8 @@
 #include "base/ZEB_BeatClock.h"
 #include "base/ZEB_Clock.h"
 #include "base/ZEB_Services.h"
+#include "base/ZEB_SoundLevels.h"
+#include "base/ZEB_Soundtrack.h"
 #include "engine/ZEB_DemoEngine.h"
 #include "engine/ZEB_Timeline.h"
 #include "music/ZEB_Music.h"
@@ -47,6 +49,19 @@ bool FromStartFolder(const std::string& path, std::string* absolute)
     return true;
 }
 
+// The script a clean check read, as Engine.ini names it.
+std::string CheckedScriptName(const std::string& folder)
+{
+    ZEB_DemoOpening opening;
+    opening.folder = folder;
+    opening.loadScript = false;
+    ZEB_CheckProblem problem;
+    if (OpenDemo(opening, &problem) != 0) return "the demo";
+    std::string name = DemoSettings().script.value;
+    CloseDemo();
+    return name;
+}
+
 // --check: the demo check's problems on standard output, a count on standard
 // error; status 1 when there are errors, 0 with only warnings.
 int CheckOnly(const std::string& folder)
@@ -57,6 +72,8 @@ int CheckOnly(const std::string& folder)
     if (!check.problems.empty())
         std::fprintf(stderr, "zebrender: %d error%s and %d warning%s\n", check.errors, check.errors == 1 ? "" : "s",
                      check.warnings, check.warnings == 1 ? "" : "s");
+    else
+        std::printf("%s: no errors, no warnings\n", CheckedScriptName(folder).c_str());
     return check.errors > 0 ? 1 : 0;
 }
 
@@ -155,7 +172,16 @@ int WriteTimeline(const ZEB_RenderOptions& options, const std::string& fileName,
         for (const ZEB_LineCost& cost : costs) costliest = std::max(costliest, cost.DrawnMeanMs());
         for (const ZEB_LineCost& cost : costs) heat.push_back(costliest > 0.0 ? cost.DrawnMeanMs() / costliest : 0.0);
     }
-    return WriteTimelinePng(fileName.c_str(), timeline, heat);
+    // The soundtrack's waveform on top; a sound that does not decode leaves it out.
+    std::vector<float> peaks;
+    std::shared_ptr<const std::vector<int16_t>> mono;
+    if (ZEB_Soundtrack* soundtrack = Services().soundtrack; soundtrack != nullptr && DemoSettings().soundtrack.mp3) {
+        if (const std::string why = soundtrack->MonoSamples(DemoSettings().soundtrack, &mono); why.empty())
+            peaks = SoundTickPeaks(*mono);
+        else
+            std::fprintf(stderr, "zebrender: the timeline shows no waveform: %s\n", why.c_str());
+    }
+    return WriteTimelinePng(fileName.c_str(), timeline, heat, peaks);
 }
 
 } // namespace

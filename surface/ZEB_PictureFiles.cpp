@@ -69,13 +69,10 @@ bool PictureSizeAllowed(const char* fileName, long long width, long long height,
 // it cannot be read (missing, unreadable, a directory).
 std::FILE* OpenRegularFile(const char* fileName)
 {
-    std::FILE* file = std::fopen(fileName, "rb");
-    const int error = errno;
-    if (file != nullptr && RegularFileSize(file) >= 0) return file;
-    if (file != nullptr) std::fclose(file);
-    ReportReason("%s: cannot read: %s", fileName,
-                 file != nullptr ? "not a regular file" : WhyNotOpened(fileName, error).c_str());
-    return nullptr;
+    ZEB_OpenFailure failure;
+    std::FILE* file = OpenDemoFile(fileName, &failure);
+    if (file == nullptr) ReportReason("%s: cannot read: %s", fileName, failure.why.c_str());
+    return file;
 }
 
 // What a file's first bytes say it holds, for a reader that finds no signature of its own.

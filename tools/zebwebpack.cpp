@@ -30,6 +30,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <sys/mman.h>
@@ -55,17 +56,109 @@ constexpr const char* Usage = "usage: zebwebpack DEMO_DIR OUT_DIR | --help | --v
 // What a demo may use: the page fetches every file into memory.
 constexpr size_t MaxFiles = 10000;
 constexpr uintmax_t MaxTotalBytes = uintmax_t{1} << 30;
-// The longest file name the check may hand over, as the engine's readers cut names
-// well below it.
-constexpr size_t MaxNameBytes = 4096;
 constexpr const char* PackHeader = "ZEBPACK 1\n";
 
-// The files the demo's check opens for reading, noted while it runs in its child
-// process: the engine's readers all open through fopen, which the link of this
-// tool routes through the wrapper below. Each name goes, with a NUL after it, to
-// an in-memory file the packer reads once the check has ended.
-bool recordingOpens = false;
-int openedNames = -1;
+// Every file the demo's check opens, through the one door of base/ZEB_Files.h: the
+// first open of a name reads the file whole, once, and that copy is what the check
+// reads then and at every later open of the name, and what is packed; a file
+// rewritten during or after the check is packed as the check saw it. In the
+// check's child process each copy also goes to an in-memory file the packer reads
+// once the check has ended: the name, a NUL, its size in decimal, a NUL, its bytes.
+class CheckedFiles : public ZEB_FileService {
+public:
+    std::FILE* Open(const char* path, ZEB_OpenFailure* failure) override
+    {
+        auto copy = copies.find(path);
+        if (copy == copies.end()) {
+            std::string bytes;
+            if (!ReadOnce(path, &bytes, failure)) return nullptr;
+            copy = copies.emplace(path, std::move(bytes)).first;
+            order.push_back(path);
+            if (notes >= 0) Note(copy->first, copy->second);
+        }
+        return OpenCopy(copy->second, failure);
+    }
+
+    // From now on each first read is noted in fd (the check's child).
+    void NoteInto(int fd) { notes = fd; }
+    // The copies a checking child noted in fd; false when they do not read back.
+    bool ReadNotes(int fd)
+    {
+        std::string all;
+        char chunk[65536];
+        lseek(fd, 0, SEEK_SET);
+        for (ssize_t got; (got = read(fd, chunk, sizeof chunk)) > 0;) all.append(chunk, static_cast<size_t>(got));
+        for (size_t at = 0; at < all.size();) {
+            const size_t nameEnd = all.find('\0', at);
+            const size_t sizeEnd = nameEnd == std::string::npos ? nameEnd : all.find('\0', nameEnd + 1);
+            if (sizeEnd == std::string::npos) return false;
+            const std::string name = all.substr(at, nameEnd - at);
+            const unsigned long long size = std::strtoull(all.c_str() + nameEnd + 1, nullptr, 10);
+            if (size > all.size() - sizeEnd - 1) return false;
+            if (copies.emplace(name, all.substr(sizeEnd + 1, size)).second) order.push_back(name);
+            at = sizeEnd + 1 + size;
+        }
+        return true;
+    }
+    // The names opened, in the order the check first opened them.
+    const std::vector<std::string>& Names() const { return order; }
+    const std::string& CopyOf(const std::string& name) const { return copies.at(name); }
+
+private:
+    bool ReadOnce(const char* path, std::string* bytes, ZEB_OpenFailure* failure)
+    {
+        std::FILE* file = OpenRegularFileForReading(path, failure);
+        if (file == nullptr) return false;
+        char chunk[65536];
+        for (size_t got; total <= MaxTotalBytes && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) {
+            bytes->append(chunk, got);
+            total += got;
+        }
+        const bool failed = std::ferror(file) != 0;
+        std::fclose(file);
+        if (total > MaxTotalBytes) {
+            *failure = {ZEB_Unopened::Unreadable, "the demo's files come to more than the 1 GiB a pack may hold"};
+            return false;
+        }
+        if (failed) *failure = {ZEB_Unopened::Unreadable, "cannot be read to its end"};
+        return !failed;
+    }
+
+    // A file of its own for each open, so that two readers of one name keep their places.
+    static std::FILE* OpenCopy(const std::string& bytes, ZEB_OpenFailure* failure)
+    {
+        const int fd = memfd_create("zebwebpack-copy", MFD_CLOEXEC);
+        size_t written = 0;
+        while (fd >= 0 && written < bytes.size()) {
+            const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
+            if (n <= 0) break;
+            written += static_cast<size_t>(n);
+        }
+        std::FILE* file = fd >= 0 && written == bytes.size() && lseek(fd, 0, SEEK_SET) == 0 ? fdopen(fd, "rb")
+                                                                                            : nullptr;
+        if (file == nullptr) {
+            *failure = {ZEB_Unopened::Unreadable, std::string("cannot keep a copy: ") + std::strerror(errno)};
+            if (fd >= 0) close(fd);
+        }
+        return file;
+    }
+
+    void Note(const std::string& name, const std::string& bytes) const
+    {
+        const std::string head = name + '\0' + std::to_string(bytes.size()) + '\0';
+        if (write(notes, head.data(), head.size()) != static_cast<ssize_t>(head.size()) ||
+            write(notes, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+            std::abort();
+    }
+
+    std::map<std::string, std::string> copies;
+    std::vector<std::string> order;
+    uintmax_t total = 0;
+    int notes = -1;
+};
+
+CheckedFiles checkedFiles;
+int notesFd = -1;
 
 // The band levels the check's script read, one record each (PackedLevelsRecord), in
 // another in-memory file.
@@ -100,24 +193,13 @@ private:
     ZEB_Soundtrack* const mp3 = Mp3Soundtrack();
 };
 
-// The check's child: from now on its opens are noted.
-void RecordOpens()
+// The check's child: from now on its first reads are noted.
+void NoteReads()
 {
-    recordingOpens = true;
+    checkedFiles.NoteInto(notesFd);
 }
 
 } // namespace
-
-extern "C" std::FILE* __real_fopen(const char* name, const char* mode);
-extern "C" std::FILE* __wrap_fopen(const char* name, const char* mode)
-{
-    std::FILE* file = __real_fopen(name, mode);
-    if (recordingOpens && file != nullptr && mode[0] == 'r') {
-        const size_t size = std::strlen(name) + 1;
-        if (size <= MaxNameBytes && write(openedNames, name, size) != static_cast<ssize_t>(size)) std::abort();
-    }
-    return file;
-}
 
 namespace {
 
@@ -150,23 +232,22 @@ bool HoldsControlCharacter(const std::string& name)
 
 // Runs the demo's one check in a child process (its loading errors end the
 // program, and it reads the files relative to the demo), its problems on standard
-// output as "zebrender --check" lists them. The names of the files it read; or,
-// when it found errors, why the demo is not packed.
-std::string CheckDemo(const fs::path& demo, std::vector<std::string>* names, std::string* levels)
+// output as "zebrender --check" lists them, every file it reads kept by
+// checkedFiles, the band levels its script read in *levels. Empty; or, when it
+// found errors, why the demo is not packed.
+std::string CheckDemo(const fs::path& demo, std::string* levels)
 {
-    openedNames = memfd_create("zebwebpack-opened", 0);
+    notesFd = memfd_create("zebwebpack-read", MFD_CLOEXEC);
     computedLevels = memfd_create("zebwebpack-levels", 0);
-    if (openedNames < 0 || computedLevels < 0) return std::string("cannot check the demo: ") + std::strerror(errno);
+    if (notesFd < 0 || computedLevels < 0) return std::string("cannot check the demo: ") + std::strerror(errno);
     static RecordingSoundtrack soundtrack;
-    InstallServices({.soundtrack = &soundtrack, .workerThreads = 1});
-    const ZEB_DemoCheck check = CheckDemoFolder(demo.string(), RecordOpens);
+    InstallServices({.soundtrack = &soundtrack, .workerThreads = 1, .files = &checkedFiles});
+    const ZEB_DemoCheck check = CheckDemoFolder(demo.string(), NoteReads);
     WriteCheckReport(check.problems, stdout);
-    std::string list;
+    const bool noted = checkedFiles.ReadNotes(notesFd);
+    close(notesFd);
+    if (!noted) return "cannot read back what the check read";
     char chunk[4096];
-    lseek(openedNames, 0, SEEK_SET);
-    for (ssize_t got; (got = read(openedNames, chunk, sizeof chunk)) > 0;)
-        if (list.size() < MaxFiles * MaxNameBytes) list.append(chunk, static_cast<size_t>(got));
-    close(openedNames);
     lseek(computedLevels, 0, SEEK_SET);
     for (ssize_t got; (got = read(computedLevels, chunk, sizeof chunk)) > 0;)
         levels->append(chunk, static_cast<size_t>(got));
@@ -181,16 +262,14 @@ std::string CheckDemo(const fs::path& demo, std::vector<std::string>* names, std
     if (check.warnings > 0)
         std::fprintf(stderr, "zebwebpack: %d warning%s (listed above); the demo is packed as it is\n", check.warnings,
                      check.warnings == 1 ? "" : "s");
-    for (size_t start = 0, end; (end = list.find('\0', start)) != std::string::npos; start = end + 1)
-        names->push_back(list.substr(start, end - start));
     return "";
 }
 
 // --- What to pack ----------------------------------------------------------------
 
 struct PackedFile {
-    std::string name; // relative to the demo folder, as the page asks for it
-    fs::path source;  // the file read, links resolved
+    std::string name;   // relative to the demo folder, as the page asks for it
+    std::string opened; // the name the check opened it by
 };
 
 // The files of names, each once, sorted by name; or why one of them cannot go on
@@ -213,7 +292,7 @@ std::string SelectFiles(const fs::path& demo, const std::vector<std::string>& na
         if (error) return "cannot read " + (demo / name).string() + ": " + error.message();
         if (!Within(source, demo)) return opened + " is a link to " + source.string() + ", outside the demo folder";
         if (!fs::is_regular_file(source, error)) return opened + " is not a regular file";
-        files->push_back({name.generic_string(), source});
+        files->push_back({name.generic_string(), opened});
     }
     if (files->size() > MaxFiles)
         return "the demo uses " + std::to_string(files->size()) + " files, more than the " + std::to_string(MaxFiles) +
@@ -236,12 +315,9 @@ std::string WriteNewFile(const fs::path& to, const char* bytes, size_t size)
     return error == 0 ? "" : WhyNotWritten(error != 0 ? error : EIO);
 }
 
-bool IsJpeg(const fs::path& file)
+bool IsJpeg(const std::string& bytes)
 {
-    unsigned char head[3] = {};
-    std::ifstream input(file, std::ios::binary);
-    input.read(reinterpret_cast<char*>(head), 3);
-    return input.gcount() == 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF;
+    return bytes.size() >= 3 && bytes.compare(0, 3, "\xFF\xD8\xFF") == 0;
 }
 
 bool ReadWhole(const fs::path& from, std::string* bytes)
@@ -259,19 +335,19 @@ std::string PackFile(const PackedFile& file, const fs::path& demo, const fs::pat
     std::error_code error;
     fs::create_directories(to.parent_path(), error);
     if (error) return "cannot create " + to.parent_path().string() + ": " + WhyNotWritten(error.value());
+    const std::string& checked = checkedFiles.CopyOf(file.opened);
     std::string bytes;
-    if (IsJpeg(file.source)) {
+    if (IsJpeg(checked)) {
+        // Decoded from the copy the check read, through the same door.
         int width = 0, height = 0;
-        unsigned char* rgb = DecodeJpegFile(file.source.c_str(), &width, &height);
+        unsigned char* rgb = DecodeJpegFile(file.opened.c_str(), &width, &height);
         if (rgb == nullptr) return "cannot decode " + (demo / file.name).string();
         bytes = "P6\n" + std::to_string(width) + ' ' + std::to_string(height) + "\n255\n";
         bytes.append(reinterpret_cast<const char*>(rgb), static_cast<size_t>(width) * height * 3);
         delete[] rgb;
     } else {
-        const uintmax_t size = fs::file_size(file.source, error);
-        if (error) return "cannot read " + (demo / file.name).string() + ": " + error.message();
-        if (*total + size > MaxTotalBytes) return "the demo packs to more than 1 GiB";
-        if (!ReadWhole(file.source, &bytes)) return "cannot read " + (demo / file.name).string();
+        if (*total + checked.size() > MaxTotalBytes) return "the demo packs to more than 1 GiB";
+        bytes = checked;
     }
     *total += bytes.size();
     if (*total > MaxTotalBytes) return "the demo packs to more than 1 GiB";
@@ -457,11 +533,11 @@ int main(int argc, char** argv)
     pack += ".pack";
     if (const std::string problem = OutputProblem(out, pack, demo); !problem.empty()) return Fail(problem);
 
-    std::vector<std::string> names;
     std::string levels;
-    if (const std::string problem = CheckDemo(demo, &names, &levels); !problem.empty()) return Fail(problem);
+    if (const std::string problem = CheckDemo(demo, &levels); !problem.empty()) return Fail(problem);
     std::vector<PackedFile> files;
-    if (const std::string problem = SelectFiles(demo, names, &files); !problem.empty()) return Fail(problem);
+    if (const std::string problem = SelectFiles(demo, checkedFiles.Names(), &files); !problem.empty())
+        return Fail(problem);
     for (const PackedFile& file : files)
         if (!levels.empty() && file.name == PackedLevelsName)
             return Fail("the demo uses a file named " + file.name + ", the name of the pack's sound levels: rename it");

@@ -28,7 +28,8 @@ public:
     {
         MusicTempo = choice.tempo;
         if (!choice.mp3) return;
-        std::FILE* file = std::fopen(choice.fileName.c_str(), "rb");
+        ZEB_OpenFailure failure;
+        std::FILE* file = OpenDemoFile(choice.fileName.c_str(), &failure);
         if (file == nullptr) FatalError("mpega.library sound error or mp3 not found !");
         std::fclose(file);
         MusicStartTick = TicksAgo(fromTicks);

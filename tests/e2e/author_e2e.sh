@@ -115,7 +115,8 @@ wait_until 60 shows "$work/mul.rgb" || fail "the fixed change was not loaded"
 paused_at=$(played_bytes)
 key p
 wait_until 30 has_played $((paused_at + 2 * 44100 * 4)) || fail "the sound did not resume"
-key Escape
+# The author mode ends at a second Escape.
+key Escape Escape
 wait_until 30 eval '! kill -0 $player_pid 2>/dev/null' || fail "Escape did not end the run"
 status=0
 wait "$player_pid" || status=$?

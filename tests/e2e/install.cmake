@@ -16,7 +16,7 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "cmake --install ended with status ${status}:\n${out}${err}")
 endif()
 
-foreach(program zebplayer zebrender)
+foreach(program zebplayer zebrender zebkeys)
   if(NOT EXISTS ${PREFIX}/bin/${program} OR IS_DIRECTORY ${PREFIX}/bin/${program})
     message(FATAL_ERROR "bin/${program} is not installed")
   endif()

@@ -94,8 +94,12 @@ key Tab
 wait_until 20 shows "$work/before.rgb" || fail "after Delete the window does not show the frame without the key"
 [ -z "$(find "$demo" -name '.*' -newer "$demo/script.txt")" ] || fail "a part file was left in the demo folder"
 
-key Escape
+# Escape drops a typed value (Enter then sets nothing), the next one closes the
+# editor, and the author mode ends only at the two after it.
+key 5 Escape Return Escape Escape Escape
 wait_until 30 ended || fail "Escape did not end the run"
+keys_file_is "$keys_before" || fail "the dropped value was set: $(cat "$demo/level.keys")"
+[ "$(grep -c 'level.keys: ' "$work/run.err")" -eq 2 ] || fail "a key changed after Escape: $(cat "$work/run.err")"
 status=0
 wait "$player_pid" || status=$?
 [ "$status" -eq 0 ] || fail "exit status $status"

@@ -4,8 +4,10 @@
 # with --edit --window --no-intro --from 20. The window's title names the demo
 # folder; T shows the timeline in the bottom quarter only (the rest is zebrender's
 # frame); a click at the middle of the timeline seeks to about 15 s and says so on
-# standard error; F12 saves the frame without the timeline; at the end the blur
-# box's trace line comes once, with its count.
+# standard error; F12 saves the frame without the timeline; paused, M on the blur
+# line shows zebrender's frame without it at once; one Escape asks for a second,
+# which ends the run; at the end the blur box's trace line comes once, with its
+# count.
 # Every wait polls for what it waits for, with a deadline.
 # Usage: timeline_e2e.sh PATH/TO/zebplayer PATH/TO/zebrender. Exit 77 (skipped)
 # when a tool is missing.
@@ -102,8 +104,41 @@ shot=$(sed -n 's/^zebplayer: saved //p' "$work/run.err" | head -n1)
 to_raw "$demo/$shot" "$work/shot.rgb"
 cmp -s "$work/shot.rgb" "$work/frame.rgb" || fail "the frame shot is not the frame alone"
 
+# Paused, the blur line (script line 15, the second lane) muted: the picture
+# above the lanes and the line's list is zebrender's frame without that line at
+# once, and again the frame with it once unmuted.
+"$render" --demo "$demo" --pick 1000 --frames 1 --mute 15 --out "$work/muted/" --quiet >/dev/null 2>&1 ||
+  fail "zebrender --mute"
+to_raw "$work/muted/001000.png" "$work/muted.rgb"
+top_is() {
+  grab || return 1
+  python3 - "$work/shown.rgb" "$1" <<'PY'
+import sys
+shown, frame = open(sys.argv[1], 'rb').read(), open(sys.argv[2], 'rb').read()
+rows = 150 * 512 * 3
+sys.exit(0 if len(shown) == len(frame) and shown[:rows] == frame[:rows] else 1)
+PY
+}
+key p
+key bracketleft bracketleft bracketright
+key m
+wait_until 20 top_is "$work/muted.rgb" || fail "M on a paused frame does not show the frame without the line"
+key m
+wait_until 20 top_is "$work/frame.rgb" || fail "M again does not show the frame with the line"
+
+# One Escape asks for a second one on the last line, in red; the second ends the run.
+says_escape_again() {
+  grab || return 1
+  python3 - "$work/shown.rgb" <<'PY'
+import sys
+sys.exit(0 if bytes([0xFF, 0x70, 0x60]) in open(sys.argv[1], 'rb').read() else 1)
+PY
+}
 key Escape
-wait_until 30 ended || fail "Escape did not end the run"
+wait_until 20 says_escape_again || fail "one Escape does not say that a second one quits"
+ended && fail "one Escape ended the author mode"
+key Escape
+wait_until 30 ended || fail "a second Escape did not end the run"
 status=0
 wait "$player_pid" || status=$?
 [ "$status" -eq 0 ] || fail "exit status $status"

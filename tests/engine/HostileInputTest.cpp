@@ -14,6 +14,7 @@
 #include <fstream>
 #include <new>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -69,6 +70,15 @@ protected:
         files.push_back(path);
         return path;
     }
+    // A FIFO in place of a file: opening it to read would wait for a writer forever.
+    std::string PlaceFifo(const std::string& name)
+    {
+        const std::string path = testing::TempDir() + "zeb-hostile-" + std::to_string(getpid()) + "-" + name;
+        std::remove(path.c_str());
+        EXPECT_EQ(mkfifo(path.c_str(), 0600), 0) << path;
+        files.push_back(path);
+        return path;
+    }
 };
 
 // Loading a script with one hostile declaration: the exact standard output, the
@@ -82,6 +92,7 @@ TEST_F(HostileInput, DeclarationsPastTheirLimitsEndWithTheirMessage)
     const std::string bigBmp = Place("big.bmp", BmpHeaders(100000, 100000, 12));
     const std::string shortBmp = Place("short.bmp", BmpHeaders(1024, 1024, 12));
     const std::string folder = testing::TempDir();
+    const std::string fifo = PlaceFifo("fifo");
     std::string manySurfaces;
     for (int i = 0; i <= 16; ++i) manySurfaces += "ZEB_Surface s" + std::to_string(i) + " 2048 2048\n";
 
@@ -121,6 +132,12 @@ TEST_F(HostileInput, DeclarationsPastTheirLimitsEndWithTheirMessage)
          "Error:Impossible de charger le fichier " + folder + "\n", "cannot read: not a regular file"},
         {"a folder as an object", "ZEB_BoxObjet3D o " + folder + " 0 0", "",
          "read error: ca chie a la lecture de :" + folder, "cannot read: not a regular file", 3},
+        {"a FIFO as a picture", "", "ZEB_Picture p \"" + fifo + "\"",
+         "Error:Impossible de charger le fichier " + fifo + "\n", fifo + ": cannot read: not a regular file"},
+        {"a FIFO as an object", "ZEB_BoxObjet3D o " + fifo + " 0 0", "", "read error: ca chie a la lecture de :" + fifo,
+         fifo + ": cannot read: not a regular file", 3},
+        {"a FIFO as a palette", "ZEB_BoxVoxelEffect v " + fifo, "", "Error:FICHIER NON TROUVE\n",
+         fifo + ": cannot read the palette: not a regular file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -187,8 +204,11 @@ TEST_F(HostileInput, ScriptsThatCannotBeReadWholeAreNotFound)
 {
     const std::string huge = Place("huge.txt", "");
     std::filesystem::resize_file(huge, ZEB_DemoEngine::MaxScriptBytes + 1); // sparse: no disk taken
-    const struct { std::string path, diagnostic; } cases[] = {
+    const struct {
+        std::string path, diagnostic;
+    } cases[] = {
         {testing::TempDir(), ": cannot read: not a regular file\n"},
+        {PlaceFifo("script.fifo"), ": cannot read: not a regular file\n"},
         {huge, ": a script of 16777217 bytes is over the limit of 16777216\n"},
     };
     for (const auto& c : cases) {

@@ -348,8 +348,9 @@ TEST_F(ScriptCheck, ZebrenderReportsOnStandardOutput)
         const int status = pclose(pipe);
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 0) << "unwired functions are warnings";
-        EXPECT_EQ(out, clean ? "" : "demo.txt:7: warning: function 'half' (ZEB_FnctSin) is never wired\n"
-                                    "demo.txt:8: warning: function 'zero' (ZEB_FnctConstante) is never wired\n");
+        EXPECT_EQ(out, clean ? "demo.txt: no errors, no warnings\n"
+                             : "demo.txt:7: warning: function 'half' (ZEB_FnctSin) is never wired\n"
+                               "demo.txt:8: warning: function 'zero' (ZEB_FnctConstante) is never wired\n");
     }
     std::system(("rm -rf " + dir).c_str());
 }

@@ -181,3 +181,40 @@ TEST_F(Timeline, PictureMapsColumnsToTicksAndRowsToLanes)
     for (int x = 80; x < 200; ++x) ruled = ruled || at(x, 4) != at(1279, 4);
     EXPECT_TRUE(ruled);
 }
+
+TEST_F(Timeline, SoundLaneDrawsEachColumnsLoudestTickUnderTheRuler)
+{
+    ASSERT_EQ(Load(Script(Cases[0])), 0);
+    const ZEB_Timeline timeline = EvaluateTimeline(*engine, 30.0);
+    // Silence but for full scale from 10 s to 11 s and a quarter in one tick at 21 s.
+    std::vector<float> peaks(1500, 0.0f);
+    for (int tick = 500; tick < 550; ++tick) peaks[tick] = 1.0f;
+    peaks[1050] = 0.25f;
+    const ZEB_TimelineArea area{0, 0, 1280, 24 + 21 + 3 * 12};
+    ZEB_TimelineLook look;
+    look.labelWidth = 80;
+    look.rulerHeight = 24;
+    look.soundPeaks = &peaks;
+    look.soundHeight = 21; // rows 24 .. 44, the middle one 34
+    std::vector<uint32_t> pixels(static_cast<size_t>(area.width) * area.height, 0);
+    DrawTimeline(pixels.data(), area.width, area.height, area, timeline, look);
+    const auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * area.width + x]; };
+    // 40 columns a second from column 80: the loud second fills its columns' height.
+    const int loud = 80 + 10 * 40 + 20, quiet = 80 + 5 * 40 + 3, once = 80 + 21 * 40;
+    // Column 'quiet' is clear of the pattern ticks, which run through the lane under the waveform.
+    const uint32_t ink = at(loud, 34), shade = at(quiet, 25);
+    EXPECT_NE(ink, shade);
+    EXPECT_EQ(at(loud, 24), ink);
+    EXPECT_EQ(at(loud, 44), ink);
+    EXPECT_EQ(at(quiet, 34), ink); // silence: the middle line alone
+    EXPECT_EQ(at(quiet, 33), shade);
+    // A column holding the quarter-scale tick reaches 10 x 0.25, rounded, about the middle.
+    EXPECT_EQ(at(once, 34 - 3), ink);
+    EXPECT_EQ(at(once, 34 - 4), shade);
+    // The lanes start below it.
+    EXPECT_EQ(TimelineLaneAt(area, timeline, look, 40), -1);
+    EXPECT_EQ(TimelineLaneAt(area, timeline, look, 45 + 6), 0);
+    int top = 0, bottom = 0;
+    ASSERT_TRUE(TimelineLaneRows(area, timeline, look, 0, &top, &bottom));
+    EXPECT_EQ(top, 45);
+}

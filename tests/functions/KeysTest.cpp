@@ -420,6 +420,8 @@ TEST_F(KeysFilesDeathTest, BadNamesAndFilesEndTheLoadNamingThem)
     Write("Cam.keys", "0:0 1\n");
     Write("big.keys", "");
     ASSERT_EQ(truncate("big.keys", ZEB_KeyTrack::MaxFileBytes + 1), 0);
+    std::remove("pipe.keys");
+    ASSERT_EQ(mkfifo("pipe.keys", 0600), 0);
     ScratchFolder elsewhere;
     Write(elsewhere / "x.keys", "0:0 1\n");
     ASSERT_EQ(symlink((elsewhere / "x.keys").c_str(), "out.keys"), 0);
@@ -437,6 +439,8 @@ TEST_F(KeysFilesDeathTest, BadNamesAndFilesEndTheLoadNamingThem)
         {"a missing file", "\"none.keys\"", "none.keys: cannot read the keys file: no such file\n"},
         {"a name in the wrong case", "\"cam.keys\"", "no such file \\(there is Cam.keys"},
         {"a folder", "\".\"", ".: cannot read the keys file: not a regular file"},
+        {"a FIFO, which would wait for a writer", "\"pipe.keys\"",
+         "pipe.keys: cannot read the keys file: not a regular file"},
         {"a file over the limit", "\"big.keys\"",
          "big.keys: a keys file of 4194305 bytes is over the limit of 4194304"},
         {"no quotes", "cam.keys", "must stand in double quotes"},

@@ -5,6 +5,7 @@
 #include "functions/ZEB_FnctSound.h"
 #include "music/Mp3Fixture.h"
 #include "support/ExpectFatal.h"
+#include "support/GivenSoundtrack.h"
 
 #include <gtest/gtest.h>
 
@@ -93,48 +94,29 @@ TEST(SoundLevels, BandLimits)
         EXPECT_EQ(WhyBadBand(c.band).empty(), c.good) << c.band.low << " " << c.band.high << " " << c.band.smooth;
 }
 
-TEST(SoundLevels, PeaksAreTheLargestSampleOfEachColumn)
+TEST(SoundLevels, PeaksAreTheLargestSampleOfEachTick)
 {
-    std::vector<int16_t> mono(10, 0);
+    std::vector<int16_t> mono(882 * 2 + 10, 0);
     mono[1] = -16384;
-    mono[7] = 8192;
-    EXPECT_EQ(SoundPeaks(mono, 2), (std::vector<float>{0.5f, 0.25f}));
-    EXPECT_EQ(SoundPeaks(mono, 0), std::vector<float>{});
+    mono[881] = 8192;
+    mono[882 + 5] = -32768;
+    mono[882 * 2 + 9] = 3277;
+    EXPECT_EQ(SoundTickPeaks(mono), (std::vector<float>{0.5f, 1.0f, static_cast<float>(3277 / 32768.0)}));
+    EXPECT_EQ(SoundTickPeaks({}), std::vector<float>{});
 }
-
-// A soundtrack whose decoded sound is given.
-class GivenSoundtrack : public ZEB_Soundtrack {
-public:
-    explicit GivenSoundtrack(std::vector<int16_t> mono) : mono(std::make_shared<std::vector<int16_t>>(std::move(mono)))
-    {}
-    void Choose(const ZEB_SoundtrackChoice&) override {}
-    void Start(int32_t, bool) override {}
-    void Stop() override {}
-    void Pause() override {}
-    void PlayFrom(int32_t) override {}
-    double LengthSeconds() override { return -1.0; }
-    std::string WhyNotPlayable() override { return ""; }
-    std::string MonoSamples(const ZEB_SoundtrackChoice&, std::shared_ptr<const std::vector<int16_t>>* samples) override
-    {
-        *samples = mono;
-        return "";
-    }
-    std::shared_ptr<const std::vector<int16_t>> mono;
-};
 
 TEST(SoundFunction, ReadsTheLoadingSoundAtTheFramesTick)
 {
-    GivenSoundtrack soundtrack(Tones(2.0, {{440, 0.5}}, 1.0));
-    ZEB_SoundtrackChoice choice;
-    choice.mp3 = true;
-    choice.fileName = "given.mp3";
+    GivenSoundtrack soundtrack;
+    soundtrack.Give("given.mp3", Tones(2.0, {{440, 0.5}}, 1.0));
+    const ZEB_SoundtrackChoice choice = Mp3Choice("given.mp3");
     ZEB_FnctSound sound;
     {
         const ZEB_LoadingSound loading(&soundtrack, &choice);
         ASSERT_EQ(sound.ReadParameters(" 400 480 0"), 0);
     }
     EXPECT_EQ(sound.whyNoSound, "");
-    const std::vector<float> want = SoundBandLevels(*soundtrack.mono, {400, 480, 0});
+    const std::vector<float> want = SoundBandLevels(*soundtrack.sounds["given.mp3"], {400, 480, 0});
     ASSERT_EQ(sound.levels, want);
     // Engine time of tick n is n x 0.02f: 50 ticks read as 0.99999998 s.
     for (int tick : {0, 47, 50, 53, 100}) {
@@ -151,7 +133,7 @@ TEST(SoundFunction, ReadsTheLoadingSoundAtTheFramesTick)
         const ZEB_LoadingSound loading(&soundtrack, &choice);
         smoothed.ReadParameters("400 480 ; a remark\r");
     }
-    EXPECT_EQ(smoothed.levels, SoundBandLevels(*soundtrack.mono, {400, 480, 0.1f}));
+    EXPECT_EQ(smoothed.levels, SoundBandLevels(*soundtrack.sounds["given.mp3"], {400, 480, 0.1f}));
 }
 
 TEST(SoundFunction, WithoutSoundtrackReadsZeroAndSaysWhy)
@@ -162,7 +144,7 @@ TEST(SoundFunction, WithoutSoundtrackReadsZeroAndSaysWhy)
     sound.Update(1.0f);
     EXPECT_EQ(sound.GetValue(), 0.0f);
     ZEB_SoundtrackChoice silent; // Type 0
-    GivenSoundtrack soundtrack({});
+    GivenSoundtrack soundtrack;
     const ZEB_LoadingSound loading(&soundtrack, &silent);
     ZEB_FnctSound again;
     again.ReadParameters("40 120");

@@ -172,29 +172,6 @@ TEST_F(PlayerTest, DemoOptionPlaysTheFolderGiven)
               std::string::npos);
 }
 
-// The author mode's runs: no intro, a window.
-class AuthorModeTest : public PlayerTest {
-protected:
-    static ZEB_PlayerOptions EditOptions()
-    {
-        ZEB_PlayerOptions options;
-        options.edit = true;
-        options.noIntro = true;
-        options.window = true;
-        return options;
-    }
-    static bool ShowsErrorInk()
-    {
-        for (int i = 0; i < 512 * 256; ++i)
-            if (FramePicture.pixels[i] == OverlayErrorInk) return true;
-        return false;
-    }
-    static bool ShowsOnlyTheScreen()
-    {
-        return FramePicture.pixels == ScreenSurface->pixels;
-    }
-};
-
 TEST_F(AuthorModeTest, OverlayIsOnThePresentedPictureOnlyAndPauseSleeps)
 {
     std::vector<bool> screenOnly;
@@ -208,7 +185,7 @@ TEST_F(AuthorModeTest, OverlayIsOnThePresentedPictureOnlyAndPauseSleeps)
     eventsAtPoll[2] = KeyPress(DisplayKey::Tab); // overlay off after two frames
     eventsAtPoll[4] = KeyPress(DisplayKey::Tab); // and on again
     eventsAtPoll[6] = KeyPress(DisplayKey::P);
-    eventsAtPoll[20] = KeyPress(DisplayKey::Escape);
+    eventsAtPoll[20] = OfKind(DisplayEventKind::CloseWindow);
     EXPECT_EQ(PlayerMain(EditOptions()), 0);
     EXPECT_EQ(record.calls[0], "OpenDesktopWindow 512x256");
     // Frames after polls 0 to 5; the pause shows its overlay once, then sleeps.
@@ -233,7 +210,7 @@ TEST_F(AuthorModeTest, TheOverlayGrowsWithTheWindowByAWholeFactor)
         platform->innerWidth = 1100;
         platform->innerHeight = 600;
     };
-    eventsAtPoll[3] = KeyPress(DisplayKey::Escape);
+    eventsAtPoll[3] = OfKind(DisplayEventKind::CloseWindow);
     EXPECT_EQ(PlayerMain(EditOptions()), 0);
     ASSERT_GE(sizes.size(), 2u);
     EXPECT_EQ(sizes.front(), std::make_pair(512u, 256u));
@@ -245,7 +222,7 @@ TEST_F(AuthorModeTest, StartsAtTheTimeAsked)
 {
     std::vector<int32_t> times;
     platform->onShow = [&] { times.push_back(DemoEngine->TimeTicks()); };
-    eventsAtPoll[2] = KeyPress(DisplayKey::Escape);
+    eventsAtPoll[2] = OfKind(DisplayEventKind::CloseWindow);
     ZEB_PlayerOptions options = EditOptions();
     options.fromPattern = true; // at 133 beats a minute
     options.pattern = 2;
@@ -326,14 +303,15 @@ TEST_F(AuthorModeTest, ReloadSwapsCleanChangesAtTheSameTimeAndKeepsTheOldScriptO
             if (DemoEngine == engine) break;
             seen.push_back(screenIs(std::vector<uint32_t>(512 * 256, 0)) && !ShowsErrorInk() ? "cleared" : "not cleared");
             step = Step::Done;
-            platform->events.push_back(KeyPress(DisplayKey::Escape));
+            platform->events.push_back(OfKind(DisplayEventKind::CloseWindow));
             break;
         case Step::Done:
             break;
         }
         // The check runs in a child process, in real time.
         if (step != Step::Done) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        if (std::chrono::steady_clock::now() > deadline) platform->events.push_back(KeyPress(DisplayKey::Escape));
+        if (std::chrono::steady_clock::now() > deadline)
+            platform->events.push_back(OfKind(DisplayEventKind::CloseWindow));
     };
     testing::internal::CaptureStderr();
     EXPECT_EQ(PlayerMain(EditOptions()), 0);
@@ -385,13 +363,14 @@ TEST_F(AuthorModeTest, AFileChangedBetweenTheCheckAndTheLoadKeepsTheOldScript)
             seen.push_back(std::equal(picture.begin(), picture.end(), ScreenSurface->pixels) ? "picture"
                                                                                              : "not the picture");
             step = Step::Done;
-            platform->events.push_back(KeyPress(DisplayKey::Escape));
+            platform->events.push_back(OfKind(DisplayEventKind::CloseWindow));
             break;
         case Step::Done:
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        if (std::chrono::steady_clock::now() > deadline) platform->events.push_back(KeyPress(DisplayKey::Escape));
+        if (std::chrono::steady_clock::now() > deadline)
+            platform->events.push_back(OfKind(DisplayEventKind::CloseWindow));
     };
     testing::internal::CaptureStderr();
     EXPECT_EQ(PlayerMain(EditOptions()), 0);
@@ -400,7 +379,8 @@ TEST_F(AuthorModeTest, AFileChangedBetweenTheCheckAndTheLoadKeepsTheOldScript)
     const std::vector<std::string> expected = {"old script plays on", "picture"};
     EXPECT_EQ(seen, expected) << errors;
     EXPECT_NE(errors.find("the change could not be loaded"), std::string::npos) << errors;
-    EXPECT_NE(errors.find("zebplayer: reloaded script.txt in"), std::string::npos) << errors;
+    // Both changes since the last load, in the order seen.
+    EXPECT_NE(errors.find("zebplayer: reloaded script.txt, start.jpg in"), std::string::npos) << errors;
 }
 
 // A save that adds a function it never wires and swaps the picture: the warning
@@ -425,10 +405,8 @@ TEST_F(AuthorModeTest, WarningsNeverBlockAReloadAndStayOnTheOverlay)
         } else if (DemoEngine != first && !shown) {
             shown = std::equal(otherPixels.begin(), otherPixels.end(), ScreenSurface->pixels);
             warned = ShowsErrorInk();
-            platform->events.push_back(KeyPress(DisplayKey::Escape));
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        if (std::chrono::steady_clock::now() > deadline) platform->events.push_back(KeyPress(DisplayKey::Escape));
+        CloseWhen(DemoEngine != first, deadline);
     };
     testing::internal::CaptureStderr();
     EXPECT_EQ(PlayerMain(EditOptions()), 0);
@@ -470,10 +448,11 @@ TEST_F(AuthorModeTest, ABrokenDemoAtTheStartPlaysOnceFixed)
                 WriteScript(PictureScript);
             } else if (sawError && !fixed && std::equal(picture.begin(), picture.end(), ScreenSurface->pixels)) {
                 fixed = true;
-                platform->events.push_back(KeyPress(DisplayKey::Escape));
+                platform->events.push_back(OfKind(DisplayEventKind::CloseWindow));
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            if (std::chrono::steady_clock::now() > deadline) platform->events.push_back(KeyPress(DisplayKey::Escape));
+            if (std::chrono::steady_clock::now() > deadline)
+                platform->events.push_back(OfKind(DisplayEventKind::CloseWindow));
         };
         testing::internal::CaptureStderr();
         EXPECT_EQ(PlayerMain(EditOptions()), 0) << c.name;
@@ -730,6 +709,30 @@ TEST(Overlay, TimeCostliestLinesAndRowsThatFitTheScreen)
     for (int row = 1; row <= 4; ++row) EXPECT_TRUE(rowHasInk(help - row * OverlayRowHeight, OverlayErrorInk)) << row;
     EXPECT_FALSE(rowHasInk(help - 5 * OverlayRowHeight, OverlayErrorInk)) << "three rows of X and one of SECOND";
     EXPECT_TRUE(rowHasInk(3 * OverlayRowHeight, OverlayInk)) << "the third costliest line";
+
+    // With the timeline up from row 192, the same rows stand above it.
+    state.bottom = 192;
+    std::fill(pixels.begin(), pixels.end(), 0);
+    DrawOverlay(pixels.data(), 512, 256, state);
+    EXPECT_TRUE(rowHasInk(192 - OverlayRowHeight, OverlayInk));
+    for (int row = 1; row <= 4; ++row)
+        EXPECT_TRUE(rowHasInk(192 - OverlayRowHeight - row * OverlayRowHeight, OverlayErrorInk)) << row;
+    for (int y = 192; y < 256; ++y) EXPECT_EQ(pixels[static_cast<size_t>(y) * 512 + 10], 0u) << "row " << y;
+
+    // The key card (F1) fits the picture: every key and its words in their columns,
+    // the card within 512 x 256 between the first row and the last line.
+    state = ZEB_OverlayState();
+    state.keyCard = true;
+    std::fill(pixels.begin(), pixels.end(), 0x808080);
+    DrawOverlay(pixels.data(), 512, 256, state);
+    for (int i = 0; i < OverlayKeyCardRows; ++i) {
+        EXPECT_LT(std::strlen(OverlayKeyCard[i].keys), 11u) << OverlayKeyCard[i].keys;
+        EXPECT_LT(std::strlen(OverlayKeyCard[i].does), 23u) << OverlayKeyCard[i].does;
+    }
+    EXPECT_TRUE(rowHasInk(2 * OverlayRowHeight, OverlayKeyInk));
+    EXPECT_TRUE(rowHasInk(100, 0x202020)) << "the card's band";
+    EXPECT_FALSE(rowHasInk(help - OverlayRowHeight, 0x202020)) << "clear of the last line";
+    EXPECT_TRUE(rowHasInk(help, OverlayInk)) << "the last line stays";
 }
 
 } // namespace

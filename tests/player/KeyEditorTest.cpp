@@ -327,6 +327,51 @@ TEST_F(KeyEditorTest, TheViewShowsTheColumnsAndTheCurrentRow)
     EXPECT_GT(current, 50);
 }
 
+TEST_F(KeyEditorTest, TheLevelColumnShowsTheLoudestTickOfEachRow)
+{
+    // Full scale during row 3:0 (ticks 600 to 603), silence elsewhere.
+    std::vector<float> peaks(10000, 0.0f);
+    for (int32_t tick = ZEB_KeyEditor::FirstTickOfKeyRow(3 * 64); tick < ZEB_KeyEditor::FirstTickOfKeyRow(3 * 64 + 1);
+         ++tick)
+        peaks[static_cast<size_t>(tick)] = 1.0f;
+    editor->SetSoundPeaks(&peaks);
+    Press({"K"});
+    SeekToRow(3 * 64);
+    std::vector<uint32_t> pixels(512 * 256, 0x808080);
+    editor->Draw(pixels.data(), 512, 256, transport->Now());
+    // One bar, 12 pixels wide, on the current row's text rows, left of the rows.
+    int inked = 0, inkTop = 256, inkBottom = 0, currentTop = 256, currentBottom = 0;
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 512; ++x) {
+            const uint32_t p = pixels[y * 512 + x];
+            if (p == ZEB_KeyEditor::LevelInk) {
+                ++inked;
+                inkTop = std::min(inkTop, y);
+                inkBottom = std::max(inkBottom, y);
+            } else if (p == ZEB_KeyEditor::CurrentInk) {
+                currentTop = std::min(currentTop, y);
+                currentBottom = std::max(currentBottom, y);
+            }
+        }
+    EXPECT_EQ(inked % 12, 0);
+    EXPECT_GT(inked, 0);
+    EXPECT_GE(inkTop, currentTop - 2);
+    EXPECT_LE(inkBottom, currentBottom + 2);
+    // No level where the sound is silent: moving a row on leaves no bar.
+    Press({"Down"});
+    std::vector<uint32_t> later(512 * 256, 0x808080);
+    editor->Draw(later.data(), 512, 256, transport->Now());
+    int laterInk = 0, laterTop = 256;
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 512; ++x)
+            if (later[y * 512 + x] == ZEB_KeyEditor::LevelInk) {
+                ++laterInk;
+                laterTop = std::min(laterTop, y);
+            }
+    EXPECT_EQ(laterInk, inked);
+    EXPECT_EQ(laterTop, inkTop - OverlayRowHeight) << "the loud row moved up one row";
+}
+
 // What another program did to a keys file since the editor read it is never
 // written over: the editor reads the file again before each change, makes the
 // change to what is there and says so, and refuses to write a file that does not
@@ -605,10 +650,11 @@ TEST_F(PlayerTest, TheAuthorModesEditorSetsAKeySeenOnTheNextFrame)
         } else if (step == Step::Typed && std::equal(darkened.begin(), darkened.end(), ScreenSurface->pixels)) {
             sawDarkened = true;
             laneAfter = FramePicture.pixels[lanePixel];
-            platform->events.push_back(KeyPress(DisplayKey::Escape));
+            platform->events.push_back(OfKind(DisplayEventKind::CloseWindow));
             step = Step::Done;
         }
-        if (std::chrono::steady_clock::now() > deadline) platform->events.push_back(KeyPress(DisplayKey::Escape));
+        if (std::chrono::steady_clock::now() > deadline)
+            platform->events.push_back(OfKind(DisplayEventKind::CloseWindow));
     };
     ZEB_PlayerOptions options;
     options.edit = true;
@@ -644,7 +690,8 @@ TEST_F(PlayerTest, AHangUpEndsTheAuthorModeAfterTheSaveUnderWay)
             raise(SIGHUP);
             sent = true;
         }
-        if (std::chrono::steady_clock::now() > deadline) platform->events.push_back(KeyPress(DisplayKey::Escape));
+        if (std::chrono::steady_clock::now() > deadline)
+            platform->events.push_back(OfKind(DisplayEventKind::CloseWindow));
     };
     ZEB_PlayerOptions options;
     options.edit = true;

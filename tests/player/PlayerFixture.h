@@ -10,10 +10,11 @@
 #include "music/Mp3Fixture.h"
 #include "music/ZEB_Music.h"
 #include "player/ZEB_LiveReload.h"
+#include "player/ZEB_Overlay.h"
 #include "player/ZEB_Player.h"
 #include "startup/ZEB_Demo.h"
-#include "surface/ZEB_Surface.h"
 #include "support/JpegFixture.h"
+#include "surface/ZEB_Surface.h"
 
 #include <chrono>
 #include <fstream>
@@ -128,4 +129,33 @@ protected:
     int polls = 0;
     std::map<int, int32_t> ticksAtPoll;
     std::map<int, DisplayEvent> eventsAtPoll;
+};
+
+// The author mode's runs: no intro, a window.
+class AuthorModeTest : public PlayerTest {
+protected:
+    static ZEB_PlayerOptions EditOptions()
+    {
+        ZEB_PlayerOptions options;
+        options.edit = true;
+        options.noIntro = true;
+        options.window = true;
+        return options;
+    }
+    static bool ShowsErrorInk()
+    {
+        for (int i = 0; i < 512 * 256; ++i)
+            if (FramePicture.pixels[i] == OverlayErrorInk) return true;
+        return false;
+    }
+    static bool ShowsOnlyTheScreen() { return FramePicture.pixels == ScreenSurface->pixels; }
+    // At a frame: ends the run (the window's close button) once done or past the
+    // deadline, else gives a reload's check, which runs in real time, a moment.
+    void CloseWhen(bool done, std::chrono::steady_clock::time_point deadline)
+    {
+        if (done || std::chrono::steady_clock::now() > deadline)
+            platform->events.push_back(OfKind(DisplayEventKind::CloseWindow));
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 };

@@ -167,7 +167,7 @@ TEST_P(SoundSyncCases, EveryFrameIsWithinATickOfTheSoundHeard)
         Paced.finished = false;
         Paced.now = clock.Ticks();
     }
-    eventsAtPoll[330] = KeyPress(DisplayKey::Escape);
+    eventsAtPoll[330] = OfKind(DisplayEventKind::CloseWindow);
     int frames = 0, farApart = 0, jumps = 0;
     int32_t firstApart = 0, previous = -1;
     int32_t lastPicture = 0, lastHeard = 0;

@@ -1,6 +1,6 @@
 // The author mode's timeline over the virtual clock: where a click and a drag take
 // the picture and the sound, the log line of each move, selecting, muting and
-// soloing lines across a reload, and where the lanes are drawn.
+// soloing lines across a reload, where the lanes are drawn, and scrolling many.
 #include "player/ZEB_TimelineView.h"
 
 #include "base/ZEB_BeatClock.h"
@@ -10,9 +10,11 @@
 #include "player/ZEB_Transport.h"
 #include "startup/ZEB_Demo.h"
 #include "support/RecordingSoundtrack.h"
+#include "surface/ZEB_SmallFont.h"
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -243,4 +245,94 @@ TEST_F(TimelineView, DrawsInTheBottomQuarterWithTheSelectedLinesValuesAbove)
     std::fill(pixels.begin(), pixels.end(), 0x123456);
     view.Draw(pixels.data(), Width, Height, *transport, *engine);
     EXPECT_EQ(pixels, std::vector<uint32_t>(Width * Height, 0x123456)) << "hidden";
+}
+
+// Forty lines in a 512 x 256 picture: the wheel over the lanes and Control with Up
+// or Down scroll them, within the lines there are, the marks say how many lie above
+// and below, and [ or ] bring the selected line back into view.
+TEST_F(TimelineView, TheWheelAndControlScrollManyLanesWithMarksOfTheRest)
+{
+    std::string many = "[ZEB_FX_Generator]\nZEB_BoxClearSurface Clear\n[/ZEB_FX_Generator]\n[ZEB_Fonction]\n"
+                       "ZEB_FnctSin One 0 0 0 1\n[/ZEB_Fonction]\n[ZEB_Surface]\n[/ZEB_Surface]\n[CABLAGE]\n";
+    for (int i = 0; i < 40; ++i) many += "Clear OUT One One\n";
+    std::ofstream(script) << many << "[/CABLAGE]\n";
+    std::unique_ptr<ZEB_DemoEngine> loaded = Load();
+    loaded->TakeOverSoundtrack(*engine);
+    engine = std::move(loaded);
+    transport->SetEngine(engine.get());
+    view.Rebuild(*engine, LastTick, transport->Now());
+    const auto shown = [&] { return view.ShownLanes(Width, Height, transport->Now()); };
+    const int fit = 64 / ZEB_TimelineView::MinLaneRows;
+    ASSERT_EQ(shown(), std::make_pair(0, fit)) << "all lines draw now: from the first";
+
+    const auto wheel = [&](int y, int steps) {
+        DisplayPointer pointer;
+        pointer.kind = DisplayPointer::Wheel;
+        pointer.x = 100;
+        pointer.y = y;
+        pointer.steps = steps;
+        return view.HandlePointer(pointer, Width, Height, *transport);
+    };
+    struct Case {
+        const char* what;
+        std::function<bool()> act;
+        bool taken;
+        int first;
+    };
+    const Case cases[] = {
+        {"towards the user: down the lines", [&] { return wheel(200, -3); }, true, 3},
+        {"above the lanes: not the view's", [&] { return wheel(100, -3); }, false, 3},
+        {"Control Down", [&] { return view.HandleKey(DisplayKey::Down, *engine, *transport, true); }, true, 4},
+        {"Control Up", [&] { return view.HandleKey(DisplayKey::Up, *engine, *transport, true); }, true, 3},
+        {"Up alone is the transport's", [&] { return view.HandleKey(DisplayKey::Up, *engine, *transport); }, false, 3},
+        {"past the last lines", [&] { return wheel(250, -100); }, true, 40 - fit},
+        {"back past the first", [&] { return wheel(250, 100); }, true, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.act(), c.taken) << c.what;
+        EXPECT_EQ(shown().first, c.first) << c.what;
+    }
+
+    // The marks, in the lanes' top and bottom rows at the right: "3 more above"
+    // and "21 more below", in white on black.
+    wheel(250, -3);
+    std::vector<uint32_t> pixels(Width * Height, 0x123456);
+    view.Draw(pixels.data(), Width, Height, *transport, *engine);
+    const auto whiteIn = [&](int top, int bottom, int left) {
+        int count = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < Width; ++x) count += pixels[static_cast<size_t>(y) * Width + x] == 0xFFFFFF;
+        return count;
+    };
+    EXPECT_GT(whiteIn(192, 201, Width - 13 * SmallAdvance), 20) << "the mark above";
+    EXPECT_GT(whiteIn(247, 256, Width - 13 * SmallAdvance), 20) << "the mark below";
+
+    // ] selects the first line and brings it into view again.
+    view.HandleKey(DisplayKey::RightBracket, *engine, *transport);
+    EXPECT_EQ(shown().first, 0);
+}
+
+TEST_F(TimelineView, TheSoundLaneTopsTheLanesAndAClickThereOnlySeeks)
+{
+    // Loud from 14 s to 16 s, silent elsewhere.
+    std::vector<float> peaks(LastTick + 1, 0.0f);
+    for (int tick = 700; tick < 800; ++tick) peaks[tick] = 1.0f;
+    view.SetSoundPeaks(&peaks);
+    std::vector<uint32_t> pixels(Width * Height, 0);
+    view.Draw(pixels.data(), Width, Height, *transport, *engine);
+    const auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * Width + x]; };
+    // The bottom quarter's first 64 / 6 rows: the loud columns are inked top to
+    // bottom, the silent ones only on the middle row.
+    const int top = Height - Height / 4, rows = Height / 4 / 6, loud = 15 * 512 / 30, quiet = 5 * 512 / 30;
+    EXPECT_EQ(at(loud, top), at(quiet, top + rows / 2));
+    EXPECT_NE(at(quiet, top), at(quiet, top + rows / 2));
+    // A click in it moves the time and selects no line.
+    sound.calls.clear();
+    EXPECT_TRUE(Pointer(DisplayPointer::Press, 256, top + 2));
+    EXPECT_TRUE(Pointer(DisplayPointer::Release, 256, top + 2));
+    EXPECT_EQ(transport->Now(), 750);
+    EXPECT_EQ(view.Selected(), -1);
+    // The lanes moved below it.
+    EXPECT_TRUE(Pointer(DisplayPointer::Press, 256, top + rows + 2));
+    EXPECT_EQ(view.Selected(), 0);
 }

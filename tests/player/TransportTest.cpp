@@ -180,11 +180,20 @@ TEST_F(TransportTest, TheEndOfTheDemoPausesOnItsLastFrame)
     EXPECT_TRUE(transport->Paused());
     ExpectAt(1000, "at the end");
     EXPECT_EQ(soundtrack.calls, std::vector<std::string>{"Pause"});
+    EXPECT_TRUE(transport->AtEnd());
     clock.Advance(100);
     EXPECT_FALSE(transport->BeforeFrame());
+    // A move before the end plays on, as before the end came.
     transport->HandleKey(DisplayKey::Home);
-    transport->HandleKey(DisplayKey::P);
+    EXPECT_FALSE(transport->Paused());
+    EXPECT_FALSE(transport->AtEnd());
     ExpectAt(0, "played again from the start");
+    EXPECT_EQ(soundtrack.calls.back(), "PlayFrom 0");
+    // Paused by the author, a move stays paused.
+    transport->HandleKey(DisplayKey::P);
+    transport->HandleKey(DisplayKey::Right);
+    EXPECT_TRUE(transport->Paused());
+    ExpectAt(50, "a second on, paused");
 }
 
 // The MP3 soundtrack on a recording device: after every move the first frame the

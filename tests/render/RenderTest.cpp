@@ -1,6 +1,7 @@
 // The offline renderer: its command line and frame timing in process, and the
 // zebrender program run on small demo folders made here (Engine.ini, a script of
 // utility boxes, a BMP picture), its PNG frames decoded with libpng.
+#include "music/Mp3Fixture.h"
 #include "render/ZEB_OfflineRenderer.h"
 #include "support/JpegFixture.h"
 
@@ -685,6 +686,26 @@ TEST_F(RenderRun, TimelineListsWhenEachLineDrawsAndRendersNothing)
     const int lane0 = 26 + 5, lane2 = 26 + 2 * 11 + 5;
     EXPECT_EQ(at(1279 - 2, lane0), at(width / 2 + 200, lane0));
     EXPECT_NE(at(1279 - 2, lane2), at(width / 2 + 200, lane2));
+
+    // With a soundtrack, its waveform lies between the ruler and the lanes: a tone
+    // for the first 2 s, then silence (the middle line alone).
+    MakeToneMp3(folder + "/zik", 44100, 2, 2.0, 440.0);
+    WriteFile(folder + "/Engine.ini", EngineIni("demo.txt", 1, "zik.mp3", 120, "30"));
+    const RunResult sound = Render(folder, {"--timeline", "t.png"});
+    ASSERT_EQ(sound.status, 0) << sound.out << sound.err;
+    int soundWidth = 0, soundHeight = 0;
+    const std::vector<uint32_t> heard = ReadPngPixels(folder + "/t.png", &soundWidth, &soundHeight);
+    EXPECT_EQ(soundHeight, height + 32);
+    const auto heardAt = [&](int x, int y) { return heard[static_cast<size_t>(y) * soundWidth + x]; };
+    // The tone (12000 of 32768) reaches 6 of the lane's 16 rows above its middle.
+    const int middle = 26 + 16, high = middle - 4, silentColumn = 1000;
+    const uint32_t ink = heardAt(silentColumn, middle);
+    bool toneDrawn = false;
+    for (int x = 0; x < 300; ++x) toneDrawn = toneDrawn || heardAt(x, high) == ink;
+    EXPECT_TRUE(toneDrawn);
+    EXPECT_NE(heardAt(silentColumn, high), ink);
+    // The lanes moved down by the sound lane.
+    EXPECT_EQ(heardAt(1279 - 2, lane0 + 32), at(1279 - 2, lane0));
     // A timeline that cannot be written fails and leaves nothing.
     const RunResult unwritable = Render(folder, {"--timeline", "no-such-folder/t.tsv"});
     EXPECT_EQ(unwritable.status, 1);
@@ -1038,13 +1059,14 @@ TEST_F(RenderRun, EachMistakeIsNamedWithItsPlace)
         EXPECT_NE(run.err.find(c.runErr), std::string::npos) << run.err;
     }
 
-    // Without a mistake the check is silent.
+    // Without a mistake the check says so in one line.
     RunProgram(folder, {"rm", "-rf", "Engine.ini", "demo.txt", "Demo.txt", "Zik.mp3", "zik.mp3", "picture.jpg"});
     WriteFile(folder + "/Engine.ini", ini);
     WriteFile(folder + "/demo.txt", clean);
     const RunResult check = Render(folder, {"--check"});
     EXPECT_EQ(check.status, 0) << check.out << check.err;
-    EXPECT_EQ(check.out, "");
+    EXPECT_EQ(check.out, "demo.txt: no errors, no warnings\n");
+    EXPECT_EQ(check.err, "");
 }
 
 // A keys function read through the fader at 25 frames a second: the frames follow

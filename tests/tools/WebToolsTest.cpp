@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cinttypes>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -225,6 +226,75 @@ TEST_F(WebPack, PacksTheFilesTheDemoUsesAndListsThem)
     beside.clear();
     for (const auto& entry : fs::directory_iterator(out.parent_path())) beside.insert(entry.path().filename().string());
     EXPECT_EQ(beside, (std::set<std::string>{"packed", "packed.pack"}));
+}
+
+// Every reader of a demo's files goes through the one door the packer records at:
+// a demo using each kind of box and function that reads a file, and the soundtrack
+// and start picture, packed, then checked and rendered from the packed files
+// alone. A reader that went around the door would find its file missing here.
+TEST_F(WebPack, TheDemoRunsFromThePackedFilesAlone)
+{
+    const std::vector<unsigned char> heights = Bitmap(64, 64);
+    WriteFile(demo / "heights" / "tunnel.bmp", std::string(heights.begin(), heights.end()));
+    WriteFile(demo / "heights" / "twist.bmp", std::string(heights.begin(), heights.end()));
+    std::string palette;
+    for (int i = 0; i < 768; ++i) palette.push_back(static_cast<char>(i * 5));
+    WriteFile(demo / "palettes" / "fog.pal", palette);
+    std::string script = DemoScript;
+    script.replace(script.find("[/ZEB_FX_Generator]"), 19,
+                   "ZEB_BoxVoxelTunnel Tunnel heights/tunnel.bmp\n"
+                   "ZEB_BoxVoxelTwist Twist heights/twist.bmp\n"
+                   "ZEB_BoxVoxelEffect Fog palettes/fog.pal\n"
+                   "[/ZEB_FX_Generator]");
+    script.replace(script.find("[/CABLAGE]"), 10,
+                   "Fog OUT One One\nTunnel OUT Sky One One One\nTwist OUT Sky One One One\n[/CABLAGE]");
+    WriteFile(demo / "Demo.txt", script);
+    std::string output;
+    ASSERT_EQ(Pack(&output), 0) << output;
+
+    const fs::path alone = root / "alone";
+    std::istringstream list(ReadFile(out / "files.txt"));
+    std::set<std::string> packed;
+    for (std::string line; std::getline(list, line);) {
+        const std::string name = line.substr(line.find(' ') + 1);
+        packed.insert(name);
+        WriteFile(alone / name, ReadFile(demo / name));
+    }
+    for (const char* name : {"heights/tunnel.bmp", "heights/twist.bmp", "palettes/fog.pal", "zik.mp3", "start.jpg"})
+        EXPECT_EQ(packed.count(name), 1u) << name;
+    EXPECT_EQ(RunCommand("cd " + Quoted(alone) + " && " + Tool("zebrender") + " --check", &output), 0) << output;
+    EXPECT_EQ(output.find("error:"), std::string::npos) << output;
+    EXPECT_EQ(RunCommand("cd " + Quoted(alone) + " && " + Tool("zebrender") + " --frames 2 --out frames/", &output), 0)
+        << output;
+}
+
+// A file rewritten while the demo is packed: what is packed is what the check
+// read and passed, never a later version (here a keys file that a writer keeps
+// switching between one that loads and one that does not).
+TEST_F(WebPack, PacksTheBytesTheCheckRead)
+{
+    const std::string good = "0:0 1\n", bad = "0:0 1\n0:1 one\n";
+    const fs::path keys = demo / "keys" / "cam.keys";
+    const pid_t writer = fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        const fs::path part = demo / "keys" / ".cam.keys.part";
+        for (int i = 0;; ++i) {
+            WriteFile(part, i % 2 == 0 ? good : bad);
+            fs::rename(part, keys);
+        }
+    }
+    int packedGood = 0;
+    for (int i = 0; i < 12; ++i) {
+        std::string output;
+        const int status = Pack(&output);
+        if (status != 0) continue; // the check saw the bad version: nothing packed
+        EXPECT_EQ(ReadFile(out / "keys" / "cam.keys"), good) << "pack " << i;
+        ++packedGood;
+    }
+    kill(writer, SIGKILL);
+    waitpid(writer, nullptr, 0);
+    RecordProperty("packs", packedGood);
 }
 
 TEST_F(WebPack, CarriesTheSoundLevelsTheScriptReads)
