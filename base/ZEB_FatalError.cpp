@@ -14,7 +14,69 @@ thread_local ZEB_ErrorPlace* currentPlace = nullptr;
 thread_local std::string lastReason;
 thread_local int captures = 0;
 thread_local std::string lastFatalMessage;
+thread_local ZEB_LoadAttempt* currentAttempt = nullptr;
+
+std::string Formatted(const char* format, va_list args)
+{
+    char text[4096];
+    std::vsnprintf(text, sizeof text, format, args);
+    return text;
+}
 } // namespace
+
+// The place of a failed load, once: after its reason, or with the message itself.
+void SayFailurePlace(const char* message)
+{
+    if (currentPlace != nullptr && !currentPlace->reported)
+        std::fprintf(stderr, "%s: %s\n", currentPlace->place.c_str(), message);
+    // Said once: an outer caller that stops on it adds nothing.
+    for (ZEB_ErrorPlace* place = currentPlace; place != nullptr; place = place->outer) place->reported = true;
+}
+
+ZEB_LoadAttempt::ZEB_LoadAttempt() : outer(currentAttempt)
+{
+    currentAttempt = this;
+}
+
+ZEB_LoadAttempt::~ZEB_LoadAttempt()
+{
+    currentAttempt = outer;
+}
+
+void LoadFailedWith(int status, const std::string& out)
+{
+    ZEB_LoadAttempt* attempt = currentAttempt;
+    if (attempt == nullptr) {
+        std::fputs(out.c_str(), stdout);
+        EndProgram(status);
+    }
+    if (attempt->failed) return;
+    attempt->failed = true;
+    attempt->error = {out, status};
+}
+
+void LoadError(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const std::string message = Formatted(format, args);
+    va_end(args);
+    if (LoadFailing()) return;
+    SayFailurePlace(message.c_str());
+    lastFatalMessage = message;
+    LoadFailedWith(1, "Error:" + message + "\n");
+}
+
+bool LoadFailing()
+{
+    return currentAttempt != nullptr && currentAttempt->Failed();
+}
+
+void EndWithLoadError(const ZEB_LoadError& error)
+{
+    std::fputs(error.out.c_str(), stdout);
+    EndProgram(error.status);
+}
 
 const std::string& LastFatalMessage()
 {
@@ -43,19 +105,18 @@ ZEB_ErrorPlace::~ZEB_ErrorPlace()
 
 void ReportReason(const char* format, ...)
 {
-    char reason[4096];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(reason, sizeof reason, format, args);
+    const std::string reason = Formatted(format, args);
     va_end(args);
     lastReason = reason;
     if (captures > 0) return;
     // The reason explains the failure at every place the load is inside.
     for (ZEB_ErrorPlace* place = currentPlace; place != nullptr; place = place->outer) place->reported = true;
     if (currentPlace != nullptr) {
-        std::fprintf(stderr, "%s: %s\n", currentPlace->place.c_str(), reason);
+        std::fprintf(stderr, "%s: %s\n", currentPlace->place.c_str(), reason.c_str());
     } else {
-        std::fprintf(stderr, "%s\n", reason);
+        std::fprintf(stderr, "%s\n", reason.c_str());
     }
 }
 
@@ -66,16 +127,13 @@ const std::string& LastReason()
 
 void FatalError(const char* format, ...)
 {
-    char message[4096];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(message, sizeof message, format, args);
+    const std::string message = Formatted(format, args);
     va_end(args);
-    // The place of a failed load, once: after its reason, or with the message itself.
-    if (currentPlace != nullptr && !currentPlace->reported)
-        std::fprintf(stderr, "%s: %s\n", currentPlace->place.c_str(), message);
+    SayFailurePlace(message.c_str());
     lastFatalMessage = message;
-    std::printf("Error:%s\n", message);
+    std::printf("Error:%s\n", message.c_str());
     // Status 1, not 0: a fatal error is a failed run.
     EndProgram(1);
 }

@@ -7,6 +7,53 @@
 
 [[noreturn]] void FatalError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// A loading error as a value: what a plain run prints on standard output as it
+// ends ("Error:Script non valide!!\n" for most) and the status it ends with.
+struct ZEB_LoadError {
+    std::string out;
+    int status = 1;
+};
+
+// While one lives on a thread, the loading errors there (LoadError,
+// LoadFailedWith) are kept in it, the first one, instead of ending the program:
+// the loader that met one returns at once, and each caller up to the attempt's
+// owner returns as soon as LoadFailing() says so; what was made is released on
+// the way, as on any failure. Without one, a loading error ends the program as
+// FatalError does (a plain run's end, and what the tests of one loader expect).
+// They nest like scopes, each thread's apart; the innermost counts.
+class ZEB_LoadAttempt {
+public:
+    ZEB_LoadAttempt();
+    ~ZEB_LoadAttempt();
+    ZEB_LoadAttempt(const ZEB_LoadAttempt&) = delete;
+    ZEB_LoadAttempt& operator=(const ZEB_LoadAttempt&) = delete;
+
+    bool Failed() const { return failed; }
+    const ZEB_LoadError& Error() const { return error; }
+    // Drops the kept error, for a caller that goes on without what failed.
+    void Forget()
+    {
+        failed = false;
+        error = ZEB_LoadError();
+    }
+
+private:
+    friend void LoadFailedWith(int status, const std::string& out);
+    ZEB_LoadAttempt* outer;
+    bool failed = false;
+    ZEB_LoadError error;
+};
+
+// A loading error whose message is format's ("Error:" and it on standard output,
+// status 1), said at the current place on standard error as FatalError says it.
+void LoadError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// One whose standard output and status are its own.
+void LoadFailedWith(int status, const std::string& out);
+// Whether the calling thread's attempt holds an error: its loaders stop.
+bool LoadFailing();
+// A plain run's end on a kept error: its text on standard output, its status.
+[[noreturn]] void EndWithLoadError(const ZEB_LoadError& error);
+
 // The last guard against hostile input: an allocation that fails anywhere (new,
 // the standard containers) ends the program through FatalError instead of an
 // uncaught std::bad_alloc and SIGABRT. Both programs install it first thing.
@@ -39,7 +86,7 @@ public:
 
 private:
     friend void ReportReason(const char* format, ...);
-    friend void FatalError(const char* format, ...);
+    friend void SayFailurePlace(const char* message);
     ZEB_ErrorPlace* outer;
     std::string place;
     bool reported = false;

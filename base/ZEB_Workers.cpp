@@ -44,9 +44,10 @@ bool forkedChild = false;
 // thread reads a loop that has ended (each side's write comes before its read in
 // the single order of sequentially consistent operations).
 struct Loop {
-    ZEB_WorkersDetail::IndexBody run = nullptr;
+    ZEB_WorkersDetail::RangeBody run = nullptr;
     const void* body = nullptr;
     int count = 0;
+    int chunk = 1;
     alignas(64) std::atomic<int> next{0};
     alignas(64) std::atomic<bool> open{false};
     alignas(64) std::atomic<int> inside{0};
@@ -70,7 +71,9 @@ thread_local bool inSplitLoop = false;
 
 void RunClaimedIndices()
 {
-    for (int i = loop.next.fetch_add(1); i < loop.count; i = loop.next.fetch_add(1)) loop.run(loop.body, i);
+    const int count = loop.count, chunk = loop.chunk;
+    for (int first = loop.next.fetch_add(chunk); first < count; first = loop.next.fetch_add(chunk))
+        loop.run(loop.body, first, std::min(first + chunk, count));
 }
 
 // Waits until value differs from seen: polls for SpinTime, then sleeps in the kernel.
@@ -234,10 +237,23 @@ int ThreadsForWork(int indices, int64_t nanosecondsPerIndex)
     return static_cast<int>(std::min<int64_t>({byWork, indices, WorkerThreads()}));
 }
 
-void ZEB_WorkersDetail::RunSplit(int indices, int threads, IndexBody run, const void* body)
+int IndicesPerChunk(int indices, int threads, int64_t nanosecondsPerIndex)
+{
+    if (indices <= 1 || threads <= 1) return std::max(indices, 1);
+    int64_t byCost = indices; // no estimate: the shares alone
+    if (nanosecondsPerIndex >= ChunkWorkNanoseconds)
+        byCost = 1;
+    else if (nanosecondsPerIndex > 0)
+        byCost = (ChunkWorkNanoseconds + nanosecondsPerIndex - 1) / nanosecondsPerIndex;
+    const int64_t chunks = static_cast<int64_t>(threads) * ChunksPerThread;
+    const int64_t byShare = (indices + chunks - 1) / chunks;
+    return static_cast<int>(std::max<int64_t>(1, std::min(byCost, byShare)));
+}
+
+void ZEB_WorkersDetail::RunSplit(int indices, int threads, int chunk, RangeBody run, const void* body)
 {
     if (loopTaken.exchange(true, std::memory_order_acquire)) {
-        for (int i = 0; i < indices; ++i) run(body, i);
+        run(body, 0, indices);
         return;
     }
     StartWorkerThreads();
@@ -245,6 +261,7 @@ void ZEB_WorkersDetail::RunSplit(int indices, int threads, IndexBody run, const 
     loop.run = run;
     loop.body = body;
     loop.count = indices;
+    loop.chunk = std::max(chunk, 1);
     loop.next.store(0, std::memory_order_relaxed);
     loop.open.store(true);
     for (int t = 0; t < helpers; ++t) {

@@ -1,6 +1,9 @@
 // The worker threads that share a box's independent rows or regions. Every piece of
 // work is a whole index (a row, a block row, a quadrant) whose result depends on
 // nothing another index writes, so the pictures are the same bits at any count.
+// Threads take runs of consecutive indices (chunks sized from the loop's estimated
+// cost), so that neighbouring small items, such as particles, are written from one
+// core and the shared counter is touched once a chunk.
 // The pool's idle threads poll for about 20 us after a loop (frames run
 // loops back to back) and then sleep until the next one; between frames and on a
 // busy machine they take no core. With one thread, or for a loop too small to pay
@@ -20,6 +23,13 @@ constexpr int64_t SplitWorkNanoseconds = 100'000;
 // Each thread taking part gets at least about this much of the estimated work, so a
 // loop just above the split threshold wakes two or three threads, not all of them.
 constexpr int64_t WorkNanosecondsPerThread = 50'000;
+
+// A chunk holds about this much estimated work: enough to make taking it from the
+// shared counter cheap, small enough that threads that start late still share it.
+constexpr int64_t ChunkWorkNanoseconds = 20'000;
+// and each thread taking part can get at least this many chunks, so that the
+// threads that finish first take over what is left.
+constexpr int ChunksPerThread = 2;
 
 // When this environment variable is set, every loop of two or more indices is split
 // whatever its estimate: a test hook, so that the pictures are checked with each
@@ -63,12 +73,19 @@ bool StillBusy(bool busy, int64_t runNanoseconds, int64_t waitNanoseconds);
 // per index and WorkerThreads().
 int ThreadsForWork(int count, int64_t nanosecondsPerIndex);
 
+// Indices a thread takes at a time when a loop of count indices of the estimated
+// nanosecondsPerIndex each runs on threads threads: about ChunkWorkNanoseconds of
+// work, at most a ChunksPerThread-th of a thread's share, at least 1.
+int IndicesPerChunk(int count, int threads, int64_t nanosecondsPerIndex);
+
 namespace ZEB_WorkersDetail {
-using IndexBody = void (*)(const void* body, int index);
+// Runs the indices first to end - 1 of a loop.
+using RangeBody = void (*)(const void* body, int first, int end);
 // Whether the calling thread has lately waited for a core (see BusyWaitPercent).
 bool MachineBusy();
-// Runs body(i) for 0 <= i < count on the caller and threads - 1 pool threads.
-void RunSplit(int count, int threads, IndexBody run, const void* body);
+// Runs body(i) for 0 <= i < count on the caller and threads - 1 pool threads, each
+// taking chunk consecutive indices at a time.
+void RunSplit(int count, int threads, int chunk, RangeBody run, const void* body);
 } // namespace ZEB_WorkersDetail
 
 // body(i) for 0 <= i < count, the indices spread over the worker threads (called
@@ -87,7 +104,12 @@ void ForEachIndexIf(bool split, int count, int64_t nanosecondsPerIndex, const Bo
         return;
     }
     ZEB_WorkersDetail::RunSplit(
-        count, threads, [](const void* b, int i) { (*static_cast<const Body*>(b))(i); }, &body);
+        count, threads, IndicesPerChunk(count, threads, nanosecondsPerIndex),
+        [](const void* b, int first, int end) {
+            const Body& run = *static_cast<const Body*>(b);
+            for (int i = first; i < end; ++i) run(i);
+        },
+        &body);
 }
 
 template <class Body>

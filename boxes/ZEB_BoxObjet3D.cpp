@@ -29,30 +29,32 @@ ZEB_Vec3& SharedLastDirection()
     return own != nullptr ? own->lastDirection : programLastDirection;
 }
 
-// Malformed object files end the process with status 1 and nothing on standard
-// output; standard error says which file and why.
-[[noreturn]] void RejectObject(const char* fileName, const char* reason)
+// A malformed object file is a loading error of status 1 with nothing on standard
+// output; standard error says which file and why. False, for the loader to return.
+bool RejectObject(const char* fileName, const char* reason)
 {
     std::fprintf(stderr, "%s: not an object this program reads: %s\n", fileName, reason);
-    EndProgram(1);
+    LoadFailedWith(1, "");
+    return false;
 }
 
-// The messages of a file that cannot be loaded, on standard output, then the exit status.
-[[noreturn]] void FailLoad(const char* fileName, const char* message, const char* reason, int status)
+// A file that cannot be loaded: its message on standard output, and its status.
+void FailLoad(const char* fileName, const char* message, const char* reason, int status)
 {
     std::fprintf(stderr, "%s: %s\n", fileName, reason);
-    std::printf(message, fileName);
-    EndProgram(status);
+    char text[4096];
+    std::snprintf(text, sizeof text, message, fileName);
+    LoadFailedWith(status, text);
 }
 
 // Only triangles are read: each polygon is a count of 3 and three two-byte indices.
 // The top six bits of the count are LWO2's polygon flags.
-[[noreturn]] void RejectPolygon(const char* fileName, int polygon, unsigned countField)
+bool RejectPolygon(const char* fileName, int polygon, unsigned countField)
 {
     char reason[200];
     std::snprintf(reason, sizeof reason, "polygon %d has %u vertices%s; only triangles are read: triangulate the object",
                   polygon, countField & 0x3FFu, countField >> 10 != 0 ? " and flag bits" : "");
-    RejectObject(fileName, reason);
+    return RejectObject(fileName, reason);
 }
 
 uint32_t ReadU32BE(const unsigned char* bytes)
@@ -97,7 +99,7 @@ int ZEB_BoxObjet3D::ReadParameters(const char* text)
 {
     char fileName[2561] = "";
     std::sscanf(text, "%2560s %d %d", fileName, &mode, &radial);
-    LoadObject(fileName);
+    if (!LoadObject(fileName)) return 0;
     ComputeFaceNormals();
     ComputeVertexNormals();
     return 0;
@@ -117,40 +119,57 @@ ZEB_BoxObjet3D::FileBlock ZEB_BoxObjet3D::LoadFile(const char* fileName)
     FileBlock block;
     ZEB_OpenFailure failure;
     std::FILE* file = OpenDemoFile(fileName, &failure);
-    if (file == nullptr && failure.kind == ZEB_Unopened::NotRegular)
-        FailLoad(fileName, "read error: ca chie a la lecture de :%s", "cannot read: not a regular file", 3);
-    if (file == nullptr)
-        FailLoad(fileName, "ca chie! -> impossible d'ouvrir le fichier: %s \n", "cannot open the object file", 2);
+    if (file == nullptr) {
+        if (failure.kind == ZEB_Unopened::NotRegular)
+            FailLoad(fileName, "read error: ca chie a la lecture de :%s", "cannot read: not a regular file", 3);
+        else
+            FailLoad(fileName, "ca chie! -> impossible d'ouvrir le fichier: %s \n", "cannot open the object file", 2);
+        return block;
+    }
     const long long length = RegularFileSize(file);
-    if (length > MaxFileBytes)
-        FatalError("ZEB_BoxObjet3D: %s: %lld bytes, over the limit of %lld for an object file", fileName, length,
-                   MaxFileBytes);
+    if (length > MaxFileBytes) {
+        std::fclose(file);
+        LoadError("ZEB_BoxObjet3D: %s: %lld bytes, over the limit of %lld for an object file", fileName, length,
+                  MaxFileBytes);
+        return block;
+    }
     block.length = static_cast<size_t>(length);
     block.bytes.reset(new (std::nothrow) unsigned char[block.length + 1]);
-    if (!block.bytes) FailLoad(fileName, "no enough memory!! for loading: %s", "no memory for the whole file", 1);
-    if (std::fread(block.bytes.get(), 1, block.length, file) < block.length)
+    if (!block.bytes)
+        FailLoad(fileName, "no enough memory!! for loading: %s", "no memory for the whole file", 1);
+    else if (std::fread(block.bytes.get(), 1, block.length, file) < block.length)
         FailLoad(fileName, "read error: ca chie a la lecture de :%s", "cannot read the whole file", 3);
     std::fclose(file);
+    if (LoadFailing()) return FileBlock();
     return block;
 }
 
-void ZEB_BoxObjet3D::LoadObject(const char* fileName)
+bool ZEB_BoxObjet3D::LoadObject(const char* fileName)
 {
     FileBlock block = LoadFile(fileName);
+    if (LoadFailing()) return false;
     const unsigned char* bytes = block.bytes.get();
     const uint64_t length = block.length;
     if (length < 12 || !HasId(bytes, "FORM") || !HasId(bytes + 8, "LWO2"))
-        RejectObject(fileName, "no \"FORM\" ... \"LWO2\" header (only LightWave LWO2 objects are read)");
+        return RejectObject(fileName, "no \"FORM\" ... \"LWO2\" header (only LightWave LWO2 objects are read)");
 
     const uint64_t formSize = ReadU32BE(bytes + 4);
     uint64_t byteCount = 4; // the "LWO2" identifier
     uint64_t position = 12;
 
     // A chunk header and its data must lie inside the file; returns the data size.
+    // On a malformed one, rejected is set and the loader returns.
+    bool rejected = false;
     auto chunkSize = [&](uint64_t at) -> uint64_t {
-        if (at + 8 > length) RejectObject(fileName, "a chunk header runs past the end of the file");
+        if (at + 8 > length) {
+            rejected = !RejectObject(fileName, "a chunk header runs past the end of the file");
+            return 0;
+        }
         const uint64_t size = ReadU32BE(bytes + at + 4);
-        if (at + 8 + size > length) RejectObject(fileName, "a chunk runs past the end of the file");
+        if (at + 8 + size > length) {
+            rejected = !RejectObject(fileName, "a chunk runs past the end of the file");
+            return 0;
+        }
         return size;
     };
     auto chunkIs = [&](uint64_t at, const char* id) { return at + 8 <= length && HasId(bytes + at, id); };
@@ -158,10 +177,13 @@ void ZEB_BoxObjet3D::LoadObject(const char* fileName)
     for (;;) {
         if (chunkIs(position, "PNTS")) {
             const uint64_t size = chunkSize(position);
-            if (size % 12 != 0) RejectObject(fileName, "a \"PNTS\" chunk that is not a whole number of points");
-            if (size / 12 > MaxPoints)
-                FatalError("ZEB_BoxObjet3D: %s: %llu points, over the limit of %d", fileName,
-                           static_cast<unsigned long long>(size / 12), MaxPoints);
+            if (rejected) return false;
+            if (size % 12 != 0) return RejectObject(fileName, "a \"PNTS\" chunk that is not a whole number of points");
+            if (size / 12 > MaxPoints) {
+                LoadError("ZEB_BoxObjet3D: %s: %llu points, over the limit of %d", fileName,
+                          static_cast<unsigned long long>(size / 12), MaxPoints);
+                return false;
+            }
             vertexCount = static_cast<int>(size / 12);
             vertices.resize(vertexCount);
             const unsigned char* point = bytes + position + 8;
@@ -173,21 +195,25 @@ void ZEB_BoxObjet3D::LoadObject(const char* fileName)
         if (byteCount >= formSize) break;
         if (chunkIs(position, "POLS")) {
             const uint64_t size = chunkSize(position);
+            if (rejected) return false;
             const uint64_t count = size / 8;
             // The polygons start after the 4-byte polygon type.
-            if (position + 12 + count * 8 > length) RejectObject(fileName, "the polygons run past the end of the file");
-            if (count > MaxFaces)
-                FatalError("ZEB_BoxObjet3D: %s: %llu triangles, over the limit of %d", fileName,
-                           static_cast<unsigned long long>(count), MaxFaces);
+            if (position + 12 + count * 8 > length)
+                return RejectObject(fileName, "the polygons run past the end of the file");
+            if (count > MaxFaces) {
+                LoadError("ZEB_BoxObjet3D: %s: %llu triangles, over the limit of %d", fileName,
+                          static_cast<unsigned long long>(count), MaxFaces);
+                return false;
+            }
             faceCount = static_cast<int>(count);
             faces.resize(static_cast<size_t>(faceCount) * 3);
             const unsigned char* polygon = bytes + position + 12;
             for (int i = 0; i < faceCount; ++i, polygon += 8) {
-                if (ReadU16BE(polygon) != 3) RejectPolygon(fileName, i, ReadU16BE(polygon));
+                if (ReadU16BE(polygon) != 3) return RejectPolygon(fileName, i, ReadU16BE(polygon));
                 for (int k = 0; k < 3; ++k) {
                     const uint16_t index = ReadU16BE(polygon + 2 + 2 * k);
                     if (index >= LongIndexMark)
-                        RejectObject(fileName, "four-byte vertex indices (objects of more than 65280 points)");
+                        return RejectObject(fileName, "four-byte vertex indices (objects of more than 65280 points)");
                     faces[3 * i + k] = index;
                 }
             }
@@ -198,12 +224,13 @@ void ZEB_BoxObjet3D::LoadObject(const char* fileName)
             if (byteCount >= formSize) break;
         }
         const uint64_t size = chunkSize(position);
+        if (rejected) return false;
         byteCount += size + 8;
         position += size + 8;
     }
 
     for (int index : faces)
-        if (index >= vertexCount) RejectObject(fileName, "a triangle names a point that the point list lacks");
+        if (index >= vertexCount) return RejectObject(fileName, "a triangle names a point that the point list lacks");
 
     cameraVertices.assign(vertexCount, ZEB_Vec3{});
     screenX.assign(vertexCount, 0.0f);
@@ -216,6 +243,7 @@ void ZEB_BoxObjet3D::LoadObject(const char* fileName)
     faceDepth.assign(faceCount, 0.0f);
     faceNormals.assign(faceCount, ZEB_Vec3{});
     BuildEdges();
+    return true;
 }
 
 void ZEB_BoxObjet3D::BuildEdges()

@@ -55,7 +55,7 @@ public:
     // that is not whole points, or a vertex index outside the point list, with the
     // reason on standard error only. Counts above MaxPoints or MaxFaces end it
     // through FatalError.
-    void LoadObject(const char* fileName);
+    bool LoadObject(const char* fileName); // false on a loading error
     void ComputeFaceNormals();
     void ComputeVertexNormals();
 

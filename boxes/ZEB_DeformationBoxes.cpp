@@ -3,6 +3,7 @@
 #include "boxes/ZEB_DeformationBoxes.h"
 
 #include "base/ZEB_Math.h"
+#include "base/ZEB_MathVector.h"
 #include "base/ZEB_Workers.h"
 
 #include <algorithm>
@@ -19,21 +20,30 @@ void ZEB_BoxDeformation::FillGrid(float a, float b, float c, ZEB_FDGrid& grid)
     const int32_t w = TruncToInt(b * 25.0f);
     const float unlit = 1.0f - b;
     constexpr int64_t ColumnNanoseconds = 2'000; // the grid points of one column, on one core
+    constexpr int Rows = ZEB_FDGrid::Rows;
     ForEachIndex(ZEB_FDGrid::Columns, ColumnNanoseconds, [&](int i) {
-        for (int j = 0; j < ZEB_FDGrid::Rows; ++j) {
-            const float fx = static_cast<float>((i - 32.5) / 26);
-            const float fy = static_cast<float>((j - 16.5) / 26);
-            const float r = static_cast<float>(std::sqrt(static_cast<double>(fx * fx + fy * fy)));
+        // A column's angles go through the batch cosine and sine together.
+        float fxs[Rows], fys[Rows], rs[Rows];
+        double angles[Rows], waves[Rows], sines[Rows];
+        for (int j = 0; j < Rows; ++j) {
+            fxs[j] = static_cast<float>((i - 32.5) / 26);
+            fys[j] = static_cast<float>((j - 16.5) / 26);
+            rs[j] = static_cast<float>(std::sqrt(static_cast<double>(fxs[j] * fxs[j] + fys[j] * fys[j])));
+            angles[j] = static_cast<double>(7.0f * rs[j]) + phase;
+        }
+        ZebCosArray(angles, waves, Rows);
+        ZebSinArray(angles, sines, Rows);
+        for (int j = 0; j < Rows; ++j) {
+            const float fx = fxs[j], fy = fys[j], r = rs[j];
             float nx = 0.0f, ny = 0.0f;
             if (r > 0.0f) {
                 nx = fx / r;
                 ny = fy / r;
             }
-            const double angle = static_cast<double>(7.0f * r) + phase;
-            const double wave = ZebCos(angle);
+            const double wave = waves[j];
             const float X = static_cast<float>(wave * nx * w + 256.0f * fx);
             const float Y = static_cast<float>(wave * ny * w + 256.0f * fy);
-            const double crest = 0.5 * ZebSin(angle) + 0.52;
+            const double crest = 0.5 * sines[j] + 0.52;
             const int at = ZEB_FDGrid::At(i, j);
             grid.U[at] = TruncToInt((X * zoom * 0.37 + 130) * 65536);
             grid.V[at] = TruncToInt((Y * zoom * 0.74 + 128) * 65536);

@@ -4,6 +4,7 @@
 #include "boxes/ZEB_ExplosionBoxes.h"
 
 #include "base/ZEB_Math.h"
+#include "base/ZEB_MathVector.h"
 #include "base/ZEB_Random.h"
 #include "base/ZEB_Screen.h"
 #include "boxes/ZEB_DepthSort.h"
@@ -50,7 +51,7 @@ void ZEB_Box_Explosion::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB
         const float t = Param(functions, 0);
         MoveShard(i, (t - t0) * 2.0f);
     }
-    for (int i = 0; i < n; ++i) TransformShard(i);
+    TransformShards(n);
     SortShards();
     for (int j = 0; j < n; ++j) DrawShard(output, input, order[n - 1 - j]);
 }
@@ -101,12 +102,22 @@ void ZEB_Box_Explosion::MoveShard(int shard, float s)
     }
 }
 
+void ZEB_Box_Explosion::TransformShards(int count)
+{
+    for (int shard = 0; shard < count; ++shard)
+        for (int c = 0; c < 3; ++c) angleValues[3 * shard + c] = angles[shard][c];
+    ZebCosArray(angleValues.data(), cosines.data(), 3 * count);
+    ZebSinArray(angleValues.data(), sines.data(), 3 * count);
+    for (int shard = 0; shard < count; ++shard) TransformShard(shard);
+}
+
 void ZEB_Box_Explosion::TransformShard(int shard)
 {
-    const ZEB_Vec3& a = angles[shard];
-    const float cx = static_cast<float>(ZebCos(a[0])), sx = static_cast<float>(ZebSin(a[0]));
-    const float cy = static_cast<float>(ZebCos(a[1])), sy = static_cast<float>(ZebSin(a[1]));
-    const float cz = static_cast<float>(ZebCos(a[2])), sz = static_cast<float>(ZebSin(a[2]));
+    const double* cosine = cosines.data() + 3 * shard;
+    const double* sine = sines.data() + 3 * shard;
+    const float cx = static_cast<float>(cosine[0]), sx = static_cast<float>(sine[0]);
+    const float cy = static_cast<float>(cosine[1]), sy = static_cast<float>(sine[1]);
+    const float cz = static_cast<float>(cosine[2]), sz = static_cast<float>(sine[2]);
     const float m[3][3] = {
         {cy * cz, -cy * sz, sy},
         {cx * sz - sx * sy * cz, cx * cz + sx * sy * sz, -sx * cy},

@@ -33,7 +33,10 @@ public:
     // shared random sequence (four draws per shard, in shard order).
     void SetUp(const ZEB_Surface* input);
     void MoveShard(int shard, float s);
-    void TransformShard(int shard);
+    // Shards 0 to count - 1 rotated by their angles and moved: their placed corners,
+    // the cosines and sines of all their angles taken together first.
+    void TransformShards(int count);
+    void TransformShard(int shard); // from the cosines and sines TransformShards took
     void SortShards();
     // Both surfaces are read with a row stride of 512.
     void DrawShard(ZEB_Surface* output, const ZEB_Surface* input, int shard);
@@ -66,6 +69,8 @@ public:
     std::array<std::array<ZEB_Vec3, 3>, Count> placedCorners{}; // rotated and moved, this frame
     std::array<ZEB_Vec3, Count> angles{};                       // radians
     std::array<ZEB_Vec3, Count> spin{};
+    // This frame's angles, their cosines and sines, for the batch forms.
+    std::array<double, 3 * Count> angleValues{}, cosines{}, sines{};
     std::array<float, Count> depth{};
     std::array<int, Count> order{};
 };

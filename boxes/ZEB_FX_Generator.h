@@ -51,8 +51,8 @@ protected:
     }
 
     // The count that starts a parameter text, read without wrapping: none or a
-    // negative one gives 0, one above limit ends the program naming the box and the
-    // limit. rest, when given, gets the text after the number (null for none).
+    // negative one gives 0, one above limit is a loading error naming the box and the
+    // limit (and gives 0). rest, when given, gets the text after the number (null for none).
     static int ReadCount(const char* text, int limit, const char* box, const char* things,
                          const char** rest = nullptr)
     {
@@ -60,7 +60,10 @@ protected:
         const char* after = ScanWholeNumber(text, &value);
         if (rest != nullptr) *rest = after;
         if (after == nullptr || value < 0) return 0;
-        if (value > limit) FatalError("%s: %lld %s, over the limit of %d", box, value, things, limit);
+        if (value > limit) {
+            LoadError("%s: %lld %s, over the limit of %d", box, value, things, limit);
+            return 0;
+        }
         return static_cast<int>(value);
     }
 

@@ -30,7 +30,7 @@ std::string FirstWord(const char* text)
 }
 
 // Blue bytes of a picture, in pixel order, into capacity bytes at heights. A
-// picture that cannot be loaded ends the program inside LoadPicture.
+// picture that cannot be loaded fails inside LoadPicture.
 int CopyBlueBytes(const char* fileName, uint8_t* heights, size_t capacity)
 {
     ZEB_Surface picture;
@@ -88,7 +88,10 @@ int ZEB_BoxVoxelEffect::LoadPalette(const char* fileName, uint32_t* colours)
 int ZEB_BoxVoxelEffect::ReadParameters(const char* text)
 {
     palette.assign(256, 0);
-    if (LoadPalette(FirstWord(text).c_str(), palette.data()) != 0) FatalError("FICHIER NON TROUVE");
+    if (LoadPalette(FirstWord(text).c_str(), palette.data()) != 0) {
+        LoadError("FICHIER NON TROUVE");
+        return 0;
+    }
 
     size = 64;
     grid.assign(static_cast<size_t>(size) * size * size, 0);
@@ -179,7 +182,10 @@ int ZEB_BoxVoxelTunnel::LoadHeightMap(const char* fileName, uint8_t* heightArray
 int ZEB_BoxVoxelTunnel::ReadParameters(const char* text)
 {
     heights.assign(static_cast<size_t>(HeightSide) * HeightSide, 0);
-    if (LoadHeightMap(FirstWord(text).c_str(), heights.data()) != 0) FatalError("FICHIER NON TROUVE");
+    if (LoadHeightMap(FirstWord(text).c_str(), heights.data()) != 0) {
+        LoadError("FICHIER NON TROUVE");
+        return 0;
+    }
 
     remap.assign(ScreenWidth * ScreenHeight, 0);
     for (int y = 0; y < ScreenHeight; ++y) {
@@ -312,7 +318,10 @@ void SmoothNormals(const float* from, float* to)
 int ZEB_BoxVoxelTwist::ReadParameters(const char* text)
 {
     heights.assign(static_cast<size_t>(HeightSide) * HeightSide, 0);
-    if (LoadHeightMap(FirstWord(text).c_str(), heights.data()) != 0) FatalError("FICHIER NON TROUVE");
+    if (LoadHeightMap(FirstWord(text).c_str(), heights.data()) != 0) {
+        LoadError("FICHIER NON TROUVE");
+        return 0;
+    }
 
     const auto h = [this](int x, int y) { return static_cast<int>(heights[(y & 255) * 256 + (x & 255)]); };
     normals.assign(static_cast<size_t>(TableSize) * 3, 0.0f);

@@ -175,8 +175,8 @@ QN_INI::QN_INI(const char* fileName)
     if (!file) {
         if (failure.kind == ZEB_Unopened::NotRegular)
             ReportReason("%s: cannot read: %s", fileName, failure.why.c_str());
-        std::printf("Fichier %s introuvable!!\n", fileName);
-        EndProgram(1);
+        LoadFailedWith(1, std::string("Fichier ") + fileName + " introuvable!!\n");
+        return;
     }
     CopyField(this->fileName, fileName, std::strlen(fileName));
 
@@ -197,10 +197,10 @@ QN_INI::QN_INI(const char* fileName)
                          open ? "a section header without its closing ']'"
                               : "a line before the first [SECTION] header (Engine.ini has no comment lines: "
                                 "each line is a [SECTION] header or a KEY = VALUE line under one)");
-            std::printf("Fichier %s non valide!! vérifier les noms de section\n", fileName);
             // The destructor does not run when the end is unwound (the fuzzing harness).
             DeleteSections(sections);
-            EndProgram(1);
+            LoadFailedWith(1, std::string("Fichier ") + fileName + " non valide!! vérifier les noms de section\n");
+            return;
         }
         char name[256];
         CopyField(name, open, static_cast<size_t>(close - open) + 1);

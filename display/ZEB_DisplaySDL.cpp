@@ -194,6 +194,12 @@ public:
                 event->key = DisplayKey::Help;
                 break;
             case SDL_SCANCODE_K: event->key = DisplayKey::K; break;
+            case SDL_SCANCODE_Z:
+                event->key = DisplayKey::Z;
+                break;
+            case SDL_SCANCODE_Y:
+                event->key = DisplayKey::Y;
+                break;
             case SDL_SCANCODE_J: event->key = DisplayKey::J; break;
             case SDL_SCANCODE_C: event->key = DisplayKey::C; break;
             case SDL_SCANCODE_V: event->key = DisplayKey::V; break;

@@ -93,6 +93,10 @@ int ZEB_DemoEngine::LoadScript(const char* fileName, ZEB_ScriptListener* scriptL
          {ZEB_DeclarationKind::Box, ZEB_DeclarationKind::Function, ZEB_DeclarationKind::Surface}) {
         ZEB_SectionProgress progress;
         const ZEB_SectionEnd end = ReadDeclarations(*script, kind, creator, &progress);
+        if (LoadFailing()) {
+            result = LoadErrorKept;
+            break;
+        }
         if (end == ZEB_SectionEnd::Closed) continue;
         if (end == ZEB_SectionEnd::NoOpeningWord)
             ReportReason("no %s section: its opening word is missing", SectionOpeningWord(kind));
@@ -167,6 +171,8 @@ void ZEB_DemoEngine::ExplainUnclosedSection(ZEB_DeclarationKind kind, const ZEB_
 
 void ZEB_DemoEngine::Declare(ZEB_DeclarationKind kind, const ZEB_Declaration& declaration)
 {
+    // After a loading error the rest is read through, and nothing more is made.
+    if (LoadFailing()) return;
     if (listener != nullptr) listener->Declared(kind, declaration);
     // Whatever fails in the set-up below is reported at this declaration.
     ZEB_ErrorPlace place(DeclarationAt(kind, declaration.offset));
@@ -175,10 +181,11 @@ void ZEB_DemoEngine::Declare(ZEB_DeclarationKind kind, const ZEB_Declaration& de
         const ZEB_BoxCreator create = FindBoxType(declaration.keyword);
         if (create == nullptr) {
             ExplainUnknownType(kind, declaration);
-            FatalError("[ZEB_FX_Generator] : Type de FXBOX inconnu!! : %s", declaration.keyword);
+            LoadError("[ZEB_FX_Generator] : Type de FXBOX inconnu!! : %s", declaration.keyword);
+            return;
         }
-        // In the table before its set-up, which may end the program: the engine
-        // releases it then like the rest.
+        // In the table before its set-up, which may fail: the engine releases it
+        // then like the rest.
         boxes.push_back(create());
         boxGates.push_back(*FindBoxGates(declaration.keyword));
         boxNames.Add(declaration.name);
@@ -189,11 +196,12 @@ void ZEB_DemoEngine::Declare(ZEB_DeclarationKind kind, const ZEB_Declaration& de
         const ZEB_FunctionCreator create = FindFunctionType(declaration.keyword);
         if (create == nullptr) {
             ExplainUnknownType(kind, declaration);
-            FatalError("[ZEB_Fonction] : Type de fonction inconnue!! : %s", declaration.keyword);
+            LoadError("[ZEB_Fonction] : Type de fonction inconnue!! : %s", declaration.keyword);
+            return;
         }
         ZEB_Fonction* function = create();
-        function->ReadParameters(declaration.text);
         functions.push_back(function);
+        function->ReadParameters(declaration.text);
         functionNames.Add(declaration.name);
         break;
     }
@@ -204,8 +212,8 @@ void ZEB_DemoEngine::Declare(ZEB_DeclarationKind kind, const ZEB_Declaration& de
         surface->InitFromText(declaration.text);
         surfacePixels += static_cast<long long>(surface->width) * surface->height;
         if (surfacePixels > MaxSurfacePixels)
-            FatalError("[ZEB_Surface] : surface %s: the surfaces hold more than %lld pixels in all, the limit",
-                       declaration.name, MaxSurfacePixels);
+            LoadError("[ZEB_Surface] : surface %s: the surfaces hold more than %lld pixels in all, the limit",
+                      declaration.name, MaxSurfacePixels);
         break;
     }
     }
@@ -400,6 +408,11 @@ bool ZEB_DemoEngine::LineGatesOpen(int index)
     if (line.box < 0) return false;
     GatherFunctions(line);
     return ZEB_FX_Generator::GatesOpen(wiredFunctions, boxGates[line.box]);
+}
+
+bool ZEB_DemoEngine::GateReads(int function) const
+{
+    return std::find(gateFunctions.begin(), gateFunctions.end(), function) != gateFunctions.end();
 }
 
 void ZEB_DemoEngine::RenderFrame(ZEB_Surface* screen)

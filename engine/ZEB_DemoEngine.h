@@ -34,9 +34,12 @@ public:
     ZEB_DemoEngine& operator=(const ZEB_DemoEngine&) = delete;
 
     // Call once. 0 loaded; 1 the file cannot be opened, sized, held or read in full;
-    // 2 a section's opening or closing word, or "[CABLAGE]", is missing. Errors inside
-    // declarations end the program. A listener, when given, is told of every
-    // declaration and every resolved wiring line, in the order they are read.
+    // 2 a section's opening or closing word, or "[CABLAGE]", is missing;
+    // LoadErrorKept a declaration's loading error, kept by the thread's
+    // ZEB_LoadAttempt (without one it ends the program). A listener, when given, is
+    // told of every declaration and every resolved wiring line, in the order they
+    // are read.
+    static constexpr int LoadErrorKept = 3;
     int LoadScript(const char* fileName, ZEB_ScriptListener* listener = nullptr);
 
     // Starts the soundtrack, then sets the engine time to 0.
@@ -95,6 +98,9 @@ public:
     // With the functions as they are now: every gate of wiring line index's box is
     // open (its box would draw). False for a line naming no declared box.
     bool LineGatesOpen(int index);
+    // Some wiring line's gate reads function (an index): it decides whether that
+    // line draws.
+    bool GateReads(int function) const;
 
     // Index of the first declared entry of the kind named exactly name, or -1.
     int FindBox(const char* name) const;

@@ -6,6 +6,8 @@
 #include "base/ZEB_Screen.h"
 #include "engine/ZEB_BoxTypes.h"
 #include "engine/ZEB_DemoEngine.h"
+#include "engine/ZEB_Timeline.h"
+#include "functions/ZEB_FnctKeys.h"
 #include "functions/ZEB_FnctSound.h"
 
 #include <algorithm>
@@ -323,17 +325,27 @@ std::vector<ZEB_CheckProblem> Checker::Problems(const char* fileName)
 
 } // namespace
 
-std::vector<ZEB_CheckProblem> ScriptProblems(const char* fileName)
+std::vector<ZEB_CheckProblem> ScriptProblems(const char* fileName, double demoSeconds)
 {
     // The engine's loading, with the messages a run ends with; the checker listens.
     ZEB_DemoEngine engine;
     Checker checker(engine);
     const int loaded = engine.LoadScript(fileName, &checker);
-    if (loaded == 1) FatalError("Script non trouvé!!");
-    if (loaded > 1) FatalError("Script non valide!!");
+    if (loaded == 1) LoadError("Script non trouvé!!");
+    if (loaded == 2) LoadError("Script non valide!!");
+    if (loaded != 0) return {};
     checker.ReportUnused();
     checker.ReportSilentSound();
-    return checker.Problems(fileName);
+    std::vector<ZEB_CheckProblem> problems = checker.Problems(fileName);
+    bool keyed = false;
+    for (int f = 0; f < engine.FunctionCount() && !keyed; ++f)
+        keyed = dynamic_cast<const ZEB_FnctKeys*>(engine.Function(f)) != nullptr;
+    // Where the keys matter costs what the timeline costs: only for a script with keys.
+    if (keyed && demoSeconds >= 0.0) {
+        const std::vector<ZEB_CheckProblem> keys = KeyPlacementProblems(engine, EvaluateTimeline(engine, demoSeconds));
+        problems.insert(problems.end(), keys.begin(), keys.end());
+    }
+    return problems;
 }
 
 int CheckScript(const char* fileName, std::FILE* report)

@@ -9,11 +9,16 @@
 #include <string>
 #include <vector>
 
-// Loads fileName with the engine (its loading errors end the program with their
-// usual message, as in a run: unknown keywords, bad surfaces, missing files), then
+// Loads fileName with the engine (its loading errors are those of a run, with
+// their usual message: unknown keywords, bad surfaces, missing files; kept by the
+// thread's ZEB_LoadAttempt, which then holds the only problem, or else the end of
+// the program), then
 // lists each wiring problem, each box declaration the box cannot draw with (mode
 // word, animator frame height) and each declaration that no wiring line uses, in
 // line order. Traces no box and ends nothing on the wiring's own errors.
-std::vector<ZEB_CheckProblem> ScriptProblems(const char* fileName);
+// demoSeconds (not negative): also each key that lies where no line reading its
+// function draws over that length (KeyPlacementProblems), at the tempo of the beat
+// clock.
+std::vector<ZEB_CheckProblem> ScriptProblems(const char* fileName, double demoSeconds = -1.0);
 // The same problems, one FormatProblem line each on report; returns how many.
 int CheckScript(const char* fileName, std::FILE* report);

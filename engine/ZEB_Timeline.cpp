@@ -4,6 +4,7 @@
 #include "base/ZEB_BeatClock.h"
 #include "base/ZEB_Clock.h"
 #include "engine/ZEB_DemoEngine.h"
+#include "functions/ZEB_FnctKeys.h"
 #include "surface/ZEB_PngFile.h"
 #include "surface/ZEB_SmallFont.h"
 
@@ -44,6 +45,96 @@ ZEB_Timeline EvaluateTimeline(ZEB_DemoEngine& engine, double demoSeconds)
     }
     timeline.endTick = tick;
     return timeline;
+}
+
+std::vector<ZEB_OpenSpan> FunctionMatterSpans(const ZEB_DemoEngine& engine, const ZEB_Timeline& timeline, int function)
+{
+    if (engine.GateReads(function)) return {{0, timeline.endTick}};
+    std::vector<ZEB_OpenSpan> spans;
+    for (const ZEB_TimelineLane& lane : timeline.lanes) {
+        const ZEB_DemoEngine::LineView line = engine.WiringLine(lane.line);
+        bool reads = false;
+        for (int k = 0; k < line.functionCount && !reads; ++k) reads = engine.LineFunction(lane.line, k) == function;
+        if (reads) spans.insert(spans.end(), lane.open.begin(), lane.open.end());
+    }
+    std::sort(spans.begin(), spans.end(), [](const ZEB_OpenSpan& a, const ZEB_OpenSpan& b) { return a.from < b.from; });
+    std::vector<ZEB_OpenSpan> merged;
+    for (const ZEB_OpenSpan& span : spans) {
+        if (!merged.empty() && span.from <= merged.back().to)
+            merged.back().to = std::max(merged.back().to, span.to);
+        else
+            merged.push_back(span);
+    }
+    return merged;
+}
+
+bool SpansMeet(const std::vector<ZEB_OpenSpan>& spans, int32_t from, int32_t to)
+{
+    const auto first = std::upper_bound(spans.begin(), spans.end(), from,
+                                        [](int32_t tick, const ZEB_OpenSpan& span) { return tick < span.to; });
+    return first != spans.end() && first->from < to && from < to;
+}
+
+std::vector<std::vector<ZEB_OpenSpan>> MatterSpansOfFunctions(const ZEB_DemoEngine& engine,
+                                                              const ZEB_Timeline& timeline)
+{
+    std::vector<std::vector<ZEB_OpenSpan>> matter(static_cast<size_t>(engine.FunctionCount()));
+    for (int f = 0; f < engine.FunctionCount(); ++f)
+        matter[static_cast<size_t>(f)] = FunctionMatterSpans(engine, timeline, f);
+    return matter;
+}
+
+namespace {
+
+// The keys' row at tick, as a frame there reads them.
+int64_t KeyRowAtTick(int32_t tick)
+{
+    const float seconds = static_cast<float>(static_cast<double>(static_cast<uint32_t>(tick)) * SecondsPerTick);
+    return static_cast<int64_t>(std::floor(ZEB_FnctKeys::RowPosition(seconds)));
+}
+
+} // namespace
+
+std::vector<ZEB_CheckProblem> KeyPlacementProblems(const ZEB_DemoEngine& engine, const ZEB_Timeline& timeline)
+{
+    std::vector<ZEB_CheckProblem> problems;
+    std::vector<std::string> files; // each file once, at its first function
+    for (int f = 0; f < engine.FunctionCount(); ++f) {
+        const auto* keys = dynamic_cast<const ZEB_FnctKeys*>(engine.Function(f));
+        if (keys == nullptr || std::find(files.begin(), files.end(), keys->fileName) != files.end()) continue;
+        files.push_back(keys->fileName);
+        // The rows some frame reads while a line reading this file's keys draws.
+        std::vector<ZEB_OpenSpan> spans;
+        for (int g = f; g < engine.FunctionCount(); ++g) {
+            const auto* same = dynamic_cast<const ZEB_FnctKeys*>(engine.Function(g));
+            if (same == nullptr || same->fileName != keys->fileName) continue;
+            const std::vector<ZEB_OpenSpan> matter = FunctionMatterSpans(engine, timeline, g);
+            spans.insert(spans.end(), matter.begin(), matter.end());
+        }
+        std::vector<std::pair<int64_t, int64_t>> rows; // drawn rows, first to last, in order
+        for (const ZEB_OpenSpan& span : spans)
+            for (int32_t tick = span.from; tick < span.to; ++tick) {
+                const int64_t row = KeyRowAtTick(tick);
+                if (!rows.empty() && row <= rows.back().second + 1 && row >= rows.back().first)
+                    rows.back().second = std::max(rows.back().second, row);
+                else
+                    rows.push_back({row, row});
+            }
+        std::sort(rows.begin(), rows.end());
+        const int64_t lastRow = timeline.endTick > 0 ? KeyRowAtTick(timeline.endTick - 1) : 0;
+        const std::vector<ZEB_Key>& all = keys->Track().Keys();
+        for (size_t i = 0; i < all.size(); ++i) {
+            const int64_t first = all[i].row;
+            const int64_t last = i + 1 < all.size() ? all[i + 1].row - 1 : std::max<int64_t>(lastRow, first);
+            const auto after = std::lower_bound(rows.begin(), rows.end(), std::pair<int64_t, int64_t>{first, INT64_MIN},
+                                                [](const auto& a, const auto& b) { return a.second < b.first; });
+            if (after != rows.end() && after->first <= last) continue;
+            problems.push_back({ZEB_Severity::Warning, keys->fileName, keys->Track().LineOfKey(i),
+                                "key " + KeyPosition(all[i].row) + " lies where no line reading '" +
+                                    engine.FunctionName(f) + "' draws"});
+        }
+    }
+    return problems;
 }
 
 void MarkSwitches(ZEB_Timeline* timeline, const ZEB_LineSwitches& switches)
@@ -104,6 +195,7 @@ constexpr uint32_t MutedBar = 0x4C4C4C;
 constexpr uint32_t LoopInk = 0x30D0E0;
 constexpr uint32_t PlayheadInk = 0xFFFFFF;
 constexpr uint32_t SoundShade = 0x1A2230;
+constexpr uint32_t BookmarkInk = 0xF0C040;
 constexpr uint32_t SoundInk = 0x6A9CD8;
 // Bars of neighbouring groups differ in hue, so scenes stand apart.
 constexpr uint32_t GroupColours[] = {0xE0A030, 0x50B0E8, 0x80D060, 0xE06070, 0xB080E0, 0x40C8B0, 0xE8D050, 0xF08848};
@@ -349,6 +441,12 @@ void DrawTimeline(uint32_t* pixels, int width, int height, const ZEB_TimelineAre
         const int x = scale.X(mark);
         canvas.Fill(x, rulerBottom, x + 1, bottom, LoopInk);
     }
+    if (look.bookmarks != nullptr)
+        for (const int32_t mark : *look.bookmarks) {
+            const int x = scale.X(mark);
+            canvas.Fill(x - 1, area.y, x + 2, area.y + 4, BookmarkInk);
+            canvas.Fill(x, area.y + 4, x + 1, rulerBottom + (HasSoundLane(look) ? look.soundHeight : 0), BookmarkInk);
+        }
     if (look.playhead >= 0) {
         const int x = scale.X(look.playhead);
         canvas.Fill(x, area.y, x + 1, bottom, PlayheadInk);

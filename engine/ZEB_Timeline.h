@@ -5,6 +5,7 @@
 // it as a table or a picture; the author mode shows it under the picture.
 #pragma once
 
+#include "base/ZEB_Problem.h"
 #include "engine/ZEB_LineSwitches.h"
 
 #include <cstdint>
@@ -40,6 +41,24 @@ struct ZEB_Timeline {
 // demoSeconds (TickWithin), at most LongestDemoSeconds. Leaves the gates'
 // functions at the last tick's values.
 ZEB_Timeline EvaluateTimeline(ZEB_DemoEngine& engine, double demoSeconds);
+
+// Where function (an index of engine's) matters: the ticks at which some line
+// reading it draws, in order and merged; all of the timeline when a gate reads it,
+// as it decides whether that line draws. Empty: nowhere.
+std::vector<ZEB_OpenSpan> FunctionMatterSpans(const ZEB_DemoEngine& engine, const ZEB_Timeline& timeline, int function);
+
+// Some span of spans (in order, apart) meets the ticks from .. to (exclusive).
+bool SpansMeet(const std::vector<ZEB_OpenSpan>& spans, int32_t from, int32_t to);
+
+// FunctionMatterSpans of each of engine's functions, by index.
+std::vector<std::vector<ZEB_OpenSpan>> MatterSpansOfFunctions(const ZEB_DemoEngine& engine,
+                                                              const ZEB_Timeline& timeline);
+
+// Each key of engine's keys functions that lies, with every row up to the next key
+// (the last key: to the end of the demo), where no line reading its function draws:
+// "level.keys:7: key 12:0 lies where no line reading 'level' draws", a warning at
+// the key's line of its file, once per file however many functions read it.
+std::vector<ZEB_CheckProblem> KeyPlacementProblems(const ZEB_DemoEngine& engine, const ZEB_Timeline& timeline);
 
 // Marks each lane as switches have it: runs, muted, soloed.
 void MarkSwitches(ZEB_Timeline* timeline, const ZEB_LineSwitches& switches);
@@ -85,6 +104,8 @@ struct ZEB_TimelineLook {
     // one column a pixel, in soundHeight rows under the ruler; null or empty: none.
     const std::vector<float>* soundPeaks = nullptr;
     int soundHeight = 0;
+    // Ticks marked at the top of the ruler (the author mode's bookmarks); null: none.
+    const std::vector<int32_t>* bookmarks = nullptr;
     int32_t playhead = -1; // ticks; -1: none
     int32_t loopIn = -1, loopOut = -1;
 };

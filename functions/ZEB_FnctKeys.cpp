@@ -47,7 +47,8 @@ int ZEB_FnctKeys::ReadParameters(const char* text)
     const std::string nameProblem = ReadFileName(text, &fileName);
     if (!nameProblem.empty()) {
         ReportReason("%s", nameProblem.c_str());
-        FatalError("[ZEB_Fonction] : keys file not valid");
+        LoadError("[ZEB_Fonction] : keys file not valid");
+        return 0;
     }
     std::vector<ZEB_KeysProblem> problems;
     if (std::shared_ptr<const ZEB_KeyTrack> loaded = ZEB_KeyTrack::LoadShared(fileName, &problems)) {
@@ -61,7 +62,8 @@ int ZEB_FnctKeys::ReadParameters(const char* text)
         ReportReason("%s", problem.reason.c_str());
     }
     ReportReason("the keys file %s does not load, for the reasons above", fileName.c_str());
-    FatalError("[ZEB_Fonction] : keys file not valid: %s", fileName.c_str());
+    LoadError("[ZEB_Fonction] : keys file not valid: %s", fileName.c_str());
+    return 0;
 }
 
 double ZEB_FnctKeys::RowPosition(float time)

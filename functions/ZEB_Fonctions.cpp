@@ -169,7 +169,8 @@ int ZEB_FnctSound::ReadParameters(const char* text)
 {
     if (const std::string why = ReadBand(text, &band); !why.empty()) {
         ReportReason("%s", why.c_str());
-        FatalError("[ZEB_Fonction] : sound band not valid");
+        LoadError("[ZEB_Fonction] : sound band not valid");
+        return 0;
     }
     whyNoSound = LoadingSoundLevels(band, &levels);
     value = 0.0f;

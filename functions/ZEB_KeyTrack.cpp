@@ -452,3 +452,12 @@ std::string ZEB_KeyTrack::Save(const std::string& path) const
     if (std::string why = WriteTarget(path, &target); !why.empty()) return why;
     return ReplaceFile(target, Text());
 }
+
+int ZEB_KeyTrack::LineOfKey(size_t index) const
+{
+    int line = 1;
+    const size_t end = index < places.size() ? places[index].start : text.size();
+    for (size_t at = 0; at < end; ++at)
+        if (text[at] == '\n' || (text[at] == '\r' && (at + 1 >= text.size() || text[at + 1] != '\n'))) ++line;
+    return line;
+}

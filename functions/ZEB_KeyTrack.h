@@ -85,6 +85,8 @@ public:
     const std::vector<ZEB_Key>& Keys() const { return keys; }
     // Index of the key at row, or -1.
     int Find(int row) const;
+    // The line of Text() (from 1) holding key index, for messages.
+    int LineOfKey(size_t index) const;
 
     // Sets the key at row (0 to the last row of MaxPattern) to value, keeping the
     // interpolation of a key already there; a new key steps.

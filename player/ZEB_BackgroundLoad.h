@@ -1,9 +1,8 @@
 // A reload's loading beside the playing engine: a thread reads Engine.ini and loads
 // the script into a new engine, with box state of its own, while the main thread
 // goes on drawing the old one; the new engine takes over between two frames. The
-// loading cannot end the process: a fatal error on its thread (a file changed after
-// its check) ends only the load, and its thread then waits, parked, until the
-// process ends, its half-made engine never released.
+// loading cannot end the process: its loading errors (a file changed after its
+// check) come back as values, the thread ends and what it made is released.
 #pragma once
 
 #include "boxes/ZEB_SharedBoxState.h"
@@ -48,8 +47,6 @@ private:
 
     std::thread worker;
     std::atomic<State> state{State::Idle};
-    std::atomic<bool> parked{false}; // a failed load's thread has stopped for good
-    bool finishedLoading = false;    // the thread came back from the loading (it will end)
     ZEB_LoadedDemo loaded;
     ZEB_SharedBoxState boxState;
     std::string error;

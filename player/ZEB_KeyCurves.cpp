@@ -8,7 +8,8 @@
 #include <algorithm>
 
 void DrawKeyCurves(uint32_t* pixels, int width, int height, const ZEB_TimelineArea& area, const ZEB_Timeline& timeline,
-                   const ZEB_TimelineLook& look, const ZEB_DemoEngine& engine, int skipLane)
+                   const ZEB_TimelineLook& look, const ZEB_DemoEngine& engine, int skipLane,
+                   const std::vector<std::vector<ZEB_OpenSpan>>* matter)
 {
     for (int lane = 0; lane < static_cast<int>(timeline.lanes.size()); ++lane) {
         int top = 0, bottom = 0;
@@ -16,7 +17,11 @@ void DrawKeyCurves(uint32_t* pixels, int width, int height, const ZEB_TimelineAr
             continue;
         const int line = timeline.lanes[static_cast<size_t>(lane)].line;
         for (int k = 0; k < engine.WiringLine(line).functionCount; ++k) {
-            const auto* keys = dynamic_cast<const ZEB_FnctKeys*>(engine.Function(engine.LineFunction(line, k)));
+            const int function = engine.LineFunction(line, k);
+            const auto* keys = dynamic_cast<const ZEB_FnctKeys*>(engine.Function(function));
+            const std::vector<ZEB_OpenSpan>* spans = matter != nullptr && static_cast<size_t>(function) < matter->size()
+                                                         ? &(*matter)[static_cast<size_t>(function)]
+                                                         : nullptr;
             if (keys == nullptr || keys->Track().Keys().empty()) continue;
             // Every value between two keys lies between theirs: the keys give the range.
             double low = keys->Track().Keys().front().value, high = low;
@@ -31,7 +36,9 @@ void DrawKeyCurves(uint32_t* pixels, int width, int height, const ZEB_TimelineAr
                                                       SecondsPerTick);
                 const double share = (static_cast<double>(keys->ValueAt(time)) - low) / span;
                 const int y = bottom - 1 - static_cast<int>(std::clamp(share, 0.0, 1.0) * (bottom - top - 1) + 0.5);
-                if (y >= 0 && y < height) pixels[static_cast<size_t>(y) * width + x] = KeyCurveInk;
+                const bool matters = spans == nullptr || SpansMeet(*spans, tick, tick + 1);
+                if (y >= 0 && y < height)
+                    pixels[static_cast<size_t>(y) * width + x] = matters ? KeyCurveInk : KeyCurveDimInk;
             }
         }
     }

@@ -91,11 +91,15 @@ void ZEB_KeyEditor::SetEngine(ZEB_DemoEngine* newEngine)
     const std::string chosen = column < Columns() ? columns[column].name : "";
     engine = newEngine;
     columns.clear();
+    columnFunctions.clear();
+    matter = nullptr; // the earlier engine's
     column = 0;
     if (engine == nullptr) return;
     for (int i = 0; i < engine->FunctionCount(); ++i)
-        if (ZEB_FnctKeys* keys = dynamic_cast<ZEB_FnctKeys*>(engine->Function(i)))
+        if (ZEB_FnctKeys* keys = dynamic_cast<ZEB_FnctKeys*>(engine->Function(i))) {
             columns.push_back({engine->FunctionName(i), keys});
+            columnFunctions.push_back(i);
+        }
     // The first of the name, as the wiring finds it.
     for (int i = 0; i < Columns(); ++i) {
         if (columns[i].name != chosen) continue;
@@ -165,6 +169,7 @@ void ZEB_KeyEditor::Commit(const Change& change, ZEB_Transport& transport)
         std::fprintf(stderr, "zebplayer: %s: changed on disk since the editor read it: read again\n", file.c_str());
         Share(file, std::make_shared<const ZEB_KeyTrack>(*edited));
     }
+    const std::string before = edited->Text();
     std::vector<std::string> reports;
     if (const std::string why = change(*edited, &reports); !why.empty()) {
         status = changedOnDisk ? readAgain + "; " + why : why;
@@ -180,11 +185,74 @@ void ZEB_KeyEditor::Commit(const Change& change, ZEB_Transport& transport)
     written.erase(std::remove_if(written.begin(), written.end(), same), written.end());
     written.push_back({file, edited});
     if (std::find(everWritten.begin(), everWritten.end(), file) == everWritten.end()) everWritten.push_back(file);
+    switch (recording) {
+    case Recording::Edit:
+        // A file saved elsewhere starts a new history.
+        if (changedOnDisk) ForgetSteps(file);
+        undoSteps.push_back({file, before, edited->Text(), reports});
+        redoSteps.clear();
+        break;
+    case Recording::Undo:
+        redoSteps.push_back(replayed);
+        break;
+    case Recording::Redo:
+        undoSteps.push_back(replayed);
+        break;
+    }
+    if (undoSteps.size() > MaxUndoSteps) undoSteps.erase(undoSteps.begin());
     for (const std::string& report : reports) std::fprintf(stderr, "zebplayer: %s: %s\n", file.c_str(), report.c_str());
     const std::string done = reports.size() == 1 ? reports[0] : std::to_string(reports.size()) + " keys changed";
     status = changedOnDisk ? readAgain + ", then " + done : done;
     // A paused transport shows the change at once.
     transport.Redraw();
+}
+
+void ZEB_KeyEditor::ForgetSteps(const std::string& file)
+{
+    const auto of = [&](const Step& step) { return step.file == file; };
+    undoSteps.erase(std::remove_if(undoSteps.begin(), undoSteps.end(), of), undoSteps.end());
+    redoSteps.erase(std::remove_if(redoSteps.begin(), redoSteps.end(), of), redoSteps.end());
+}
+
+void ZEB_KeyEditor::Undo(bool redo, ZEB_Transport& transport)
+{
+    std::vector<Step>& steps = redo ? redoSteps : undoSteps;
+    if (steps.empty()) {
+        status = redo ? "nothing to redo" : "nothing to undo";
+        return;
+    }
+    replayed = std::move(steps.back());
+    steps.pop_back();
+    const auto reading = std::find_if(columns.begin(), columns.end(),
+                                      [&](const KeysColumn& c) { return c.function->fileName == replayed.file; });
+    if (reading == columns.end()) {
+        status = replayed.file + " is no longer read by the script: nothing to " + (redo ? "redo" : "undo");
+        return;
+    }
+    // Written as the change of the column reading the file, the current one kept.
+    const int chosen = column;
+    column = static_cast<int>(reading - columns.begin());
+    recording = redo ? Recording::Redo : Recording::Undo;
+    const std::string& from = redo ? replayed.before : replayed.after;
+    const std::string& to = redo ? replayed.after : replayed.before;
+    const std::string file = replayed.file;
+    Commit(
+        [&](ZEB_KeyTrack& track, std::vector<std::string>* reports) -> std::string {
+            if (track.Text() != from) {
+                ForgetSteps(file);
+                return file + " changed on disk since: its history starts anew";
+            }
+            std::vector<ZEB_KeysProblem> problems;
+            ZEB_KeyTrack restored;
+            if (!restored.Read(to, &problems)) return "the keys of that step no longer read";
+            track = std::move(restored);
+            for (const std::string& report : replayed.reports)
+                reports->push_back((redo ? "redo: " : "undo: ") + report);
+            return "";
+        },
+        transport);
+    recording = Recording::Edit;
+    column = chosen;
 }
 
 void ZEB_KeyEditor::Enter(int row, ZEB_Transport& transport)
@@ -253,14 +321,20 @@ bool ZEB_KeyEditor::HandleKey(DisplayKey key, bool control, ZEB_Transport& trans
     if (!open) return false;
     const int64_t now = CursorRowAt(transport.Now());
     const int row = static_cast<int>(now);
+    const bool undoes = control && (key == DisplayKey::Z || key == DisplayKey::Y);
     const bool edits = TypedCharacter(key) != 0 || key == DisplayKey::Enter || key == DisplayKey::Delete ||
-                       key == DisplayKey::J || (key == DisplayKey::V && control);
+                       key == DisplayKey::J || (key == DisplayKey::V && control) || undoes;
     if (edits && !keysSource.empty()) {
         status = "the keys come from " + keysSource + ": edit them there";
         return true;
     }
     if (const char c = TypedCharacter(key); c != 0) {
         if (static_cast<int>(typed.size()) < MaxTyped) typed += c;
+        return true;
+    }
+    if (undoes) {
+        typed.clear();
+        Undo(key == DisplayKey::Y, transport);
         return true;
     }
     switch (key) {
@@ -322,6 +396,14 @@ bool ZEB_KeyEditor::HandleKey(DisplayKey key, bool control, ZEB_Transport& trans
         return false;
     }
     return true;
+}
+
+bool ZEB_KeyEditor::RowMatters(int at, int64_t r) const
+{
+    if (matter == nullptr || static_cast<size_t>(at) >= columnFunctions.size()) return true;
+    const size_t function = static_cast<size_t>(columnFunctions[static_cast<size_t>(at)]);
+    if (function >= matter->size()) return true;
+    return SpansMeet((*matter)[function], FirstTickOfKeyRow(r), FirstTickOfKeyRow(r + 1));
 }
 
 void ZEB_KeyEditor::DrawRowLevel(uint32_t* pixels, int width, int height, int left, int top, int64_t r) const
@@ -387,8 +469,10 @@ void ZEB_KeyEditor::Draw(uint32_t* pixels, int width, int height, int32_t ticks)
             }
             const ZEB_KeyTrack& track = columns[at].function->Track();
             const int index = track.Find(static_cast<int>(r));
+            // A row where no line reading the column's function draws: a key there changes nothing.
+            const bool dimmed = !current && !RowMatters(at, r);
             if (index < 0) {
-                text(x, "--", current ? CurrentInk : EmptyInk);
+                text(x, "--", current ? CurrentInk : dimmed ? DimmedInk : EmptyInk);
                 continue;
             }
             const ZEB_Key& key = track.Keys()[index];
@@ -399,7 +483,10 @@ void ZEB_KeyEditor::Draw(uint32_t* pixels, int width, int height, int32_t ticks)
                 value = shorter;
             }
             value.resize(ValueCharacters, ' ');
-            text(x, value + " " + InterpolationName(key.interpolation), current ? CurrentInk : OverlayInk);
+            text(x, value + " " + InterpolationName(key.interpolation),
+                 current  ? CurrentInk
+                 : dimmed ? DimmedInk
+                          : OverlayInk);
         }
     }
     // The bottom line wraps, so that a reason is read whole.

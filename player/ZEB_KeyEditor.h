@@ -9,6 +9,7 @@
 #pragma once
 
 #include "display/ZEB_Display.h"
+#include "engine/ZEB_Timeline.h"
 #include "functions/ZEB_KeyTrack.h"
 
 #include <cstdint>
@@ -23,6 +24,9 @@ class ZEB_Transport;
 
 class ZEB_KeyEditor {
 public:
+    // Most changes Control Z takes back, in order, whichever column they were made
+    // in; Control Y makes them again.
+    static constexpr size_t MaxUndoSteps = 200;
     // Longest number typed before Enter.
     static constexpr int MaxTyped = 24;
     // Rows shown above and below the current one, at most: fewer on a picture too
@@ -71,6 +75,11 @@ public:
     // The soundtrack's peak each tick, drawn as a narrow column of each row's level
     // left of the rows; null: none. Borrowed.
     void SetSoundPeaks(const std::vector<float>* peaks) { soundPeaks = peaks; }
+    // Where each function matters, by function index (ZEB_TimelineView::MatterSpans):
+    // the rows of a column where its function does not are dimmed. Borrowed until
+    // the next call or SetEngine; null: none dimmed.
+    void SetMatterSpans(const std::vector<std::vector<ZEB_OpenSpan>>* spans) { matter = spans; }
+    static constexpr uint32_t DimmedInk = 0x4A4A4A;
     static constexpr int LevelColumnWidth = 14;
     static constexpr uint32_t LevelInk = 0x6A9CD8;
 
@@ -107,10 +116,31 @@ private:
 
     // The level column of row r whose text row starts at top, right-aligned to left.
     void DrawRowLevel(uint32_t* pixels, int width, int height, int left, int top, int64_t r) const;
+    // Some line reading column at's function draws during row r (true when unknown).
+    bool RowMatters(int at, int64_t r) const;
+
+    // One change as written: the file's whole text before and after, and the lines
+    // it was logged with.
+    struct Step {
+        std::string file;
+        std::string before, after;
+        std::vector<std::string> reports;
+    };
+    // Control Z (redo false) or Control Y: the last step taken back, or made again,
+    // as a change of its own written as Commit writes.
+    void Undo(bool redo, ZEB_Transport& transport);
+    // A file changed from outside: its steps are forgotten.
+    void ForgetSteps(const std::string& file);
+
+    std::vector<Step> undoSteps, redoSteps;
+    enum class Recording { Edit, Undo, Redo } recording = Recording::Edit;
+    Step replayed; // the step Undo writes
 
     ZEB_DemoEngine* engine = nullptr;
     const std::vector<float>* soundPeaks = nullptr;
+    const std::vector<std::vector<ZEB_OpenSpan>>* matter = nullptr;
     std::vector<KeysColumn> columns;
+    std::vector<int> columnFunctions; // each column's function index
     int column = 0;
     bool open = false;
     std::string typed;

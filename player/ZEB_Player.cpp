@@ -11,6 +11,7 @@
 #include "boxes/ZEB_SharedBoxState.h"
 #include "engine/ZEB_DemoEngine.h"
 #include "music/ZEB_Music.h"
+#include "player/ZEB_AuthorState.h"
 #include "player/ZEB_BackgroundLoad.h"
 #include "player/ZEB_FrameShot.h"
 #include "player/ZEB_KeyEditor.h"
@@ -115,6 +116,10 @@ public:
         transport.SetLog(stderr);
         view.SetSwitches(switches);
         view.Rebuild(*DemoEngine, durationTicks, transport.Now());
+        // Bookmarks and loop as the last session left them.
+        keptState = ReadAuthorState(AuthorStateFile);
+        transport.SetLoop(keptState.loopIn, keptState.loopOut, keptState.looping);
+        transport.SetBookmarks(keptState.bookmarks);
         Display->pointerForPlayer = true;
         // Escape is ours: it first drops what is typed, and ends the run only twice.
         Display->escapeForPlayer = true;
@@ -183,7 +188,9 @@ public:
                 if (key == DisplayKey::M || key == DisplayKey::S) transport.Redraw();
                 changed = true;
             } else if (key != DisplayKey::Other) {
-                changed = transport.HandleKey(key) || changed;
+                const bool moved = transport.HandleKey(key);
+                if (moved) KeepState();
+                changed = moved || changed;
             }
             for (DisplayPointer pointer; DisplayTakePointer(Display, &pointer);)
                 changed = view.HandlePointer(pointer, shownWidth, shownHeight, transport) || changed;
@@ -205,6 +212,17 @@ public:
     }
 
 private:
+    // The bookmarks and loop written to the state file when a key changed them.
+    void KeepState()
+    {
+        ZEB_AuthorState now{transport.Bookmarks(), transport.LoopIn(), transport.LoopOut(), transport.Looping()};
+        if (now == keptState) return;
+        if (const std::string why = WriteAuthorState(AuthorStateFile, now); !why.empty())
+            std::fprintf(stderr, "zebplayer: %s: the bookmarks and loop are not kept: %s\n", AuthorStateFile,
+                         why.c_str());
+        keptState = std::move(now);
+    }
+
     // Escape before it quits: drops what the key editor has typed, else closes it,
     // else closes the key card. False when there was nothing to drop.
     bool Cancel()
@@ -423,6 +441,7 @@ private:
     void DrawOverlayState(int width, int height, int bottom)
     {
         DrawOverlay(shown.data(), width, height, OverlayStateOf(bottom));
+        if (editor.Open()) editor.SetMatterSpans(&view.MatterSpans(*DemoEngine, transport.Now()));
         editor.Draw(shown.data(), width, height, transport.Now());
     }
 
@@ -457,6 +476,7 @@ private:
     ZEB_BackgroundLoad load;
     ZEB_SoundPeaks sound;
     bool soundShown = false;
+    ZEB_AuthorState keptState;    // as the state file holds it
     bool loadWanted = false;      // a clean change waits for the load under way
     bool brokenSinceLoad = false; // a broken change came after the load began
     bool measuringGap = false;
@@ -487,30 +507,6 @@ private:
     int32_t driftAt = 0;
     int32_t lastDrift = 0;
 };
-
-// Whether Engine.ini reads, asked of a child so that a file that does not read
-// ends only the child (the author mode's check then says why).
-bool SettingsRead()
-{
-    std::fflush(stdout);
-    std::fflush(stderr);
-    const pid_t pid = fork();
-    if (pid < 0) return true; // no child to ask: read it here, as a plain run does
-    if (pid == 0) {
-        ForgetPlayerObjects();
-        const int quiet = open("/dev/null", O_WRONLY);
-        if (quiet >= 0) {
-            dup2(quiet, STDOUT_FILENO);
-            dup2(quiet, STDERR_FILENO);
-        }
-        ReadDemoSettings();
-        _exit(0);
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 // The author mode's first loading: checked first, like a reload. A broken demo
 // leaves an empty engine (a black screen) and the report, to be fixed while the
@@ -574,7 +570,7 @@ int PlayerMain(const ZEB_PlayerOptions& options)
     // until it is fixed: an Engine.ini that does not read or a Duration that is no
     // length included.
     if (options.edit) {
-        opening.settingsRead = SettingsRead;
+        opening.keepOnBadSettings = true;
         opening.keepOnBadLength = true;
     }
     ZEB_CheckProblem problem;

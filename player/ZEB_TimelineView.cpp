@@ -81,12 +81,19 @@ void ZEB_TimelineView::Evaluate(ZEB_DemoEngine& engine, int32_t now)
     stale = false;
     timeline = EvaluateTimeline(engine, static_cast<double>(demoLastTick) * SecondsPerTick);
     MarkSwitches(&timeline, switches);
+    matter = MatterSpansOfFunctions(engine, timeline);
     engine.UpdateFunctionsAt(now);
     // The same script line stays selected when it still holds a wiring line.
     int found = -1;
     for (size_t i = 0; i < timeline.lanes.size(); ++i)
         if (timeline.lanes[i].scriptLine == selectedScriptLine) found = static_cast<int>(i);
     selected = found;
+}
+
+const std::vector<std::vector<ZEB_OpenSpan>>& ZEB_TimelineView::MatterSpans(ZEB_DemoEngine& engine, int32_t now)
+{
+    Evaluate(engine, now);
+    return matter;
 }
 
 void ZEB_TimelineView::Select(int lane)
@@ -268,6 +275,13 @@ void ZEB_TimelineView::Draw(uint32_t* pixels, int width, int height, const ZEB_T
     ZEB_TimelineLook look = LookFor(area, now);
     look.loopIn = transport.LoopIn();
     look.loopOut = transport.LoopOut();
+    if (transport.Bookmarks() != bookmarkRows) {
+        bookmarkRows = transport.Bookmarks();
+        bookmarkTicks.clear();
+        for (const int64_t row : bookmarkRows)
+            if (const int32_t tick = FirstTickOfRow(row); tick >= 0) bookmarkTicks.push_back(tick);
+    }
+    look.bookmarks = &bookmarkTicks;
 
     // The selected line's parameters above the lanes, with their values as the
     // last frame saw them (before the curves move the functions).
@@ -290,7 +304,7 @@ void ZEB_TimelineView::Draw(uint32_t* pixels, int width, int height, const ZEB_T
     }
     DrawTimeline(pixels, width, height, area, timeline, look);
     // The selected lane draws all its curves; the others those of their keys.
-    DrawKeyCurves(pixels, width, height, area, timeline, look, engine, selected);
+    DrawKeyCurves(pixels, width, height, area, timeline, look, engine, selected, &matter);
     if (selected >= 0) {
         DrawCurves(pixels, width, height, area, look, transport, engine);
         // Its label stays readable over them.

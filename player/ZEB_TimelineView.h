@@ -35,6 +35,11 @@ public:
     // tick, where the frames left them.
     void Rebuild(ZEB_DemoEngine& engine, int32_t lastTick, int32_t now);
 
+    // Where each of engine's functions matters (MatterSpansOfFunctions, by function
+    // index), the lanes evaluated first when they are stale, at the transport's
+    // tick now. For the key editor's dimming; the same vector, made anew with each
+    // evaluation.
+    const std::vector<std::vector<ZEB_OpenSpan>>& MatterSpans(ZEB_DemoEngine& engine, int32_t now);
     // The soundtrack's peak each tick, drawn as the top lane; null: none. Borrowed.
     void SetSoundPeaks(const std::vector<float>* peaks) { soundPeaks = peaks; }
     // The mutes and solos to start with (the command line's).
@@ -77,7 +82,10 @@ private:
                     const ZEB_Transport& transport, ZEB_DemoEngine& engine);
 
     ZEB_Timeline timeline;
+    std::vector<std::vector<ZEB_OpenSpan>> matter; // of timeline, by function
     const std::vector<float>* soundPeaks = nullptr;
+    std::vector<int64_t> bookmarkRows;  // the transport's, as last drawn
+    std::vector<int32_t> bookmarkTicks; // their first ticks
     int32_t demoLastTick = 0;
     bool stale = false; // the lanes are an earlier engine's
     ZEB_LineSwitches switches;

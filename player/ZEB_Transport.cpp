@@ -7,6 +7,7 @@
 #include "engine/ZEB_DemoEngine.h"
 #include "startup/ZEB_Demo.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -131,6 +132,20 @@ void ZEB_Transport::Seek(int32_t ticks)
     Anchor(ticks);
 }
 
+void ZEB_Transport::SetLoop(int32_t in, int32_t out, bool on)
+{
+    loopIn = in < 0 ? -1 : in;
+    loopOut = out < 0 ? -1 : out;
+    looping = on && loopIn >= 0 && loopIn < loopOut;
+}
+
+void ZEB_Transport::SetBookmarks(std::vector<int64_t> rows)
+{
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    bookmarks = std::move(rows);
+}
+
 bool ZEB_Transport::HandleKey(DisplayKey key)
 {
     const int32_t now = Now();
@@ -176,6 +191,30 @@ bool ZEB_Transport::HandleKey(DisplayKey key)
     case DisplayKey::L:
         looping = !looping && loopIn >= 0 && loopIn < loopOut;
         return true;
+    case DisplayKey::B: {
+        const auto at = std::lower_bound(bookmarks.begin(), bookmarks.end(), row);
+        const bool set = at == bookmarks.end() || *at != row;
+        if (set)
+            bookmarks.insert(at, row);
+        else
+            bookmarks.erase(at);
+        if (log != nullptr)
+            std::fprintf(log, "zebplayer: bookmark %s at pattern %lld row %lld\n", set ? "set" : "cleared",
+                         static_cast<long long>(pattern), static_cast<long long>(row % RowsPerPattern));
+        return true;
+    }
+    case DisplayKey::Comma: {
+        const auto before = std::lower_bound(bookmarks.begin(), bookmarks.end(), row);
+        if (before != bookmarks.begin()) target = FirstTickOfRow(*(before - 1));
+        if (target < 0) return true;
+        break;
+    }
+    case DisplayKey::Period: {
+        const auto after = std::upper_bound(bookmarks.begin(), bookmarks.end(), row);
+        if (after != bookmarks.end()) target = FirstTickOfRow(*after);
+        if (target < 0) return true;
+        break;
+    }
     default:
         return false;
     }

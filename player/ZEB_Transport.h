@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 class ZEB_DemoEngine;
 class ZEB_Soundtrack;
@@ -74,12 +75,20 @@ public:
     int32_t LoopIn() const { return loopIn; }
     int32_t LoopOut() const { return loopOut; }
     bool Looping() const { return looping; }
+    // The loop as a state file kept it: in and out points (-1: not set), on only
+    // with in before out.
+    void SetLoop(int32_t in, int32_t out, bool on);
+
+    // The bookmarks: rows (pattern x 64 + row), in order. B sets or clears one at
+    // the current row; comma and period move to the one before, after.
+    const std::vector<int64_t>& Bookmarks() const { return bookmarks; }
+    void SetBookmarks(std::vector<int64_t> rows);
 
     // Acts on an author-mode key; false for a key it does not use. Moves and pauses
     // are logged. P pause; Left,
     // Right a second; Page Up, Page Down a pattern (to the start of the one before
     // or after); Home the start; Up, Down a row while paused; I, O loop points at
-    // the current time; L the loop on and off.
+    // the current time; L the loop on and off; B, comma and period the bookmarks.
     bool HandleKey(DisplayKey key);
 
     // Call before each frame: keeps the picture with the sound (FollowSound),
@@ -114,5 +123,6 @@ private:
     bool looping = false;
     int32_t soundDrift = 0;
     bool scrubbing = false;
+    std::vector<int64_t> bookmarks;
     std::FILE* log = nullptr;
 };

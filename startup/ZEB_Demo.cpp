@@ -29,7 +29,35 @@ void ChooseSoundtrack(const ZEB_DemoSettings& settings)
 {
     if (ZEB_Soundtrack* soundtrack = Services().soundtrack) soundtrack->Choose(settings.soundtrack);
 }
+// The open demo's script into DemoEngine, its loading errors kept by the
+// caller's attempt: 0, or 1 when one was met.
+int LoadOpenScript(double framePeriodSeconds)
+{
+    LoadNoScript(framePeriodSeconds);
+    const ZEB_Setting& script = OpenSettings.script;
+    // A script that cannot be read is reported at the setting that names it.
+    ZEB_ErrorPlace place(script.place);
+    if (script.value.empty()) {
+        ReportReason("no script is named");
+        LoadError("Script non trouvé!!");
+        return 1;
+    }
+    const ZEB_LoadingSound sound(Services().soundtrack, &OpenSettings.soundtrack);
+    const int loaded = DemoEngine->LoadScript(script.value.c_str());
+    if (loaded == 1) LoadError("Script non trouvé!!");
+    if (loaded == 2) LoadError("Script non valide!!");
+    return loaded == 0 ? 0 : 1;
+}
 } // namespace
+
+ZEB_CheckProblem LoadErrorProblem(const ZEB_LoadError& error)
+{
+    std::string message = error.out;
+    while (!message.empty() && message.back() == '\n') message.pop_back();
+    if (message.rfind("Error:", 0) == 0) message.erase(0, 6);
+    if (message.empty()) message = "the load failed (status " + std::to_string(error.status) + ")";
+    return {ZEB_Severity::Error, "", 0, message};
+}
 
 void ResetProgramState(bool restartClock)
 {
@@ -46,9 +74,19 @@ int OpenDemo(const ZEB_DemoOpening& opening, ZEB_CheckProblem* problem)
         return 1;
     }
     ResetProgramState(opening.restartClock);
-    if (opening.settingsRead == nullptr || opening.settingsRead()) {
-        OpenSettings = ReadDemoSettings();
-    } else {
+    // Every loading error below comes back here: what was made is released, and a
+    // plain run ends with the error's message and status.
+    ZEB_LoadAttempt attempt;
+    const auto failed = [&] {
+        CloseDemo();
+        if (!opening.keepLoadErrors) EndWithLoadError(attempt.Error());
+        *problem = LoadErrorProblem(attempt.Error());
+        return 1;
+    };
+    OpenSettings = ReadDemoSettings();
+    if (attempt.Failed()) {
+        if (!opening.keepOnBadSettings) return failed();
+        attempt.Forget();
         OpenSettings = ZEB_DemoSettings();
         OpenSettings.fileName = "Engine.ini";
     }
@@ -64,7 +102,7 @@ int OpenDemo(const ZEB_DemoOpening& opening, ZEB_CheckProblem* problem)
     char screenSize[] = "512 256";
     ScreenSurface->InitFromText(screenSize);
     ScreenSurface->Clear();
-    if (opening.loadScript) LoadDemoScript(opening.framePeriodSeconds);
+    if (opening.loadScript && LoadOpenScript(opening.framePeriodSeconds) != 0) return failed();
     return 0;
 }
 
@@ -77,18 +115,10 @@ void LoadNoScript(double framePeriodSeconds)
 
 void LoadDemoScript(double framePeriodSeconds)
 {
-    LoadNoScript(framePeriodSeconds);
-    const ZEB_Setting& script = OpenSettings.script;
-    // A script that cannot be read is reported at the setting that names it.
-    ZEB_ErrorPlace place(script.place);
-    if (script.value.empty()) {
-        ReportReason("no script is named");
-        FatalError("Script non trouvé!!");
-    }
-    const ZEB_LoadingSound sound(Services().soundtrack, &OpenSettings.soundtrack);
-    const int loaded = DemoEngine->LoadScript(script.value.c_str());
-    if (loaded == 1) FatalError("Script non trouvé!!");
-    if (loaded > 1) FatalError("Script non valide!!");
+    ZEB_LoadAttempt attempt;
+    if (LoadOpenScript(framePeriodSeconds) == 0) return;
+    CloseDemo();
+    EndWithLoadError(attempt.Error());
 }
 
 const ZEB_DemoSettings& DemoSettings()
@@ -133,18 +163,25 @@ void SetDemoTime(ZEB_DemoEngine& engine, int32_t ticks, ZEB_Soundtrack* playFrom
 
 int LoadDemoBeside(ZEB_LoadedDemo* loaded, ZEB_CheckProblem* problem)
 {
+    // Its loading errors come back as values: the open demo plays on.
+    ZEB_LoadAttempt attempt;
     loaded->settings = ReadDemoSettings();
+    if (attempt.Failed()) {
+        *problem = LoadErrorProblem(attempt.Error());
+        return 1;
+    }
     loaded->engine = new ZEB_DemoEngine;
     const std::string& script = loaded->settings.script.value;
     const ZEB_LoadingSound sound(Services().soundtrack, &loaded->settings.soundtrack);
-    if (script.empty() || loaded->engine->LoadScript(script.c_str()) != 0) {
-        *problem = SettingProblem(loaded->settings, loaded->settings.script, ZEB_Severity::Error,
-                                  " = " + script + ": the script cannot be loaded");
-        delete loaded->engine;
-        loaded->engine = nullptr;
-        return 1;
-    }
-    return 0;
+    const int result = script.empty() ? 1 : loaded->engine->LoadScript(script.c_str());
+    if (result == 0) return 0;
+    // Released with all it made so far.
+    delete loaded->engine;
+    loaded->engine = nullptr;
+    *problem = attempt.Failed() ? LoadErrorProblem(attempt.Error())
+                                : SettingProblem(loaded->settings, loaded->settings.script, ZEB_Severity::Error,
+                                                 " = " + script + ": the script cannot be loaded");
+    return 1;
 }
 
 int TakeOverLoadedDemo(ZEB_LoadedDemo* loaded, ZEB_CheckProblem* problem)

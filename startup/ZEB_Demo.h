@@ -6,6 +6,7 @@
 // at a time; the services (base/ZEB_Services.h) are installed before.
 #pragma once
 
+#include "base/ZEB_FatalError.h"
 #include "startup/ZEB_DemoSettings.h"
 
 #include <cstdint>
@@ -26,13 +27,19 @@ struct ZEB_DemoOpening {
     bool loadScript = true;                 // false: the caller loads it with LoadDemoScript (behind a start picture)
     double framePeriodSeconds = 1.0 / 60.0; // one displayed frame, read by boxes while they set up
     // The author mode opens any broken demo, to show it black with its check's
-    // report until it is fixed. settingsRead, when given, tells in the demo's folder
-    // whether Engine.ini reads (without ending the program): when it does not, the
-    // settings are empty. keepOnBadLength: a Duration that is no length opens the
+    // report until it is fixed. keepOnBadSettings: an Engine.ini that does not read
+    // opens the demo with empty settings. keepOnBadLength: a Duration that is no length opens the
     // demo at the default length instead of failing.
-    bool (*settingsRead)() = nullptr;
+    bool keepOnBadSettings = false;
     bool keepOnBadLength = false;
+    // Where a loading error goes: false, a plain run's end with its message and
+    // status (OpenDemo is where a run ends); true, back to the caller in *problem,
+    // the demo closed.
+    bool keepLoadErrors = false;
 };
+
+// A kept loading error as a problem: its message, without "Error:".
+ZEB_CheckProblem LoadErrorProblem(const ZEB_LoadError& error);
 
 // The state a fresh process starts with, as every opening puts it back: the
 // random sequence, the beat clock (140 beats a minute, its zero at tick 0), and
@@ -41,16 +48,19 @@ struct ZEB_DemoOpening {
 void ResetProgramState(bool restartClock);
 
 // Opens a demo: enters its folder; restarts the clock (when asked), resets the
-// random sequence and the beat clock; reads Engine.ini (a missing or malformed one
-// ends the program with the reader's message); hands the installed soundtrack its
-// choice; works out the demo's length; makes the screen surface, black; and loads
-// the script when asked. 0; or 1 with the reason in *problem (nothing left open)
-// when the folder cannot be entered or Duration is not a length.
+// random sequence and the beat clock; reads Engine.ini; hands the installed
+// soundtrack its choice; works out the demo's length; makes the screen surface,
+// black; and loads the script when asked. 0; or 1 with the reason in *problem
+// (nothing left open) when the folder cannot be entered, Duration is not a length,
+// or, with keepLoadErrors, Engine.ini or the script does not load (without it,
+// their loading errors end the program here with their usual message: "Fichier
+// Engine.ini introuvable!!", "Script non valide!!", a box's own).
 int OpenDemo(const ZEB_DemoOpening& opening, ZEB_CheckProblem* problem);
 
 // The engine with the script Engine.ini names, after the frame period is set. A
 // script that cannot be read or is invalid ends the program with its message
-// ("Script non trouvé!!", "Script non valide!!"), reported at the setting.
+// ("Script non trouvé!!", "Script non valide!!"), reported at the setting, after
+// the demo is closed.
 void LoadDemoScript(double framePeriodSeconds);
 // An engine without a script (the author mode's start after a failed check): the
 // clocks and functions run, nothing is drawn.
@@ -83,8 +93,8 @@ void SetDemoTime(ZEB_DemoEngine& engine, int32_t ticks, ZEB_Soundtrack* playFrom
 
 // The author mode's reload, in two steps so that it loads beside the running
 // engine: LoadDemoBeside reads Engine.ini again and loads its script into a new
-// engine, touching nothing of the open demo (it may run on another thread; a fatal
-// error in it ends the program, or only its thread under an end hook);
+// engine, touching nothing of the open demo (it may run on another thread; its
+// loading errors come back in *problem, all it made released);
 // TakeOverLoadedDemo, between two frames, has the new engine go on at the running
 // one's time (SetDemoTime) with its soundtrack and releases the old one. Each 0; or 1 with the
 // reason in *problem (Duration not a length, a script that does not load), the

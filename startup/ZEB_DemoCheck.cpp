@@ -2,6 +2,7 @@
 // loading error from ending the caller.
 #include "startup/ZEB_DemoCheck.h"
 
+#include "base/ZEB_BeatClock.h"
 #include "base/ZEB_FatalError.h"
 #include "base/ZEB_Files.h"
 #include "base/ZEB_NearestName.h"
@@ -200,8 +201,17 @@ void CheckDemoHere(std::FILE* report)
     WriteCheckReport(CheckDemoSettings(settings, Services().soundtrack), report);
     const std::string& script = settings.script.value;
     const ZEB_LoadingSound sound(Services().soundtrack, &settings.soundtrack);
-    if (!script.empty() && WhyNotReadable(script.c_str()).empty())
-        WriteCheckReport(ScriptProblems(script.c_str()), report);
+    if (script.empty() || !WhyNotReadable(script.c_str()).empty()) return;
+    // Where keys matter follows the demo's length and tempo, as a run's would; a
+    // length that cannot be had is reported above, and the keys are not placed.
+    double seconds = -1.0;
+    ZEB_CheckProblem lengthProblem;
+    if (DemoLengthSeconds(settings, Services().soundtrack, &seconds, &lengthProblem) != 0) seconds = -1.0;
+    const double tempo = MusicTempo;
+    MusicTempo = settings.soundtrack.tempo;
+    const std::vector<ZEB_CheckProblem> problems = ScriptProblems(script.c_str(), seconds);
+    MusicTempo = tempo;
+    WriteCheckReport(problems, report);
 }
 
 void WriteCheckReport(const std::vector<ZEB_CheckProblem>& problems, std::FILE* report)

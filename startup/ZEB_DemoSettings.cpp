@@ -2,6 +2,7 @@
 #include "startup/ZEB_DemoSettings.h"
 
 #include "base/ZEB_Clock.h"
+#include "base/ZEB_FatalError.h"
 #include "base/ZEB_Numbers.h"
 #include "config/QN_INI.h"
 
@@ -70,6 +71,11 @@ bool SoundtrackTypeOf(const ZEB_DemoSettings& settings, int* type)
 ZEB_DemoSettings ReadDemoSettings(const char* fileName)
 {
     QN_INI file(fileName);
+    if (LoadFailing()) {
+        ZEB_DemoSettings none;
+        none.fileName = fileName;
+        return none;
+    }
     ZEB_DemoSettings settings;
     settings.fileName = fileName;
     settings.startImage = Read(file, "[OPTIONS]", "StartImage");

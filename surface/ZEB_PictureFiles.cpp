@@ -33,8 +33,9 @@ int ZEB_Surface::LoadPicture(const char* fileName)
     const size_t length = std::strlen(fileName);
     const bool bmp = length > 0 && fileName[length - 1] == 'p';
     const int result = bmp ? LoadBmp(fileName) : LoadJpeg(fileName);
-    if (result != 0) FatalError("Impossible de charger le fichier %s", fileName);
-    return 0;
+    if (result == 0) return 0;
+    LoadError("Impossible de charger le fichier %s", fileName);
+    return 1;
 }
 
 namespace {

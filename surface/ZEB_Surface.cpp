@@ -80,7 +80,8 @@ void ZEB_Surface::InitFromText(char* text)
     if (rest != nullptr) rest = ScanWholeNumber(rest, &h);
     if (rest == nullptr || w > MaxSide || h > MaxSide || h < 1 || w < 1) {
         ReportReason("surface \"%.64s\": width and height must be whole numbers from 1 to %d", p, MaxSide);
-        FatalError("TAILLE DE LA SURFACE NON VALIDE");
+        LoadError("TAILLE DE LA SURFACE NON VALIDE");
+        return;
     }
     delete[] pixels;
     width = static_cast<int>(w);

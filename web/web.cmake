@@ -7,6 +7,12 @@
 #   zebrender.js/.wasm  zebrender for node, on the host's file system
 # Nothing here looks up host libraries: no SDL, mpg123, libpng or process spawning.
 
+# WebAssembly SIMD (128-bit lanes): the compiler vectorises the pixel loops as it
+# does for SSE2 natively. Its operations are IEEE-754 lane by lane with no fused
+# multiply-add, so the frames are the same bits. Every browser of docs/web.md runs it.
+add_compile_options(-msimd128)
+add_link_options(-msimd128)
+
 include_directories(SYSTEM ${CMAKE_SOURCE_DIR}/web/standin)
 add_library(zeb_web_standins STATIC ${CMAKE_SOURCE_DIR}/web/ZEB_PackedJpeg.cpp ${CMAKE_SOURCE_DIR}/web/ZEB_MathLog.cpp)
 

@@ -1,9 +1,11 @@
 // The worker threads: every index once at any count, small loops and unsplit work on
-// the caller, how many threads a loop's estimated work takes, a loop nested in a
-// body, idle threads that sleep instead of spinning, and a forked child that works
-// alone instead of waiting for threads it does not have.
+// the caller, how many threads a loop's estimated work takes and how many indices
+// each takes at a time, a loop nested in a body, idle threads that sleep instead of
+// spinning, and a forked child that works alone instead of waiting for threads it
+// does not have.
 #include "base/ZEB_Workers.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -173,6 +175,58 @@ TEST_F(Workers, ThreadsFollowTheEstimatedWork)
         SetWorkerThreads(c.workers);
         EXPECT_EQ(ThreadsForWork(c.indices, c.nanosecondsPerIndex), c.threads)
             << c.workers << " workers, " << c.indices << " x " << c.nanosecondsPerIndex << " ns";
+    }
+}
+
+TEST(WorkersChunks, ChunksFollowTheCostAndTheShares)
+{
+    const struct {
+        int indices, threads;
+        int64_t nanosecondsPerIndex;
+        int chunk;
+    } cases[] = {
+        {400, 4, 700, 29},     // particles: 20 us of moves each
+        {256, 4, 5'700, 4},    // costly rows: 22.8 us
+        {256, 8, 12'000, 2},   // rows dearer than a chunk's work: two at a time
+        {8, 4, 150'000, 1},    // wedges: one each
+        {100, 4, 10, 13},      // cheap indices: two chunks for each thread
+        {10, 8, 10, 1},        // fewer indices than chunks
+        {50, 1, 700, 50},      // one thread takes everything at once
+        {1, 4, 700, 1},        // a single index
+        {0, 4, 700, 1},        // nothing to do
+        {64, 4, 0, 8},         // no estimate: the shares alone
+        {64, 4, INT64_MAX, 1}, // no overflow
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IndicesPerChunk(c.indices, c.threads, c.nanosecondsPerIndex), c.chunk)
+            << c.indices << " x " << c.nanosecondsPerIndex << " ns on " << c.threads << " threads";
+}
+
+// Each thread runs whole chunks of consecutive indices, in order within a chunk.
+TEST_F(Workers, ThreadsTakeConsecutiveIndices)
+{
+    if (ZEB_WorkersDetail::MachineBusy()) GTEST_SKIP() << "the machine is busy: loops stay on the caller";
+    SetWorkerThreads(4);
+    constexpr int Count = 1000;
+    constexpr int64_t PerIndex = SplitWorkNanoseconds / 200; // 0.5 ms in all: every thread, chunks of 40
+    const int chunk = IndicesPerChunk(Count, ThreadsForWork(Count, PerIndex), PerIndex);
+    ASSERT_GT(chunk, 1);
+    std::vector<std::thread::id> ranOn(Count);
+    std::vector<int> order(Count, -1);
+    std::atomic<int> step{0};
+    ForEachIndex(Count, PerIndex, [&](int i) {
+        ranOn[static_cast<size_t>(i)] = std::this_thread::get_id();
+        order[static_cast<size_t>(i)] = step.fetch_add(1);
+        // Long enough that the helpers wake before the caller has done everything.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(2);
+        while (std::chrono::steady_clock::now() < until) {
+        }
+    });
+    for (int first = 0; first < Count; first += chunk) {
+        for (int i = first + 1; i < std::min(first + chunk, Count); ++i) {
+            EXPECT_EQ(ranOn[static_cast<size_t>(i)], ranOn[static_cast<size_t>(first)]) << "index " << i;
+            EXPECT_GT(order[static_cast<size_t>(i)], order[static_cast<size_t>(i - 1)]) << "index " << i;
+        }
     }
 }
 

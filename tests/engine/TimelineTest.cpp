@@ -218,3 +218,38 @@ TEST_F(Timeline, SoundLaneDrawsEachColumnsLoudestTickUnderTheRuler)
     ASSERT_TRUE(TimelineLaneRows(area, timeline, look, 0, &top, &bottom));
     EXPECT_EQ(top, 45);
 }
+
+TEST_F(Timeline, AFunctionMattersWhereALineReadingItDrawsAndEverywhereAsAGate)
+{
+    // Faders gate on parameters 1 and 2; 120 BPM, patterns of 200 ticks, 30 s.
+    ASSERT_EQ(Load(ScriptOf("ZEB_BoxFader dim mul",
+                            "ZEB_FnctSin on 0 0 0 1\nZEB_FnctIntervale early 1 2\nZEB_FnctIntervale late 4 5\n"
+                            "ZEB_FnctSin level 1 0 1 0\nZEB_FnctSin unused 0 0 0 1",
+                            "", "dim OUT level early on\ndim OUT level late on\ndim OUT late on on")),
+              0);
+    const ZEB_Timeline timeline = EvaluateTimeline(*engine, 30.0);
+    const struct {
+        const char* function;
+        std::vector<ZEB_OpenSpan> spans;
+    } cases[] = {
+        {"level", {{200, 600}, {800, 1200}}}, // two lines, each while its gate is open
+        {"early", {{0, 1501}}},               // a gate: always
+        {"on", {{0, 1501}}},
+        {"unused", {}},
+    };
+    for (const auto& c : cases) {
+        const std::vector<ZEB_OpenSpan> spans = FunctionMatterSpans(*engine, timeline,
+                                                                    engine->FindFunction(c.function));
+        ASSERT_EQ(spans.size(), c.spans.size()) << c.function;
+        for (size_t i = 0; i < spans.size(); ++i) {
+            EXPECT_EQ(spans[i].from, c.spans[i].from) << c.function;
+            EXPECT_EQ(spans[i].to, c.spans[i].to) << c.function;
+        }
+    }
+    const std::vector<ZEB_OpenSpan> level = FunctionMatterSpans(*engine, timeline, engine->FindFunction("level"));
+    EXPECT_TRUE(SpansMeet(level, 599, 700));
+    EXPECT_FALSE(SpansMeet(level, 600, 800));
+    EXPECT_TRUE(SpansMeet(level, 0, 201));
+    EXPECT_FALSE(SpansMeet(level, 1200, 1500));
+    EXPECT_FALSE(SpansMeet(level, 300, 300));
+}

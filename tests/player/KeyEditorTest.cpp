@@ -92,11 +92,15 @@ protected:
         if (name.size() == 1 && name[0] >= '0' && name[0] <= '9')
             return static_cast<DisplayKey>(static_cast<int>(DisplayKey::Digit0) + (name[0] - '0'));
         const std::pair<const char*, DisplayKey> named[] = {
-            {".", DisplayKey::Period},     {"-", DisplayKey::Minus},       {"K", DisplayKey::K},
-            {"J", DisplayKey::J},          {"C", DisplayKey::C},           {"V", DisplayKey::V},
-            {"Enter", DisplayKey::Enter},  {"Back", DisplayKey::Backspace}, {"Del", DisplayKey::Delete},
-            {"Up", DisplayKey::Up},        {"Down", DisplayKey::Down},     {"PgUp", DisplayKey::PageUp},
-            {"PgDn", DisplayKey::PageDown}, {"Left", DisplayKey::Left},    {"Right", DisplayKey::Right},
+            {".", DisplayKey::Period},      {"-", DisplayKey::Minus},
+            {"K", DisplayKey::K},           {"J", DisplayKey::J},
+            {"C", DisplayKey::C},           {"V", DisplayKey::V},
+            {"Enter", DisplayKey::Enter},   {"Back", DisplayKey::Backspace},
+            {"Del", DisplayKey::Delete},    {"Up", DisplayKey::Up},
+            {"Down", DisplayKey::Down},     {"PgUp", DisplayKey::PageUp},
+            {"PgDn", DisplayKey::PageDown}, {"Left", DisplayKey::Left},
+            {"Right", DisplayKey::Right},   {"Z", DisplayKey::Z},
+            {"Y", DisplayKey::Y},
         };
         for (const auto& [text, key] : named)
             if (name == text) return key;
@@ -594,6 +598,105 @@ TEST_F(KeyEditorTest, TimelineLanesShowTheCurvesOfTheirKeys)
     }
     EXPECT_GT(low, 0);
     EXPECT_GT(high, 0);
+
+    // Where no line reading cam draws (here: after 6 s), its curve is dimmed.
+    std::vector<std::vector<ZEB_OpenSpan>> matter(static_cast<size_t>(lanes.FunctionCount()));
+    matter[static_cast<size_t>(lanes.FindFunction("cam"))] = {{0, 6 * TicksPerSecond}};
+    std::fill(pixels.begin(), pixels.end(), 0u);
+    DrawKeyCurves(pixels.data(), 512, 256, area, timeline, look, lanes, -1, &matter);
+    for (int x = 0; x < 512; ++x) {
+        int bright = 0, dim = 0;
+        for (int y = 0; y < 256; ++y) {
+            bright += pixels[y * 512 + x] == KeyCurveInk;
+            dim += pixels[y * 512 + x] == KeyCurveDimInk;
+        }
+        const bool matters = TimelineTickAt(area, timeline, look, x) < 6 * TicksPerSecond;
+        EXPECT_EQ(bright, matters ? 1 : 0) << "column " << x;
+        EXPECT_EQ(dim, matters ? 0 : 1) << "column " << x;
+    }
+}
+
+TEST_F(KeyEditorTest, UndoAndRedoWriteEachFileBackByteForByte)
+{
+    // Windows line ends and a comment, kept through every step.
+    const std::string original = "# glow\r\n0:0 0\r\n";
+    std::ofstream("glow.keys") << original;
+    editor->SetEngine(&engine); // glow's column reads the file anew
+    Press({"K"});
+    SeekToRow(64);
+    Press({"2", "Enter"}); // cam.keys
+    const std::string camSet = ReadText("cam.keys");
+    Press({"Right", "5", "Enter", "J"}); // glow.keys, twice
+    const std::string glowSet = ReadText("glow.keys");
+    Press({"Left"});
+    // Undone in order, whichever column is chosen, each logged like the change.
+    EXPECT_EQ(Press({"^Z"}), "zebplayer: glow.keys: undo: 1:0 5 linear\n");
+    EXPECT_EQ(Press({"^Z"}), "zebplayer: glow.keys: undo: 1:0 5 step\n");
+    EXPECT_EQ(ReadText("glow.keys"), original);
+    EXPECT_EQ(Press({"^Z"}), "zebplayer: cam.keys: undo: 1:0 2 step\n");
+    EXPECT_EQ(ReadText("cam.keys"), CamKeys);
+    EXPECT_EQ(ValueOf("cam"), 1.0f);
+    EXPECT_EQ(Press({"^Z"}), "");
+    EXPECT_EQ(editor->Status(), "nothing to undo");
+    // Made again in order.
+    EXPECT_EQ(Press({"^Y", "^Y", "^Y"}), "zebplayer: cam.keys: redo: 1:0 2 step\n"
+                                         "zebplayer: glow.keys: redo: 1:0 5 step\n"
+                                         "zebplayer: glow.keys: redo: 1:0 5 linear\n");
+    EXPECT_EQ(ReadText("cam.keys"), camSet);
+    EXPECT_EQ(ReadText("glow.keys"), glowSet);
+    EXPECT_EQ(Press({"^Y"}), "");
+    EXPECT_EQ(editor->Status(), "nothing to redo");
+    // A new change after an undo drops what could be made again.
+    Press({"^Z", "3", "Enter", "^Y"});
+    EXPECT_EQ(editor->Status(), "nothing to redo");
+
+    // A file saved elsewhere starts a new history for it, and only for it.
+    std::ofstream("glow.keys") << "# saved elsewhere\n0:0 9\n";
+    EXPECT_EQ(Press({"^Z"}), "zebplayer: cam.keys: undo: 1:0 3 step\n") << "cam's own step";
+    EXPECT_EQ(Press({"^Z"}), "zebplayer: glow.keys: changed on disk since the editor read it: read again\n");
+    EXPECT_EQ(ReadText("glow.keys"), "# saved elsewhere\n0:0 9\n");
+    EXPECT_NE(editor->Status().find("glow.keys changed on disk since: its history starts anew"), std::string::npos)
+        << editor->Status();
+}
+
+TEST_F(KeyEditorTest, UndoKeepsAtLeastAHundredSteps)
+{
+    Press({"K"});
+    for (int i = 0; i < 150; ++i) {
+        SeekToRow(4 * 64 + i);
+        Press({"1", "Enter"});
+    }
+    for (int i = 0; i < 150; ++i) Press({"^Z"});
+    // 200 kept: all of them.
+    EXPECT_EQ(ReadText("cam.keys"), CamKeys);
+}
+
+TEST_F(KeyEditorTest, RowsWhereNoLineReadingTheColumnDrawsAreDimmed)
+{
+    Press({"K"});
+    SeekToRow(128); // tick 400
+    const auto dimmedRows = [&] {
+        std::vector<uint32_t> pixels(512 * 256, 0x808080);
+        editor->Draw(pixels.data(), 512, 256, transport->Now());
+        int first = 256, current = 256;
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 512; ++x) {
+                if (pixels[y * 512 + x] == ZEB_KeyEditor::DimmedInk) first = std::min(first, y);
+                if (pixels[y * 512 + x] == ZEB_KeyEditor::CurrentInk) current = std::min(current, y);
+            }
+        return std::pair<int, int>{first, current};
+    };
+    EXPECT_EQ(dimmedRows().first, 256) << "nothing known, nothing dimmed";
+    // Every function matters up to tick 400 only: the rows after the current one are dimmed.
+    std::vector<std::vector<ZEB_OpenSpan>> matter(static_cast<size_t>(engine.FunctionCount()),
+                                                  std::vector<ZEB_OpenSpan>{{0, 400}});
+    editor->SetMatterSpans(&matter);
+    const auto [firstDimmed, current] = dimmedRows();
+    EXPECT_LT(firstDimmed, 256);
+    EXPECT_GT(firstDimmed, current) << "the rows above draw as before";
+    // A reload's engine drops what the earlier one's timeline said.
+    editor->SetEngine(&engine);
+    EXPECT_EQ(dimmedRows().first, 256);
 }
 
 // The whole author mode: paused at pattern 2, K, 0.75 and Enter; the file holds

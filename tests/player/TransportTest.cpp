@@ -170,6 +170,49 @@ TEST_F(TransportTest, LoopWrapsPictureAndSoundAndNeedsInBeforeOut)
     ExpectAt(104, "the loop is off");
 }
 
+TEST_F(TransportTest, BookmarksAreSetAndClearedAtTheRowAndJumpedTo)
+{
+    // 120 BPM: a row is 3.125 ticks, a pattern 200. Now at tick 100, row 32.
+    transport->Pause();
+    std::FILE* log = std::tmpfile();
+    transport->SetLog(log);
+    transport->HandleKey(DisplayKey::B);
+    transport->Seek(301); // row 96
+    transport->HandleKey(DisplayKey::B);
+    transport->Seek(700); // row 224
+    transport->HandleKey(DisplayKey::B);
+    EXPECT_EQ(transport->Bookmarks(), (std::vector<int64_t>{32, 96, 224}));
+    transport->Seek(302); // still row 96: cleared
+    transport->HandleKey(DisplayKey::B);
+    EXPECT_EQ(transport->Bookmarks(), (std::vector<int64_t>{32, 224}));
+    std::fflush(log);
+    std::rewind(log);
+    char line[128];
+    std::string logged;
+    while (std::fgets(line, sizeof line, log) != nullptr) logged += line;
+    std::fclose(log);
+    transport->SetLog(nullptr);
+    EXPECT_NE(logged.find("zebplayer: bookmark set at pattern 0 row 32\n"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("zebplayer: bookmark cleared at pattern 1 row 32\n"), std::string::npos) << logged;
+    // Comma and period: the one before and after, at the row's first tick.
+    transport->HandleKey(DisplayKey::Period);
+    ExpectAt(700, "on to 3:32");
+    transport->HandleKey(DisplayKey::Period);
+    ExpectAt(700, "none after the last");
+    transport->HandleKey(DisplayKey::Comma);
+    ExpectAt(100, "back to 0:32");
+    transport->HandleKey(DisplayKey::Comma);
+    ExpectAt(100, "none before the first");
+    // As a state file gives them: in order, each once; the loop only with in before out.
+    transport->SetBookmarks({300, 5, 300});
+    EXPECT_EQ(transport->Bookmarks(), (std::vector<int64_t>{5, 300}));
+    transport->SetLoop(400, 200, true);
+    EXPECT_FALSE(transport->Looping());
+    transport->SetLoop(200, 400, true);
+    EXPECT_TRUE(transport->Looping());
+    EXPECT_EQ(transport->LoopIn(), 200);
+}
+
 TEST_F(TransportTest, TheEndOfTheDemoPausesOnItsLastFrame)
 {
     clock.Advance(900); // tick 1000: still the demo

@@ -235,6 +235,67 @@ TEST_F(DemoStartup, OpeningResetsTheProgramStateAndClosingReleasesIt)
         << FormatProblem(problem);
 }
 
+// Every loading error comes back to the opening as a value when it keeps them,
+// with the message a plain run ends with, the demo closed and the process going
+// on; a plain opening still ends with that message and status.
+TEST_F(DemoStartup, LoadingErrorsComeBackToTheOpeningAsValues)
+{
+    const std::string ini = "[ZEB_SCRIPT]\nFileName = script.txt\n";
+    const std::string objects = "[ZEB_FX_Generator]\nZEB_BoxObjet3D o none.lwo 0 0\n[/ZEB_FX_Generator]\n";
+    const struct {
+        const char* what;
+        std::string engineIni, script, message;
+    } cases[] = {
+        {"no Engine.ini", "", "", "Fichier Engine.ini introuvable!!"},
+        {"a line before any section", "Duration = 2\n", "",
+         "Fichier Engine.ini non valide!! vérifier les noms de section"},
+        {"no script named", "[OPTIONS]\nDuration = 2\n", "", "Script non trouvé!!"},
+        {"a script that is missing", ini, "", "Script non trouvé!!"},
+        {"a section never closed", ini, "[ZEB_FX_Generator]\n", "Script non valide!!"},
+        {"an unknown box type", ini, "[ZEB_FX_Generator]\nZEB_BoxNone b\n[/ZEB_FX_Generator]\n",
+         "[ZEB_FX_Generator] : Type de FXBOX inconnu!! : ZEB_BoxNone"},
+        {"a box over its limit", ini, "[ZEB_FX_Generator]\nZEB_BoxParticules p 9999999\n[/ZEB_FX_Generator]\n",
+         "ZEB_BoxParticules: 9999999 particles, over the limit of 5000"},
+        {"an object that is missing", ini, objects, "ca chie! -> impossible d'ouvrir le fichier: none.lwo"},
+        {"a picture that is missing", ini,
+         "[ZEB_FX_Generator]\n[/ZEB_FX_Generator]\n[ZEB_Fonction]\n[/ZEB_Fonction]\n"
+         "[ZEB_Surface]\nZEB_Picture p \"none.jpg\"\n[/ZEB_Surface]\n",
+         "Impossible de charger le fichier none.jpg"},
+        {"a keys file that is missing", ini,
+         "[ZEB_FX_Generator]\n[/ZEB_FX_Generator]\n[ZEB_Fonction]\nZEB_FnctKeys k \"none.keys\"\n[/ZEB_Fonction]\n",
+         "[ZEB_Fonction] : keys file not valid: none.keys"},
+    };
+    ZEB_DemoOpening keeping;
+    keeping.keepLoadErrors = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove("Engine.ini");
+        std::remove("script.txt");
+        if (!c.engineIni.empty()) Write("Engine.ini", c.engineIni);
+        if (!c.script.empty()) Write("script.txt", c.script);
+        ZEB_CheckProblem problem;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(OpenDemo(keeping, &problem), 1);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(problem.message.rfind(c.message, 0), 0u) << problem.message;
+        EXPECT_EQ(DemoEngine, nullptr);
+        EXPECT_EQ(ScreenSurface, nullptr);
+        // The same failure beside a running demo: the loaded engine is released.
+        ZEB_LoadedDemo loaded;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(LoadDemoBeside(&loaded, &problem), 1);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(loaded.engine, nullptr);
+    }
+    // A plain opening ends as a run does.
+    EXPECT_EXIT(
+        {
+            ZEB_CheckProblem problem;
+            OpenDemo(ZEB_DemoOpening(), &problem);
+        },
+        testing::ExitedWithCode(1), "");
+}
+
 // One move of the demo's time reaches every clock: the functions' time, the run's
 // end, the beat clock and (when asked) the sound, from the tick of the move on.
 TEST_F(DemoStartup, SetDemoTimeMovesEveryClockAndTheSoundTogether)
@@ -413,6 +474,41 @@ TEST_F(DemoStartup, TheCheckTellsErrorsFromWarningsAtTheirPlaces)
     char here[4096];
     ASSERT_NE(getcwd(here, sizeof here), nullptr);
     EXPECT_EQ(std::string(here), folder.path);
+}
+
+TEST_F(DemoStartup, TheCheckNamesKeysWhereNoLineReadingThemDraws)
+{
+    WriteStartPicture();
+    // 120 BPM over 30 s: 16 rows a second, rows 0 to 479; 'early' opens patterns 1
+    // and 2, rows 64 to 191.
+    Write("Engine.ini", "[OPTIONS]\nStartImage = start.jpg\nDuration = 30\n[ZEB_SCRIPT]\nFileName = demo.txt\n"
+                        "[ZEB_ZIK]\nType = 0\nBPM = 120\n");
+    Write("demo.txt", "[ZEB_FX_Generator]\nZEB_BoxFader dim mul\nZEB_BoxFader flash add\n[/ZEB_FX_Generator]\n"
+                      "[ZEB_Fonction]\nZEB_FnctSin on 0 0 0 1\nZEB_FnctIntervale early 1 2\n"
+                      "ZEB_FnctKeys level \"level.keys\"\nZEB_FnctKeys gate \"gate.keys\"\n"
+                      "ZEB_FnctKeys levelToo \"level.keys\"\n[/ZEB_Fonction]\n[ZEB_Surface]\n[/ZEB_Surface]\n"
+                      "[CABLAGE]\n"
+                      "dim OUT level early on\n"     // level counts only while early is open
+                      "flash OUT levelToo gate on\n" // the same file, where gate opens the flash
+                      "[/CABLAGE]\n");
+    // Windows line ends number the lines alike.
+    Write("level.keys", "# the level\r\n"
+                        "0:0 1\r\n"  // 2: rows 0 to 31, before early opens and while gate is 0
+                        "0:32 2\r\n" // 3: rows 32 to 79 reach into early's
+                        "1:16 3\r\n" // 4: rows 80 to 191
+                        "\r\n"
+                        "3:0 4\r\n"   // 6: rows 192 to 255, after early closes
+                        "4:0 5\r\n"   // 7: the flash draws from row 288 on
+                        "9:0 6\r\n"); // 8: past the demo's end
+    // A gate's keys always matter: they decide whether its line draws.
+    Write("gate.keys", "0:0 0\n4:32 1\n");
+    const ZEB_DemoCheck check = CheckDemoFolder("");
+    EXPECT_EQ(Lines(check.problems), "level.keys:2: warning: key 0:0 lies where no line reading 'level' draws\n"
+                                     "level.keys:6: warning: key 3:0 lies where no line reading 'level' draws\n"
+                                     "level.keys:8: warning: key 9:0 lies where no line reading 'level' draws\n");
+    EXPECT_EQ(check.errors, 0);
+    // Without keys nothing is evaluated, and a script check alone places no keys.
+    EXPECT_EQ(ScriptProblems("demo.txt").size(), 0u);
 }
 
 TEST(CheckReport, ReadsBackWhatAChildWrote)

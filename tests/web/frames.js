@@ -153,7 +153,10 @@ function step() {
   webRun.pace(compared);
   nativeRun.pace(compared);
   if (!webRun.exited || !nativeRun.exited) return;
-  // Both have ended: whatever one wrote beyond the other is a frame the other lacks.
+  // Both have ended, perhaps ahead of the comparison: their last frames come first.
+  const more = (run, held) => held !== null || fs.existsSync(run.file(run.next));
+  if (more(webRun, pending.web) && more(nativeRun, pending.native)) return;
+  // Whatever one wrote beyond the other is a frame the other lacks.
   clearInterval(timer);
   const written = (run) => run.next + fs.readdirSync(run.folder).length;
   const webFrames = written(webRun), nativeFrames = written(nativeRun);
