@@ -1,9 +1,7 @@
-// The beat clock. Every step keeps its own precision (single or double) so the
-// positions, and the pictures that follow them, match to the bit.
+// The beat clock's state, read through the beat grid at MusicTempo.
 #include "base/ZEB_BeatClock.h"
 
 #include "base/ZEB_Clock.h"
-#include "base/ZEB_Math.h"
 
 #include <cstdint>
 
@@ -15,17 +13,7 @@ int BeatFraction = 0;
 
 BeatPosition BeatPositionAt(uint32_t ticks)
 {
-    const float seconds = static_cast<float>(ticks) * SecondsPerTickSingle;
-    // 0.13333334028720856 is 2/15 in single precision widened: seconds x tempo x 8 / 60.
-    const float rows = static_cast<float>(static_cast<double>(seconds) * MusicTempo * 0.13333334028720856);
-    // Conversions saturate instead of overflowing, for a tempo read from the
-    // configuration that is absurdly large (or NaN).
-    BeatPosition position;
-    position.pattern = TruncToInt(rows * 0.015625f);
-    position.row = TruncToInt(rows - static_cast<float>(WrapMul(position.pattern, 64))) & 63;
-    // Only the row is taken away: the pattern part is a multiple of 256 the mask removes.
-    position.fraction = TruncToInt((rows - static_cast<float>(position.row)) * 256.0f) & 255;
-    return position;
+    return BeatPositionAt(ticks, MusicTempo);
 }
 
 void ResetBeatClock()

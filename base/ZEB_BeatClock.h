@@ -1,7 +1,10 @@
 // The beat clock: the time since the soundtrack started, as tracker positions
 // (pattern of 64 rows, row, 256ths of a row) at the soundtrack's tempo, with
-// eight rows per beat. Program-wide state, main thread only.
+// eight rows per beat; the grid and its conversions are in ZEB_BeatGrid.h.
+// Program-wide state, main thread only.
 #pragma once
+
+#include "base/ZEB_BeatGrid.h"
 
 #include <cstdint>
 
@@ -14,11 +17,6 @@ extern int BeatPattern;  // rows elapsed / 64
 extern int BeatRow;      // 0 to 63
 extern int BeatFraction; // 0 to 255
 
-struct BeatPosition {
-    int pattern = 0;
-    int row = 0;
-    int fraction = 0;
-};
 // The clock's reading ticks (1/50 s) after its zero, at MusicTempo.
 BeatPosition BeatPositionAt(uint32_t ticks);
 

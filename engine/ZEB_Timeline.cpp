@@ -86,11 +86,10 @@ std::vector<std::vector<ZEB_OpenSpan>> MatterSpansOfFunctions(const ZEB_DemoEngi
 
 namespace {
 
-// The keys' row at tick, as a frame there reads them.
+// The keys' row at tick, as a frame there reads them: the beat clock's.
 int64_t KeyRowAtTick(int32_t tick)
 {
-    const float seconds = static_cast<float>(static_cast<double>(static_cast<uint32_t>(tick)) * SecondsPerTick);
-    return static_cast<int64_t>(std::floor(ZEB_FnctKeys::RowPosition(seconds)));
+    return RowIndexAt(static_cast<uint32_t>(tick), MusicTempo);
 }
 
 } // namespace
@@ -173,14 +172,6 @@ int WriteTimelineTsv(const char* fileName, const ZEB_Timeline& timeline)
         return 1;
     }
     return 0;
-}
-
-int64_t PatternStartTick(int64_t pattern, double tempo)
-{
-    // A pattern is 64 rows, eight to a beat: 8 beats, 480 / tempo seconds.
-    if (!(tempo > 0.0)) return INT64_MAX;
-    const double ticks = std::ceil(static_cast<double>(pattern) * 480.0 / tempo * TicksPerSecond);
-    return ticks < 9.0e18 ? static_cast<int64_t>(ticks) : INT64_MAX;
 }
 
 namespace {
@@ -319,14 +310,16 @@ void DrawPatterns(Canvas& canvas, const ZEB_TimelineArea& area, const Scale& sca
 {
     const int rulerBottom = RulerBottom(area, look);
     const int bottom = area.y + area.height;
-    const double pixelsPerPattern = timeline.tempo > 0.0 ? scale.width / timeline.seconds * 480.0 / timeline.tempo
-                                                         : 0.0;
+    const double pixelsPerPattern = timeline.tempo > 0.0
+                                        ? scale.width / timeline.seconds * PatternSeconds(timeline.tempo)
+                                        : 0.0;
     if (pixelsPerPattern < 3.0) return;
     static const double patternSteps[] = {1, 2, 4, 8, 16, 32, 64};
     const int every = static_cast<int>(RulerStep(patternSteps, pixelsPerPattern, 24.0));
     for (int64_t p = 0;; ++p) {
-        const int64_t tick = PatternStartTick(p, timeline.tempo);
-        if (static_cast<double>(tick) > scale.spanTicks) break;
+        // Where the beat clock turns to the pattern: the picture's pattern.
+        const int32_t tick = PatternStartTick(p, timeline.tempo);
+        if (tick < 0 || static_cast<double>(tick) > scale.spanTicks) break;
         const int x = scale.X(static_cast<double>(tick));
         if (!labels) {
             canvas.Fill(x, rulerBottom, x + 1, bottom, PatternTick);

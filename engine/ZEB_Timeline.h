@@ -83,10 +83,6 @@ constexpr int MaxTimelinePictureHeight = 16384; // lanes get thinner beyond it
 int WriteTimelinePng(const char* fileName, const ZEB_Timeline& timeline, const std::vector<double>& heat,
                      const std::vector<float>& soundPeaks = {});
 
-// The tick at which pattern p begins at tempo, for rulers (INT64_MAX when the
-// clock never gets there).
-int64_t PatternStartTick(int64_t pattern, double tempo);
-
 // How a timeline is drawn: lanes, their labels, the rulers, and what the author
 // mode adds on top. Colours are 0x00RRGGBB.
 struct ZEB_TimelineLook {

@@ -9,13 +9,6 @@
 #include <cstring>
 #include <vector>
 
-namespace {
-// Seconds x beats a minute / 7.5 = rows: 60 seconds a minute over 8 rows a beat,
-// one division as written.
-constexpr double SecondsPerMinuteOverRowsPerBeat = 60.0 / 8.0;
-
-} // namespace
-
 std::string ZEB_FnctKeys::ReadFileName(const char* text, std::string* name)
 {
     const char* open = text;
@@ -68,7 +61,7 @@ int ZEB_FnctKeys::ReadParameters(const char* text)
 
 double ZEB_FnctKeys::RowPosition(float time)
 {
-    return static_cast<double>(time) * MusicTempo / SecondsPerMinuteOverRowsPerBeat;
+    return RowPositionAtSeconds(time, MusicTempo);
 }
 
 float ZEB_FnctKeys::ValueAt(float time) const

@@ -1,7 +1,8 @@
 // ZEB_FnctKeys: the value of a keys file (ZEB_KeyTrack) at the current row
-// position of the beat clock, p = time x MusicTempo / 7.5 (8 rows a beat), in
-// double and rounded once to float. Parameter text: the file's name in double
-// quotes, a path inside the demo folder.
+// position of the beat clock, p = time x MusicTempo / 7.5 (8 rows a beat) in
+// double, within the row the beat clock shows (RowPositionAtSeconds), and rounded
+// once to float. Parameter text: the file's name in double quotes, a path inside
+// the demo folder.
 #pragma once
 
 #include "functions/ZEB_Fonction.h"
@@ -23,7 +24,7 @@ public:
     // for views that draw the curve at many times.
     float ValueAt(float time) const;
     // The row position the keys are read at, engine time in seconds:
-    // time x MusicTempo / 7.5.
+    // time x MusicTempo / 7.5, within the beat clock's row.
     static double RowPosition(float time);
 
     // Reads the quoted file name of a parameter text into fileName: "" when the

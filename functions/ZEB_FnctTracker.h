@@ -4,6 +4,7 @@
 // Parameters "%d %f %f %s": mode, scale, base, a word of 64 hexadecimal digits.
 #pragma once
 
+#include "base/ZEB_BeatGrid.h"
 #include "functions/ZEB_Fonction.h"
 
 #include <cstdint>
@@ -20,6 +21,6 @@ public:
     float scale = 0.0f;
     float value = 0.0f;
     float base = 0.0f;
-    uint8_t steps[64] = {}; // each 0 to 15
+    uint8_t steps[RowsPerPattern] = {}; // one a row, each 0 to 15
     int mode = 0;
 };

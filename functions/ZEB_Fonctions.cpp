@@ -90,7 +90,7 @@ void ZEB_FnctTime2::Update(float time)
 {
     (void)time;
     const float position = static_cast<float>(
-        (static_cast<double>(BeatRow) + static_cast<double>(BeatFraction) * 0.00390625) * 0.015625);
+        (static_cast<double>(BeatRow) + static_cast<double>(BeatFraction) * 0.00390625) * (1.0 / RowsPerPattern));
     value = (position - start) * speed + base;
 }
 
@@ -118,7 +118,7 @@ int ZEB_FnctTracker::ReadParameters(const char* text)
     char word[256] = "";
     // The word is cut at 255 characters; only its first 64 are read.
     std::sscanf(text, "%d %f %f %255s", &mode, &scale, &base, word);
-    for (int row = 0; row < 64; ++row) {
+    for (int row = 0; row < RowsPerPattern; ++row) {
         const int digit = HexDigit(word[row]);
         if (digit < 0) {
             std::printf("ZEB_FnctTracker not valid, error \n!!");
@@ -133,14 +133,14 @@ void ZEB_FnctTracker::Update(float time)
 {
     (void)time;
     // The beat clock keeps both in range; the masks keep the step index inside the table.
-    const int row = BeatRow & 63;
+    const int row = BeatRow & LastRowOfPattern;
     const int fraction = BeatFraction & 255;
     if (mode == 0) {
         value = static_cast<float>(TrackerStep(scale, steps[row]));
     } else if (mode == 1) {
-        if (row == 63) {
+        if (row == LastRowOfPattern) {
             // No glide into the next pattern.
-            value = static_cast<float>(TrackerStep(scale, steps[63]) + base);
+            value = static_cast<float>(TrackerStep(scale, steps[LastRowOfPattern]) + base);
         } else {
             const float here = static_cast<float>(TrackerStep(scale, steps[row]));
             const float next = static_cast<float>(TrackerStep(scale, steps[row + 1]));

@@ -124,7 +124,7 @@ std::string FormatKeyValue(double value)
 
 std::string KeyPosition(int row)
 {
-    return std::to_string(row / ZEB_KeyTrack::RowsPerPattern) + ":" + std::to_string(row % ZEB_KeyTrack::RowsPerPattern);
+    return std::to_string(PatternOfRow(row)) + ":" + std::to_string(RowInPattern(row));
 }
 
 std::string ReadKeyValue(std::string_view text, double* value)
@@ -203,7 +203,8 @@ bool ZEB_KeyTrack::Parse(std::vector<ZEB_KeysProblem>* problems)
             continue;
         }
         if (row >= RowsPerPattern) {
-            problem(number, "row " + std::string(place.substr(colon + 1)) + " is past 63");
+            problem(number,
+                    "row " + std::string(place.substr(colon + 1)) + " is past " + std::to_string(LastRowOfPattern));
             continue;
         }
         if (words.size() < 2) {

@@ -6,6 +6,8 @@
 // it holds only the keys and where each key's line lies.
 #pragma once
 
+#include "base/ZEB_BeatGrid.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,7 +23,7 @@ const char* InterpolationName(ZEB_Interpolation interpolation);
 ZEB_Interpolation NextInterpolation(ZEB_Interpolation interpolation);
 
 struct ZEB_Key {
-    int row = 0;    // pattern x 64 + row
+    int row = 0; // a row index, pattern x 64 + row (base/ZEB_BeatGrid.h)
     double value = 0.0;
     ZEB_Interpolation interpolation = ZEB_Interpolation::Step;
 };
@@ -51,7 +53,6 @@ std::string ReadKeyValue(std::string_view text, double* value);
 
 class ZEB_KeyTrack {
 public:
-    static constexpr int RowsPerPattern = 64;
     // Largest pattern number a key may name, about 40 hours at 140 BPM.
     static constexpr int MaxPattern = 1000000;
     // Largest keys file read, about 100000 keys.

@@ -2,7 +2,6 @@
 #include "player/ZEB_KeyEditor.h"
 
 #include "base/ZEB_BeatClock.h"
-#include "base/ZEB_Clock.h"
 #include "engine/ZEB_DemoEngine.h"
 #include "functions/ZEB_FnctKeys.h"
 #include "player/ZEB_Overlay.h"
@@ -14,7 +13,6 @@
 #include <cstdio>
 
 namespace {
-constexpr int RowsPerPattern = ZEB_KeyTrack::RowsPerPattern;
 constexpr int64_t LastRow = ZEB_KeyTrack::LastRow;
 // Characters a column gives a key: the value, a space, the interpolation (six
 // letters at most), a space before the next column.
@@ -24,12 +22,6 @@ constexpr int ColumnCharacters = ValueCharacters + 8;
 constexpr int RowLabelCharacters = 9;
 // Of the picture's width, the most the view covers.
 constexpr int MostColumnsWidthPercent = 70;
-
-// The engine time a tick shows to the functions: the stopwatch's seconds as float.
-float FunctionTime(int32_t ticks)
-{
-    return static_cast<float>(static_cast<double>(static_cast<uint32_t>(ticks)) * SecondsPerTick);
-}
 
 // The character a key types into a number, or 0.
 char TypedCharacter(DisplayKey key)
@@ -65,25 +57,7 @@ void DarkenRow(uint32_t* pixels, int width, int height, int left, int top, int c
 
 int64_t ZEB_KeyEditor::CursorRowAt(int32_t ticks)
 {
-    return std::clamp<int64_t>(RowIndexAt(ticks), 0, LastRow);
-}
-
-int64_t ZEB_KeyEditor::KeyRowAt(int32_t ticks)
-{
-    const double position = ZEB_FnctKeys::RowPosition(FunctionTime(ticks));
-    if (!(position >= 0.0)) return 0;
-    return position >= static_cast<double>(LastRow) ? LastRow : static_cast<int64_t>(std::floor(position));
-}
-
-int32_t ZEB_KeyEditor::FirstTickOfKeyRow(int64_t row)
-{
-    const int32_t beat = FirstTickOfRow(row);
-    if (beat <= 0) return beat;
-    // The keys read the engine time in double, the beat clock in float: a tick or
-    // two apart at most, at any tempo a demo uses.
-    for (int32_t tick = beat; tick - beat < 1000 && tick < INT32_MAX; ++tick)
-        if (KeyRowAt(tick) >= row && RowIndexAt(tick) >= row) return tick;
-    return -1;
+    return std::clamp<int64_t>(RowIndexAt(static_cast<uint32_t>(ticks), MusicTempo), 0, LastRow);
 }
 
 void ZEB_KeyEditor::SetEngine(ZEB_DemoEngine* newEngine)
@@ -283,7 +257,7 @@ void ZEB_KeyEditor::Paste(int row, ZEB_Transport& transport)
         status = "nothing copied yet: Control C copies a pattern";
         return;
     }
-    const int first = row - row % RowsPerPattern;
+    const int first = row - RowInPattern(row);
     Commit(
         [first, this](ZEB_KeyTrack& track, std::vector<std::string>* reports) {
             const std::vector<ZEB_Key> before = track.Keys();
@@ -307,7 +281,7 @@ void ZEB_KeyEditor::Paste(int row, ZEB_Transport& transport)
 void ZEB_KeyEditor::MoveTo(int64_t row, ZEB_Transport& transport)
 {
     row = std::clamp<int64_t>(row, 0, LastRow);
-    const int32_t tick = FirstTickOfKeyRow(row);
+    const int32_t tick = FirstTickOfRow(row, MusicTempo);
     if (tick >= 0) transport.MoveTo(tick); // a move by key, logged as the others
 }
 
@@ -381,7 +355,7 @@ bool ZEB_KeyEditor::HandleKey(DisplayKey key, bool control, ZEB_Transport& trans
             },
             transport);
     } else if (key == DisplayKey::C && control) {
-        const int first = row - row % RowsPerPattern;
+        const int first = row - RowInPattern(row);
         clipboard.clear();
         for (ZEB_Key k : track.Keys()) {
             if (k.row < first || k.row >= first + RowsPerPattern) continue;
@@ -389,7 +363,8 @@ bool ZEB_KeyEditor::HandleKey(DisplayKey key, bool control, ZEB_Transport& trans
             clipboard.push_back(k);
         }
         copied = true;
-        status = "copied " + std::to_string(clipboard.size()) + " keys of pattern " + std::to_string(first / RowsPerPattern);
+        status = "copied " + std::to_string(clipboard.size()) + " keys of pattern " +
+                 std::to_string(PatternOfRow(first));
     } else if (key == DisplayKey::V && control) {
         Paste(row, transport);
     } else {
@@ -403,14 +378,14 @@ bool ZEB_KeyEditor::RowMatters(int at, int64_t r) const
     if (matter == nullptr || static_cast<size_t>(at) >= columnFunctions.size()) return true;
     const size_t function = static_cast<size_t>(columnFunctions[static_cast<size_t>(at)]);
     if (function >= matter->size()) return true;
-    return SpansMeet((*matter)[function], FirstTickOfKeyRow(r), FirstTickOfKeyRow(r + 1));
+    return SpansMeet((*matter)[function], FirstTickOfRow(r, MusicTempo), FirstTickOfRow(r + 1, MusicTempo));
 }
 
 void ZEB_KeyEditor::DrawRowLevel(uint32_t* pixels, int width, int height, int left, int top, int64_t r) const
 {
     if (soundPeaks == nullptr) return;
     // The loudest tick the row's frames show.
-    const int32_t from = FirstTickOfKeyRow(r), to = FirstTickOfKeyRow(r + 1);
+    const int32_t from = FirstTickOfRow(r, MusicTempo), to = FirstTickOfRow(r + 1, MusicTempo);
     float peak = 0.0f;
     for (int32_t tick = std::max(from, 0); tick < to && static_cast<size_t>(tick) < soundPeaks->size(); ++tick)
         peak = std::max(peak, (*soundPeaks)[static_cast<size_t>(tick)]);
@@ -457,8 +432,8 @@ void ZEB_KeyEditor::Draw(uint32_t* pixels, int width, int height, int32_t ticks)
         DrawRowLevel(pixels, width, height, left, top, r);
         char label[32];
         std::snprintf(label, sizeof label, "%s%03lld:%02lld", current ? ">" : " ",
-                      static_cast<long long>(r / RowsPerPattern), static_cast<long long>(r % RowsPerPattern));
-        text(0, label, current ? CurrentInk : (r % 8 == 0 ? OverlayInk : EmptyInk));
+                      static_cast<long long>(PatternOfRow(r)), static_cast<long long>(RowInPattern(r)));
+        text(0, label, current ? CurrentInk : (r % RowsPerBeat == 0 ? OverlayInk : EmptyInk));
         for (int c = 0; c < shown && firstShown + c < Columns(); ++c) {
             const int at = firstShown + c;
             const int x = RowLabelCharacters + c * ColumnCharacters;

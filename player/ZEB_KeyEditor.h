@@ -87,14 +87,9 @@ public:
     void Draw(uint32_t* pixels, int width, int height, int32_t ticks) const;
 
     // The current row at ticks of engine time: the beat clock's, as the overlay
-    // shows it.
+    // shows it, and the row the keys are read at. The cursor's moves go to the
+    // row's first tick (FirstTickOfRow), where a key set at it is in force.
     static int64_t CursorRowAt(int32_t ticks);
-    // The row the keys are read at, at ticks of engine time, whole rows.
-    static int64_t KeyRowAt(int32_t ticks);
-    // The first tick at which both the beat clock and the keys are at row or
-    // later, where the cursor's moves go: a key set there is in force in the frame
-    // of that tick. -1 when they never get there.
-    static int32_t FirstTickOfKeyRow(int64_t row);
 
 private:
     struct KeysColumn {

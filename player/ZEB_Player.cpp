@@ -24,6 +24,7 @@
 #include "startup/ZEB_Demo.h"
 #include "startup/ZEB_DemoCheck.h"
 #include "startup/ZEB_StartPicture.h"
+#include "surface/ZEB_SmallFont.h"
 #include "surface/ZEB_Surface.h"
 
 #include <algorithm>
@@ -168,7 +169,7 @@ public:
                 overlay = !overlay;
                 changed = true;
             } else if (key == DisplayKey::F12) {
-                if (const std::string shot = SaveFrameShot(*ScreenSurface, transport.Now()); !shot.empty())
+                if (const std::string shot = SaveFrameShot(ShownSurface(), transport.Now()); !shot.empty())
                     std::fprintf(stderr, "zebplayer: saved %s\n", shot.c_str());
             } else if (control && view.HandleKey(key, *DemoEngine, transport, true)) {
                 // Control with Up or Down scrolls the lanes, also while the key editor is open.
@@ -182,6 +183,9 @@ public:
                     wrote = true;
                 }
                 if (wrote) view.Rebuild(*DemoEngine, DemoLastTick(), transport.Now());
+                changed = true;
+            } else if (key == DisplayKey::V && !control) {
+                StepShownSurface();
                 changed = true;
             } else if (view.HandleKey(key, *DemoEngine, transport)) {
                 // A mute or a solo changes the picture: a paused one is drawn again.
@@ -399,9 +403,55 @@ private:
         ReportReloaded();
     }
 
+    // V: the window shows the script's surfaces in turn, then the screen again.
+    // -1 for the screen.
+    void StepShownSurface()
+    {
+        const int count = DemoEngine->SurfaceCount();
+        shownSurface = shownSurface + 1 < count ? shownSurface + 1 : -1;
+        if (shownSurface < 0) {
+            std::fprintf(stderr, "zebplayer: showing the screen\n");
+            return;
+        }
+        const ZEB_Surface& surface = ShownSurface();
+        std::fprintf(stderr, "zebplayer: showing surface '%s' (%d x %d)\n", DemoEngine->SurfaceName(shownSurface),
+                     surface.width, surface.height);
+    }
+
+    // The surface the window shows: the screen, or the one V chose while it is
+    // still the engine's (a reload may have taken it away).
+    const ZEB_Surface& ShownSurface()
+    {
+        if (shownSurface >= DemoEngine->SurfaceCount()) shownSurface = -1;
+        if (shownSurface < 0) return *ScreenSurface;
+        const ZEB_Surface* surface = DemoEngine->Surface(shownSurface);
+        if (surface == nullptr || surface->pixels == nullptr || surface->width <= 0 || surface->height <= 0) {
+            shownSurface = -1;
+            return *ScreenSurface;
+        }
+        return *surface;
+    }
+
+    // Its name over the picture's top rows, on a darkened band.
+    void NameShownSurface(int width, int height)
+    {
+        if (shownSurface < 0) return;
+        const ZEB_Surface& surface = ShownSurface();
+        char text[320];
+        std::snprintf(text, sizeof text, "surface %.200s  %d x %d  (V: next)", DemoEngine->SurfaceName(shownSurface),
+                      surface.width, surface.height);
+        const int top = height / 2 - OverlayRowHeight;
+        for (int y = std::max(top, 0); y < top + OverlayRowHeight && y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                uint32_t& pixel = shown[static_cast<size_t>(y) * width + x];
+                pixel = pixel >> 2 & 0x3F3F3F;
+            }
+        DrawSmallText(shown.data(), width, height, 2, top + 1, text, OverlayInk);
+    }
+
     void PresentWithOverlay()
     {
-        if (!overlay && !view.Visible() && !quitArmed) {
+        if (!overlay && !view.Visible() && !quitArmed && shownSurface < 0) {
             PresentScreen();
             shownWidth = ScreenWidth;
             shownHeight = ScreenHeight;
@@ -415,10 +465,13 @@ private:
         const int height = std::max(ScreenHeight, target.height / scale);
         if (shown.size() != static_cast<size_t>(width) * static_cast<size_t>(height))
             shown.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+        const ZEB_Surface& picture = ShownSurface();
         for (int y = 0; y < height; ++y) {
-            const uint32_t* from = ScreenSurface->pixels + static_cast<size_t>(y * ScreenHeight / height) * ScreenWidth;
+            const uint32_t* from = picture.pixels +
+                                   static_cast<size_t>(static_cast<int64_t>(y) * picture.height / height) *
+                                       picture.width;
             uint32_t* to = shown.data() + static_cast<size_t>(y) * width;
-            for (int x = 0; x < width; ++x) to[x] = from[x * ScreenWidth / width];
+            for (int x = 0; x < width; ++x) to[x] = from[static_cast<int64_t>(x) * picture.width / width];
         }
         // With the timeline up, the overlay stands above it and its list.
         const int bottom = view.Visible() ? ZEB_TimelineView::AreaFor(width, height).y - view.ListHeight(*DemoEngine)
@@ -428,6 +481,7 @@ private:
         else if (quitArmed)
             DrawOverlayLastLine(shown.data(), width, height, OverlayStateOf(bottom));
         view.Draw(shown.data(), width, height, transport, *DemoEngine);
+        NameShownSurface(width, height);
         FramePicture.pixels = shown.data();
         FramePicture.width = static_cast<uint32_t>(width);
         FramePicture.height = static_cast<uint32_t>(height);
@@ -477,6 +531,7 @@ private:
     ZEB_SoundPeaks sound;
     bool soundShown = false;
     ZEB_AuthorState keptState;    // as the state file holds it
+    int shownSurface = -1;        // V's choice: a surface index, -1 for the screen
     bool loadWanted = false;      // a clean change waits for the load under way
     bool brokenSinceLoad = false; // a broken change came after the load began
     bool measuringGap = false;
@@ -633,7 +688,7 @@ int PlayerMain(const ZEB_PlayerOptions& options)
     if (options.fromPattern) {
         // The row's time at the tempo the soundtrack's start sets.
         MusicTempo = DemoSettings().soundtrack.tempo;
-        fromTicks = FirstTickOfRow(static_cast<int64_t>(options.pattern) * 64 + options.row);
+        fromTicks = FirstTickOfRow(PatternStartRow(options.pattern) + options.row, MusicTempo);
         if (fromTicks < 0) fromTicks = lastTick;
     }
     if (fromTicks > lastTick) {

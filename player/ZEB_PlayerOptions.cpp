@@ -2,6 +2,7 @@
 // written.
 #include "player/ZEB_Player.h"
 
+#include "base/ZEB_BeatGrid.h"
 #include "base/ZEB_DemoOptions.h"
 #include "base/ZEB_Options.h"
 #include "player/ZEB_SyncLink.h"
@@ -11,16 +12,15 @@
 
 namespace {
 
-// The highest --pattern number and row (a pattern has 64 rows).
+// The highest --pattern number.
 constexpr int MaxStartPattern = 100000;
-constexpr int LastRow = 63;
 
 // P or P:R.
 bool ReadPattern(const char* text, ZEB_PlayerOptions* options)
 {
     int pattern = 0, row = 0, used = 0;
     const int read = std::sscanf(text, "%d%n:%d%n", &pattern, &used, &row, &used);
-    if (read < 1 || text[used] != '\0' || pattern < 0 || pattern > MaxStartPattern || row < 0 || row > LastRow)
+    if (read < 1 || text[used] != '\0' || pattern < 0 || pattern > MaxStartPattern || row < 0 || row > LastRowOfPattern)
         return false;
     options->fromPattern = true;
     options->pattern = pattern;

@@ -1,6 +1,7 @@
 // The sync editor's keys, rows and pauses in the author mode.
 #include "player/ZEB_SyncSession.h"
 
+#include "base/ZEB_BeatClock.h"
 #include "engine/ZEB_DemoEngine.h"
 #include "functions/ZEB_FnctKeys.h"
 #include "player/ZEB_KeyEditor.h"
@@ -11,8 +12,7 @@
 #include <memory>
 
 namespace {
-constexpr int64_t LastKeyRow = static_cast<int64_t>(ZEB_KeyTrack::MaxPattern) * ZEB_KeyTrack::RowsPerPattern +
-                               ZEB_KeyTrack::RowsPerPattern - 1;
+constexpr int64_t LastKeyRow = ZEB_KeyTrack::LastRow;
 
 bool SameKey(const ZEB_KeyTrack& track, const ZEB_Key& key)
 {
@@ -46,7 +46,7 @@ double SyncKeyValue(float value)
 
 void SeekToRow(ZEB_Transport& transport, int64_t row)
 {
-    const int32_t tick = ZEB_KeyEditor::FirstTickOfKeyRow(row);
+    const int32_t tick = FirstTickOfRow(row, MusicTempo);
     if (tick >= 0) transport.MoveTo(tick);
 }
 
@@ -152,7 +152,7 @@ bool ZEB_SyncSession::Apply(const ZEB_Sync::EditorCommand& command, ZEB_Transpor
         return true;
     }
     case ZEB_Sync::Command::SetRow: {
-        const int32_t tick = ZEB_KeyEditor::FirstTickOfKeyRow(command.row);
+        const int32_t tick = FirstTickOfRow(command.row, MusicTempo);
         if (tick < 0 || tick > transport.Duration()) {
             link.Drop("row " + std::to_string(command.row) + " is past the demo's end");
             return false;

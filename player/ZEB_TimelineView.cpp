@@ -1,6 +1,7 @@
 // The author mode's timeline view.
 #include "player/ZEB_TimelineView.h"
 
+#include "base/ZEB_BeatClock.h"
 #include "base/ZEB_Clock.h"
 #include "engine/ZEB_DemoEngine.h"
 #include "player/ZEB_KeyCurves.h"
@@ -279,7 +280,7 @@ void ZEB_TimelineView::Draw(uint32_t* pixels, int width, int height, const ZEB_T
         bookmarkRows = transport.Bookmarks();
         bookmarkTicks.clear();
         for (const int64_t row : bookmarkRows)
-            if (const int32_t tick = FirstTickOfRow(row); tick >= 0) bookmarkTicks.push_back(tick);
+            if (const int32_t tick = FirstTickOfRow(row, MusicTempo); tick >= 0) bookmarkTicks.push_back(tick);
     }
     look.bookmarks = &bookmarkTicks;
 

@@ -8,32 +8,6 @@
 #include "startup/ZEB_Demo.h"
 
 #include <algorithm>
-#include <cmath>
-
-namespace {
-constexpr int RowsPerPattern = 64;
-} // namespace
-
-int64_t RowIndexAt(int32_t ticks)
-{
-    const BeatPosition position = BeatPositionAt(static_cast<uint32_t>(ticks));
-    return static_cast<int64_t>(position.pattern) * RowsPerPattern + position.row;
-}
-
-int32_t FirstTickOfRow(int64_t rowIndex)
-{
-    if (rowIndex <= 0) return 0;
-    if (!(MusicTempo > 0.0)) return -1;
-    // rows = seconds x tempo x 8 / 60: start a little before the estimate and walk
-    // forward with the clock's own arithmetic, which rounds in single precision.
-    const double estimate = static_cast<double>(rowIndex) * 60.0 * TicksPerSecond / (MusicTempo * 8.0);
-    if (!(estimate < 2.0e9)) return -1;
-    int64_t tick = static_cast<int64_t>(std::floor(estimate)) - 2;
-    if (tick < 0) tick = 0;
-    for (; tick < INT32_MAX; ++tick)
-        if (RowIndexAt(static_cast<int32_t>(tick)) >= rowIndex) return static_cast<int32_t>(tick);
-    return -1;
-}
 
 int32_t FollowSound(ZEB_DemoEngine* engine, ZEB_Soundtrack* soundtrack)
 {
@@ -149,8 +123,8 @@ void ZEB_Transport::SetBookmarks(std::vector<int64_t> rows)
 bool ZEB_Transport::HandleKey(DisplayKey key)
 {
     const int32_t now = Now();
-    const int64_t row = RowIndexAt(now);
-    const int64_t pattern = row / RowsPerPattern;
+    const int64_t row = RowIndexAt(static_cast<uint32_t>(now), MusicTempo);
+    const int64_t pattern = PatternOfRow(row);
     int32_t target = -1;
     switch (key) {
     case DisplayKey::P:
@@ -170,15 +144,19 @@ bool ZEB_Transport::HandleKey(DisplayKey key)
     case DisplayKey::Home:
         MoveTo(0);
         return true;
-    case DisplayKey::PageUp: target = FirstTickOfRow((pattern - 1) * RowsPerPattern); break;
-    case DisplayKey::PageDown: target = FirstTickOfRow((pattern + 1) * RowsPerPattern); break;
+    case DisplayKey::PageUp:
+        target = PatternStartTick(pattern - 1, MusicTempo);
+        break;
+    case DisplayKey::PageDown:
+        target = PatternStartTick(pattern + 1, MusicTempo);
+        break;
     case DisplayKey::Up:
         if (!paused) return true;
-        target = FirstTickOfRow(row - 1);
+        target = FirstTickOfRow(row - 1, MusicTempo);
         break;
     case DisplayKey::Down:
         if (!paused) return true;
-        target = FirstTickOfRow(row + 1);
+        target = FirstTickOfRow(row + 1, MusicTempo);
         break;
     case DisplayKey::I:
         loopIn = now;
@@ -200,18 +178,18 @@ bool ZEB_Transport::HandleKey(DisplayKey key)
             bookmarks.erase(at);
         if (log != nullptr)
             std::fprintf(log, "zebplayer: bookmark %s at pattern %lld row %lld\n", set ? "set" : "cleared",
-                         static_cast<long long>(pattern), static_cast<long long>(row % RowsPerPattern));
+                         static_cast<long long>(pattern), static_cast<long long>(RowInPattern(row)));
         return true;
     }
     case DisplayKey::Comma: {
         const auto before = std::lower_bound(bookmarks.begin(), bookmarks.end(), row);
-        if (before != bookmarks.begin()) target = FirstTickOfRow(*(before - 1));
+        if (before != bookmarks.begin()) target = FirstTickOfRow(*(before - 1), MusicTempo);
         if (target < 0) return true;
         break;
     }
     case DisplayKey::Period: {
         const auto after = std::upper_bound(bookmarks.begin(), bookmarks.end(), row);
-        if (after != bookmarks.end()) target = FirstTickOfRow(*after);
+        if (after != bookmarks.end()) target = FirstTickOfRow(*after, MusicTempo);
         if (target < 0) return true;
         break;
     }

@@ -15,13 +15,6 @@
 class ZEB_DemoEngine;
 class ZEB_Soundtrack;
 
-// The first tick (1/50 s) at which the beat clock, at MusicTempo, reads row index
-// rowIndex (pattern x 64 + row) or later; 0 for a negative index, -1 when the clock
-// never gets there (a tempo of 0 or less, or too far for a 32-bit tick count).
-int32_t FirstTickOfRow(int64_t rowIndex);
-// pattern x 64 + row of the beat clock ticks after its zero.
-int64_t RowIndexAt(int32_t ticks);
-
 // How far apart, in ticks, the sound heard and the picture's clock may drift
 // before the clock follows the sound: one frame.
 constexpr int32_t MaxSoundDriftTicks = 1;

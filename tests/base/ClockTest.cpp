@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <thread>
 
@@ -156,6 +157,55 @@ TEST_F(ClockTest, BeatClockAcrossAWrappedCounterReadsAsAVeryLongTime)
     EXPECT_EQ(BeatRow, 0);
     // (rows - row) x 256 is beyond the int range: the conversion saturates.
     EXPECT_EQ(BeatFraction, 255);
+}
+
+// The first tick of a row is the first at which the beat clock shows it, at any
+// tempo; none for a tempo that never gets there.
+TEST(BeatGrid, FirstTickOfRowIsWhereTheBeatClockShowsIt)
+{
+    for (const double tempo : {120.0, 140.0, 133.0, 375.0, 33.3, 62.5}) {
+        SCOPED_TRACE(tempo);
+        EXPECT_EQ(FirstTickOfRow(0, tempo), 0);
+        EXPECT_EQ(FirstTickOfRow(-5, tempo), 0);
+        for (int64_t row = 1; row < 20000; row += 7) {
+            const int32_t tick = FirstTickOfRow(row, tempo);
+            ASSERT_GT(tick, 0) << "row " << row;
+            EXPECT_GE(RowIndexAt(static_cast<uint32_t>(tick), tempo), row) << "row " << row;
+            EXPECT_LT(RowIndexAt(static_cast<uint32_t>(tick - 1), tempo), row) << "row " << row;
+        }
+    }
+    // At 120 beats a minute a row is 3.125 ticks and a pattern 200.
+    EXPECT_EQ(PatternStartTick(1, 120.0), 200);
+    EXPECT_EQ(FirstTickOfRow(33, 120.0), 104);
+    EXPECT_EQ(RowIndexAt(200, 120.0), 64);
+    // At 62.5 a pattern lasts 7.68 s, 384 ticks.
+    EXPECT_EQ(PatternStartTick(1, 62.5), 384);
+    EXPECT_EQ(FirstTickOfRow(3, 0.0), -1);
+    EXPECT_EQ(FirstTickOfRow(3, -140.0), -1);
+    EXPECT_EQ(FirstTickOfRow(int64_t{1} << 40, 140.0), -1) << "past a 32-bit tick count";
+}
+
+// The keys' row position is their own count in double (seconds x tempo / 7.5),
+// and its whole row is always the beat clock's, also near a row's start, where
+// the two counts may fall on either side of it.
+TEST(BeatGrid, TheKeysRowPositionKeepsToTheBeatClocksRow)
+{
+    int heldBack = 0;
+    for (const double tempo : {60.0, 62.5, 87.5, 120.0, 133.0, 140.0, 199.5}) {
+        for (uint32_t tick = 0; tick < 60000; ++tick) {
+            const float seconds = BeatSecondsAt(tick);
+            const double position = RowPositionAtSeconds(seconds, tempo);
+            const double own = static_cast<double>(seconds) * tempo / 7.5;
+            ASSERT_EQ(std::floor(position), static_cast<double>(RowIndexAt(tick, tempo))) << tempo << " tick " << tick;
+            // Moved at most by what single precision and 2/15f take from the beat clock's count.
+            ASSERT_LE(std::abs(position - own), 2e-7 * own) << tempo << " tick " << tick;
+            if (position != own) ++heldBack;
+        }
+    }
+    EXPECT_GT(heldBack, 0) << "the two counts never differed: the table shows nothing";
+    // 384 ticks at 62.5: the keys' double reads 63.99999857, the beat clock 64.
+    EXPECT_LT(static_cast<double>(BeatSecondsAt(384)) * 62.5 / 7.5, 64.0);
+    EXPECT_EQ(RowPositionAtSeconds(BeatSecondsAt(384), 62.5), 64.0);
 }
 
 } // namespace

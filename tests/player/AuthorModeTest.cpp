@@ -12,6 +12,7 @@
 #include "player/ZEB_Transport.h"
 #include "render/ZEB_RenderOptions.h"
 #include "startup/ZEB_Demo.h"
+#include "support/PngRead.h"
 #include "surface/ZEB_SmallFont.h"
 
 #include <algorithm>
@@ -195,6 +196,52 @@ TEST_F(AuthorModeTest, OverlayIsOnThePresentedPictureOnlyAndPauseSleeps)
     EXPECT_EQ(record.waits.size(), 20u - 7u) << "while paused, every turn of the loop sleeps";
 }
 
+// V shows each of the script's surfaces in the window in turn, named, then the
+// screen again; F12 saves the surface shown. The demo's own screen never changes.
+TEST_F(AuthorModeTest, VShowsEachSurfaceInTurnAndF12SavesIt)
+{
+    std::ofstream("script.txt") << "[ZEB_FX_Generator]\nZEB_BoxClearSurface clear\nZEB_BoxFader lift add\n"
+                                   "[/ZEB_FX_Generator]\n[ZEB_Fonction]\nZEB_FnctSin on 0 0 0 1\n[/ZEB_Fonction]\n"
+                                   "[ZEB_Surface]\nZEB_Surface bright 64 32\nZEB_Surface dark 128 64\n[/ZEB_Surface]\n"
+                                   "[CABLAGE]\nclear OUT on on\nclear dark on on\nlift bright on on on\n[/CABLAGE]\n";
+    std::vector<int> shown; // per picture: 1 white (bright), 0 black, and whether the screen alone
+    bool named = false, screenStaysBlack = true;
+    platform->onShow = [&] {
+        const uint32_t at = FramePicture.pixels[static_cast<size_t>(200) * FramePicture.width + 256];
+        shown.push_back(at == 0xFFFFFF ? 1 : 0);
+        const uint32_t* band = FramePicture.pixels +
+                               static_cast<size_t>(FramePicture.height / 2 - 8) * FramePicture.width;
+        if (at == 0xFFFFFF) named = named || std::count(band, band + FramePicture.width * 8, OverlayInk) > 20;
+        for (int i = 0; i < 512 * 256; ++i) screenStaysBlack = screenStaysBlack && ScreenSurface->pixels[i] == 0;
+    };
+    eventsAtPoll[2] = KeyPress(DisplayKey::V);   // bright
+    eventsAtPoll[3] = KeyPress(DisplayKey::F12); // saved: 64 x 32
+    eventsAtPoll[5] = KeyPress(DisplayKey::V);   // dark
+    eventsAtPoll[7] = KeyPress(DisplayKey::V);   // the screen again
+    eventsAtPoll[9] = OfKind(DisplayEventKind::CloseWindow);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PlayerMain(EditOptions()), 0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("zebplayer: showing surface 'bright' (64 x 32)\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("zebplayer: showing surface 'dark' (128 x 64)\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("zebplayer: showing the screen\n"), std::string::npos) << err;
+    ASSERT_GE(shown.size(), 8u);
+    EXPECT_EQ(shown.front(), 0);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), 1), 3) << "after the first V, until the second";
+    EXPECT_EQ(shown.back(), 0);
+    EXPECT_TRUE(named);
+    EXPECT_TRUE(screenStaysBlack);
+    const size_t savedAt = err.find("zebplayer: saved ");
+    ASSERT_NE(savedAt, std::string::npos) << err;
+    const std::string shot = err.substr(savedAt + 17, err.find('\n', savedAt) - savedAt - 17);
+    int width = 0, height = 0;
+    const std::vector<uint32_t> pixels = ReadPngPixels(shot, &width, &height);
+    EXPECT_EQ(width, 64);
+    EXPECT_EQ(height, 32);
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_EQ(pixels[0] & 0xFFFFFF, 0xFFFFFFu);
+}
+
 // In a window of 1100 x 600 the overlay is drawn on a 550 x 300 picture, which the
 // display shows twice as large: its help line is that picture's last row.
 TEST_F(AuthorModeTest, TheOverlayGrowsWithTheWindowByAWholeFactor)
@@ -229,8 +276,8 @@ TEST_F(AuthorModeTest, StartsAtTheTimeAsked)
     options.row = 10;
     EXPECT_EQ(PlayerMain(options), 0);
     ASSERT_EQ(times.size(), 2u);
-    EXPECT_EQ(times[0], FirstTickOfRow(2 * 64 + 10) + 1); // the first poll moved the clock
-    EXPECT_EQ(RowIndexAt(times[0] - 1), 2 * 64 + 10);
+    EXPECT_EQ(times[0], FirstTickOfRow(PatternStartRow(2) + 10, MusicTempo) + 1); // the first poll moved the clock
+    EXPECT_EQ(RowIndexAt(static_cast<uint32_t>(times[0] - 1), MusicTempo), PatternStartRow(2) + 10);
 }
 
 // Writes a file in place, its time stamp a second on from the last one so that the

@@ -115,7 +115,7 @@ protected:
         shown->RenderFrame(&screen);
         return shown->Function(shown->FindFunction(name))->GetValue();
     }
-    void SeekToRow(int64_t row) { transport->Seek(ZEB_KeyEditor::FirstTickOfKeyRow(row)); }
+    void SeekToRow(int64_t row) { transport->Seek(FirstTickOfRow(row, MusicTempo)); }
 
     CurrentScratchFolder folder;
     ZEB_VirtualClock clock;
@@ -124,27 +124,6 @@ protected:
     ZEB_Transport* transport = nullptr;
     ZEB_KeyEditor* editor = nullptr;
 };
-
-TEST(KeyEditorRows, TheCursorsTickIsWhereKeysAndBeatClockReachTheRow)
-{
-    for (const double tempo : {120.0, 140.0, 133.0, 87.5}) {
-        MusicTempo = tempo;
-        EXPECT_EQ(ZEB_KeyEditor::FirstTickOfKeyRow(0), 0);
-        for (int64_t row = 1; row < 3000; row += 13) {
-            const int32_t tick = ZEB_KeyEditor::FirstTickOfKeyRow(row);
-            ASSERT_GT(tick, 0) << tempo << " row " << row;
-            EXPECT_EQ(ZEB_KeyEditor::KeyRowAt(tick), row) << tempo << " row " << row;
-            EXPECT_EQ(RowIndexAt(tick), row) << tempo << " row " << row;
-            // A key at the row is in force in the frame of that tick.
-            EXPECT_GE(ZEB_FnctKeys::RowPosition(static_cast<float>(tick * SecondsPerTick)),
-                      static_cast<double>(row));
-            EXPECT_TRUE(ZEB_KeyEditor::KeyRowAt(tick - 1) < row || RowIndexAt(tick - 1) < row) << tempo << " row " << row;
-        }
-    }
-    MusicTempo = 0.0;
-    EXPECT_EQ(ZEB_KeyEditor::FirstTickOfKeyRow(5), -1);
-    MusicTempo = 140.0;
-}
 
 TEST_F(KeyEditorTest, KOpensTheEditorAndItsKeysLeaveTheRestToTheTransport)
 {
@@ -172,7 +151,7 @@ TEST_F(KeyEditorTest, KOpensTheEditorAndItsKeysLeaveTheRestToTheTransport)
         Press({move.key});
         EXPECT_EQ(editor->Column(), move.column);
         EXPECT_EQ(ZEB_KeyEditor::CursorRowAt(transport->Now()), move.row);
-        EXPECT_EQ(transport->Now(), ZEB_KeyEditor::FirstTickOfKeyRow(move.row));
+        EXPECT_EQ(transport->Now(), FirstTickOfRow(move.row, MusicTempo));
         EXPECT_EQ(engine.TimeTicks(), transport->Now()) << "time follows the cursor";
     }
     EXPECT_TRUE(transport->Paused());
@@ -335,8 +314,7 @@ TEST_F(KeyEditorTest, TheLevelColumnShowsTheLoudestTickOfEachRow)
 {
     // Full scale during row 3:0 (ticks 600 to 603), silence elsewhere.
     std::vector<float> peaks(10000, 0.0f);
-    for (int32_t tick = ZEB_KeyEditor::FirstTickOfKeyRow(3 * 64); tick < ZEB_KeyEditor::FirstTickOfKeyRow(3 * 64 + 1);
-         ++tick)
+    for (int32_t tick = FirstTickOfRow(3 * 64, MusicTempo); tick < FirstTickOfRow(3 * 64 + 1, MusicTempo); ++tick)
         peaks[static_cast<size_t>(tick)] = 1.0f;
     editor->SetSoundPeaks(&peaks);
     Press({"K"});

@@ -137,7 +137,7 @@ TEST_F(PlayerTest, TheSyncEditorsKeysRowsPausesAndSaveDriveTheAuthorMode)
 
     // The keyed frame is the one drawn from the saved file at its time.
     ASSERT_GE(keyedTicks, 0);
-    EXPECT_EQ(ZEB_KeyEditor::KeyRowAt(keyedTicks), 64);
+    EXPECT_EQ(ZEB_KeyEditor::CursorRowAt(keyedTicks), 64);
     ZEB_DemoEngine fromFile;
     ASSERT_EQ(fromFile.LoadScript("script.txt"), 0);
     fromFile.SetTimeTicks(keyedTicks);

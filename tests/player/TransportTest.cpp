@@ -1,6 +1,6 @@
-// The author mode's time control over the virtual clock: the row arithmetic behind
-// the pattern and row keys, every key's move, pausing, the loop, the end of the
-// demo, and the soundtrack and the beat clock following each move.
+// The author mode's time control over the virtual clock: every key's move,
+// pausing, the loop, the end of the demo, and the soundtrack and the beat clock
+// following each move.
 #include "player/ZEB_Transport.h"
 
 #include "base/ZEB_BeatClock.h"
@@ -19,29 +19,6 @@
 #include <vector>
 
 namespace {
-
-TEST(TransportRows, FirstTickOfRowIsWhereTheBeatClockShowsIt)
-{
-    for (const double tempo : {120.0, 140.0, 133.0, 375.0, 33.3}) {
-        MusicTempo = tempo;
-        EXPECT_EQ(FirstTickOfRow(0), 0) << tempo;
-        EXPECT_EQ(FirstTickOfRow(-5), 0) << tempo;
-        for (int64_t row = 1; row < 2000; row += 7) {
-            const int32_t tick = FirstTickOfRow(row);
-            ASSERT_GT(tick, 0) << tempo << " row " << row;
-            EXPECT_GE(RowIndexAt(tick), row) << tempo << " row " << row;
-            EXPECT_LT(RowIndexAt(tick - 1), row) << tempo << " row " << row;
-        }
-    }
-    // At 120 beats a minute a row is 3.125 ticks and a pattern 200.
-    MusicTempo = 120.0;
-    EXPECT_EQ(FirstTickOfRow(64), 200);
-    EXPECT_EQ(FirstTickOfRow(33), 104);
-    EXPECT_EQ(RowIndexAt(200), 64);
-    MusicTempo = 0.0;
-    EXPECT_EQ(FirstTickOfRow(3), -1);
-    MusicTempo = 140.0;
-}
 
 // An engine without a script at demo tick 100, the clock at 5000, 120 beats a
 // minute, a demo of 1000 ticks.
