@@ -377,52 +377,13 @@ ZEB_BoxVoxelTwist::AngleTerms ZEB_BoxVoxelTwist::TermsOf(float theta) const
 
 ZEB_BoxVoxelTwist::Sample ZEB_BoxVoxelTwist::ProjectSample(int x, int v, float theta, float rho, int c) const
 {
-    return ProjectSample(x, v, TermsOf(theta), rho, c);
-}
-
-ZEB_BoxVoxelTwist::Sample ZEB_BoxVoxelTwist::ProjectSample(int x, int v, const AngleTerms& angle, float rho,
-                                                           int c) const
-{
-    const int u = angle.u + c;
-    const int base = (v & 255) * 256;
-    const int idx = base + (u & 255);
-
-    const float radial = angle.radialCos * rho;
-    const int column = std::clamp(TruncToInt(radial * (heights[idx] * 0.25 + 64.0) + 255.0), 0, ScreenWidth - 1);
-
-    const float s = angle.s;
-    const float c2 = angle.c2;
-    const float* n = normals.data() + idx * 3;
-    const int p = TruncToInt(400.0f * (n[0] * s - n[2] * c2));
-    const int q = TruncToInt(400.0f * (s * n[2] + n[0] * c2));
-    const int y = TruncToInt(400.0f * n[1]);
-    const int l = (p * (column - 256) + y * (x - 128) - 160 * q) >> 8;
-    return Sample{column, l < 0 ? -l : 0, u, base};
+    return ZEB_COPY_IN_USE(ZEB_VoxelLoops).twistSample(TablesOf(), x, v, TermsOf(theta), rho, c);
 }
 
 void ZEB_BoxVoxelTwist::DrawSpan(uint32_t* output, const uint32_t* texture, int x, const Sample& previous,
                                  const Sample& next)
 {
-    if (previous.column == next.column) return;
-    const Sample& lo = previous.column < next.column ? previous : next;
-    const Sample& hi = previous.column < next.column ? next : previous;
-    const int n = hi.column - lo.column;
-    // 8.8 fixed point light and texture column.
-    const int lightStep = (hi.light - lo.light) * 256 / n;
-    const int uStep = (hi.u - lo.u) * 256 / n;
-    int light = lo.light * 256;
-    int w = lo.u * 256;
-    const int base = previous.base;
-    uint32_t* row = output + x * ScreenWidth + lo.column;
-    for (int k = 0; k < n; ++k) {
-        const uint32_t texel = texture[(base + ((w >> 8) & 255)) & 65535];
-        const uint32_t red = std::min<uint32_t>((static_cast<uint32_t>(light) * ((texel >> 16) & 255)) >> 16, 255);
-        const uint32_t green = std::min<uint32_t>((static_cast<uint32_t>(light) * ((texel >> 8) & 255)) >> 16, 255);
-        const uint32_t blue = std::min<uint32_t>((static_cast<uint32_t>(light) * (texel & 255)) >> 16, 255);
-        row[k] = red << 16 | green << 8 | blue;
-        light += lightStep;
-        w += uStep;
-    }
+    ZEB_COPY_IN_USE(ZEB_VoxelLoops).twistSpan(output, texture, x, previous, next);
 }
 
 void ZEB_BoxVoxelTwist::Render(uint32_t* output, const uint32_t* texture, float t) const
@@ -430,20 +391,13 @@ void ZEB_BoxVoxelTwist::Render(uint32_t* output, const uint32_t* texture, float 
     const int c = TruncToInt(t * 200.0f) & 255;
     const float r = static_cast<float>(0.6 * ZebSin(t) + 1.0);
     const float ir = 1.0f / r;
+    const Tables tables = TablesOf();
+    const ZEB_VoxelLoops& loops = ZEB_COPY_IN_USE(ZEB_VoxelLoops);
     constexpr int64_t TwistRowNanoseconds = 5'700;               // one output row, on one core
     ForEachIndex(ScreenHeight, TwistRowNanoseconds, [&](int x) { // x: the output row
         const int v = TruncToInt(static_cast<float>(x) * ir - 128.0f * ir + t * 200.0f);
         const float rho = static_cast<float>(r * (1.0 + 0.3 * ZebSin((0.3 * x + t * 80.0) * 0.05)));
-
-        const AngleTerms* angle = rowAngles.data();
-        for (int half = 0; half < 2; ++half) {
-            Sample previous = ProjectSample(x, v, *angle++, rho, c);
-            for (int k = 0; k < HalfSteps; ++k) {
-                const Sample next = ProjectSample(x, v, *angle++, rho, c);
-                DrawSpan(output, texture, x, previous, next);
-                previous = next;
-            }
-        }
+        loops.twistRow(tables, output, texture, x, v, rho, c);
     });
 }
 

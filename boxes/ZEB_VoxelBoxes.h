@@ -110,8 +110,15 @@ public:
         float radialCos, s, c2;
     };
     AngleTerms TermsOf(float theta) const;
+    // The tables a row is drawn from (boxes/ZEB_VoxelLoops.h draws it).
+    struct Tables {
+        const uint8_t* heights;   // 256 x 256
+        const float* normals;     // 3 per height
+        const AngleTerms* angles; // RowSamples: each half's first sample, then its steps
+    };
+    static constexpr int HalfSteps = 53;
+    static constexpr int RowSamples = 2 * (HalfSteps + 1);
     Sample ProjectSample(int x, int v, float theta, float rho, int c) const;
-    Sample ProjectSample(int x, int v, const AngleTerms& angle, float rho, int c) const;
     // Fills output row x from the previous sample's column to the new one's
     // (excluded at the right end), with the previous sample's texture row.
     static void DrawSpan(uint32_t* output, const uint32_t* texture, int x, const Sample& previous,
@@ -125,7 +132,6 @@ private:
     std::vector<uint8_t> heights; // 256 x 256
     // The angles of a row's samples, the same on every row: the first sample and
     // the steps of each half.
-    static constexpr int HalfSteps = 53;
-    static constexpr int RowSamples = 2 * (HalfSteps + 1);
     std::vector<AngleTerms> rowAngles; // RowSamples, in the order Render takes them
+    Tables TablesOf() const { return Tables{heights.data(), normals.data(), rowAngles.data()}; }
 };

@@ -1,5 +1,6 @@
 // The voxel boxes' per-pixel loops, built once per instruction set
-// (base/ZEB_CodeCopy.h).
+// (base/ZEB_CodeCopy.h): the fog's rays, the tunnel's remap and the twisted
+// column's rows.
 #pragma once
 
 #include "boxes/ZEB_VoxelBoxes.h"
@@ -16,6 +17,19 @@ struct ZEB_VoxelLoops {
                    int r, uint32_t* row);
     // Output row y of the tunnel: output[i] = polar[table[i]] along the row.
     void (*remapRow)(const uint32_t* polar, const uint32_t* table, uint32_t* output, int y);
+
+    // The twisted column (ZEB_BoxVoxelTwist): the sample of output row x at one
+    // angle, with texture row v, radius rho and texture shift c; the span from one
+    // sample to the next (ZEB_BoxVoxelTwist::DrawSpan); and the whole of row x, its
+    // two halves of samples at the table's angles and the spans between them.
+    using TwistTables = ZEB_BoxVoxelTwist::Tables;
+    using TwistSample = ZEB_BoxVoxelTwist::Sample;
+    TwistSample (*twistSample)(const TwistTables& tables, int x, int v, const ZEB_BoxVoxelTwist::AngleTerms& angle,
+                               float rho, int c);
+    void (*twistSpan)(uint32_t* output, const uint32_t* texture, int x, const TwistSample& previous,
+                      const TwistSample& next);
+    void (*twistRow)(const TwistTables& tables, uint32_t* output, const uint32_t* texture, int x, int v, float rho,
+                     int c);
 };
 
 ZEB_DECLARE_COPIES(ZEB_VoxelLoops)

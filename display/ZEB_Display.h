@@ -61,7 +61,7 @@ enum class DisplayKey {
     Escape, F, Space, P, I, O, L, Tab, Left, Right, Up, Down, PageUp, PageDown, Home,
     K, J, C, V, Enter, Backspace, Delete, Minus, Period,
     Digit0, Digit1, Digit2, Digit3, Digit4, Digit5, Digit6, Digit7, Digit8, Digit9,
-    T, M, S, LeftBracket, RightBracket, F12, Help, Z, Y, B, Comma,
+    T, M, S, LeftBracket, RightBracket, F12, Help, Z, Y, B, Comma, N,
     Other
 };
 // clang-format on

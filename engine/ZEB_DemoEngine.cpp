@@ -71,6 +71,9 @@ int ZEB_DemoEngine::LoadScript(const char* fileName, ZEB_ScriptListener* scriptL
                      size);
         return 1;
     }
+    // A byte-order mark that an editor saved at the start is no part of the first
+    // word; blanks keep every offset and line where it was.
+    if (size >= 3 && std::memcmp(bytes, "\xEF\xBB\xBF", 3) == 0) std::memset(bytes, ' ', 3);
     scriptBytes = bytes;
     scriptFile = fileName;
     // From here on what fails is the script's, not that of the setting naming it.
@@ -408,6 +411,16 @@ bool ZEB_DemoEngine::LineGatesOpen(int index)
     if (line.box < 0) return false;
     GatherFunctions(line);
     return ZEB_FX_Generator::GatesOpen(wiredFunctions, boxGates[line.box]);
+}
+
+bool ZEB_DemoEngine::ParameterIsGate(int index, int k) const
+{
+    const WiredLine& line = wiring[index];
+    if (line.box < 0) return false;
+    const ZEB_BoxGates& gates = boxGates[line.box];
+    for (int g = 0; g < gates.count; ++g)
+        if (gates.parameter[g] == k) return true;
+    return false;
 }
 
 bool ZEB_DemoEngine::GateReads(int function) const

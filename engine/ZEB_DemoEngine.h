@@ -101,6 +101,8 @@ public:
     // Some wiring line's gate reads function (an index): it decides whether that
     // line draws.
     bool GateReads(int function) const;
+    // Parameter k of wiring line index is one of its box's gates.
+    bool ParameterIsGate(int index, int k) const;
 
     // Index of the first declared entry of the kind named exactly name, or -1.
     int FindBox(const char* name) const;

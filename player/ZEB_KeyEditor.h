@@ -34,6 +34,9 @@ public:
     static constexpr int RowsAround = 8;
     static constexpr uint32_t CurrentInk = 0xFFE060;
     static constexpr uint32_t EmptyInk = 0x808080;
+    // What the track holds between keys, dimmer than a key.
+    static constexpr uint32_t HeldInk = 0x9090A0;
+    static constexpr uint32_t CurrentHeldInk = 0xA89850;
 
     // Rows the bottom line may take when its words do not fit in one.
     static constexpr int MostStatusRows = 6;
@@ -50,6 +53,9 @@ public:
     void SetKeysSource(std::string source) { keysSource = std::move(source); }
 
     bool Open() const { return open; }
+    // Opens on the column of function name once an engine given later has it (the
+    // reload of a script that N has just given a keys function).
+    void OpenOnColumn(const std::string& name) { openOn = name; }
     int Columns() const { return static_cast<int>(columns.size()); }
     int Column() const { return column; }
     const std::string& Typed() const { return typed; }
@@ -83,8 +89,10 @@ public:
     static constexpr int LevelColumnWidth = 14;
     static constexpr uint32_t LevelInk = 0x6A9CD8;
 
-    // Draws the view over pixels (width x height, row stride width), at ticks.
-    void Draw(uint32_t* pixels, int width, int height, int32_t ticks) const;
+    // Draws the view over pixels (width x height, row stride width), at ticks; with
+    // aboveRow above 0, all of it above that row (the overlay's last line, when the
+    // timeline is up).
+    void Draw(uint32_t* pixels, int width, int height, int32_t ticks, int aboveRow = 0) const;
 
     // The current row at ticks of engine time: the beat clock's, as the overlay
     // shows it, and the row the keys are read at. The cursor's moves go to the
@@ -136,6 +144,7 @@ private:
     const std::vector<std::vector<ZEB_OpenSpan>>* matter = nullptr;
     std::vector<KeysColumn> columns;
     std::vector<int> columnFunctions; // each column's function index
+    std::string openOn;               // OpenOnColumn's name, until an engine has it
     int column = 0;
     bool open = false;
     std::string typed;

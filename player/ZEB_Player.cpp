@@ -3,6 +3,7 @@
 
 #include "base/ZEB_BeatClock.h"
 #include "base/ZEB_Clock.h"
+#include "base/ZEB_Files.h"
 #include "base/ZEB_LineProfile.h"
 #include "base/ZEB_Screen.h"
 #include "base/ZEB_Services.h"
@@ -10,6 +11,7 @@
 #include "boxes/ZEB_NeighbourBlur.h"
 #include "boxes/ZEB_SharedBoxState.h"
 #include "engine/ZEB_DemoEngine.h"
+#include "engine/ZEB_ParameterTrack.h"
 #include "music/ZEB_Music.h"
 #include "player/ZEB_AuthorState.h"
 #include "player/ZEB_BackgroundLoad.h"
@@ -35,6 +37,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -104,7 +108,7 @@ class AuthorMode {
 public:
     AuthorMode(int32_t durationTicks, std::string startError, const ZEB_LineSwitches& switches,
                std::unique_ptr<ZEB_SyncSession> syncSession)
-        : transport(DemoEngine, Services().soundtrack, durationTicks), editor(DemoEngine), reload(ForgetPlayerObjects),
+        : transport(DemoEngine, Services().soundtrack, durationTicks), editor(DemoEngine), reload(CheckingSoundtrack()),
           shown(ScreenWidth * ScreenHeight), error(std::move(startError)), plainServices(Services()),
           sync(std::move(syncSession))
     {
@@ -186,6 +190,13 @@ public:
                 changed = true;
             } else if (key == DisplayKey::V && !control) {
                 StepShownSurface();
+                changed = true;
+            } else if (view.Visible() && view.Selected() >= 0 && key >= DisplayKey::Digit1 &&
+                       key <= DisplayKey::Digit9) {
+                ChooseParameter(static_cast<int>(key) - static_cast<int>(DisplayKey::Digit1));
+                changed = true;
+            } else if (key == DisplayKey::N) {
+                MakeKeysTrack();
                 changed = true;
             } else if (view.HandleKey(key, *DemoEngine, transport)) {
                 // A mute or a solo changes the picture: a paused one is drawn again.
@@ -373,11 +384,17 @@ private:
         if (!reportGap) return;
         reportGap = false;
         measuringGap = false;
-        std::fprintf(
-            stderr,
-            "zebplayer: reloaded %s in %.0f ms while it played (checked in %.0f ms); frames at most %.0f ms apart\n",
-            reloadedFiles.c_str(), reload.CheckMilliseconds() + load.LoadMilliseconds(), reload.CheckMilliseconds(),
-            static_cast<double>(longestGapNs) * 1e-6);
+        const char* files = reloadedFiles.c_str();
+        const double loadMs = reload.CheckMilliseconds() + load.LoadMilliseconds();
+        // While paused no frame is due: the wait between two frames is the pause.
+        if (transport.Paused())
+            std::fprintf(stderr, "zebplayer: reloaded %s in %.0f ms while paused (checked in %.0f ms)\n", files,
+                         loadMs, reload.CheckMilliseconds());
+        else
+            std::fprintf(stderr,
+                         "zebplayer: reloaded %s in %.0f ms while it played (checked in %.0f ms); "
+                         "frames at most %.0f ms apart\n",
+                         files, loadMs, reload.CheckMilliseconds(), static_cast<double>(longestGapNs) * 1e-6);
         if (!loadedWarnings.empty()) std::fprintf(stderr, "zebplayer: with warnings:\n%s", loadedWarnings.c_str());
     }
 
@@ -397,10 +414,69 @@ private:
     void Present()
     {
         const int64_t now = Display->platform->Nanoseconds();
-        if (measuringGap && lastPresentNs != 0) longestGapNs = std::max(longestGapNs, now - lastPresentNs);
+        // Only the waits between two frames shown while playing count.
+        const bool playing = !transport.Paused();
+        if (measuringGap && playing && lastPresentPlayed && lastPresentNs != 0)
+            longestGapNs = std::max(longestGapNs, now - lastPresentNs);
         lastPresentNs = now;
+        lastPresentPlayed = playing;
         PresentWithOverlay();
         ReportReloaded();
+    }
+
+    // 1 to 9 with a line selected: its parameter to make a keys track of.
+    void ChooseParameter(int k)
+    {
+        const int line = view.Selected();
+        const ZEB_DemoEngine::LineView wired = DemoEngine->WiringLine(line);
+        if (k >= wired.functionCount) {
+            trackNote = "line " + std::to_string(wired.scriptLine) + " has no parameter " + std::to_string(k);
+            return;
+        }
+        chosenParameter = k;
+        chosenLine = wired.scriptLine;
+        trackNote = "parameter " + std::to_string(k) + " (" +
+                    DemoEngine->FunctionName(DemoEngine->LineFunction(line, k)) + ") of line " +
+                    std::to_string(wired.scriptLine) + ": N makes it a keys track";
+    }
+
+    // N: the chosen parameter of the selected line reads a new keys function, with
+    // one key at the current row holding its value; the keys file first, then the
+    // script, each in one step. The reload takes it, and the key editor opens on it.
+    void MakeKeysTrack()
+    {
+        const auto refuse = [&](const std::string& why) {
+            trackNote = "N: " + why;
+            std::fprintf(stderr, "zebplayer: no keys track: %s\n", why.c_str());
+        };
+        const int line = view.Visible() ? view.Selected() : -1;
+        if (line < 0) return refuse("select a line in the timeline (T, then a click), then a parameter (1 to 9)");
+        if (chosenParameter < 0 || DemoEngine->WiringLine(line).scriptLine != chosenLine)
+            return refuse("choose the parameter first, 1 to 9");
+        const std::string& scriptFile = DemoSettings().script.value;
+        std::ifstream in(scriptFile, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!in.good() && !in.eof()) return refuse("cannot read " + scriptFile);
+        const float value = DemoEngine->Function(DemoEngine->LineFunction(line, chosenParameter))->GetValue();
+        ZEB_ParameterTrack made;
+        const auto taken = [](const std::string& file) { return access(file.c_str(), F_OK) == 0; };
+        if (const std::string why = MakeParameterTrack(*DemoEngine, text, line, chosenParameter, value,
+                                                       static_cast<int>(ZEB_KeyEditor::CursorRowAt(transport.Now())),
+                                                       taken, &made);
+            !why.empty())
+            return refuse(why);
+        if (const std::string why = ReplaceFile(made.keysFile, made.keysText); !why.empty())
+            return refuse("cannot write " + made.keysFile + ": " + why);
+        if (const std::string why = ReplaceFile(scriptFile, made.script); !why.empty()) {
+            std::remove(made.keysFile.c_str());
+            return refuse("cannot write " + scriptFile + ": " + why);
+        }
+        std::fprintf(stderr, "zebplayer: %s: parameter %d of line %d reads %s, from %s: %s", scriptFile.c_str(),
+                     chosenParameter, chosenLine, made.name.c_str(), made.keysFile.c_str(), made.keysText.c_str());
+        trackNote = "parameter " + std::to_string(chosenParameter) + " of line " + std::to_string(chosenLine) +
+                    " reads " + made.name + " (" + made.keysFile + ")";
+        editor.OpenOnColumn(made.name);
+        chosenParameter = -1;
     }
 
     // V: the window shows the script's surfaces in turn, then the screen again.
@@ -496,7 +572,8 @@ private:
     {
         DrawOverlay(shown.data(), width, height, OverlayStateOf(bottom));
         if (editor.Open()) editor.SetMatterSpans(&view.MatterSpans(*DemoEngine, transport.Now()));
-        editor.Draw(shown.data(), width, height, transport.Now());
+        // Above the overlay's last line, which stands above the timeline when it is up.
+        editor.Draw(shown.data(), width, height, transport.Now(), view.Visible() ? bottom - OverlayRowHeight : 0);
     }
 
     ZEB_OverlayState OverlayStateOf(int bottom)
@@ -516,6 +593,7 @@ private:
         state.costliestCount = costliestCount;
         state.error = error;
         if (sync) state.note = sync->Note(TickCount());
+        if (state.note.empty()) state.note = trackNote;
         state.ended = transport.AtEnd();
         state.quitArmed = quitArmed;
         state.keyCard = keyCard;
@@ -532,11 +610,15 @@ private:
     bool soundShown = false;
     ZEB_AuthorState keptState;    // as the state file holds it
     int shownSurface = -1;        // V's choice: a surface index, -1 for the screen
+    int chosenParameter = -1;     // 1 to 9's choice on the selected line, for N
+    int chosenLine = 0;           // that line's script line
+    std::string trackNote;        // what 1 to 9 and N did, on the overlay
     bool loadWanted = false;      // a clean change waits for the load under way
     bool brokenSinceLoad = false; // a broken change came after the load began
     bool measuringGap = false;
     bool reportGap = false;
     int64_t lastPresentNs = 0;
+    bool lastPresentPlayed = false;
     int64_t longestGapNs = 0;
     std::string loadedWarnings;   // said after the reload's line
     std::string reloadedFiles;    // the changed files the reload's line names
@@ -568,7 +650,7 @@ private:
 // player runs.
 std::string LoadCheckedDemoScript(double framePeriodSeconds)
 {
-    ZEB_LiveReload check(ForgetPlayerObjects);
+    ZEB_LiveReload check(CheckingSoundtrack());
     if (check.CheckNow() == ZEB_LiveReload::Step::Clean) {
         LoadDemoScript(framePeriodSeconds);
         // Warnings stop nothing: said once, and the overlay keeps to errors.
@@ -589,11 +671,11 @@ void ReleaseAtExit()
     Display = nullptr;
 }
 
-void ForgetPlayerObjects()
+ZEB_Soundtrack* CheckingSoundtrack()
 {
-    Display = nullptr;
-    ForgetDemo();
-    CurrentMusicPlayer = nullptr;
+    // The check runs beside the soundtrack playing: the MP3 one has a twin for it.
+    ZEB_Soundtrack* playing = Services().soundtrack;
+    return playing == Mp3Soundtrack() ? Mp3CheckingSoundtrack() : playing;
 }
 
 int PlayerMain()

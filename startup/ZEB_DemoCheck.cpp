@@ -8,15 +8,20 @@
 #include "base/ZEB_NearestName.h"
 #include "base/ZEB_Services.h"
 #include "base/ZEB_SoundLevels.h"
+#include "base/ZEB_Workers.h"
+#include "boxes/ZEB_SharedBoxState.h"
+#include "startup/ZEB_Demo.h"
 #include "startup/ZEB_StartPicture.h"
 #include "surface/ZEB_Surface.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -214,6 +219,46 @@ void CheckDemoHere(std::FILE* report)
     WriteCheckReport(problems, report);
 }
 
+namespace {
+
+// A loading error's diagnostic line ("demo.txt:12: box 'b' (ZEB_X): why") as a
+// problem at the place it names; placeless when it names none.
+ZEB_CheckProblem LoadingProblem(const std::string& line)
+{
+    ZEB_CheckProblem problem{ZEB_Severity::Error, "", 0, line};
+    SplitPlace(line, &problem.file, &problem.line, &problem.message);
+    return problem;
+}
+
+} // namespace
+
+ZEB_DemoCheck CheckDemoInThisProcess(ZEB_Soundtrack* soundtrack)
+{
+    std::vector<std::string> reasons;
+    std::vector<ZEB_CheckProblem> problems;
+    ZEB_SharedBoxState own;
+    UseOwnSharedBoxState(&own);
+    WorkAloneOnThisThread(true);
+    {
+        ZEB_LoadAttempt attempt(&reasons);
+        const ZEB_DemoSettings settings = ReadDemoSettings();
+        if (!attempt.Failed()) {
+            problems = CheckDemoSettings(settings, soundtrack);
+            const std::string& script = settings.script.value;
+            if (!script.empty() && WhyNotReadable(script.c_str()).empty())
+                for (ZEB_CheckProblem& problem : ScriptProblems(script.c_str())) problems.push_back(std::move(problem));
+        }
+        // What a run would end with: its reasons at their places, then its message.
+        if (attempt.Failed()) {
+            for (const std::string& reason : reasons) problems.push_back(LoadingProblem(reason));
+            if (!attempt.Error().out.empty() || reasons.empty()) problems.push_back(LoadErrorProblem(attempt.Error()));
+        }
+    }
+    WorkAloneOnThisThread(false);
+    UseOwnSharedBoxState(nullptr);
+    return Counted(std::move(problems));
+}
+
 void WriteCheckReport(const std::vector<ZEB_CheckProblem>& problems, std::FILE* report)
 {
     for (const ZEB_CheckProblem& problem : problems) std::fprintf(report, "%s\n", FormatProblem(problem).c_str());
@@ -257,6 +302,7 @@ int StartCheckChild(const std::string& folder, void (*childStart)(), int* readEn
     // The child starts with copies of these buffers; flushed, they are not written twice.
     std::fflush(stdout);
     std::fflush(stderr);
+    const pid_t parent = getpid();
     const pid_t child = fork();
     if (child < 0) {
         const int error = errno;
@@ -266,6 +312,19 @@ int StartCheckChild(const std::string& folder, void (*childStart)(), int* readEn
         return -1;
     }
     if (child == 0) {
+        // It never outlives its parent: Ctrl-C and the end signals reach it, with
+        // their plain effect (the parent's handlers would act on the parent's
+        // outputs), even where the parent's thread blocked them; and it ends with
+        // its parent.
+        sigset_t ends;
+        sigemptyset(&ends);
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+            std::signal(signal, SIG_DFL);
+            sigaddset(&ends, signal);
+        }
+        sigprocmask(SIG_UNBLOCK, &ends, nullptr);
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) _exit(1);
         if (childStart != nullptr) childStart();
         // Its loading errors end it without the caller's exit handlers (or a
         // sanitizer's leak report of the caller's objects).

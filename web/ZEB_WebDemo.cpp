@@ -49,7 +49,8 @@ public:
     {
         levels->clear();
         if (!of.mp3) return "the demo has no soundtrack";
-        std::FILE* file = std::fopen(PackedLevelsName, "rb");
+        ZEB_OpenFailure failure;
+        std::FILE* file = OpenDemoFile(PackedLevelsName, &failure);
         if (file == nullptr) return "the pack holds no sound levels: pack the demo again";
         const long long size = RegularFileSize(file);
         std::string bytes;

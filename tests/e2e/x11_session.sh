@@ -54,27 +54,75 @@ fail() {
   exit 1
 }
 
+# Display numbers are handed out through lock files that every test on this
+# machine shares. The lock's descriptor is inherited by the X server and all it
+# serves, so a number stays taken until the last of them has ended: a server
+# still shutting down (and unlinking its socket) never meets a new one on its
+# number. Numbers start at 20, above those a desktop session uses.
+x11_lock_dir=/tmp/.zebrane-x11-displays
+display_lock_fd=""
 # Starts Xvfb with one screen of that size (WIDTHxHEIGHT) and openbox on it, and
 # points DISPLAY at it; xvfb_pid and wm_pid are theirs.
 start_x_session() {
-  local size=$1
-  exec 3>"$work/display-$size"
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp >"$work/xvfb-$size.log" 2>&1 &
-  xvfb_pid=$!
+  local size=$1 number fd
+  mkdir -p "$x11_lock_dir"
+  chmod 1777 "$x11_lock_dir" 2>/dev/null || true
+  xvfb_pid=""
+  for number in $(seq 20 119); do
+    exec {fd}>>"$x11_lock_dir/$number"
+    if ! flock -n "$fd"; then
+      exec {fd}>&-
+      continue
+    fi
+    rm -f "$work/display-$size"
+    # -noreset: by default the server resets when its last client leaves, and
+    # drops every connection that arrives meanwhile; a poll ending just as the
+    # window manager connects left openbox without its display.
+    exec 3>"$work/display-$size"
+    Xvfb ":$number" -displayfd 3 -noreset -screen 0 "${size}x24" -nolisten tcp \
+      >"$work/xvfb-$size.log" 2>&1 &
+    xvfb_pid=$!
+    exec 3>&-
+    # The number is written once the server accepts clients; a server that ends
+    # first found the number held by someone outside these locks.
+    wait_until 30 eval "test -s '$work/display-$size' || ! kill -0 $xvfb_pid 2>/dev/null" ||
+      fail "Xvfb did not start at $size on :$number"
+    if [ -s "$work/display-$size" ]; then
+      display_lock_fd=$fd
+      break
+    fi
+    wait "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=""
+    exec {fd}>&-
+  done
+  [ -n "$xvfb_pid" ] || fail "Xvfb found no free display number for $size"
   pids+=($xvfb_pid)
-  exec 3>&-
-  wait_until 30 test -s "$work/display-$size" || fail "Xvfb did not start at $size"
-  export DISPLAY=":$(head -n1 "$work/display-$size")"
-  openbox >"$work/openbox-$size.log" 2>&1 &
-  wm_pid=$!
-  pids+=($wm_pid)
-  # The window manager is up once it answers for the root window.
-  wait_until 30 eval 'xdotool get_num_desktops >/dev/null 2>&1' ||
-    fail "openbox did not start at $size on $DISPLAY (xdotool: $(xdotool get_num_desktops 2>&1 | tail -n1))"
+  export DISPLAY=":$number"
+  wait_until 30 eval 'xdotool getdisplaygeometry >/dev/null 2>&1' || fail "Xvfb on $DISPLAY does not answer"
+  # The window manager is up once it answers for the root window; one that ends
+  # or stays silent is started once more before the test gives up.
+  local try
+  for try in 1 2; do
+    openbox >"$work/openbox-$size-$try.log" 2>&1 &
+    wm_pid=$!
+    pids+=($wm_pid)
+    wait_until 30 eval 'xdotool get_num_desktops >/dev/null 2>&1 || ! kill -0 $wm_pid 2>/dev/null' || true
+    if xdotool get_num_desktops >/dev/null 2>&1 && kill -0 "$wm_pid" 2>/dev/null; then
+      return 0
+    fi
+    echo "$e2e_name: openbox did not start at $size on $DISPLAY (try $try)" >&2
+    end_processes "$wm_pid"
+  done
+  fail "openbox did not start at $size on $DISPLAY (xdotool: $(xdotool get_num_desktops 2>&1 | tail -n1))"
 }
-# Ends the window manager and the X server of the last start_x_session.
+# Ends the window manager and the X server of the last start_x_session, and gives
+# back its display number.
 end_x_session() {
   end_processes "$xvfb_pid" "$wm_pid"
+  if [ -n "$display_lock_fd" ]; then
+    exec {display_lock_fd}>&-
+    display_lock_fd=""
+  fi
 }
 
 # Sets window to the visible player window of that geometry (any when empty).
@@ -91,6 +139,21 @@ player_window_is() {
   return 1
 }
 ended() { ! kill -0 "$player_pid" 2>/dev/null; }
+
+# Types keys into the window, after raising it. SDL takes a key released and
+# pressed again within 2 ms as the keyboard's own repeat, which the player
+# ignores: on a busy server two presses of one key in a row can come that close,
+# so a shift (no key to the player) goes between them.
+key() {
+  local keys=() previous=""
+  for k in "$@"; do
+    [ "$k" = "$previous" ] && keys+=(shift)
+    keys+=("$k")
+    previous=$k
+  done
+  timeout 10 xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
+  xdotool key "${keys[@]}"
+}
 
 # Writes a script that clears the screen to black every frame.
 write_black_script() {

@@ -13,6 +13,7 @@
 #include "render/ZEB_RenderOptions.h"
 #include "startup/ZEB_Demo.h"
 #include "support/PngRead.h"
+#include "support/TestFiles.h"
 #include "surface/ZEB_SmallFont.h"
 
 #include <algorithm>
@@ -242,6 +243,38 @@ TEST_F(AuthorModeTest, VShowsEachSurfaceInTurnAndF12SavesIt)
     EXPECT_EQ(pixels[0] & 0xFFFFFF, 0xFFFFFFu);
 }
 
+// With a line selected, 1 to 9 choose a parameter and N makes it a keys track:
+// the keys file with the value at the current row, and the script edited in place.
+TEST_F(AuthorModeTest, NTurnsTheChosenParameterIntoAKeysTrack)
+{
+    const std::string script = "[ZEB_FX_Generator]\r\nZEB_BoxFader dim mul\r\n[/ZEB_FX_Generator]\r\n"
+                               "[ZEB_Fonction]\r\nZEB_FnctSin half 0 0 0 0.5 ; a constant\r\nZEB_FnctSin on 0 0 0 1\r\n"
+                               "[/ZEB_Fonction]\r\n[ZEB_Surface]\r\n[/ZEB_Surface]\r\n"
+                               "[CABLAGE]\r\n; the fade\r\ndim OUT half on on\r\n[/CABLAGE]\r\n";
+    std::ofstream("script.txt", std::ios::binary) << script;
+    eventsAtPoll[2] = KeyPress(DisplayKey::N); // nothing selected: refused
+    eventsAtPoll[3] = KeyPress(DisplayKey::T);
+    eventsAtPoll[4] = KeyPress(DisplayKey::RightBracket); // the line
+    eventsAtPoll[5] = KeyPress(DisplayKey::Digit2);       // parameter 1: a gate
+    eventsAtPoll[6] = KeyPress(DisplayKey::N);
+    eventsAtPoll[7] = KeyPress(DisplayKey::Digit1); // parameter 0: half
+    eventsAtPoll[8] = KeyPress(DisplayKey::N);
+    eventsAtPoll[12] = OfKind(DisplayEventKind::CloseWindow);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PlayerMain(EditOptions()), 0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("zebplayer: no keys track: select a line in the timeline"), std::string::npos) << err;
+    EXPECT_NE(err.find("zebplayer: no keys track: parameter 1 is a gate of box 'dim'"), std::string::npos) << err;
+    EXPECT_NE(err.find("zebplayer: script.txt: parameter 0 of line 12 reads dim_p0, from dim_p0.keys: 0:3 0.5\n"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(ReadText("dim_p0.keys"), "0:3 0.5\n"); // the row of tick 8 at 133 BPM
+    std::string want = script;
+    want.replace(want.find("dim OUT half"), 12, "dim OUT dim_p0");
+    want.insert(want.find("[/ZEB_Fonction]"), "ZEB_FnctKeys dim_p0 \"dim_p0.keys\"\r\n");
+    EXPECT_EQ(ReadText("script.txt"), want);
+}
+
 // In a window of 1100 x 600 the overlay is drawn on a 550 x 300 picture, which the
 // display shows twice as large: its help line is that picture's last row.
 TEST_F(AuthorModeTest, TheOverlayGrowsWithTheWindowByAWholeFactor)
@@ -368,6 +401,38 @@ TEST_F(AuthorModeTest, ReloadSwapsCleanChangesAtTheSameTimeAndKeepsTheOldScriptO
     EXPECT_TRUE(timeKept);
     EXPECT_NE(errors.find("Type de FXBOX inconnu!! : ZEB_BoxNoSuchBox"), std::string::npos) << errors;
     EXPECT_NE(errors.find("reloaded script.txt in"), std::string::npos) << errors;
+}
+
+// A reload while paused: no frame was due meanwhile, so its line says so and gives
+// no wait between frames (that wait would be the pause).
+TEST_F(AuthorModeTest, TheReloadLineWhilePausedGivesNoGapBetweenFrames)
+{
+    const ZEB_DemoEngine* first = nullptr;
+    bool swapped = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    platform->onShow = [&] {
+        if (first == nullptr) {
+            first = DemoEngine;
+            platform->events.push_back(KeyPress(DisplayKey::P));
+            WriteScript(PictureScript);
+        } else if (DemoEngine != first && !swapped) {
+            swapped = true;
+            platform->events.push_back(OfKind(DisplayEventKind::CloseWindow));
+        }
+    };
+    // Paused, the loop only waits; the check runs in real time.
+    platform->onWait = [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (std::chrono::steady_clock::now() > deadline)
+            platform->events.push_back(OfKind(DisplayEventKind::CloseWindow));
+    };
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PlayerMain(EditOptions()), 0);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(swapped) << errors;
+    EXPECT_NE(errors.find("zebplayer: reloaded script.txt in "), std::string::npos) << errors;
+    EXPECT_NE(errors.find(" ms while paused (checked in "), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("apart"), std::string::npos) << errors;
 }
 
 // A picture spoiled after the change's check passed and before its load reads it:
@@ -545,7 +610,7 @@ TEST_F(LiveReloadTest, ChecksEachChangeAndReportsWhatIsWrong)
     markExitHandlersOfChildren = true;
     WriteScript(ClearScript);
     OpenDemoSettings();
-    ZEB_LiveReload reload(ForgetPlayerObjects);
+    ZEB_LiveReload reload(CheckingSoundtrack());
     EXPECT_EQ(reload.CheckNow(), ZEB_LiveReload::Step::Clean);
     auto next = [&] { return NextCheck(reload, clock); };
     EXPECT_EQ(next(), ZEB_LiveReload::Step::Nothing) << "nothing changed";
@@ -618,7 +683,7 @@ TEST_F(LiveReloadTest, WatchesEveryFileTheScriptNamesWhateverStoodInItsPlace)
     Touch("heights", "x");
     WriteScript(script.c_str());
     OpenDemoSettings();
-    ZEB_LiveReload reload(ForgetPlayerObjects);
+    ZEB_LiveReload reload(CheckingSoundtrack());
     reload.Watch();
     ASSERT_EQ(NextCheck(reload, clock), ZEB_LiveReload::Step::Nothing) << "nothing changed";
 

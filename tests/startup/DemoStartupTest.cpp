@@ -14,10 +14,14 @@
 #include "support/RecordingSoundtrack.h"
 #include "surface/ZEB_Surface.h"
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -261,9 +265,9 @@ TEST_F(DemoStartup, LoadingErrorsComeBackToTheOpeningAsValues)
          "[ZEB_FX_Generator]\n[/ZEB_FX_Generator]\n[ZEB_Fonction]\n[/ZEB_Fonction]\n"
          "[ZEB_Surface]\nZEB_Picture p \"none.jpg\"\n[/ZEB_Surface]\n",
          "Impossible de charger le fichier none.jpg"},
-        {"a keys file that is missing", ini,
-         "[ZEB_FX_Generator]\n[/ZEB_FX_Generator]\n[ZEB_Fonction]\nZEB_FnctKeys k \"none.keys\"\n[/ZEB_Fonction]\n",
-         "[ZEB_Fonction] : keys file not valid: none.keys"},
+        {"a keys file in a folder that is missing", ini,
+         "[ZEB_FX_Generator]\n[/ZEB_FX_Generator]\n[ZEB_Fonction]\nZEB_FnctKeys k \"none/k.keys\"\n[/ZEB_Fonction]\n",
+         "[ZEB_Fonction] : keys file not valid: none/k.keys"},
     };
     ZEB_DemoOpening keeping;
     keeping.keepLoadErrors = true;
@@ -408,6 +412,8 @@ TEST_F(DemoStartup, TheCheckTellsErrorsFromWarningsAtTheirPlaces)
     std::free(resolved);
     const Case cases[] = {
         {"clean", ini, CleanScript, {}},
+        // A byte-order mark an editor saved before the first word is no part of it.
+        {"a byte-order mark at the start", ini, std::string("\357\273\277") + CleanScript, {}},
         {"a wiring error and an idle box",
          ini,
          wired,
@@ -450,20 +456,25 @@ TEST_F(DemoStartup, TheCheckTellsErrorsFromWarningsAtTheirPlaces)
          {"Engine.ini:1: warning: [OPTIONS] StartImage is missing", "Engine.ini:5: warning: [ZEB_ZIK] BPM = 0",
           "demo.txt: error: no [ZEB_FX_Generator] section: its opening word is missing", "error: Script non valide!!"}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Write("Engine.ini", c.ini);
-        Write("demo.txt", c.script);
-        const ZEB_DemoCheck check = CheckDemoFolder("");
-        const std::string report = Lines(check.problems);
-        ASSERT_EQ(check.problems.size(), c.report.size()) << report;
-        int errors = 0;
-        for (size_t i = 0; i < c.report.size(); ++i) {
-            EXPECT_EQ(FormatProblem(check.problems[i]).rfind(c.report[i], 0), 0u) << report;
-            errors += check.problems[i].severity == ZEB_Severity::Error;
+    // The same in a child process (zebrender --check) and in this one (the author
+    // mode, where the loading errors come back as values).
+    for (const bool inThisProcess : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (inThisProcess ? ", in this process" : ", in a child"));
+            Write("Engine.ini", c.ini);
+            Write("demo.txt", c.script);
+            const ZEB_DemoCheck check = inThisProcess ? CheckDemoInThisProcess(Services().soundtrack)
+                                                      : CheckDemoFolder("");
+            const std::string report = Lines(check.problems);
+            ASSERT_EQ(check.problems.size(), c.report.size()) << report;
+            int errors = 0;
+            for (size_t i = 0; i < c.report.size(); ++i) {
+                EXPECT_EQ(FormatProblem(check.problems[i]).rfind(c.report[i], 0), 0u) << report;
+                errors += check.problems[i].severity == ZEB_Severity::Error;
+            }
+            EXPECT_EQ(check.errors, errors) << report;
+            EXPECT_EQ(check.warnings, static_cast<int>(c.report.size()) - errors) << report;
         }
-        EXPECT_EQ(check.errors, errors) << report;
-        EXPECT_EQ(check.warnings, static_cast<int>(c.report.size()) - errors) << report;
     }
 
     // The folder is the child's: the caller stays where it is, and a folder that
@@ -474,6 +485,56 @@ TEST_F(DemoStartup, TheCheckTellsErrorsFromWarningsAtTheirPlaces)
     char here[4096];
     ASSERT_NE(getcwd(here, sizeof here), nullptr);
     EXPECT_EQ(std::string(here), folder.path);
+}
+
+// A checking child that hangs never outlives its caller: a signal the caller
+// blocks still ends it, and so does the caller's end.
+TEST(CheckChild, NeverOutlivesItsCaller)
+{
+    for (const bool callerEnds : {false, true}) {
+        SCOPED_TRACE(callerEnds ? "the caller ends" : "SIGTERM, blocked by the caller");
+        int pids[2];
+        ASSERT_EQ(pipe(pids), 0);
+        const pid_t caller = fork();
+        ASSERT_GE(caller, 0);
+        if (caller == 0) {
+            sigset_t ends;
+            sigemptyset(&ends);
+            sigaddset(&ends, SIGTERM);
+            sigaddset(&ends, SIGINT);
+            sigprocmask(SIG_BLOCK, &ends, nullptr);
+            int readEnd = -1;
+            const pid_t child = StartCheckChild(
+                "",
+                [] {
+                    for (;;) pause();
+                },
+                &readEnd);
+            if (write(pids[1], &child, sizeof child) != sizeof child) _exit(2);
+            if (callerEnds) _exit(0);
+            int status = 0;
+            kill(child, SIGTERM);
+            waitpid(child, &status, 0);
+            _exit(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM ? 0 : 3);
+        }
+        close(pids[1]);
+        pid_t child = -1;
+        ASSERT_EQ(read(pids[0], &child, sizeof child), static_cast<ssize_t>(sizeof child));
+        close(pids[0]);
+        int status = 0;
+        ASSERT_EQ(waitpid(caller, &status, 0), caller);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        // Gone soon after its caller: ended, whether or not init has reaped it yet.
+        const auto running = [child] {
+            std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
+            std::string pid, name, state;
+            return stat >> pid >> name >> state && state != "Z" && state != "X";
+        };
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (running() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_FALSE(running()) << "the child " << child << " outlived its caller";
+    }
 }
 
 TEST_F(DemoStartup, TheCheckNamesKeysWhereNoLineReadingThemDraws)
