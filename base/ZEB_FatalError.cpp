@@ -24,16 +24,25 @@ std::string Formatted(const char* format, va_list args)
 }
 } // namespace
 
+// One line of diagnostic: to the attempt that keeps them, or standard error.
+void SayDiagnostic(const std::string& line)
+{
+    if (currentAttempt != nullptr && currentAttempt->reasons != nullptr) {
+        currentAttempt->reasons->push_back(line);
+        return;
+    }
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
 // The place of a failed load, once: after its reason, or with the message itself.
 void SayFailurePlace(const char* message)
 {
-    if (currentPlace != nullptr && !currentPlace->reported)
-        std::fprintf(stderr, "%s: %s\n", currentPlace->place.c_str(), message);
+    if (currentPlace != nullptr && !currentPlace->reported) SayDiagnostic(currentPlace->place + ": " + message);
     // Said once: an outer caller that stops on it adds nothing.
     for (ZEB_ErrorPlace* place = currentPlace; place != nullptr; place = place->outer) place->reported = true;
 }
 
-ZEB_LoadAttempt::ZEB_LoadAttempt() : outer(currentAttempt)
+ZEB_LoadAttempt::ZEB_LoadAttempt(std::vector<std::string>* reasons) : outer(currentAttempt), reasons(reasons)
 {
     currentAttempt = this;
 }
@@ -113,11 +122,7 @@ void ReportReason(const char* format, ...)
     if (captures > 0) return;
     // The reason explains the failure at every place the load is inside.
     for (ZEB_ErrorPlace* place = currentPlace; place != nullptr; place = place->outer) place->reported = true;
-    if (currentPlace != nullptr) {
-        std::fprintf(stderr, "%s: %s\n", currentPlace->place.c_str(), reason.c_str());
-    } else {
-        std::fprintf(stderr, "%s\n", reason.c_str());
-    }
+    SayDiagnostic(currentPlace != nullptr ? currentPlace->place + ": " + reason : reason);
 }
 
 const std::string& LastReason()

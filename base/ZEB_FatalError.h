@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 [[noreturn]] void FatalError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
@@ -23,7 +24,11 @@ struct ZEB_LoadError {
 // They nest like scopes, each thread's apart; the innermost counts.
 class ZEB_LoadAttempt {
 public:
-    ZEB_LoadAttempt();
+    // reasons, when given, gets the diagnostics said while it is the innermost
+    // one ("demo.txt:12: surface 'Logo' (ZEB_Picture): logo.jpg: cannot read: no
+    // such file"), one line each, instead of standard error: for a check that
+    // lists them.
+    explicit ZEB_LoadAttempt(std::vector<std::string>* reasons = nullptr);
     ~ZEB_LoadAttempt();
     ZEB_LoadAttempt(const ZEB_LoadAttempt&) = delete;
     ZEB_LoadAttempt& operator=(const ZEB_LoadAttempt&) = delete;
@@ -39,7 +44,9 @@ public:
 
 private:
     friend void LoadFailedWith(int status, const std::string& out);
+    friend void SayDiagnostic(const std::string& line);
     ZEB_LoadAttempt* outer;
+    std::vector<std::string>* reasons;
     bool failed = false;
     ZEB_LoadError error;
 };

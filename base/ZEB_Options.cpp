@@ -3,6 +3,7 @@
 #include "base/ZEB_Options.h"
 
 #include "base/ZEB_Clock.h"
+#include "base/ZEB_Printable.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -195,6 +196,10 @@ int ZEB_OptionReader::Read(int argc, const char* const* argv,
                            const std::function<bool(size_t row, const ZEB_OptionValue& value)>& store) const
 {
     std::vector<bool> given(lines.size(), false);
+    // A list given again adds to itself; another option given twice would drop its
+    // first value unseen, so both are named instead.
+    std::vector<std::vector<int64_t>> lists(lines.size());
+    std::vector<std::string> firstValue(lines.size());
     for (int i = 1; i < argc; ++i) {
         const ZEB_OptionLine* line = Find(argv[i]);
         if (line == nullptr) return Bad(std::string("unknown argument ") + argv[i]);
@@ -205,7 +210,18 @@ int ZEB_OptionReader::Read(int argc, const char* const* argv,
             if (i + 1 >= argc) return Bad(std::string(line->name) + " needs a value");
             if (!ReadValue(line->rule, argv[++i], &value)) return Bad(Takes(*line, argv[i]));
         }
+        if (line->rule.kind == ZEB_OptionKind::Counts) {
+            std::vector<int64_t>& list = lists[row];
+            list.insert(list.end(), value.counts.begin(), value.counts.end());
+            std::sort(list.begin(), list.end());
+            list.erase(std::unique(list.begin(), list.end()), list.end());
+            value.counts = list;
+        } else if (given[row] && line->rule.kind != ZEB_OptionKind::Switch) {
+            return Bad(std::string(line->name) + " is given twice (" + PrintableText(firstValue[row]) + " and " +
+                       PrintableText(value.text) + "): give it once");
+        }
         if (!store(row, value)) return Bad(Takes(*line, value.text));
+        if (!given[row]) firstValue[row] = value.text;
         given[row] = true;
     }
     for (const auto& [first, second] : exclusive) {

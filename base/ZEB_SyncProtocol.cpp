@@ -2,6 +2,8 @@
 #include "base/ZEB_SyncProtocol.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace ZEB_Sync {
@@ -41,6 +43,16 @@ uint32_t BitsOfFloat(float value)
     return bits;
 }
 } // namespace
+
+double KeyValueOf(float value)
+{
+    char text[32];
+    for (int digits = 1; digits <= 9; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(value));
+        if (std::strtof(text, nullptr) == value) break;
+    }
+    return std::strtod(text, nullptr);
+}
 
 uint32_t ReadU32(const uint8_t* bytes)
 {

@@ -58,6 +58,11 @@ void AppendDeleteKey(uint32_t track, uint32_t row, std::vector<uint8_t>* out);
 void AppendPause(bool paused, std::vector<uint8_t>* out);
 void AppendSaveTracks(std::vector<uint8_t>* out);
 
+// A value from the editor as a keys file holds it: the shortest decimal that reads
+// back as the same float, read as the file would read it, so that keys in memory
+// draw what the saved file draws.
+double KeyValueOf(float value);
+
 void AppendU32(uint32_t value, std::vector<uint8_t>* out);
 uint32_t ReadU32(const uint8_t* bytes);
 

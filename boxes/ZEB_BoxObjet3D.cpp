@@ -33,7 +33,7 @@ ZEB_Vec3& SharedLastDirection()
 // output; standard error says which file and why. False, for the loader to return.
 bool RejectObject(const char* fileName, const char* reason)
 {
-    std::fprintf(stderr, "%s: not an object this program reads: %s\n", fileName, reason);
+    ReportReason("%s: not an object this program reads: %s", fileName, reason);
     LoadFailedWith(1, "");
     return false;
 }
@@ -41,7 +41,7 @@ bool RejectObject(const char* fileName, const char* reason)
 // A file that cannot be loaded: its message on standard output, and its status.
 void FailLoad(const char* fileName, const char* message, const char* reason, int status)
 {
-    std::fprintf(stderr, "%s: %s\n", fileName, reason);
+    ReportReason("%s: %s", fileName, reason);
     char text[4096];
     std::snprintf(text, sizeof text, message, fileName);
     LoadFailedWith(status, text);

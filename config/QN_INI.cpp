@@ -193,7 +193,7 @@ QN_INI::QN_INI(const char* fileName)
         if (!close) {
             std::fclose(file);
             // The author's line and why, on standard error; the player's message as always.
-            std::fprintf(stderr, "%s:%d: \"%s\": %s\n", fileName, headerLine, Shown(line).c_str(),
+            ReportReason("%s:%d: \"%s\": %s", fileName, headerLine, Shown(line).c_str(),
                          open ? "a section header without its closing ']'"
                               : "a line before the first [SECTION] header (Engine.ini has no comment lines: "
                                 "each line is a [SECTION] header or a KEY = VALUE line under one)");

@@ -200,6 +200,15 @@ public:
             case SDL_SCANCODE_Y:
                 event->key = DisplayKey::Y;
                 break;
+            case SDL_SCANCODE_B:
+                event->key = DisplayKey::B;
+                break;
+            case SDL_SCANCODE_COMMA:
+                event->key = DisplayKey::Comma;
+                break;
+            case SDL_SCANCODE_N:
+                event->key = DisplayKey::N;
+                break;
             case SDL_SCANCODE_J: event->key = DisplayKey::J; break;
             case SDL_SCANCODE_C: event->key = DisplayKey::C; break;
             case SDL_SCANCODE_V: event->key = DisplayKey::V; break;

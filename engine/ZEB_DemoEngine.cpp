@@ -71,6 +71,9 @@ int ZEB_DemoEngine::LoadScript(const char* fileName, ZEB_ScriptListener* scriptL
                      size);
         return 1;
     }
+    // A byte-order mark that an editor saved at the start is no part of the first
+    // word; blanks keep every offset and line where it was.
+    if (size >= 3 && std::memcmp(bytes, "\xEF\xBB\xBF", 3) == 0) std::memset(bytes, ' ', 3);
     scriptBytes = bytes;
     scriptFile = fileName;
     // From here on what fails is the script's, not that of the setting naming it.

@@ -50,8 +50,11 @@ public:
     void Declared(ZEB_DeclarationKind kind, const ZEB_Declaration& declaration) override;
     void Wired(const ZEB_WiringLine& line) override;
     void ReportUnused();
-    // Each sound function that reads 0 throughout, and why.
-    void ReportSilentSound();
+    // Each sound function that reads 0 throughout, and why; each keys function
+    // whose file does not exist yet.
+    void ReportEmptyFunctions();
+    // Wiring lines whose gates are never all open within the demo's seconds.
+    void ReportLinesThatNeverDraw(const ZEB_DemoEngine& loaded, const ZEB_Timeline& timeline);
     std::vector<ZEB_CheckProblem> Problems(const char* fileName);
 
 private:
@@ -303,14 +306,27 @@ void Checker::ReportUnused()
     ReportUnusedOf("surface", surfaces, surfaceUsed, &ZEB_DemoEngine::FindSurface, false);
 }
 
-void Checker::ReportSilentSound()
+void Checker::ReportEmptyFunctions()
 {
     for (size_t i = 0; i < functions.size() && i < static_cast<size_t>(engine.FunctionCount()); ++i) {
         const auto* sound = dynamic_cast<const ZEB_FnctSound*>(engine.Function(static_cast<int>(i)));
         if (sound != nullptr && !sound->whyNoSound.empty())
             Add(functions[i].line, "function '%s' (ZEB_FnctSound) reads 0: %s", functions[i].name.c_str(),
                 sound->whyNoSound.c_str());
+        const auto* keys = dynamic_cast<const ZEB_FnctKeys*>(engine.Function(static_cast<int>(i)));
+        if (keys != nullptr && keys->FileMissing())
+            Add(functions[i].line, "%s does not exist yet: the track starts with no keys", keys->fileName.c_str());
     }
+}
+
+void Checker::ReportLinesThatNeverDraw(const ZEB_DemoEngine& loaded, const ZEB_Timeline& timeline)
+{
+    // The spans the timeline shows, so the check and the timeline agree; a line
+    // without a box is an error of its own.
+    for (const ZEB_TimelineLane& lane : timeline.lanes)
+        if (lane.open.empty() && loaded.WiringLine(lane.line).box >= 0)
+            Add(lane.scriptLine, "this line never draws: the gates of '%s' are never all open over the demo's %g s",
+                lane.box.c_str(), timeline.seconds);
 }
 
 std::vector<ZEB_CheckProblem> Checker::Problems(const char* fileName)
@@ -335,14 +351,17 @@ std::vector<ZEB_CheckProblem> ScriptProblems(const char* fileName, double demoSe
     if (loaded == 2) LoadError("Script non valide!!");
     if (loaded != 0) return {};
     checker.ReportUnused();
-    checker.ReportSilentSound();
+    checker.ReportEmptyFunctions();
+    // The timeline's spans, once, for the lines that never draw and the keys.
+    const bool timed = demoSeconds >= 0.0;
+    const ZEB_Timeline timeline = timed ? EvaluateTimeline(engine, demoSeconds) : ZEB_Timeline();
+    if (timed) checker.ReportLinesThatNeverDraw(engine, timeline);
     std::vector<ZEB_CheckProblem> problems = checker.Problems(fileName);
     bool keyed = false;
     for (int f = 0; f < engine.FunctionCount() && !keyed; ++f)
         keyed = dynamic_cast<const ZEB_FnctKeys*>(engine.Function(f)) != nullptr;
-    // Where the keys matter costs what the timeline costs: only for a script with keys.
-    if (keyed && demoSeconds >= 0.0) {
-        const std::vector<ZEB_CheckProblem> keys = KeyPlacementProblems(engine, EvaluateTimeline(engine, demoSeconds));
+    if (keyed && timed) {
+        const std::vector<ZEB_CheckProblem> keys = KeyPlacementProblems(engine, timeline);
         problems.insert(problems.end(), keys.begin(), keys.end());
     }
     return problems;

@@ -12,8 +12,9 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
-ZEB_Timeline EvaluateTimeline(ZEB_DemoEngine& engine, double demoSeconds)
+ZEB_Timeline TimelineLanes(ZEB_DemoEngine& engine, double demoSeconds)
 {
     ZEB_Timeline timeline;
     timeline.seconds = std::min(std::max(demoSeconds, 0.0), LongestDemoSeconds);
@@ -32,18 +33,40 @@ ZEB_Timeline EvaluateTimeline(ZEB_DemoEngine& engine, double demoSeconds)
     // The same rule as the frame loop's: tick t renders while its reading is not
     // above the demo's length.
     int32_t tick = 0;
-    for (; TickWithin(static_cast<uint32_t>(tick), timeline.seconds); ++tick) {
+    while (TickWithin(static_cast<uint32_t>(tick), timeline.seconds)) ++tick;
+    timeline.endTick = tick;
+    return timeline;
+}
+
+void EvaluateTimelineSpans(ZEB_DemoEngine& engine, const ZEB_Timeline& timeline,
+                           const std::function<bool(int lane, ZEB_OpenSpan span)>& found)
+{
+    const int count = static_cast<int>(timeline.lanes.size());
+    std::vector<int32_t> openFrom(static_cast<size_t>(count), -1); // where each lane's open span began
+    for (int32_t tick = 0; tick < timeline.endTick; ++tick) {
         engine.UpdateGateFunctionsAt(tick);
         for (int i = 0; i < count; ++i) {
-            std::vector<ZEB_OpenSpan>& open = timeline.lanes[static_cast<size_t>(i)].open;
-            if (!engine.LineGatesOpen(i)) continue;
-            if (!open.empty() && open.back().to == tick)
-                open.back().to = tick + 1;
-            else
-                open.push_back({tick, tick + 1});
+            int32_t& from = openFrom[static_cast<size_t>(i)];
+            if (engine.LineGatesOpen(timeline.lanes[static_cast<size_t>(i)].line)) {
+                if (from < 0) from = tick;
+            } else if (from >= 0) {
+                if (!found(i, {from, tick})) return;
+                from = -1;
+            }
         }
     }
-    timeline.endTick = tick;
+    for (int i = 0; i < count; ++i)
+        if (const int32_t from = openFrom[static_cast<size_t>(i)]; from >= 0 && !found(i, {from, timeline.endTick}))
+            return;
+}
+
+ZEB_Timeline EvaluateTimeline(ZEB_DemoEngine& engine, double demoSeconds)
+{
+    ZEB_Timeline timeline = TimelineLanes(engine, demoSeconds);
+    EvaluateTimelineSpans(engine, timeline, [&timeline](int lane, ZEB_OpenSpan span) {
+        timeline.lanes[static_cast<size_t>(lane)].open.push_back(span);
+        return true;
+    });
     return timeline;
 }
 
@@ -150,6 +173,17 @@ double TimelineSeconds(const ZEB_Timeline& timeline, int32_t tick)
     return std::min(static_cast<double>(tick) / TicksPerSecond, timeline.seconds);
 }
 
+void WriteTimelineTsvHeader(std::FILE* file)
+{
+    std::fprintf(file, "line\tbox\tfrom\tto\n");
+}
+
+void WriteTimelineTsvRow(std::FILE* file, const ZEB_Timeline& timeline, const ZEB_TimelineLane& lane, ZEB_OpenSpan span)
+{
+    std::fprintf(file, "%d\t%s\t%.2f\t%.2f\n", lane.scriptLine, lane.box.c_str(), TimelineSeconds(timeline, span.from),
+                 TimelineSeconds(timeline, span.to));
+}
+
 int WriteTimelineTsv(const char* fileName, const ZEB_Timeline& timeline)
 {
     const std::string partial = std::string(fileName) + PartialFileSuffix;
@@ -158,12 +192,10 @@ int WriteTimelineTsv(const char* fileName, const ZEB_Timeline& timeline)
         std::fprintf(stderr, "%s: cannot write the timeline: %s\n", fileName, std::strerror(errno));
         return 1;
     }
-    std::fprintf(file, "line\tbox\tfrom\tto\n");
+    WriteTimelineTsvHeader(file);
     for (const ZEB_TimelineLane& lane : timeline.lanes) {
         if (!lane.runs) continue;
-        for (const ZEB_OpenSpan& span : lane.open)
-            std::fprintf(file, "%d\t%s\t%.2f\t%.2f\n", lane.scriptLine, lane.box.c_str(),
-                         TimelineSeconds(timeline, span.from), TimelineSeconds(timeline, span.to));
+        for (const ZEB_OpenSpan& span : lane.open) WriteTimelineTsvRow(file, timeline, lane, span);
     }
     const bool written = std::ferror(file) == 0;
     if (std::fclose(file) != 0 || !written || std::rename(partial.c_str(), fileName) != 0) {
@@ -462,30 +494,59 @@ int32_t TimelineTickAt(const ZEB_TimelineArea& area, const ZEB_Timeline& timelin
     return static_cast<int32_t>(std::min(std::max(tick, 0.0), static_cast<double>(std::max(timeline.endTick - 1, 0))));
 }
 
-int WriteTimelinePng(const char* fileName, const ZEB_Timeline& timeline, const std::vector<double>& heat,
-                     const std::vector<float>& soundPeaks)
+ZEB_TimelinePicture::ZEB_TimelinePicture(ZEB_Timeline lanes, std::vector<double> heat, std::vector<float> soundPeaks)
+    : timeline(std::move(lanes)), soundPeaks(std::move(soundPeaks))
 {
     constexpr int RulerHeight = 26, LaneHeight = 11, Margin = 2, SoundHeight = 32;
-    const int sound = soundPeaks.empty() ? 0 : SoundHeight;
-    const int lanes = std::max(static_cast<int>(timeline.lanes.size()), 1);
-    const int laneRows = std::min(lanes * LaneHeight, MaxTimelinePictureHeight - RulerHeight - sound - Margin);
+    const int sound = this->soundPeaks.empty() ? 0 : SoundHeight;
+    const int count = std::max(static_cast<int>(timeline.lanes.size()), 1);
+    const int laneRows = std::min(count * LaneHeight, MaxTimelinePictureHeight - RulerHeight - sound - Margin);
     size_t longest = 0;
     for (const ZEB_TimelineLane& lane : timeline.lanes)
         longest = std::max(longest, std::to_string(lane.scriptLine).size() + 1 + lane.box.size());
-    ZEB_TimelineLook look;
     look.labelWidth = std::min(static_cast<int>(longest) * SmallAdvance + 6, TimelinePictureWidth / 4);
     look.rulerHeight = RulerHeight;
-    look.heat = heat;
-    look.soundPeaks = &soundPeaks;
+    look.heat = std::move(heat);
     look.soundHeight = sound;
-    const ZEB_TimelineArea area{0, 0, TimelinePictureWidth, RulerHeight + sound + laneRows + Margin};
-    std::vector<uint32_t> pixels(static_cast<size_t>(area.width) * area.height);
-    DrawTimeline(pixels.data(), area.width, area.height, {0, 0, area.width, area.height - Margin}, timeline, look);
-    if (WritePng(fileName, pixels.data(), area.width, area.height) != 0) {
+    width = TimelinePictureWidth;
+    height = RulerHeight + sound + laneRows + Margin;
+    drawn = {0, 0, width, height - Margin};
+}
+
+void ZEB_TimelinePicture::Add(int lane, ZEB_OpenSpan span)
+{
+    const Scale scale = ScaleOf(drawn, timeline, look);
+    // The columns a span fills, as DrawTimeline fills them.
+    const auto end = [&scale](ZEB_OpenSpan s) { return std::max(scale.X(s.to), scale.X(s.from) + 1); };
+    std::vector<ZEB_OpenSpan>& open = timeline.lanes[static_cast<size_t>(lane)].open;
+    if (!open.empty()) {
+        ZEB_OpenSpan& last = open.back();
+        const ZEB_OpenSpan merged{last.from, span.to};
+        if (scale.X(span.from) <= end(last) && end(merged) == std::max(end(last), end(span))) {
+            last.to = span.to;
+            return;
+        }
+    }
+    open.push_back(span);
+}
+
+int ZEB_TimelinePicture::Write(const char* fileName) const
+{
+    ZEB_TimelineLook shown = look;
+    shown.soundPeaks = &soundPeaks;
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+    DrawTimeline(pixels.data(), width, height, drawn, timeline, shown);
+    if (WritePng(fileName, pixels.data(), width, height) != 0) {
         std::fprintf(stderr, "%s: cannot write the timeline picture: %s\n", fileName, std::strerror(errno));
         return 1;
     }
     return 0;
+}
+
+int WriteTimelinePng(const char* fileName, const ZEB_Timeline& timeline, const std::vector<double>& heat,
+                     const std::vector<float>& soundPeaks)
+{
+    return ZEB_TimelinePicture(timeline, heat, soundPeaks).Write(fileName);
 }
 
 void DrawTimelineLabel(uint32_t* pixels, int width, int height, const ZEB_TimelineArea& area,

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,14 @@ struct ZEB_Timeline {
 // functions at the last tick's values.
 ZEB_Timeline EvaluateTimeline(ZEB_DemoEngine& engine, double demoSeconds);
 
+// The same in two steps, for files that must not hold every span of a long demo:
+// the lanes of engine's wiring lines without their spans (and the timeline's
+// length), then the evaluation, which hands each span to found(lane, span) as it
+// ends, every lane's in time order, and stops when found returns false.
+ZEB_Timeline TimelineLanes(ZEB_DemoEngine& engine, double demoSeconds);
+void EvaluateTimelineSpans(ZEB_DemoEngine& engine, const ZEB_Timeline& timeline,
+                           const std::function<bool(int lane, ZEB_OpenSpan span)>& found);
+
 // Where function (an index of engine's) matters: the ticks at which some line
 // reading it draws, in order and merged; all of the timeline when a gate reads it,
 // as it decides whether that line draws. Empty: nowhere.
@@ -72,6 +81,10 @@ double TimelineSeconds(const ZEB_Timeline& timeline, int32_t tick);
 // under a temporary name first. 0, or 1 when the file cannot be written (with the
 // reason on standard error).
 int WriteTimelineTsv(const char* fileName, const ZEB_Timeline& timeline);
+// The table's header line, and its row for one span of lane.
+void WriteTimelineTsvHeader(std::FILE* file);
+void WriteTimelineTsvRow(std::FILE* file, const ZEB_Timeline& timeline, const ZEB_TimelineLane& lane,
+                         ZEB_OpenSpan span);
 
 // The picture zebrender writes: 1280 pixels wide, a ruler of seconds and patterns,
 // one labelled lane per wiring line (heat as in ZEB_TimelineLook), as a PNG file.
@@ -109,6 +122,27 @@ struct ZEB_TimelineLook {
 // The area a timeline takes within a picture.
 struct ZEB_TimelineArea {
     int x = 0, y = 0, width = 0, height = 0;
+};
+
+// The picture WriteTimelinePng writes, built one span at a time: a span that adds
+// no column to those its lane's last span fills is merged into that one, so a
+// lane keeps about a span a column however long the demo, and the picture is the
+// one all the spans would draw.
+class ZEB_TimelinePicture {
+public:
+    // lanes as TimelineLanes gives them (their spans, if any, kept); heat and
+    // soundPeaks as WriteTimelinePng takes them.
+    ZEB_TimelinePicture(ZEB_Timeline lanes, std::vector<double> heat, std::vector<float> soundPeaks = {});
+    void Add(int lane, ZEB_OpenSpan span);
+    // As a PNG file: 0, or 1 after a line on standard error.
+    int Write(const char* fileName) const;
+
+private:
+    ZEB_Timeline timeline;
+    std::vector<float> soundPeaks;
+    ZEB_TimelineLook look;
+    int width = 0, height = 0;
+    ZEB_TimelineArea drawn; // the picture less its bottom margin
 };
 
 // Draws timeline into area of pixels (width x height, row stride width), clipped

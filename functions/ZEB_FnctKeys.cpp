@@ -4,6 +4,7 @@
 
 #include "base/ZEB_BeatClock.h"
 #include "base/ZEB_FatalError.h"
+#include "base/ZEB_Files.h"
 
 #include <cerrno>
 #include <cfloat>
@@ -74,12 +75,48 @@ std::string ZEB_FnctKeys::WriteTarget(const std::string& name, std::string* targ
     return "";
 }
 
+std::string ZEB_FnctKeys::CreateTarget(const std::string& name, std::string* target)
+{
+    target->clear();
+    struct stat status;
+    if (lstat(name.c_str(), &status) == 0 || errno != ENOENT) return "it exists";
+    const size_t slash = name.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : name.substr(0, slash);
+    const std::string file = slash == std::string::npos ? name : name.substr(slash + 1);
+    char* found = realpath(folder.c_str(), nullptr);
+    if (found == nullptr) return "cannot read the keys file: no such file, nor its folder " + folder;
+    const std::string resolved = found;
+    std::free(found);
+    std::string inside;
+    if (const std::string why = ResolveInsideFolder(folder, &inside); !why.empty())
+        return "the keys file " + name + " leads to " + resolved + "/" + file + ", outside the demo folder";
+    *target = inside + "/" + file;
+    return "";
+}
+
 int ZEB_FnctKeys::ReadParameters(const char* text)
 {
     const std::string nameProblem = ReadFileName(text, &fileName);
     if (!nameProblem.empty()) {
         ReportReason("%s", nameProblem.c_str());
         LoadError("[ZEB_Fonction] : keys file not valid");
+        return 0;
+    }
+    // A track is started before its file, which the first key set writes; a name
+    // differing from a file's only in case is taken for a mistake.
+    struct stat status;
+    if (lstat(fileName.c_str(), &status) != 0 && errno == ENOENT && NameInOtherCase(fileName.c_str()).empty()) {
+        std::string target;
+        const std::string why = CreateTarget(fileName, &target);
+        if (why.empty()) {
+            fileMissing = true;
+            return 0;
+        }
+        {
+            ZEB_ErrorPlace at(fileName);
+            ReportReason("%s", why.c_str());
+        }
+        LoadError("[ZEB_Fonction] : keys file not valid: %s", fileName.c_str());
         return 0;
     }
     std::vector<ZEB_KeysProblem> problems;

@@ -15,7 +15,8 @@ class ZEB_FnctKeys : public ZEB_Fonction {
 public:
     // Reads the keys file. A name that is not quoted or leaves the demo folder, a
     // file that cannot be read and every bad line are reported on standard error,
-    // "FILE:LINE: reason" each, and end the program.
+    // "FILE:LINE: reason" each, and end the program. A file that does not exist
+    // yet gives a track without keys (FileMissing; the check warns of it).
     int ReadParameters(const char* text) override;
     float GetValue() override { return value; }
     void Update(float time) override;
@@ -34,6 +35,13 @@ public:
     // symbolic link, inside the demo folder (the current directory), and open to
     // writing by its permissions. "" with *target set, else why not.
     static std::string WriteTarget(const std::string& name, std::string* target);
+    // Where the first write of a keys file that does not exist yet goes: its name
+    // inside the demo folder, the folder it names in there resolved. "" with
+    // *target set, else why not (the name leads to a file or a link after all, or
+    // its folder lies outside the demo folder or is missing).
+    static std::string CreateTarget(const std::string& name, std::string* target);
+    // The file did not exist when the function was read: its track holds no keys.
+    bool FileMissing() const { return fileMissing; }
 
     // The keys as read or last written: one track for every function of an engine
     // that reads the file, never changed in place; an edit puts a new one in.
@@ -45,5 +53,6 @@ public:
     float value = 0.0f;
 
 private:
+    bool fileMissing = false;
     std::shared_ptr<const ZEB_KeyTrack> track = std::make_shared<const ZEB_KeyTrack>();
 };

@@ -271,60 +271,69 @@ int MusicFillBuffer(AudioFillRequest* request, void* userData)
     return written;
 }
 
+namespace {
+class Mp3 : public ZEB_Soundtrack {
+    void Choose(const ZEB_SoundtrackChoice& next) override { choice = next; }
+    void Start(int32_t fromTicks, bool seekable) override { MusicStart(choice, fromTicks, seekable); }
+    void Stop() override { MusicStop(); }
+    void Pause() override { MusicPause(); }
+    void PlayFrom(int32_t ticks) override { MusicPlayFrom(ticks); }
+    bool HeardTicks(int32_t* ticks) override { return MusicHeardTicks(ticks); }
+    double LengthSeconds() override { return choice.mp3 ? MusicLengthSeconds(choice.fileName.c_str()) : -1.0; }
+    // As the audio thread would decode its first frames.
+    std::string WhyNotPlayable() override
+    {
+        return choice.mp3 ? MusicDecodeProblem(choice.fileName.c_str(), 8) : std::string();
+    }
+
+    std::string MonoSamples(const ZEB_SoundtrackChoice& of,
+                            std::shared_ptr<const std::vector<int16_t>>* samples) override
+    {
+        if (!of.mp3) return "the demo has no soundtrack";
+        // The file as it is now: a soundtrack changed on disk decodes anew.
+        struct stat status = {};
+        const bool known = stat(of.fileName.c_str(), &status) == 0;
+        {
+            std::lock_guard<std::mutex> hold(decodedLock);
+            if (known && of.fileName == decodedName && status.st_size == decodedSize &&
+                status.st_mtim.tv_sec == decodedTime.tv_sec && status.st_mtim.tv_nsec == decodedTime.tv_nsec) {
+                *samples = decoded;
+                return "";
+            }
+        }
+        // Decoded without the lock, so that a thread asking meanwhile (or a
+        // child forked meanwhile) does not wait for it.
+        auto mono = std::make_shared<std::vector<int16_t>>();
+        if (std::string why = MusicDecodeMono(of.fileName.c_str(), mono.get()); !why.empty())
+            return of.fileName + ": " + why;
+        std::lock_guard<std::mutex> hold(decodedLock);
+        decoded = std::move(mono);
+        decodedName = of.fileName;
+        decodedSize = status.st_size;
+        decodedTime = status.st_mtim;
+        *samples = decoded;
+        return "";
+    }
+
+    ZEB_SoundtrackChoice choice;
+    std::mutex decodedLock; // the last sound decoded, for any thread
+    std::shared_ptr<const std::vector<int16_t>> decoded;
+    std::string decodedName;
+    off_t decodedSize = -1;
+    timespec decodedTime = {};
+};
+} // namespace
+
 ZEB_Soundtrack* Mp3Soundtrack()
 {
-    class Mp3 : public ZEB_Soundtrack {
-        void Choose(const ZEB_SoundtrackChoice& next) override { choice = next; }
-        void Start(int32_t fromTicks, bool seekable) override { MusicStart(choice, fromTicks, seekable); }
-        void Stop() override { MusicStop(); }
-        void Pause() override { MusicPause(); }
-        void PlayFrom(int32_t ticks) override { MusicPlayFrom(ticks); }
-        bool HeardTicks(int32_t* ticks) override { return MusicHeardTicks(ticks); }
-        double LengthSeconds() override { return choice.mp3 ? MusicLengthSeconds(choice.fileName.c_str()) : -1.0; }
-        // As the audio thread would decode its first frames.
-        std::string WhyNotPlayable() override
-        {
-            return choice.mp3 ? MusicDecodeProblem(choice.fileName.c_str(), 8) : std::string();
-        }
-
-        std::string MonoSamples(const ZEB_SoundtrackChoice& of,
-                                std::shared_ptr<const std::vector<int16_t>>* samples) override
-        {
-            if (!of.mp3) return "the demo has no soundtrack";
-            // The file as it is now: a soundtrack changed on disk decodes anew.
-            struct stat status = {};
-            const bool known = stat(of.fileName.c_str(), &status) == 0;
-            {
-                std::lock_guard<std::mutex> hold(decodedLock);
-                if (known && of.fileName == decodedName && status.st_size == decodedSize &&
-                    status.st_mtim.tv_sec == decodedTime.tv_sec && status.st_mtim.tv_nsec == decodedTime.tv_nsec) {
-                    *samples = decoded;
-                    return "";
-                }
-            }
-            // Decoded without the lock, so that a thread asking meanwhile (or a
-            // child forked meanwhile) does not wait for it.
-            auto mono = std::make_shared<std::vector<int16_t>>();
-            if (std::string why = MusicDecodeMono(of.fileName.c_str(), mono.get()); !why.empty())
-                return of.fileName + ": " + why;
-            std::lock_guard<std::mutex> hold(decodedLock);
-            decoded = std::move(mono);
-            decodedName = of.fileName;
-            decodedSize = status.st_size;
-            decodedTime = status.st_mtim;
-            *samples = decoded;
-            return "";
-        }
-
-        ZEB_SoundtrackChoice choice;
-        std::mutex decodedLock; // the last sound decoded, for any thread
-        std::shared_ptr<const std::vector<int16_t>> decoded;
-        std::string decodedName;
-        off_t decodedSize = -1;
-        timespec decodedTime = {};
-    };
     // Never destroyed: the programs' exit handlers delete the engine, which stops
     // the soundtrack, after static objects made later than their registration are gone.
+    static Mp3* const soundtrack = new Mp3;
+    return soundtrack;
+}
+
+ZEB_Soundtrack* Mp3CheckingSoundtrack()
+{
     static Mp3* const soundtrack = new Mp3;
     return soundtrack;
 }

@@ -72,6 +72,10 @@ void MusicStop();
 // MusicStart (of the last choice) and MusicStop as the soundtrack the engines start
 // and stop; the programs install it as their ZEB_Services::soundtrack.
 ZEB_Soundtrack* Mp3Soundtrack();
+// Another MP3 soundtrack with a choice of its own, to measure and try a demo's
+// soundtrack on a thread beside the one playing (the author mode's check): for
+// Choose, LengthSeconds and WhyNotPlayable only.
+ZEB_Soundtrack* Mp3CheckingSoundtrack();
 
 // A player with its stream open, or null (the file is missing or not MPEG audio).
 MusicPlayer* MusicOpenStream(const char* fileName);

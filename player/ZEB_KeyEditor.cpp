@@ -44,6 +44,20 @@ std::string RemovedReport(int row)
     return KeyPosition(row) + " removed";
 }
 
+// A value in its ValueCharacters: the shortest decimal that reads back, or three
+// digits when that is longer.
+std::string ShownValue(double value)
+{
+    std::string shown = FormatKeyValue(value);
+    if (static_cast<int>(shown.size()) > ValueCharacters) {
+        char shorter[32];
+        std::snprintf(shorter, sizeof shorter, "%.3g", value);
+        shown = shorter;
+    }
+    shown.resize(ValueCharacters, ' ');
+    return shown;
+}
+
 // A quarter of the brightness under a text row.
 void DarkenRow(uint32_t* pixels, int width, int height, int left, int top, int columns)
 {
@@ -129,12 +143,17 @@ void ZEB_KeyEditor::Commit(const Change& change, ZEB_Transport& transport)
         std::fprintf(stderr, "zebplayer: %s: not saved, the keys stay as they were: %s\n", file.c_str(), why.c_str());
     };
     std::string target;
-    if (const std::string why = ZEB_FnctKeys::WriteTarget(file, &target); !why.empty()) return refuse(why);
+    // A track without keys whose file does not exist (yet, or any more): the
+    // first key set makes the file.
+    const bool creating = columns[column].function->Track().Text().empty() &&
+                          ZEB_FnctKeys::CreateTarget(file, &target).empty();
+    if (!creating)
+        if (const std::string why = ZEB_FnctKeys::WriteTarget(file, &target); !why.empty()) return refuse(why);
     // The file as it is now: another program may have saved it since the editor
     // read or wrote it last.
     std::vector<ZEB_KeysProblem> problems;
     auto edited = std::make_shared<ZEB_KeyTrack>();
-    if (!edited->Load(target, &problems)) {
+    if (!creating && !edited->Load(target, &problems)) {
         if (problems.size() == 1 && problems[0].line == 0) return refuse(problems[0].reason);
         const auto place = [&](const ZEB_KeysProblem& problem) {
             return file + (problem.line > 0 ? ":" + std::to_string(problem.line) : "") + ": " + problem.reason;
@@ -246,7 +265,9 @@ void ZEB_KeyEditor::Enter(int row, ZEB_Transport& transport)
     double value = 0.0;
     const std::string why = ReadKeyValue(typed, &value);
     if (!why.empty()) {
-        status = why;
+        // Refused and dropped, so the next value starts afresh.
+        status = why + ": type it again";
+        typed.clear();
         return;
     }
     typed.clear();
@@ -311,7 +332,10 @@ bool ZEB_KeyEditor::HandleKey(DisplayKey key, bool control, ZEB_Transport& trans
         return true;
     }
     if (const char c = TypedCharacter(key); c != 0) {
-        if (static_cast<int>(typed.size()) < MaxTyped) typed += c;
+        if (static_cast<int>(typed.size()) < MaxTyped)
+            typed += c;
+        else
+            status = "a value has at most " + std::to_string(MaxTyped) + " characters";
         return true;
     }
     if (undoes) {
@@ -325,10 +349,23 @@ bool ZEB_KeyEditor::HandleKey(DisplayKey key, bool control, ZEB_Transport& trans
         if (!columns.empty()) column = (column + (key == DisplayKey::Left ? Columns() - 1 : 1)) % Columns();
         typed.clear();
         return true;
-    case DisplayKey::Up: MoveTo(now - 1, transport); return true;
-    case DisplayKey::Down: MoveTo(now + 1, transport); return true;
-    case DisplayKey::PageUp: MoveTo(now - RowsPerPattern, transport); return true;
-    case DisplayKey::PageDown: MoveTo(now + RowsPerPattern, transport); return true;
+    // A move leaves what was typed at the row it was typed at.
+    case DisplayKey::Up:
+        typed.clear();
+        MoveTo(now - 1, transport);
+        return true;
+    case DisplayKey::Down:
+        typed.clear();
+        MoveTo(now + 1, transport);
+        return true;
+    case DisplayKey::PageUp:
+        typed.clear();
+        MoveTo(now - RowsPerPattern, transport);
+        return true;
+    case DisplayKey::PageDown:
+        typed.clear();
+        MoveTo(now + RowsPerPattern, transport);
+        return true;
     case DisplayKey::Backspace:
         if (!typed.empty()) typed.pop_back();
         return true;
@@ -405,7 +442,7 @@ void ZEB_KeyEditor::DrawRowLevel(uint32_t* pixels, int width, int height, int le
     }
 }
 
-void ZEB_KeyEditor::Draw(uint32_t* pixels, int width, int height, int32_t ticks) const
+void ZEB_KeyEditor::Draw(uint32_t* pixels, int width, int height, int32_t ticks, int aboveRow) const
 {
     if (!open) return;
     const int rowWidth = ColumnCharacters * SmallAdvance;
@@ -418,8 +455,8 @@ void ZEB_KeyEditor::Draw(uint32_t* pixels, int width, int height, int32_t ticks)
     // Below the overlay's first rows, above the timeline's quarter at the bottom:
     // as many rows around the current one as fit, RowsAround at most.
     int top = 4 * OverlayRowHeight;
-    const int rowsAround = std::clamp((height - height / 4 - top - 3 * OverlayRowHeight) / OverlayRowHeight / 2, 0,
-                                      RowsAround);
+    const int limit = aboveRow > 0 ? std::min(aboveRow, height - height / 4) : height - height / 4;
+    const int rowsAround = std::clamp((limit - top - 3 * OverlayRowHeight) / OverlayRowHeight / 2, 0, RowsAround);
     const auto text = [&](int x, const std::string& words, uint32_t ink) {
         DrawSmallText(pixels, width, height, left + 2 + x * SmallAdvance, top + 1, words.c_str(), ink);
     };
@@ -454,19 +491,20 @@ void ZEB_KeyEditor::Draw(uint32_t* pixels, int width, int height, int32_t ticks)
             const int index = track.Find(static_cast<int>(r));
             // A row where no line reading the column's function draws: a key there changes nothing.
             const bool dimmed = !current && !RowMatters(at, r);
-            if (index < 0) {
+            if (track.Keys().empty()) {
                 text(x, "--", current ? CurrentInk : dimmed ? DimmedInk : EmptyInk);
                 continue;
             }
-            const ZEB_Key& key = track.Keys()[index];
-            std::string value = FormatKeyValue(key.value);
-            if (static_cast<int>(value.size()) > ValueCharacters) {
-                char shorter[32];
-                std::snprintf(shorter, sizeof shorter, "%.3g", key.value);
-                value = shorter;
+            // Between keys, dimmer: what the track holds at the row's start.
+            if (index < 0) {
+                text(x, ShownValue(track.ValueAt(static_cast<double>(r))),
+                     current  ? CurrentHeldInk
+                     : dimmed ? DimmedInk
+                              : HeldInk);
+                continue;
             }
-            value.resize(ValueCharacters, ' ');
-            text(x, value + " " + InterpolationName(key.interpolation),
+            const ZEB_Key& key = track.Keys()[index];
+            text(x, ShownValue(key.value) + " " + InterpolationName(key.interpolation),
                  current  ? CurrentInk
                  : dimmed ? DimmedInk
                           : OverlayInk);

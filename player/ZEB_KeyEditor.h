@@ -34,6 +34,9 @@ public:
     static constexpr int RowsAround = 8;
     static constexpr uint32_t CurrentInk = 0xFFE060;
     static constexpr uint32_t EmptyInk = 0x808080;
+    // What the track holds between keys, dimmer than a key.
+    static constexpr uint32_t HeldInk = 0x9090A0;
+    static constexpr uint32_t CurrentHeldInk = 0xA89850;
 
     // Rows the bottom line may take when its words do not fit in one.
     static constexpr int MostStatusRows = 6;
@@ -86,8 +89,10 @@ public:
     static constexpr int LevelColumnWidth = 14;
     static constexpr uint32_t LevelInk = 0x6A9CD8;
 
-    // Draws the view over pixels (width x height, row stride width), at ticks.
-    void Draw(uint32_t* pixels, int width, int height, int32_t ticks) const;
+    // Draws the view over pixels (width x height, row stride width), at ticks; with
+    // aboveRow above 0, all of it above that row (the overlay's last line, when the
+    // timeline is up).
+    void Draw(uint32_t* pixels, int width, int height, int32_t ticks, int aboveRow = 0) const;
 
     // The current row at ticks of engine time: the beat clock's, as the overlay
     // shows it, and the row the keys are read at. The cursor's moves go to the

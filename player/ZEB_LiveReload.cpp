@@ -1,4 +1,4 @@
-// Live reload: file stamps, the checking child and its report.
+// Live reload: file stamps, the checking thread and its report.
 #include "player/ZEB_LiveReload.h"
 
 #include "base/ZEB_Clock.h"
@@ -85,7 +85,7 @@ long AddWordsNamingFiles(const char* scriptName, const std::unordered_set<std::s
 }
 } // namespace
 
-ZEB_LiveReload::ZEB_LiveReload(ChildStart childStart) : childStart(childStart) {}
+ZEB_LiveReload::ZEB_LiveReload(ZEB_Soundtrack* soundtrack) : soundtrack(soundtrack) {}
 
 ZEB_LiveReload::~ZEB_LiveReload()
 {
@@ -195,77 +195,58 @@ bool ZEB_LiveReload::StillAsChecked()
 
 void ZEB_LiveReload::StartCheck()
 {
-    EndCheck();
-    checked.clear();
-    for (const Stamp& stamp : watched) checked.push_back(StampOf(stamp.path));
-    int readEnd = -1;
-    const pid_t pid = StartCheckChild("", childStart, &readEnd);
-    if (pid < 0) {
-        CannotCheck();
+    // A check under way cannot be stopped: the files it read may be old, so it is
+    // done again once it ends.
+    if (Checking()) {
+        checkAgain = true;
         return;
     }
-    fcntl(readEnd, F_SETFL, fcntl(readEnd, F_GETFL) | O_NONBLOCK);
-    child = pid;
-    pipeFd = readEnd;
+    checkAgain = false;
+    checked.clear();
+    for (const Stamp& stamp : watched) checked.push_back(StampOf(stamp.path));
     checkStarted = std::chrono::steady_clock::now();
-    output.clear();
+    checkDone = false;
+    checker = std::thread([this] {
+        result = CheckDemoInThisProcess(soundtrack);
+        checkDone.store(true, std::memory_order_release);
+        checkDone.notify_all();
+    });
 }
 
 void ZEB_LiveReload::EndCheck()
 {
-    if (child > 0) {
-        kill(child, SIGKILL);
-        waitpid(child, nullptr, 0);
-    }
-    child = -1;
-    if (pipeFd >= 0) close(pipeFd);
-    pipeFd = -1;
+    if (checker.joinable()) checker.join();
+    checkAgain = false;
 }
 
 ZEB_LiveReload::Step ZEB_LiveReload::CollectCheck()
 {
-    char chunk[1024];
-    ssize_t got;
-    while ((got = read(pipeFd, chunk, sizeof chunk)) > 0)
-        if (static_cast<int>(output.size()) < MaxReport) output.append(chunk, static_cast<size_t>(got));
-    int status = 0;
-    const pid_t done = waitpid(child, &status, WNOHANG);
-    if (done == 0) return Step::Nothing;
-    // The rest of what it wrote before ending.
-    while ((got = read(pipeFd, chunk, sizeof chunk)) > 0)
-        if (static_cast<int>(output.size()) < MaxReport) output.append(chunk, static_cast<size_t>(got));
-    child = -1;
-    close(pipeFd);
-    pipeFd = -1;
-    checkMilliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - checkStarted).count();
-    ZEB_DemoCheck check = ReadCheckReport(output, done > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    if (done > 0 && WIFSIGNALED(status)) {
-        check.problems.push_back({ZEB_Severity::Error, "", 0, "the check crashed"});
-        ++check.errors;
+    if (!Checking() || !checkDone.load(std::memory_order_acquire)) return Step::Nothing;
+    checker.join();
+    if (checkAgain) {
+        StartCheck();
+        return Step::Nothing;
     }
-    problems = std::move(check.problems);
+    checkMilliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - checkStarted)
+                            .count();
+    problems = std::move(result.problems);
     report.clear();
-    for (const ZEB_CheckProblem& problem : problems) report += FormatProblem(problem) + "\n";
-    return check.errors == 0 ? Step::Clean : Step::Broken;
-}
-
-void ZEB_LiveReload::CannotCheck()
-{
-    problems = {{ZEB_Severity::Error, "", 0, std::string("cannot check the change: ") + std::strerror(errno)}};
-    report = FormatProblem(problems.front()) + "\n";
+    for (const ZEB_CheckProblem& problem : problems) {
+        if (static_cast<int>(report.size()) >= MaxReport) break;
+        report += FormatProblem(problem) + "\n";
+    }
+    return result.errors == 0 ? Step::Clean : Step::Broken;
 }
 
 ZEB_LiveReload::Step ZEB_LiveReload::CheckNow()
 {
     Watch();
+    EndCheck();
     StartCheck();
-    if (child <= 0) return Step::Broken;
     for (;;) {
         const Step step = CollectCheck();
         if (step != Step::Nothing) return step;
-        // Asleep until the child writes or ends.
-        pollfd ready{pipeFd, POLLIN, 0};
-        poll(&ready, 1, 100);
+        checkDone.wait(false, std::memory_order_acquire);
     }
 }
 
@@ -281,6 +262,5 @@ ZEB_LiveReload::Step ZEB_LiveReload::Poll()
             StartCheck();
         }
     }
-    if (child > 0) return CollectCheck();
-    return Step::Nothing;
+    return CollectCheck();
 }

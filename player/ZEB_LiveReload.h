@@ -1,14 +1,17 @@
 // Live reload for the author mode: watches Engine.ini, the script it names and every
 // file the script names, and when one changes runs the demo check
-// (startup/ZEB_DemoCheck.h) on the new demo in a child process, as
-// "zebrender --check" does, while the player goes on playing. Loading errors that
-// end a plain run (FatalError, a bad Engine.ini) end only the child; the player
-// loads the new script only after a check without errors, so its own loading does
-// not fail. The check's problems, warnings included, are kept for the overlay
-// until the next change.
+// (startup/ZEB_DemoCheck.h) on the new demo on a thread of its own, in this
+// process, while the player goes on playing. Loading errors that end a plain run
+// (a bad Engine.ini, an unknown box type) come back from it as its problems; the
+// player loads the new script only after a check without errors. The check's
+// problems, warnings included, are kept for the overlay until the next change.
 #pragma once
 
 #include "engine/ZEB_ScriptCheck.h"
+#include "startup/ZEB_DemoCheck.h"
+
+#include <atomic>
+#include <thread>
 
 #include <chrono>
 #include <cstdint>
@@ -36,12 +39,10 @@ public:
         Broken   // a change failed its check: Report() says why
     };
 
-    // Runs first in each checking child: there the parent's objects (the display,
-    // the engine, the sound) must be let go of without being released, so that the
-    // child's exit releases nothing of its parent's. The player hands in its own.
-    using ChildStart = void (*)();
-    explicit ZEB_LiveReload(ChildStart childStart);
-    ~ZEB_LiveReload(); // ends a check still running
+    // soundtrack measures and tries the demo's soundtrack for the check: one of its
+    // own (Mp3CheckingSoundtrack), since the check runs beside the one playing.
+    explicit ZEB_LiveReload(ZEB_Soundtrack* soundtrack);
+    ~ZEB_LiveReload(); // waits for a check still running
     ZEB_LiveReload(const ZEB_LiveReload&) = delete;
     ZEB_LiveReload& operator=(const ZEB_LiveReload&) = delete;
 
@@ -82,7 +83,7 @@ public:
     const std::vector<ZEB_CheckProblem>& Problems() const { return problems; }
     // Wall-clock length of the last finished check, in ms.
     double CheckMilliseconds() const { return checkMilliseconds; }
-    bool Checking() const { return child > 0; }
+    bool Checking() const { return checker.joinable(); }
 
 private:
     struct Stamp {
@@ -98,21 +99,21 @@ private:
     // Looks at the next StampsPerPoll watched files; true when one has changed.
     bool Changed();
     void StartCheck();
-    void CannotCheck(); // the reason after a failed pipe or fork
-    void EndCheck();
-    // Reads what the child wrote; Clean or Broken once it has ended.
+    void EndCheck(); // waits for a check under way, and forgets it
+    // Clean or Broken once the running check has ended.
     Step CollectCheck();
 
-    ChildStart childStart;
+    ZEB_Soundtrack* soundtrack;
     std::vector<Stamp> watched;
     size_t nextStamp = 0;       // where the next look at the files starts
     std::vector<Stamp> checked; // the stamps when the running check began
     std::vector<std::string> changes; // seen changed since the last load
     int32_t lastPoll = 0;
     bool polled = false;
-    pid_t child = -1;
-    int pipeFd = -1;
-    std::string output;
+    std::thread checker;
+    std::atomic<bool> checkDone{false};
+    bool checkAgain = false; // a change came while the running check read the files
+    ZEB_DemoCheck result;
     std::string report;
     std::vector<ZEB_CheckProblem> problems;
     std::chrono::steady_clock::time_point checkStarted{};

@@ -108,7 +108,7 @@ class AuthorMode {
 public:
     AuthorMode(int32_t durationTicks, std::string startError, const ZEB_LineSwitches& switches,
                std::unique_ptr<ZEB_SyncSession> syncSession)
-        : transport(DemoEngine, Services().soundtrack, durationTicks), editor(DemoEngine), reload(ForgetPlayerObjects),
+        : transport(DemoEngine, Services().soundtrack, durationTicks), editor(DemoEngine), reload(CheckingSoundtrack()),
           shown(ScreenWidth * ScreenHeight), error(std::move(startError)), plainServices(Services()),
           sync(std::move(syncSession))
     {
@@ -572,7 +572,8 @@ private:
     {
         DrawOverlay(shown.data(), width, height, OverlayStateOf(bottom));
         if (editor.Open()) editor.SetMatterSpans(&view.MatterSpans(*DemoEngine, transport.Now()));
-        editor.Draw(shown.data(), width, height, transport.Now());
+        // Above the overlay's last line, which stands above the timeline when it is up.
+        editor.Draw(shown.data(), width, height, transport.Now(), view.Visible() ? bottom - OverlayRowHeight : 0);
     }
 
     ZEB_OverlayState OverlayStateOf(int bottom)
@@ -649,7 +650,7 @@ private:
 // player runs.
 std::string LoadCheckedDemoScript(double framePeriodSeconds)
 {
-    ZEB_LiveReload check(ForgetPlayerObjects);
+    ZEB_LiveReload check(CheckingSoundtrack());
     if (check.CheckNow() == ZEB_LiveReload::Step::Clean) {
         LoadDemoScript(framePeriodSeconds);
         // Warnings stop nothing: said once, and the overlay keeps to errors.
@@ -670,11 +671,11 @@ void ReleaseAtExit()
     Display = nullptr;
 }
 
-void ForgetPlayerObjects()
+ZEB_Soundtrack* CheckingSoundtrack()
 {
-    Display = nullptr;
-    ForgetDemo();
-    CurrentMusicPlayer = nullptr;
+    // The check runs beside the soundtrack playing: the MP3 one has a twin for it.
+    ZEB_Soundtrack* playing = Services().soundtrack;
+    return playing == Mp3Soundtrack() ? Mp3CheckingSoundtrack() : playing;
 }
 
 int PlayerMain()

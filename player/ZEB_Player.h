@@ -47,9 +47,10 @@ const char* PlayerHelp();
 // Closes the demo (CloseDemo) and then the display. Registered with atexit;
 // safe to call again.
 void ReleaseAtExit();
-// Forgets, without releasing, every object the exit handler would release: for a
-// child process, whose copies belong to its parent.
-void ForgetPlayerObjects();
+// The soundtrack the author mode's check measures and tries the demo's with: the
+// installed one's twin, since the check runs beside it (Mp3CheckingSoundtrack).
+class ZEB_Soundtrack;
+ZEB_Soundtrack* CheckingSoundtrack();
 
 // The whole run in the current folder (or options.demoFolder), over the installed
 // services. Registers ReleaseAtExit (once per process), opens the demo, and

@@ -99,11 +99,16 @@ void ZEB_SyncLink::Close()
 
 void ZEB_SyncLink::Drop(const std::string& why)
 {
+    End("dropped the editor at " + address + ": " + why);
+}
+
+void ZEB_SyncLink::End(const std::string& line)
+{
     if (state == State::Idle) return;
     const bool wasConnected = state == State::Connected;
     Close();
     if (wasConnected) lost = true;
-    Say("%s", "dropped the editor at " + address + ": " + why);
+    Say("%s", line);
     saidAbsent = false;
 }
 
@@ -159,7 +164,7 @@ bool ZEB_SyncLink::Receive()
         if (got < 0 && errno == EINTR) continue;
         if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
         if (got == 0 && receivedSize == 0)
-            Drop("it closed the link");
+            End("the editor at " + address + " closed the link");
         else if (got == 0)
             Drop("it closed the link in the middle of a command");
         else

@@ -64,6 +64,8 @@ private:
     enum class State { Idle, Connecting, Greeting, Connected };
     void StartConnecting(int32_t nowTicks);
     void Close();
+    // Closes the link and says line.
+    void End(const std::string& line);
     // Sends what waits; false when the link is dropped.
     bool Flush();
     // Reads what the socket holds, up to the room in the buffer; false when dropped.

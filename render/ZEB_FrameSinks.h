@@ -3,6 +3,7 @@
 // finishes them; no file carries its final name before it is complete.
 #pragma once
 
+#include "render/ZEB_OutputGuard.h"
 #include "render/ZEB_RenderOptions.h"
 
 #include <cstdint>
@@ -20,7 +21,7 @@ struct ZEB_RenderedFrame {
     bool selected;    // one of the frames the run writes (--from, --pick, --frames)
 };
 
-class ZEB_FrameSink {
+class ZEB_FrameSink : public ZEB_GuardedOutput {
 public:
     virtual ~ZEB_FrameSink() = default;
     // Takes every frame to the demo's end, not only the selected ones.
@@ -30,14 +31,8 @@ public:
     // After the last frame of a good run: completes the output under its final
     // name. 0, or 1 after a line on standard error.
     virtual int Finish() = 0;
-    // The run ends without finishing it (a failure, a signal, a fatal error): the
-    // sink stops writing and removes what it has not finished. Safe from any
-    // thread, also while Take or Finish runs, and more than once.
-    virtual void Abandon() = 0;
-    // After Abandon, as the process ends through its exit handlers (a fatal error
-    // of the script): waits for the sink's own threads, so that none outlives the
-    // run. Not from one of those threads.
-    virtual void EndThreads() {}
+    // Abandon and EndThreads (ZEB_GuardedOutput): the sink stops writing and
+    // removes what it has not finished, also while Take or Finish runs.
 };
 
 // Like mkdir -p: path and every missing folder on the way; false when one cannot

@@ -7,6 +7,7 @@
 #include "base/ZEB_Services.h"
 #include "base/ZEB_SoundLevels.h"
 #include "base/ZEB_Soundtrack.h"
+#include "boxes/ZEB_NeighbourBlur.h"
 #include "engine/ZEB_DemoEngine.h"
 #include "engine/ZEB_Timeline.h"
 #include "music/ZEB_Music.h"
@@ -14,6 +15,7 @@
 #include "render/ZEB_OutputGuard.h"
 #include "render/ZEB_RenderProfile.h"
 #include "render/ZEB_RenderProgress.h"
+#include "render/ZEB_TimelineOutput.h"
 #include "startup/ZEB_Demo.h"
 #include "startup/ZEB_DemoCheck.h"
 
@@ -25,6 +27,7 @@
 #include <memory>
 #include <optional>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -121,10 +124,11 @@ int RenderFrames(const ZEB_RenderOptions& options, int64_t total, const SinkList
         const int32_t ticks = RenderFrameTick(k, options.fps);
         RenderClock.Set(ticks);
         if (DemoEnded()) break;
+        const bool selected = written < total && FrameSelected(options, k, ticks);
         if (profile != nullptr) profile->FrameStarted();
         DemoEngine->RenderFrame(ScreenSurface);
-        if (profile != nullptr) profile->FrameEnded();
-        const bool selected = written < total && FrameSelected(options, k, ticks);
+        // Profiled: the frames written, or every one a sink wants.
+        if (profile != nullptr) profile->FrameEnded(selected || wholeDemo);
         const ZEB_RenderedFrame frame{*ScreenSurface, k, ticks, BeatPattern, BeatRow, selected};
         for (const auto& sink : sinks)
             if (sink->Take(frame) != 0) return 1;
@@ -152,22 +156,16 @@ int SwitchLines(const ZEB_RenderOptions& options)
     return 0;
 }
 
-bool EndsWithPng(const std::string& name)
-{
-    return name.size() >= 4 && name.compare(name.size() - 4, 4, ".png") == 0;
-}
-
 // --timeline: the gates' spans of every line into the table or the picture, the
 // bars coloured by each line's mean cost over the frames it drew when the run
 // was profiled.
-int WriteTimeline(const ZEB_RenderOptions& options, const std::string& fileName, ZEB_RenderProfile* profile)
+int WriteTimeline(const ZEB_RenderOptions& options, ZEB_TimelineOutput* output, ZEB_RenderProfile* profile)
 {
-    ZEB_Timeline timeline = EvaluateTimeline(*DemoEngine, options.demoSeconds);
-    MarkSwitches(&timeline, SwitchesOf(options));
-    if (!EndsWithPng(fileName)) return WriteTimelineTsv(fileName.c_str(), timeline);
+    ZEB_Timeline lanes = TimelineLanes(*DemoEngine, options.demoSeconds);
+    MarkSwitches(&lanes, SwitchesOf(options));
     std::vector<double> heat;
     if (profile != nullptr) {
-        const std::vector<ZEB_LineCost>& costs = profile->Lines()->lines;
+        const std::vector<ZEB_LineCost>& costs = profile->ProfiledLines().lines;
         double costliest = 0.0;
         for (const ZEB_LineCost& cost : costs) costliest = std::max(costliest, cost.DrawnMeanMs());
         for (const ZEB_LineCost& cost : costs) heat.push_back(costliest > 0.0 ? cost.DrawnMeanMs() / costliest : 0.0);
@@ -175,14 +173,39 @@ int WriteTimeline(const ZEB_RenderOptions& options, const std::string& fileName,
     // The soundtrack's waveform on top; a sound that does not decode leaves it out.
     std::vector<float> peaks;
     std::shared_ptr<const std::vector<int16_t>> mono;
-    if (ZEB_Soundtrack* soundtrack = Services().soundtrack; soundtrack != nullptr && DemoSettings().soundtrack.mp3) {
+    if (ZEB_Soundtrack* soundtrack = Services().soundtrack;
+        output->Picture() && soundtrack != nullptr && DemoSettings().soundtrack.mp3) {
         if (const std::string why = soundtrack->MonoSamples(DemoSettings().soundtrack, &mono); why.empty())
             peaks = SoundTickPeaks(*mono);
         else
             std::fprintf(stderr, "zebrender: the timeline shows no waveform: %s\n", why.c_str());
     }
-    return WriteTimelinePng(fileName.c_str(), timeline, heat, peaks);
+    return output->Write(*DemoEngine, lanes, heat, std::move(peaks));
 }
+
+// While it lives, when asked: the blur box's trace counted, not written.
+class BlurTraceQuiet {
+public:
+    explicit BlurTraceQuiet(bool quiet) : quiet(quiet)
+    {
+        if (quiet) SetBoxBlurTraceCounted(true);
+    }
+    ~BlurTraceQuiet()
+    {
+        if (quiet) SetBoxBlurTraceCounted(false);
+    }
+    BlurTraceQuiet(const BlurTraceQuiet&) = delete;
+    BlurTraceQuiet& operator=(const BlurTraceQuiet&) = delete;
+    // The count's one line, as the author mode writes it.
+    void PrintCount() const
+    {
+        if (quiet && CountedBoxBlurTraces() > 0)
+            std::printf("%s (%lld times)\n", BoxBlurTraceLine, static_cast<long long>(CountedBoxBlurTraces()));
+    }
+
+private:
+    bool quiet;
+};
 
 } // namespace
 
@@ -207,6 +230,14 @@ int RunOfflineRender(const ZEB_RenderOptions& commandLine)
     (void)registered;
     InstallOutputGuard();
     if (options.check) return CheckOnly(options.demoFolder);
+    // The blur box's trace line: none with --quiet, its count once with --profile.
+    const BlurTraceQuiet blurTrace(options.quiet || options.profile);
+    // The timeline's file is opened before any work, and removed if the run stops.
+    std::optional<ZEB_TimelineOutput> timelineOutput;
+    if (!timeline.empty()) {
+        timelineOutput.emplace(timeline);
+        if (!timelineOutput->Opened()) return 1;
+    }
 
     // The player's start-up, without display, start picture or fade.
     ZEB_DemoOpening opening;
@@ -241,8 +272,12 @@ int RunOfflineRender(const ZEB_RenderOptions& commandLine)
     if (!timeline.empty()) {
         // Frames are rendered only to be timed.
         int status = profile ? RenderFrames(options, RenderedFrameCount(options), {}, &*profile) : 0;
-        if (status == 0) status = WriteTimeline(options, timeline, profile ? &*profile : nullptr);
-        if (profile && status == 0) profile->Print(stdout, *DemoEngine);
+        if (status == 0) status = WriteTimeline(options, &*timelineOutput, profile ? &*profile : nullptr);
+        timelineOutput.reset();
+        if (profile && status == 0) {
+            blurTrace.PrintCount();
+            profile->Print(stdout, *DemoEngine);
+        }
         CloseDemo();
         InstallServices({});
         return status;
@@ -253,7 +288,10 @@ int RunOfflineRender(const ZEB_RenderOptions& commandLine)
                              ? RenderFrames(options, total, sinks, profile ? &*profile : nullptr)
                              : 1;
     const int status = CloseSinks(&sinks, rendered);
-    if (profile && status == 0) profile->Print(stdout, *DemoEngine);
+    if (profile && status == 0) {
+        blurTrace.PrintCount();
+        profile->Print(stdout, *DemoEngine);
+    }
 
     // Close what the exit handler would, so that another run may follow.
     CloseDemo();

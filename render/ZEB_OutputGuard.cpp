@@ -2,8 +2,6 @@
 // abandon the sinks still registered.
 #include "render/ZEB_OutputGuard.h"
 
-#include "render/ZEB_FrameSinks.h"
-
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
@@ -16,11 +14,11 @@ namespace {
 constexpr int GuardedSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 std::mutex GuardMutex;
-std::vector<ZEB_FrameSink*> GuardedSinks;
+std::vector<ZEB_GuardedOutput*> GuardedSinks;
 
 void AbandonGuardedSinksLocked()
 {
-    for (ZEB_FrameSink* sink : GuardedSinks) sink->Abandon();
+    for (ZEB_GuardedOutput* sink : GuardedSinks) sink->Abandon();
     GuardedSinks.clear();
 }
 
@@ -29,9 +27,9 @@ void AbandonGuardedSinksLocked()
 void AbandonGuardedSinks()
 {
     std::lock_guard<std::mutex> lock(GuardMutex);
-    const std::vector<ZEB_FrameSink*> sinks = GuardedSinks;
+    const std::vector<ZEB_GuardedOutput*> sinks = GuardedSinks;
     AbandonGuardedSinksLocked();
-    for (ZEB_FrameSink* sink : sinks) sink->EndThreads();
+    for (ZEB_GuardedOutput* sink : sinks) sink->EndThreads();
 }
 
 // Waits for a guarded signal, abandons the outputs, then lets the signal end the
@@ -69,16 +67,16 @@ void InstallOutputGuard()
     (void)installed;
 }
 
-void GuardSink(ZEB_FrameSink* sink)
+void GuardSink(ZEB_GuardedOutput* output)
 {
     std::lock_guard<std::mutex> lock(GuardMutex);
-    GuardedSinks.push_back(sink);
+    GuardedSinks.push_back(output);
 }
 
-void UnguardSink(ZEB_FrameSink* sink)
+void UnguardSink(ZEB_GuardedOutput* output)
 {
     std::lock_guard<std::mutex> lock(GuardMutex);
-    GuardedSinks.erase(std::remove(GuardedSinks.begin(), GuardedSinks.end(), sink), GuardedSinks.end());
+    GuardedSinks.erase(std::remove(GuardedSinks.begin(), GuardedSinks.end(), output), GuardedSinks.end());
 }
 
 bool ZEB_WriteGate::Enter()

@@ -7,15 +7,29 @@
 #include <condition_variable>
 #include <mutex>
 
-class ZEB_FrameSink;
+// An output that a run which ends early must not leave behind.
+class ZEB_GuardedOutput {
+public:
+    // The run ends without finishing it (a failure, a signal, a fatal error): the
+    // output stops being written and what is not finished is removed. Safe from
+    // any thread, also while the output is being written, and more than once.
+    virtual void Abandon() = 0;
+    // After Abandon, as the process ends through its exit handlers (a fatal error
+    // of the script): waits for the output's own threads, so that none outlives
+    // the run. Not from one of those threads.
+    virtual void EndThreads() {}
+
+protected:
+    ~ZEB_GuardedOutput() = default;
+};
 
 // Once per process, before any other thread or child process is started.
 void InstallOutputGuard();
 
-// A sink whose output is not finished yet; the run unguards it once it is
-// finished or released.
-void GuardSink(ZEB_FrameSink* sink);
-void UnguardSink(ZEB_FrameSink* sink);
+// An output that is not finished yet; the run unguards it once it is finished or
+// released.
+void GuardSink(ZEB_GuardedOutput* output);
+void UnguardSink(ZEB_GuardedOutput* output);
 
 // Lets writes to an output run in several threads while an abandon may come from
 // any thread: each write is bracketed by Enter and Leave; Close refuses new writes

@@ -124,7 +124,7 @@ const ZEB_OptionTable<ZEB_RenderOptions>& RenderOptionTable()
             {"--check", OptionSwitch(&O::check),
              "render nothing: report the errors and warnings of Engine.ini and of the script, one line each with "
              "its file and line number; exit status 1 when there are errors (warnings alone: 0)"},
-            {"--quiet", OptionSwitch(&O::quiet), "no progress line"},
+            {"--quiet", OptionSwitch(&O::quiet), "no progress line, and no trace line of the blur box"},
             HelpOption(&O::help),
             VersionOption(&O::version),
         });

@@ -62,12 +62,36 @@ void ZEB_RenderProfile::FrameStarted()
     frameStart = Clock::now();
 }
 
-void ZEB_RenderProfile::FrameEnded()
+void ZEB_RenderProfile::FrameEnded(bool profiled)
 {
     const int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - frameStart).count();
+    if (!profiled) {
+        ++warmUpFrames;
+        warmUpNs += ns;
+        frameLines.Clear();
+        return;
+    }
     frameNs.push_back(ns);
+    // The frame's line costs into the profile's.
+    if (lines.lines.size() != frameLines.lines.size()) {
+        lines.lines = frameLines.lines;
+        lines.Clear();
+    }
     int64_t inLines = 0;
-    for (const ZEB_LineCost& line : lines.lines) inLines += line.lastNs;
+    for (size_t i = 0; i < frameLines.lines.size(); ++i) {
+        const ZEB_LineCost& frame = frameLines.lines[i];
+        ZEB_LineCost& line = lines.lines[i];
+        line.scriptLine = frame.scriptLine;
+        line.box = frame.box;
+        line.totalNs += frame.totalNs;
+        line.worstNs = std::max(line.worstNs, frame.worstNs);
+        line.lastNs = frame.lastNs;
+        line.drawnFrames += frame.drawnFrames;
+        line.drawnNs += frame.drawnNs;
+        inLines += frame.lastNs;
+    }
+    lines.frames += frameLines.frames;
+    frameLines.Clear();
     const int64_t outside = std::max<int64_t>(ns - inLines, 0);
     outsideTotalNs += outside;
     outsideWorstNs = std::max(outsideWorstNs, outside);
@@ -80,6 +104,10 @@ void ZEB_RenderProfile::Print(std::FILE* out, const ZEB_DemoEngine& engine) cons
     for (int64_t ns : frameNs) framesNs += ns;
     std::fprintf(out, "profile: %zu frames rendered; run %.2f s (loading %.2f s, frames %.2f s)\n", frameNs.size(),
                  Seconds(now - runStart), Seconds(loadEnd - runStart), Seconds(framesNs));
+    // The frames that only led up to the profiled ones: their time, not their costs.
+    if (warmUpFrames > 0)
+        std::fprintf(out, "warm-up: %lld frames before the ones asked for, %.2f s, not in the table\n",
+                     static_cast<long long>(warmUpFrames), Seconds(warmUpNs));
     const ZEB_FrameTimes times = SummarizeFrameTimes(frameNs);
     std::fprintf(out, "frame-ms: p50 %.3f  p99 %.3f  worst %.3f  mean %.3f\n", Ms(times.p50Ns), Ms(times.p99Ns),
                  Ms(times.worstNs), Ms(times.meanNs));

@@ -33,12 +33,17 @@ public:
 
     // The script is loaded: the frames start.
     void LoadEnded();
-    // Around each RenderFrame call.
+    // Around each RenderFrame call. A frame that is not profiled (rendered only to
+    // reach the state of the frames asked for: before --from, between picks) counts
+    // only in the warm-up's time.
     void FrameStarted();
-    void FrameEnded();
+    void FrameEnded(bool profiled = true);
 
-    // What the engine fills while it is installed (ZEB_Services::lineProfile).
-    ZEB_LineProfile* Lines() { return &lines; }
+    // What the engine fills while it is installed (ZEB_Services::lineProfile): one
+    // frame's costs, taken into the profile after each frame.
+    ZEB_LineProfile* Lines() { return &frameLines; }
+    // The lines' costs over the profiled frames.
+    const ZEB_LineProfile& ProfiledLines() const { return lines; }
 
     // The report (see --help), with the box names of engine, the engine that drew
     // the frames; the run's time counts up to now.
@@ -47,8 +52,11 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
-    ZEB_LineProfile lines;
+    ZEB_LineProfile frameLines; // the frame being rendered
+    ZEB_LineProfile lines;      // the profiled frames
     std::vector<int64_t> frameNs;
+    int64_t warmUpFrames = 0;
+    int64_t warmUpNs = 0;
     int64_t outsideTotalNs = 0; // frame time outside the wiring lines
     int64_t outsideWorstNs = 0;
     Clock::time_point runStart;

@@ -218,10 +218,3 @@ void CloseDemo()
     OpenSettings = ZEB_DemoSettings();
     LengthSeconds = DefaultDemoSeconds;
 }
-
-void ForgetDemo()
-{
-    DemoEngine = nullptr;
-    ScreenSurface = nullptr;
-    DemoStopwatch = nullptr;
-}

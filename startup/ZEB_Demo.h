@@ -109,6 +109,3 @@ int TakeOverLoadedDemo(ZEB_LoadedDemo* loaded, ZEB_CheckProblem* problem);
 // Releases, each if it exists, the engine (which stops the soundtrack), the screen
 // surface and the settings. Safe to call again.
 void CloseDemo();
-// Forgets, without releasing, what is open: for a forked child, whose copies
-// belong to its parent.
-void ForgetDemo();

@@ -8,6 +8,9 @@
 #include "base/ZEB_NearestName.h"
 #include "base/ZEB_Services.h"
 #include "base/ZEB_SoundLevels.h"
+#include "base/ZEB_Workers.h"
+#include "boxes/ZEB_SharedBoxState.h"
+#include "startup/ZEB_Demo.h"
 #include "startup/ZEB_StartPicture.h"
 #include "surface/ZEB_Surface.h"
 
@@ -214,6 +217,46 @@ void CheckDemoHere(std::FILE* report)
     const std::vector<ZEB_CheckProblem> problems = ScriptProblems(script.c_str(), seconds);
     MusicTempo = tempo;
     WriteCheckReport(problems, report);
+}
+
+namespace {
+
+// A loading error's diagnostic line ("demo.txt:12: box 'b' (ZEB_X): why") as a
+// problem at the place it names; placeless when it names none.
+ZEB_CheckProblem LoadingProblem(const std::string& line)
+{
+    ZEB_CheckProblem problem{ZEB_Severity::Error, "", 0, line};
+    SplitPlace(line, &problem.file, &problem.line, &problem.message);
+    return problem;
+}
+
+} // namespace
+
+ZEB_DemoCheck CheckDemoInThisProcess(ZEB_Soundtrack* soundtrack)
+{
+    std::vector<std::string> reasons;
+    std::vector<ZEB_CheckProblem> problems;
+    ZEB_SharedBoxState own;
+    UseOwnSharedBoxState(&own);
+    WorkAloneOnThisThread(true);
+    {
+        ZEB_LoadAttempt attempt(&reasons);
+        const ZEB_DemoSettings settings = ReadDemoSettings();
+        if (!attempt.Failed()) {
+            problems = CheckDemoSettings(settings, soundtrack);
+            const std::string& script = settings.script.value;
+            if (!script.empty() && WhyNotReadable(script.c_str()).empty())
+                for (ZEB_CheckProblem& problem : ScriptProblems(script.c_str())) problems.push_back(std::move(problem));
+        }
+        // What a run would end with: its reasons at their places, then its message.
+        if (attempt.Failed()) {
+            for (const std::string& reason : reasons) problems.push_back(LoadingProblem(reason));
+            if (!attempt.Error().out.empty() || reasons.empty()) problems.push_back(LoadErrorProblem(attempt.Error()));
+        }
+    }
+    WorkAloneOnThisThread(false);
+    UseOwnSharedBoxState(nullptr);
+    return Counted(std::move(problems));
 }
 
 void WriteCheckReport(const std::vector<ZEB_CheckProblem>& problems, std::FILE* report)

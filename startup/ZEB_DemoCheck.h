@@ -36,6 +36,14 @@ std::vector<ZEB_CheckProblem> CheckDemoSettings(const ZEB_DemoSettings& settings
 // messages, as in a run, after what was found before: for a child process.
 void CheckDemoHere(std::FILE* report);
 
+// The whole check of the demo in the current folder, in this process and on the
+// calling thread, beside a demo that may be playing on another: its loading errors
+// come back as errors at the place their reasons name, its boxes keep state of
+// their own and work on this thread alone. soundtrack measures and tries the
+// soundtrack (its choice is set; null: only readable): for the author mode, one of
+// its own, not the one playing.
+ZEB_DemoCheck CheckDemoInThisProcess(ZEB_Soundtrack* soundtrack);
+
 // Starts the whole check of the demo in folder (empty: the current one) in a child
 // process whose standard output and error go to *readEnd, the pipe's end left to
 // the caller: the child's pid, or -1 with errno set (nothing left open). childStart

@@ -205,7 +205,8 @@ namespace {
 
 int Fail(const std::string& why)
 {
-    std::fprintf(stderr, "zebwebpack: %s\n", why.c_str());
+    // Names in it come from the command line and the demo folder.
+    std::fprintf(stderr, "zebwebpack: %s\n", PrintableText(why).c_str());
     return 1;
 }
 
@@ -576,7 +577,8 @@ int main(int argc, char** argv)
         return Fail("cannot move the pack to " + pack.string() + ": " + WhyNotWritten(errno) + " (" + out.string() +
                     " is packed)");
     made.pack.clear();
-    std::printf("zebwebpack: %zu files, %ju bytes in %s; %ju bytes in %s\n", listing.size(), total, out.c_str(),
-                static_cast<uintmax_t>(fs::file_size(pack, error)), pack.c_str());
+    std::printf("zebwebpack: %zu files, %ju bytes in %s; %ju bytes in %s\n", listing.size(), total,
+                PrintableText(out.string()).c_str(), static_cast<uintmax_t>(fs::file_size(pack, error)),
+                PrintableText(pack.string()).c_str());
     return 0;
 }

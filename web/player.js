@@ -5,7 +5,8 @@
 // with the soundtrack decoded and played by the browser. index.html?frame=N
 // renders frames 0 to N at 50 frames a second instead, as zebrender does, and shows
 // frame N. A demo that does not load shows its errors, FILE:LINE first, as the
-// native check prints them.
+// native check prints them. index.html?sync=ws://HOST:PORT takes the keys, rows
+// and pauses of a sync editor over its WebSocket, as zebplayer --sync does.
 'use strict';
 
 (() => {
@@ -14,6 +15,8 @@
   const params = new URLSearchParams(location.search);
   const demoFolder = params.get('demo') || 'demo';
   const stillFrame = params.has('frame') ? Number(params.get('frame')) : null;
+  // The page connects to no editor but the one named.
+  const syncAddress = params.get('sync');
 
   const canvas = document.getElementById('screen');
   const context = canvas.getContext('2d');
@@ -26,10 +29,27 @@
   // ticks the fade and the engine (with the sound) started at.
   // errorLines: what the page shows of a load error; soundtrackSeconds: the length
   // of the soundtrack as decoded, the demo's with "Duration = music".
-  const status = window.zebStatus = { phase: 'loading', tick: 0, audioSeconds: 0, fadeStartTick: null,
-                                      beatZeroTick: null, soundSeconds: null, frames: 0, framesPerSecond: 0,
-                                      loadedFrom: null, framePeriod: null, error: null, errorLines: [],
-                                      soundtrackSeconds: null, fadeSkipped: false, lastFrameTick: null };
+  const status = window.zebStatus = {
+      phase : 'loading',
+      tick : 0,
+      audioSeconds : 0,
+      fadeStartTick : null,
+      beatZeroTick : null,
+      soundSeconds : null,
+      frames : 0,
+      framesPerSecond : 0,
+      loadedFrom : null,
+      framePeriod : null,
+      error : null,
+      errorLines : [],
+      soundtrackSeconds : null,
+      fadeSkipped : false,
+      lastFrameTick : null,
+      sync : null,
+      syncPaused : false,
+      syncRow : null,
+      syncDropped : null
+  };
 
   function say(text) { message.textContent = text; }
 
@@ -233,6 +253,75 @@
     status.phase = 'fade';
     const fadeStart = status.fadeStartTick = ticksNow();
     let source = null;
+    // The sound from demo second from on, or none (from < 0).
+    const playSound = (from) => {
+        if (source) source.stop();
+        source = null;
+        if (!music || from < 0) return;
+        source = new AudioBufferSourceNode(audio, {buffer : music});
+        source.connect(audio.destination);
+        source.start(0, from);
+    };
+
+    // The sync editor: the greeting as text, then one command a binary message
+    // each way; what the commands do is the module's. Absent or lost, it is tried
+    // again every second.
+    let editor = null;
+    const sendCommands = () => {
+        for (let size; editor && editor.readyState === WebSocket.OPEN && (size = zeb._ZebWebSyncNext()) > 0;) {
+            const at = zeb._ZebWebSyncOutput();
+            editor.send(zeb.HEAPU8.slice(at, at + size));
+        }
+    };
+    const connectEditor = () => {
+        let socket;
+        try {
+            socket = new WebSocket(syncAddress);
+        } catch (error) {
+            status.sync = 'refused';
+            say(`?sync=${syncAddress}: ${error.message}`);
+            return;
+        }
+        socket.binaryType = 'arraybuffer';
+        editor = socket;
+        socket.onopen = () => socket.send(zeb.UTF8ToString(zeb._ZebWebSyncGreeting()));
+        socket.onmessage = (event) => {
+            if (editor !== socket) return;
+            const bytes = typeof event.data === 'string' ? new TextEncoder().encode(event.data)
+                                                         : new Uint8Array(event.data);
+            zeb.HEAPU8.set(bytes.subarray(0, zeb._ZebWebSyncInputBytes()), zeb._ZebWebSyncInput());
+            const result = zeb._ZebWebSyncReceive(bytes.length);
+            if (result === 1) {
+                status.sync = 'connected';
+                say(`The sync editor at ${syncAddress} is connected`);
+            } else if (result < 0) {
+                status.syncDropped = zeb.UTF8ToString(zeb._ZebWebSyncWhy());
+                socket.close();
+                socket.onclose();
+            }
+            sendCommands();
+        };
+        socket.onclose = () => {
+            if (editor !== socket) return;
+            editor = null;
+            zeb._ZebWebSyncLost();
+            say(status.sync === 'connected'
+                    ? `Lost the sync editor at ${syncAddress}` +
+                          (status.syncDropped ? ` (${status.syncDropped})` : '') + '; trying again every second'
+                                              : `No sync editor at ${syncAddress}; trying again every second`);
+            status.sync = 'absent';
+            setTimeout(connectEditor, 1000);
+        };
+    };
+    // Before each frame of the demo: the editor's pause held, its move heard.
+    const syncBeforeFrame = () => {
+        if (!syncAddress) return true;
+        const from = zeb._ZebWebSyncBeforeFrame();
+        if (from !== -1) playSound(from);
+        status.syncPaused = zeb._ZebWebSyncPaused() === 1;
+        status.syncRow = zeb._ZebWebSyncRow();
+        return true;
+    };
     let shownFrames = 0, rateSince = performance.now();
     const step = () => {
       try {
@@ -248,6 +337,7 @@
             zeb._ZebWebStart();
             status.beatZeroTick = tick;
             status.phase = 'demo';
+            if (syncAddress) connectEditor();
             if (music) {
               source = new AudioBufferSourceNode(audio, { buffer: music });
               source.connect(audio.destination);
@@ -258,13 +348,14 @@
             if (skipFade) zeb._ZebWebFrame();
             status.fadeSkipped = skipFade;
           }
-        } else if (zeb._ZebWebFrame()) {
-          status.lastFrameTick = tick;
+        } else if (syncBeforeFrame() && zeb._ZebWebFrame()) {
+            status.lastFrameTick = tick;
+            sendCommands();
         } else {
-          status.phase = 'end';
-          if (source) source.stop();
-          say('The end');
-          return;
+            status.phase = 'end';
+            if (source) source.stop();
+            say('The end');
+            return;
         }
         if (status.beatZeroTick !== null) status.soundSeconds = heard() - origin - status.beatZeroTick / TicksPerSecond;
         draw();

@@ -52,10 +52,11 @@ target_link_options(zebrender PRIVATE ${ZEB_WEB_LINK_COMMON} -sENVIRONMENT=node 
 set_property(TARGET zebrender APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/zebrender_pre.js)
 
 zeb_web_program(zebplayer zebplayer_web.cpp)
+target_sources(zebplayer PRIVATE ${CMAKE_SOURCE_DIR}/web/ZEB_WebSync.cpp)
 target_link_options(zebplayer PRIVATE ${ZEB_WEB_LINK_COMMON} -sENVIRONMENT=web -sFORCE_FILESYSTEM=1
                     -sMODULARIZE=1 -sEXPORT_NAME=ZebPlayerModule
                     "-sEXPORTED_RUNTIME_METHODS=['FS','UTF8ToString']"
-                    "-sEXPORTED_FUNCTIONS=['_malloc','_free','_ZebWebLoad','_ZebWebLoadScript','_ZebWebFade','_ZebWebStart','_ZebWebEndFade','_ZebWebFrame','_ZebWebSetTicks','_ZebWebTicksPerSecond','_ZebWebPixels','_ZebWebSoundtrack','_ZebWebSoundtrackSeconds']")
+                    "-sEXPORTED_FUNCTIONS=['_malloc','_free','_ZebWebLoad','_ZebWebLoadScript','_ZebWebFade','_ZebWebStart','_ZebWebEndFade','_ZebWebFrame','_ZebWebSetTicks','_ZebWebTicksPerSecond','_ZebWebPixels','_ZebWebSoundtrack','_ZebWebSoundtrackSeconds','_ZebWebSyncGreeting','_ZebWebSyncInput','_ZebWebSyncInputBytes','_ZebWebSyncReceive','_ZebWebSyncWhy','_ZebWebSyncLost','_ZebWebSyncBeforeFrame','_ZebWebSyncNext','_ZebWebSyncOutput','_ZebWebSyncRow','_ZebWebSyncPaused']")
 
 # The page beside the player.
 foreach(page index.html player.js)

@@ -101,15 +101,17 @@ TEST(OptionReader, AcceptedValuesReachTheirFields)
     EXPECT_EQ(all.settings.speed, "faster");
     EXPECT_EQ(all.settings.width, 7);
 
-    // Nothing given leaves every field as it was; a later value replaces an earlier one.
+    // Nothing given leaves every field as it was; a list given again adds to
+    // itself, a switch given again stays on.
     const ReadResult none = Read({});
     EXPECT_EQ(none.status, 0);
     EXPECT_FALSE(none.settings.loud);
     EXPECT_EQ(none.settings.folder, "here");
     EXPECT_EQ(none.settings.startTicks, -1);
-    const ReadResult twice = Read({"--count", "1", "--frames", "5", "--count", "2", "--frames", "4,1"});
-    EXPECT_EQ(twice.settings.count, 2);
-    EXPECT_EQ(Join(twice.settings.frames), "1,4");
+    const ReadResult twice = Read({"--frames", "5", "--loud", "--frames", "4,1", "--loud", "--frames", "5"});
+    EXPECT_EQ(twice.status, 0) << twice.errors;
+    EXPECT_EQ(Join(twice.settings.frames), "1,4,5");
+    EXPECT_TRUE(twice.settings.loud);
 
     // Seconds to the nearest tick at the bounds and at the halves.
     const struct {
@@ -153,6 +155,12 @@ TEST(OptionReader, RefusalsNameTheOptionAndWhatItTakes)
         {{"--width", "7em"}, "--width takes a width from 1 to 9, not 7em"},
         {{"--start", "1", "--bar", "2"}, "--start and --bar exclude each other"},
         {{"--bar", "2", "--start", "0"}, "--start and --bar exclude each other"},
+        // Any other option given twice would lose its first value unseen.
+        {{"--count", "1", "--count", "2"}, "--count is given twice (1 and 2): give it once"},
+        {{"--folder", "a", "--loud", "--folder", "a"}, "--folder is given twice (a and a): give it once"},
+        {{"--note", "", "--note", "x\ny"}, "--note is given twice ( and x\\ny): give it once"},
+        {{"--width", "7", "--width", "7em"}, "--width is given twice (7 and 7em): give it once"},
+        {{"--start", "1", "--start", "2"}, "--start is given twice (1 and 2): give it once"},
     };
     for (const auto& c : cases) {
         const ReadResult result = Read(c.args);

@@ -114,4 +114,14 @@ TEST(SyncProtocol, TheEditorsGreetingIsKnownFromItsFirstWrongByte)
     }
 }
 
+TEST(SyncProtocol, AValueIsTheShortestDecimalOfTheFloatAsAFileReadsIt)
+{
+    EXPECT_EQ(ZEB_Sync::KeyValueOf(0.1f), 0.1);
+    EXPECT_EQ(ZEB_Sync::KeyValueOf(0.75f), 0.75);
+    EXPECT_EQ(ZEB_Sync::KeyValueOf(-3.0e-7f), -3.0e-7);
+    EXPECT_EQ(ZEB_Sync::KeyValueOf(16777217.0f), 16777216.0);
+    EXPECT_EQ(static_cast<float>(ZEB_Sync::KeyValueOf(0.3f)), 0.3f);
+    EXPECT_EQ(ZEB_Sync::KeyValueOf(1.0f / 3.0f), 0.33333334);
+}
+
 } // namespace

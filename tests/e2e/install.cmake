@@ -1,5 +1,5 @@
-# `cmake --install` into a fresh prefix: both programs in bin/, the manual in
-# share/doc/zebrane/, the example demo in share/zebrane/demo/ byte for byte as the
+# `cmake --install` into a fresh prefix: the programs, stripped, in bin/, the manual
+# with the README in share/doc/zebrane/ (its paths those of the install), the example demo in share/zebrane/demo/ byte for byte as the
 # build wrote it, and the installed zebrender finds nothing wrong with the
 # installed demo.
 # Run by CTest with -DBUILD=<build folder> -DPREFIX=<scratch prefix> -DSOURCE=<source folder>.
@@ -48,7 +48,38 @@ function(expect_same_folder from to what)
     endif()
   endforeach()
 endfunction()
-expect_same_folder(${SOURCE}/docs ${PREFIX}/share/doc/zebrane "the manual")
+# The manual and the README: the same pages, each opening with the install's note,
+# naming the installed demo and programs and no build folder's.
+file(GLOB_RECURSE pages RELATIVE ${SOURCE}/docs ${SOURCE}/docs/*)
+file(GLOB_RECURSE installedPages RELATIVE ${PREFIX}/share/doc/zebrane ${PREFIX}/share/doc/zebrane/*)
+list(APPEND pages README.md)
+list(SORT pages)
+list(SORT installedPages)
+if(NOT installedPages STREQUAL pages)
+  message(FATAL_ERROR "the manual: docs/ and README.md hold [${pages}], the prefix [${installedPages}]")
+endif()
+foreach(page ${pages})
+  file(READ ${PREFIX}/share/doc/zebrane/${page} text)
+  if(page MATCHES "\\.md$" AND NOT page STREQUAL "README.md" AND NOT text MATCHES "^> This is the installed manual")
+    message(FATAL_ERROR "the installed ${page} does not say it is the installed manual")
+  endif()
+  if(page MATCHES "^(player|scripting)\\.md$" AND (text MATCHES "build/demo" OR text MATCHES "[ `]bin/zeb"))
+    message(FATAL_ERROR "the installed ${page} still names build/demo or bin/ of the build")
+  endif()
+endforeach()
+file(READ ${PREFIX}/share/doc/zebrane/scripting.md text)
+string(FIND "${text}" "${PREFIX}/share/zebrane/demo" at)
+if(at LESS 0)
+  message(FATAL_ERROR "the installed scripting.md does not name the installed demo ${PREFIX}/share/zebrane/demo")
+endif()
+# Stripped: smaller than the build's, which keeps its symbols.
+foreach(program zebplayer zebrender zebkeys)
+  file(SIZE ${BUILD}/bin/${program} built)
+  file(SIZE ${PREFIX}/bin/${program} installed)
+  if(NOT installed LESS built)
+    message(FATAL_ERROR "bin/${program} is installed with its symbols: ${installed} bytes, the build's ${built}")
+  endif()
+endforeach()
 expect_same_folder(${BUILD}/demo ${PREFIX}/share/zebrane/demo "the example demo")
 
 execute_process(COMMAND ${PREFIX}/bin/zebrender --demo ${PREFIX}/share/zebrane/demo --check

@@ -149,6 +149,30 @@ TEST_F(ScriptCheck, ASoundFunctionWithoutSoundtrackIsNamed)
     EXPECT_EQ(report, Expected({"6: warning: function 'kick' (ZEB_FnctSound) reads 0: the demo has no soundtrack"}));
 }
 
+// Over the demo's length, as the timeline finds the spans: a line gated by an
+// interval past the end, or by a keys track that holds 0, never draws; an interval
+// within the length, and a sound-less length (the check of a bare script), say nothing.
+TEST_F(ScriptCheck, ALineWhoseGatesAreNeverAllOpenIsNamed)
+{
+    MusicTempo = 120.0; // a pattern is 4 s
+    const std::string script = ScriptOf("ZEB_BoxClearSurface clear",
+                                        "ZEB_FnctSin on 0 0 0 1\nZEB_FnctIntervale soon 2 3\n"
+                                        "ZEB_FnctIntervale late 9 9\nZEB_FnctKeys held \"none.keys\"",
+                                        "", "clear OUT on on\nclear OUT soon on\nclear OUT on late\nclear OUT held on");
+    path = WriteScript(script);
+    std::vector<std::string> found;
+    for (const ZEB_CheckProblem& problem : ScriptProblems(path.c_str(), 20.0))
+        found.push_back(std::to_string(problem.line) + ": " + problem.message);
+    const std::string never = ": this line never draws: the gates of 'clear' are never all open over the demo's 20 s";
+    EXPECT_EQ(found, (std::vector<std::string>{
+                         "9: none.keys does not exist yet: the track starts with no keys",
+                         "19" + never,
+                         "20" + never,
+                     }));
+    EXPECT_EQ(ScriptProblems(path.c_str()).size(), 1u) << "without a length, the missing file alone";
+    MusicTempo = 140.0;
+}
+
 TEST_F(ScriptCheck, EveryProblemIsReportedAtItsLine)
 {
     // Windows and old Mac line ends number the lines alike.

@@ -148,6 +148,9 @@ TEST(KeysReader, EveryBadLineIsNamedWithItsReason)
         {"a NUL does not cut the reason short",
          std::string("0:0 1\n\0:4 2\n", 12),
          {{2, "'\\x00:4' is no PATTERN:ROW"}}},
+        {"a byte-order mark and a direction override quoted as escapes",
+         "\357\273\2770:0 1\n0:1 1 \xE2\x80\xAEraenil\n", // octal escapes end after three digits
+         {{1, "'\\uFEFF0:0' is no PATTERN:ROW"}, {2, "unknown interpolation '\\u202Eraenil'"}}},
     };
     for (const ProblemCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -392,7 +395,8 @@ TEST_F(KeysFilesDeathTest, BadNamesAndFilesEndTheLoadNamingThem)
          "bad.keys:3: key 0:0 comes after 1:0 of line 2.*\nbad.keys:4: row 64 is past 63\n"
          "bad.keys:5: 'zero' is no number\nthe keys file bad.keys does not load, for the reasons above\n"
          "Error:\\[ZEB_Fonction\\] : keys file not valid: bad.keys\n"},
-        {"a missing file", "\"none.keys\"", "none.keys: cannot read the keys file: no such file\n"},
+        {"a missing file in a missing folder", "\"none/x.keys\"",
+         "none/x.keys: cannot read the keys file: no such file, nor its folder none\n"},
         {"a name in the wrong case", "\"cam.keys\"", "no such file \\(there is Cam.keys"},
         {"a folder", "\".\"", ".: cannot read the keys file: not a regular file"},
         {"a FIFO, which would wait for a writer", "\"pipe.keys\"",
@@ -415,6 +419,13 @@ TEST_F(KeysFilesDeathTest, BadNamesAndFilesEndTheLoadNamingThem)
         SCOPED_TRACE(c.what);
         EXPECT_FATAL_DIAGNOSED(ZEB_FnctKeys().ReadParameters(c.text), c.pattern);
     }
+    // A file that does not exist yet starts a track without keys.
+    ZEB_FnctKeys fresh;
+    EXPECT_EQ(fresh.ReadParameters("\"none.keys\""), 0);
+    EXPECT_TRUE(fresh.FileMissing());
+    EXPECT_TRUE(fresh.Track().Keys().empty());
+    fresh.Update(3.0f);
+    EXPECT_EQ(fresh.GetValue(), 0.0f);
     // ".." only as a whole part of the path; a link inside the folder is read through.
     Write("..a.keys", "0:0 1\n");
     EXPECT_EQ(ZEB_FnctKeys().ReadParameters("\"..a.keys\""), 0);

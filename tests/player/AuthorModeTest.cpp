@@ -610,7 +610,7 @@ TEST_F(LiveReloadTest, ChecksEachChangeAndReportsWhatIsWrong)
     markExitHandlersOfChildren = true;
     WriteScript(ClearScript);
     OpenDemoSettings();
-    ZEB_LiveReload reload(ForgetPlayerObjects);
+    ZEB_LiveReload reload(CheckingSoundtrack());
     EXPECT_EQ(reload.CheckNow(), ZEB_LiveReload::Step::Clean);
     auto next = [&] { return NextCheck(reload, clock); };
     EXPECT_EQ(next(), ZEB_LiveReload::Step::Nothing) << "nothing changed";
@@ -683,7 +683,7 @@ TEST_F(LiveReloadTest, WatchesEveryFileTheScriptNamesWhateverStoodInItsPlace)
     Touch("heights", "x");
     WriteScript(script.c_str());
     OpenDemoSettings();
-    ZEB_LiveReload reload(ForgetPlayerObjects);
+    ZEB_LiveReload reload(CheckingSoundtrack());
     reload.Watch();
     ASSERT_EQ(NextCheck(reload, clock), ZEB_LiveReload::Step::Nothing) << "nothing changed";
 

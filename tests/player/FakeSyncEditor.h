@@ -9,13 +9,27 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <string>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
+
+// What was written to file so far (a log the link writes to).
+inline std::string WrittenTo(std::FILE* file)
+{
+    std::fflush(file);
+    const long end = std::ftell(file);
+    std::string text(static_cast<size_t>(end), '\0');
+    std::rewind(file);
+    text.resize(std::fread(text.data(), 1, text.size(), file));
+    std::fseek(file, 0, SEEK_END);
+    return text;
+}
 
 class FakeSyncEditor {
 public:
@@ -56,6 +70,9 @@ public:
         if (taken < 0) return false;
         Close();
         peer = taken;
+        // Each command goes at once, as the editors send them.
+        const int on = 1;
+        setsockopt(peer, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         ++connections;
         greeted = false;
         received.clear();

@@ -116,6 +116,15 @@ protected:
         return shown->Function(shown->FindFunction(name))->GetValue();
     }
     void SeekToRow(int64_t row) { transport->Seek(FirstTickOfRow(row, MusicTempo)); }
+    // The script loaded again into reloaded, which takes over as a reload's engine does.
+    void TakeOver(ZEB_DemoEngine& reloaded)
+    {
+        ASSERT_EQ(reloaded.LoadScript("script.txt"), 0);
+        reloaded.SetTimeTicks(transport->Now());
+        transport->SetEngine(&reloaded);
+        editor->SetEngine(&reloaded);
+        shown = &reloaded;
+    }
 
     CurrentScratchFolder folder;
     ZEB_VirtualClock clock;
@@ -231,12 +240,12 @@ TEST_F(KeyEditorTest, WhatCannotBeDoneChangesNothing)
         EXPECT_EQ(Press(c.keys), "");
         EXPECT_NE(editor->Status().find(c.status), std::string::npos) << editor->Status();
         EXPECT_EQ(ReadText("cam.keys"), CamKeys);
-        // A number that is none stays, to be mended.
-        while (!editor->Typed().empty()) Press({"Back"});
+        EXPECT_EQ(editor->Typed(), "") << "a number that is none is dropped, for the next one";
     }
-    // Typing stops at its limit.
+    // Typing stops at its limit, and says so.
     Press(std::vector<std::string>(40, "9"));
     EXPECT_EQ(editor->Typed(), std::string(ZEB_KeyEditor::MaxTyped, '9'));
+    EXPECT_EQ(editor->Status(), "a value has at most 24 characters");
     while (editor->Typed().size() > 1) Press({"Back"});
 
     // A file that cannot be replaced keeps the keys as they were, in play.
@@ -250,15 +259,24 @@ TEST_F(KeyEditorTest, WhatCannotBeDoneChangesNothing)
     EXPECT_TRUE(editor->TakeWritten().empty());
 }
 
+// A refused value is dropped, so the next one typed is read alone; a move leaves
+// what was typed behind.
+TEST_F(KeyEditorTest, TypingIsDroppedWhenRefusedOrLeftBehind)
+{
+    Press({"K"});
+    SeekToRow(5);
+    EXPECT_EQ(Press({"1", "-", "2", "Enter", "0", ".", "5", "Enter"}), "zebplayer: cam.keys: 0:5 0.5 step\n");
+    for (const char* move : {"Down", "Up", "PgDn", "PgUp", "Left", "Right"}) {
+        Press({"7", move});
+        EXPECT_EQ(editor->Typed(), "") << move;
+    }
+}
+
 TEST_F(KeyEditorTest, CopyAndPasteAPatternsKeysInTheColumn)
 {
     std::ofstream("cam.keys") << "# cam\n1:0 5\n1:8 6 smooth\n2:0 7\n3:4 9\n3:63 8\n";
     ZEB_DemoEngine reloaded;
-    ASSERT_EQ(reloaded.LoadScript("script.txt"), 0);
-    reloaded.SetTimeTicks(transport->Now());
-    transport->SetEngine(&reloaded);
-    editor->SetEngine(&reloaded);
-    shown = &reloaded;
+    TakeOver(reloaded);
     Press({"K"});
     SeekToRow(64 + 20);
     Press({"^C"});
@@ -307,6 +325,30 @@ TEST_F(KeyEditorTest, TheViewShowsTheColumnsAndTheCurrentRow)
     EXPECT_GE(top, 4 * OverlayRowHeight);
     EXPECT_LT(bottom, 256 - 256 / 4) << "above the timeline";
     EXPECT_GT(current, 50);
+    // The rows between keys show what the track holds there, dimmer than a key.
+    EXPECT_GT(std::count(pixels.begin(), pixels.end(), ZEB_KeyEditor::HeldInk), 50);
+    // With the timeline up the overlay's last line stands above it: the view keeps
+    // above that line.
+    std::fill(pixels.begin(), pixels.end(), 0x808080);
+    editor->Draw(pixels.data(), 512, 256, transport->Now(), 192 - OverlayRowHeight);
+    for (int y = 192 - OverlayRowHeight; y < 256; ++y)
+        EXPECT_EQ(std::count(pixels.begin() + y * 512, pixels.begin() + (y + 1) * 512, 0x808080), 512) << "row " << y;
+}
+
+// A keys file not made yet: the track holds 0, and the first key set writes it.
+TEST_F(KeyEditorTest, TheFirstKeySetMakesAFileNotMadeYet)
+{
+    ASSERT_EQ(std::remove("glow.keys"), 0);
+    ZEB_DemoEngine fresh;
+    TakeOver(fresh);
+    EXPECT_EQ(ValueOf("glow"), 0.0f);
+    Press({"K", "Right"});
+    SeekToRow(64);
+    EXPECT_EQ(Press({"2", "Enter"}), "zebplayer: glow.keys: 1:0 2 step\n");
+    EXPECT_EQ(ReadText("glow.keys"), "1:0 2\n");
+    EXPECT_EQ(ValueOf("glow"), 2.0f);
+    EXPECT_EQ(Press({"3", "Enter"}), "zebplayer: glow.keys: 1:0 3 step\n") << "then changed as any other";
+    EXPECT_EQ(ReadText("glow.keys"), "1:0 3\n");
 }
 
 TEST_F(KeyEditorTest, TheLevelColumnShowsTheLoudestTickOfEachRow)
@@ -470,7 +512,7 @@ TEST_F(KeyEditorTest, ItsWritesStartNoReloadButOtherWritesDo)
 {
     std::ofstream("Engine.ini") << "[OPTIONS]\n[ZEB_SCRIPT]\nFileName = script.txt\n";
     OpenDemoSettings();
-    ZEB_LiveReload reload(ForgetPlayerObjects);
+    ZEB_LiveReload reload(CheckingSoundtrack());
     reload.Watch();
     const auto next = [&] { return NextCheck(reload, clock); };
     Press({"K"});
@@ -527,7 +569,7 @@ TEST_F(KeyEditorTest, QuotedNamesWithSpacesAreWatched)
     std::ofstream("script.txt") << script;
     std::ofstream("my glow.keys") << "0:0 1\n";
     OpenDemoSettings();
-    ZEB_LiveReload reload(ForgetPlayerObjects);
+    ZEB_LiveReload reload(CheckingSoundtrack());
     reload.Watch();
     const std::vector<std::string>& paths = reload.WatchedPaths();
     EXPECT_NE(std::find(paths.begin(), paths.end(), "my glow.keys"), paths.end());

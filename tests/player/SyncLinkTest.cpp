@@ -15,16 +15,9 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// What was written to file so far.
 std::string Written(std::FILE* file)
 {
-    std::fflush(file);
-    const long end = std::ftell(file);
-    std::string text(static_cast<size_t>(end), '\0');
-    std::rewind(file);
-    text.resize(std::fread(text.data(), 1, text.size(), file));
-    std::fseek(file, 0, SEEK_END);
-    return text;
+    return WrittenTo(file);
 }
 
 size_t Count(const std::string& text, const std::string& part)
@@ -136,7 +129,7 @@ TEST_F(SyncLinkTest, NoEditorIsSaidOnceTriedEverySecondAndTakenWhenItComes)
     ASSERT_TRUE(PollUntil(
         link, nullptr, [&] { return !link.Connected(); }, 100));
     EXPECT_EQ(events.back(), ZEB_SyncLink::Event::Lost);
-    EXPECT_NE(Written(log).find("dropped the editor at 127.0.0.1:" + std::to_string(port) + ": it closed the link\n"),
+    EXPECT_NE(Written(log).find("the editor at 127.0.0.1:" + std::to_string(port) + " closed the link\n"),
               std::string::npos);
     PollUntil(
         link, nullptr, [] { return false; }, 3 * ZEB_SyncLink::RetryTicks);

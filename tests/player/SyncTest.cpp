@@ -8,11 +8,14 @@
 #include "player/FakeSyncEditor.h"
 #include "player/PlayerFixture.h"
 #include "player/ZEB_KeyEditor.h"
+#include "player/ZEB_Transport.h"
 #include "support/TestFiles.h"
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -25,16 +28,6 @@ constexpr const char* FaderScript = "[ZEB_FX_Generator]\nZEB_BoxCopier copy\nZEB
                                     "[/ZEB_Fonction]\n"
                                     "[ZEB_Surface]\nZEB_Picture pic \"start.jpg\"\n[/ZEB_Surface]\n"
                                     "[CABLAGE]\ncopy OUT pic on on\ndim OUT level level level\n[/CABLAGE]\n";
-
-TEST(SyncKeyValue, TheShortestDecimalOfTheFloatAsAFileReadsIt)
-{
-    EXPECT_EQ(SyncKeyValue(0.1f), 0.1);
-    EXPECT_EQ(SyncKeyValue(0.75f), 0.75);
-    EXPECT_EQ(SyncKeyValue(-3.0e-7f), -3.0e-7);
-    EXPECT_EQ(SyncKeyValue(16777217.0f), 16777216.0);
-    EXPECT_EQ(static_cast<float>(SyncKeyValue(0.3f)), 0.3f);
-    EXPECT_EQ(FormatKeyValue(SyncKeyValue(1.0f / 3.0f)), "0.33333334");
-}
 
 TEST_F(PlayerTest, TheSyncEditorsKeysRowsPausesAndSaveDriveTheAuthorMode)
 {
@@ -145,6 +138,142 @@ TEST_F(PlayerTest, TheSyncEditorsKeysRowsPausesAndSaveDriveTheAuthorMode)
     fromFile.RenderFrame(&screen);
     EXPECT_TRUE(std::equal(keyedPixels.begin(), keyedPixels.end(), screen.pixels))
         << "the editor's keys draw another frame than the saved file's";
+}
+
+} // namespace
+
+namespace {
+
+// A session over an engine of its own, paused at tick 0, and the fake editor.
+class SyncSessionTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        InstallServices({.clock = &clock});
+        clock.Set(5000);
+        MusicTempo = 120.0;
+        MusicStartTick = 0;
+        std::ofstream("script.txt") << Script("");
+        std::ofstream("level.keys") << "# how dark\n0:0 0\n";
+        std::ofstream("other.keys") << "";
+        ASSERT_EQ(engine.LoadScript("script.txt"), 0);
+        engine.SetTimeTicks(0);
+        transport = std::make_unique<ZEB_Transport>(&engine, nullptr, 10000);
+        transport->Pause();
+        session = std::make_unique<ZEB_SyncSession>("127.0.0.1", editor.Port(), log);
+        ASSERT_EQ(session->Resolve(), "");
+        session->SetEngine(&engine);
+        ASSERT_TRUE(StepUntil([&] { return editor.tracks.size() == 2; }));
+    }
+    void TearDown() override
+    {
+        session.reset();
+        transport.reset();
+        std::fclose(log);
+        CloseDemo();
+        InstallServices({});
+        ResetProgramState(false);
+    }
+    static std::string Script(const std::string& more)
+    {
+        return "[ZEB_FX_Generator]\nZEB_BoxClearSurface clear\n[/ZEB_FX_Generator]\n[ZEB_Fonction]\n"
+               "ZEB_FnctSin on 0 0 0 1\nZEB_FnctKeys level \"level.keys\"\nZEB_FnctKeys other \"other.keys\"\n" +
+               more + "[/ZEB_Fonction]\n[ZEB_Surface]\n[/ZEB_Surface]\n[CABLAGE]\nclear OUT on on level\n[/CABLAGE]\n";
+    }
+    bool StepUntil(const std::function<bool()>& done)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline) {
+            clock.Advance(1);
+            session->Step(TickCount(), *transport);
+            editor.Accept();
+            editor.Step();
+            if (done()) return true;
+        }
+        return false;
+    }
+    void Send(const std::function<void(Bytes*)>& make, const std::string& until)
+    {
+        Bytes bytes;
+        make(&bytes);
+        editor.Send(bytes);
+        EXPECT_TRUE(StepUntil([&] { return WrittenTo(log).find(until) != std::string::npos; })) << until << " not in:\n"
+                                                                                                << WrittenTo(log);
+    }
+    static float ValueOf(ZEB_DemoEngine& engine, const char* name)
+    {
+        ZEB_Surface screen(512, 256);
+        engine.RenderFrame(&screen);
+        return engine.Function(engine.FindFunction(name))->GetValue();
+    }
+
+    CurrentScratchFolder folder;
+    ZEB_VirtualClock clock;
+    ZEB_DemoEngine engine;
+    FakeSyncEditor editor;
+    std::FILE* log = std::tmpfile();
+    std::unique_ptr<ZEB_Transport> transport;
+    std::unique_ptr<ZEB_SyncSession> session;
+};
+
+TEST_F(SyncSessionTest, ASaveNeverWritesOverAFileChangedOnDisk)
+{
+    Send(
+        [](Bytes* b) {
+            ZEB_Sync::AppendSetKey(0, 0, 0.0f, 0, b);
+            ZEB_Sync::AppendSetKey(0, 64, 0.5f, 0, b);
+        },
+        "level.keys: 1:0 0.5 step");
+    std::ofstream("level.keys") << "# changed\n0:0 1\n1:0 2\n";
+    Send([](Bytes* b) { ZEB_Sync::AppendSaveTracks(b); }, "level.keys not saved: it changed on disk");
+    EXPECT_EQ(ReadText("level.keys"), "# changed\n0:0 1\n1:0 2\n");
+    // Read again: the next save writes the editor's keys over the new lines.
+    Send([](Bytes* b) { ZEB_Sync::AppendSaveTracks(b); }, "saved level.keys (2 keys)");
+    EXPECT_EQ(ReadText("level.keys"), "# changed\n0:0 0\n1:0 0.5\n");
+}
+
+TEST_F(SyncSessionTest, AReloadKeepsTheEditorsKeysAndAsksForItsNewTracks)
+{
+    Send([](Bytes* b) { ZEB_Sync::AppendSetKey(0, 0, 0.25f, 0, b); }, "level.keys: 0:0 0.25 step");
+    EXPECT_EQ(ValueOf(engine, "level"), 0.25f);
+    std::ofstream("script.txt") << Script("ZEB_FnctKeys extra \"other.keys\"\n");
+    ZEB_DemoEngine reloaded;
+    ASSERT_EQ(reloaded.LoadScript("script.txt"), 0);
+    reloaded.SetTimeTicks(0);
+    session->SetEngine(&reloaded);
+    transport->SetEngine(&reloaded);
+    EXPECT_EQ(ValueOf(reloaded, "level"), 0.25f) << "the reload read the file's keys over the editor's";
+    ASSERT_TRUE(StepUntil([&] { return editor.tracks.size() == 3; }));
+    EXPECT_EQ(editor.tracks.back(), "extra");
+    // The new track is track 2 on this connection.
+    Send([](Bytes* b) { ZEB_Sync::AppendSetKey(2, 0, 3.0f, 0, b); }, "other.keys: 0:0 3 step");
+    EXPECT_EQ(ValueOf(reloaded, "extra"), 3.0f);
+}
+
+} // namespace
+
+namespace {
+
+// Connected, the overlay names a track the editor left empty while its file has
+// keys (once the editor had a second to fill it), and the key editor takes no
+// edits of its own.
+TEST_F(SyncSessionTest, AnEmptyTrackIsSaidAndTheKeyEditorsEditsAreOff)
+{
+    const int32_t connected = TickCount();
+    EXPECT_EQ(session->Note(connected),
+              "sync: keys from the editor at " + std::string("127.0.0.1:") + std::to_string(editor.Port()));
+    EXPECT_NE(session->Note(connected + ZEB_SyncKeys::FillTicks + 1).find("it holds no keys for level.keys"),
+              std::string::npos)
+        << session->Note(connected + ZEB_SyncKeys::FillTicks + 1);
+
+    ZEB_KeyEditor keys(&engine);
+    keys.SetKeysSource("the sync editor");
+    testing::internal::CaptureStderr();
+    for (DisplayKey key : {DisplayKey::K, DisplayKey::Digit1, DisplayKey::Enter, DisplayKey::Delete})
+        EXPECT_TRUE(keys.HandleKey(key, false, *transport));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(keys.Status(), "the keys come from the sync editor: edit them there");
+    EXPECT_EQ(ReadText("level.keys"), "# how dark\n0:0 0\n");
 }
 
 } // namespace

@@ -712,6 +712,41 @@ TEST_F(RenderRun, TimelineListsWhenEachLineDrawsAndRendersNothing)
     EXPECT_NE(unwritable.err.find("cannot write the timeline"), std::string::npos) << unwritable.err;
 }
 
+// A day-long demo whose two lines flip every tick: its timeline takes seconds and
+// would hold millions of spans. The file is opened before any work, so a missing
+// folder is refused at once (with --profile, every one of its 4.3 million frames
+// would be rendered first: seconds past the CPU time allowed here), and a run
+// stopped by a signal leaves neither the file nor its part.
+TEST_F(RenderRun, ATimelineIsRefusedBeforeTheWorkAndLeftWholeOrAbsent)
+{
+    WriteFile(folder + "/Engine.ini", EngineIni("demo.txt", 0, "", 120, "86400"));
+    WriteFile(folder + "/demo.txt", "[ZEB_FX_Generator]\nZEB_BoxClearSurface Clear\n[/ZEB_FX_Generator]\n"
+                                    "[ZEB_Fonction]\nZEB_FnctSin Flip 157.07963 1.5707963 1 0\n[/ZEB_Fonction]\n"
+                                    "[ZEB_Surface]\n[/ZEB_Surface]\n[CABLAGE]\nClear OUT Flip Flip\n"
+                                    "Clear OUT Flip Flip\n[/CABLAGE]\n");
+    const RunResult refused = RunProgram(folder, {"sh", "-c",
+                                                  "ulimit -t 3; exec \"$0\" --timeline missing/t.tsv --profile --quiet",
+                                                  Renderer});
+    EXPECT_EQ(refused.status, 1) << refused.signal << refused.err;
+    EXPECT_NE(refused.err.find("t.tsv: cannot write the timeline: No such file or directory"), std::string::npos)
+        << refused.err;
+
+    for (const char* name : {"t.tsv", "t.png"})
+        for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+            SCOPED_TRACE(std::string(name) + " " + strsignal(signal));
+            const std::string part = folder + "/" + name + ".part";
+            StartedProgram started = StartProgram(folder, {Renderer, "--timeline", name, "--quiet"});
+            ASSERT_GT(started.pid, 0);
+            for (int wait = 0; wait < 400 && !Exists(part); ++wait) usleep(50000);
+            EXPECT_TRUE(Exists(part));
+            kill(started.pid, signal);
+            const RunResult run = WaitForProgram(started);
+            EXPECT_EQ(run.signal, signal) << run.status << run.out << run.err;
+            EXPECT_FALSE(Exists(part));
+            EXPECT_FALSE(Exists(folder + "/" + name));
+        }
+}
+
 TEST_F(RenderRun, FramesAreTheSameOnEveryRunAndFromAnyFolder)
 {
     MakeDemo(RampScript);
@@ -884,6 +919,48 @@ TEST_F(RenderRun, ProfileMeansAreOverTheFramesALineDrew)
     EXPECT_EQ(rows[0].box, "Show");
     EXPECT_EQ(rows[0].drawn, 25) << run.out;
     EXPECT_EQ(rows[1].drawn, 100) << run.out;
+
+    // From second 1 on, the 50 frames before are rendered only to get there: their
+    // time on a line of its own, the table the 10 frames asked for, where the
+    // picture is no longer copied.
+    const RunResult late = Render(folder, {"--from", "1", "--frames", "10", "--out", "frames/", "--profile"});
+    ASSERT_EQ(late.status, 0) << late.out << late.err;
+    std::istringstream lateReport(late.out);
+    std::vector<std::string> heads(4);
+    for (std::string& head : heads) std::getline(lateReport, head);
+    EXPECT_EQ(heads[0].rfind("profile: 10 frames rendered; ", 0), 0u) << late.out;
+    EXPECT_EQ(heads[1].rfind("warm-up: 50 frames before the ones asked for, ", 0), 0u) << late.out;
+    const std::vector<ProfileRow> lateRows = ProfileRows(lateReport);
+    ASSERT_EQ(lateRows.size(), 2u) << late.out;
+    EXPECT_EQ(lateRows[0].drawn + lateRows[1].drawn, 10) << "the Show line drew in none of them\n" << late.out;
+}
+
+// The blur box's trace line: every run of it in a plain render, none with --quiet,
+// and its count once with --profile, before the table.
+TEST_F(RenderRun, QuietStopsTheBlurTraceAndTheProfileCountsIt)
+{
+    std::string script = RampScript;
+    script.replace(script.find("ZEB_BoxClearSurface Clear"), 25, "ZEB_BoxBlur Clear");
+    MakeDemo(script.c_str());
+    struct Case {
+        std::vector<std::string> options;
+        std::string out; // standard output up to the profile's table
+    };
+    const std::string trace = "** ZEB_BoxBlur::Trace\n";
+    const Case cases[] = {
+        {{"--frames", "3", "--out", "frames/"}, trace + trace + trace},
+        {{"--frames", "3", "--out", "frames/", "--quiet"}, ""},
+        {{"--frames", "3", "--out", "frames/", "--profile"}, "** ZEB_BoxBlur::Trace (3 times)\nprofile: 3 frames"},
+        {{"--frames", "3", "--out", "frames/", "--profile", "--quiet"}, "** ZEB_BoxBlur::Trace (3 times)\nprofile: 3"},
+    };
+    for (const Case& c : cases) {
+        const RunResult run = Render(folder, c.options);
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+        EXPECT_EQ(run.out.substr(0, c.out.size()), c.out) << run.out;
+        if (c.out.find("profile") == std::string::npos) {
+            EXPECT_EQ(run.out, c.out);
+        }
+    }
 }
 
 const char* const UndefinedBoxScript =
@@ -1123,10 +1200,12 @@ TEST_F(RenderRun, KeysDriveTheFramesAndTheCheckNamesTheirMistakes)
                        "error: [ZEB_Fonction] : keys file not valid: fade.keys\n");
     EXPECT_EQ(bad.err, "zebrender: 6 errors and 0 warnings\n");
 
+    // A file not made yet is a warning: the track starts with no keys.
     RunProgram(folder, {"rm", "fade.keys"});
     const RunResult missing = Render(folder, {"--check"});
-    EXPECT_EQ(missing.status, 1);
-    EXPECT_NE(missing.out.find("fade.keys: error: cannot read the keys file: no such file"), std::string::npos)
+    EXPECT_EQ(missing.status, 0);
+    EXPECT_NE(missing.out.find("demo.txt:9: warning: fade.keys does not exist yet: the track starts with no keys"),
+              std::string::npos)
         << missing.out;
 }
 

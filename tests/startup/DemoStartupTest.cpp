@@ -265,9 +265,9 @@ TEST_F(DemoStartup, LoadingErrorsComeBackToTheOpeningAsValues)
          "[ZEB_FX_Generator]\n[/ZEB_FX_Generator]\n[ZEB_Fonction]\n[/ZEB_Fonction]\n"
          "[ZEB_Surface]\nZEB_Picture p \"none.jpg\"\n[/ZEB_Surface]\n",
          "Impossible de charger le fichier none.jpg"},
-        {"a keys file that is missing", ini,
-         "[ZEB_FX_Generator]\n[/ZEB_FX_Generator]\n[ZEB_Fonction]\nZEB_FnctKeys k \"none.keys\"\n[/ZEB_Fonction]\n",
-         "[ZEB_Fonction] : keys file not valid: none.keys"},
+        {"a keys file in a folder that is missing", ini,
+         "[ZEB_FX_Generator]\n[/ZEB_FX_Generator]\n[ZEB_Fonction]\nZEB_FnctKeys k \"none/k.keys\"\n[/ZEB_Fonction]\n",
+         "[ZEB_Fonction] : keys file not valid: none/k.keys"},
     };
     ZEB_DemoOpening keeping;
     keeping.keepLoadErrors = true;
@@ -413,6 +413,8 @@ TEST_F(DemoStartup, TheCheckTellsErrorsFromWarningsAtTheirPlaces)
     std::free(resolved);
     const Case cases[] = {
         {"clean", ini, CleanScript, {}},
+        // A byte-order mark an editor saved before the first word is no part of it.
+        {"a byte-order mark at the start", ini, std::string("\357\273\277") + CleanScript, {}},
         {"a wiring error and an idle box",
          ini,
          wired,
@@ -455,20 +457,25 @@ TEST_F(DemoStartup, TheCheckTellsErrorsFromWarningsAtTheirPlaces)
          {"Engine.ini:1: warning: [OPTIONS] StartImage is missing", "Engine.ini:5: warning: [ZEB_ZIK] BPM = 0",
           "demo.txt: error: no [ZEB_FX_Generator] section: its opening word is missing", "error: Script non valide!!"}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Write("Engine.ini", c.ini);
-        Write("demo.txt", c.script);
-        const ZEB_DemoCheck check = CheckDemoFolder("");
-        const std::string report = Lines(check.problems);
-        ASSERT_EQ(check.problems.size(), c.report.size()) << report;
-        int errors = 0;
-        for (size_t i = 0; i < c.report.size(); ++i) {
-            EXPECT_EQ(FormatProblem(check.problems[i]).rfind(c.report[i], 0), 0u) << report;
-            errors += check.problems[i].severity == ZEB_Severity::Error;
+    // The same in a child process (zebrender --check) and in this one (the author
+    // mode, where the loading errors come back as values).
+    for (const bool inThisProcess : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (inThisProcess ? ", in this process" : ", in a child"));
+            Write("Engine.ini", c.ini);
+            Write("demo.txt", c.script);
+            const ZEB_DemoCheck check = inThisProcess ? CheckDemoInThisProcess(Services().soundtrack)
+                                                      : CheckDemoFolder("");
+            const std::string report = Lines(check.problems);
+            ASSERT_EQ(check.problems.size(), c.report.size()) << report;
+            int errors = 0;
+            for (size_t i = 0; i < c.report.size(); ++i) {
+                EXPECT_EQ(FormatProblem(check.problems[i]).rfind(c.report[i], 0), 0u) << report;
+                errors += check.problems[i].severity == ZEB_Severity::Error;
+            }
+            EXPECT_EQ(check.errors, errors) << report;
+            EXPECT_EQ(check.warnings, static_cast<int>(c.report.size()) - errors) << report;
         }
-        EXPECT_EQ(check.errors, errors) << report;
-        EXPECT_EQ(check.warnings, static_cast<int>(c.report.size()) - errors) << report;
     }
 
     // The folder is the child's: the caller stays where it is, and a folder that

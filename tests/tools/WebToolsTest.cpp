@@ -346,6 +346,8 @@ TEST_F(WebPack, RefusesAnOutputThatIsNotItsOwn)
         {"a folder that is no pack", root / "mine", "is not an earlier pack"},
         {"a pack file that is no pack", root / "taken", "is not an earlier pack"},
         {"a folder that does not exist", root / "nowhere" / "packed", "does not exist"},
+        // A line feed in a name would start a line of its own.
+        {"a name with a line feed", root / "no\nwhere" / "packed", "no\\nwhere does not exist"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -356,11 +358,15 @@ TEST_F(WebPack, RefusesAnOutputThatIsNotItsOwn)
         EXPECT_EQ(Snapshot(root), before);
     }
     // The current folder, named ".", holds the demo too.
-    const auto before = Snapshot(root);
+    auto before = Snapshot(root);
     std::string output;
     EXPECT_EQ(RunCommand("cd " + Quoted(root) + " && " + Tool("zebwebpack") + " demo .", &output), 1);
     EXPECT_NE(output.find("holds the demo folder"), std::string::npos) << output;
     EXPECT_EQ(Snapshot(root), before);
+    // A packed name with a line feed is said escaped.
+    EXPECT_EQ(Pack(&output, "", (root / "web\nsite").string()), 0) << output;
+    EXPECT_NE(output.find("web\\nsite"), std::string::npos) << output;
+    EXPECT_EQ(output.find("web\nsite"), std::string::npos) << output;
 }
 
 // A demo that cannot go on the web as it is: refused, the earlier pack and the

@@ -11,7 +11,8 @@
 // beside it: a four-second demo plays to its Duration's last tick and ends, its
 // fade cut short by a click or by Escape; "Duration = music" is the decoded
 // soundtrack's length; a Duration that is no length and an unknown keyword are
-// shown on the page at their FILE:LINE, as the native check prints them.
+// shown on the page at their FILE:LINE, as the native check prints them; and a
+// fake sync editor over a WebSocket drives the page's keys, rows and pause.
 //   node tests/web/page.js [build-web [DEMO [FOLDER]]]
 // DEMO: a packed demo inside build-web/ (DEMO.pack is loaded when there); FOLDER:
 // the same demo as a folder with no pack beside it, for the live run.
@@ -149,6 +150,139 @@ async function checkLoadErrors(browser, address) {
   return failures;
 }
 
+// A sync editor for the page, written from the protocol's byte layouts: a
+// WebSocket server on 127.0.0.1 that answers the greeting with PAUSE and SET_ROW,
+// records the tracks asked for and the rows sent, and sends what it is given.
+function startSyncEditor()
+{
+    const crypto = require('crypto');
+    const editor = {connections : 0, greeted : false, tracks : [], rows : [], socket : null, startRow : 0};
+    const frame = (opcode,
+                   bytes) => Buffer.concat([ Buffer.from([ 0x80 | opcode, bytes.length ]), Buffer.from(bytes) ]);
+    editor.send = (bytes) => editor.socket && editor.socket.write(frame(2, bytes));
+    const u32 = (value) => [value >>> 24 & 255, value >>> 16 & 255, value >>> 8 & 255, value & 255];
+    editor.setKey = (track, row, value, interpolation) => {
+        const bits = Buffer.alloc(4);
+        bits.writeFloatBE(value);
+        editor.send([ 0, ...u32(track), ...u32(row), ...bits, interpolation ]);
+    };
+    editor.deleteKey = (track, row) => editor.send([ 1, ...u32(track), ...u32(row) ]);
+    editor.setRow = (row) => editor.send([ 3, ...u32(row) ]);
+    editor.pause = (paused) => editor.send([ 4, paused ? 1 : 0 ]);
+    const handle = (opcode, payload) => {
+        if (opcode === 1 && payload.toString() === 'hello, synctracker!') {
+            editor.greeted = true;
+            editor.send(Buffer.from('hello, demo!'));
+            editor.pause(true);
+            editor.setRow(editor.startRow);
+        } else if (opcode === 2 && payload[0] === 2) {
+            editor.tracks.push(payload.subarray(5, 5 + payload.readUInt32BE(1)).toString());
+        } else if (opcode === 2 && payload[0] === 3) {
+            editor.rows.push(payload.readUInt32BE(1));
+        } else if (opcode === 8) {
+            editor.socket.end();
+        }
+    };
+    const server = http.createServer();
+    server.on('upgrade', (request, socket) => {
+        const accept = crypto.createHash('sha1')
+                           .update(request.headers['sec-websocket-key'] + '258EAFA5-E914-47DA-95CA-C5AB0DC85B11')
+                           .digest('base64');
+        socket.write('HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n' +
+                     `Sec-WebSocket-Accept: ${accept}\r\n\r\n`);
+        Object.assign(editor, {socket, greeted : false, tracks : [], rows : []});
+        ++editor.connections;
+        let buffer = Buffer.alloc(0);
+        socket.on('data', (data) => {
+            buffer = Buffer.concat([ buffer, data ]);
+            while (buffer.length >= 2) {
+                let length = buffer[1] & 127, at = 2;
+                if (length === 126) {
+                    length = buffer.readUInt16BE(2);
+                    at = 4;
+                }
+                const mask = buffer.subarray(at, at + 4);
+                at += 4; // a browser masks every frame
+                if (buffer.length < at + length) break;
+                const payload = Buffer.from(buffer.subarray(at, at + length).map((byte, i) => byte ^ mask[i % 4]));
+                const opcode = buffer[0] & 15;
+                buffer = buffer.subarray(at + length);
+                handle(opcode, payload);
+            }
+        });
+        socket.on('error', () => {});
+    });
+    return new Promise((resolve) => server.listen(0, '127.0.0.1', () => {
+        editor.server = server;
+        resolve(editor);
+    }));
+}
+
+// index.html?sync=ws://...: the page asks for the keys track, shows the editor's
+// key on the next frames (a fader darkens the demo's picture by it: each channel
+// less 127 for 0.5), follows its row and pause, sends its rows while playing, and
+// drops an editor that sends a value that is no number, connecting again.
+async function checkSync(browser, address)
+{
+    const editor = await startSyncEditor();
+    editor.startRow = 1000;
+    const page = await browser.newPage({viewport : Viewport});
+    await page.goto(`${address}/index.html?demo=test/sync&sync=ws://127.0.0.1:${editor.server.address().port}`);
+    await page.waitForFunction(() => window.zebStatus.phase === 'ready', null, {timeout : 120000, polling : 200});
+    await page.mouse.click(Viewport.width / 2, Viewport.height / 2);
+    await page.mouse.click(10, 10); // the fade cut short
+    const until = async (what, test, timeout = 30000) => {
+        for (const end = Date.now() + timeout; Date.now() < end;
+             await new Promise((resolve) => setTimeout(resolve, 50)))
+            if (await test()) return true;
+        console.log(`FAIL sync: ${what}`);
+        return false;
+    };
+    const status = () => page.evaluate(() => ({...window.zebStatus}));
+    const canvas = () => page.evaluate(() => {
+        const screen = document.getElementById('screen');
+        return Array.from(screen.getContext('2d').getImageData(0, 0, screen.width, screen.height).data);
+    });
+    let good = await until('the page asks for the track "level"', () => editor.tracks.includes('level'));
+    const track = editor.tracks.indexOf('level');
+    good = good && await until('paused at row 1000', async () => {
+               const s = await status();
+               return s.sync === 'connected' && s.syncPaused && s.syncRow === 1000;
+           });
+    await page.waitForTimeout(200);
+    const before = await canvas();
+    editor.setKey(track, 0, 0.5, 0);
+    let after = null;
+    const darkened = (pixels) => pixels.every((value, i) => i % 4 === 3 || value === Math.max(0, before[i] - 127));
+    good = good && await until('the key darkens the next frames', async () => darkened(after = await canvas()));
+    const lit = before.some((value, i) => i % 4 !== 3 && value > 127);
+    editor.deleteKey(track, 0);
+    good = good && await until('the key removed, the picture as before',
+                               async () => (await canvas()).every((value, i) => value === before[i]));
+    editor.setRow(2000);
+    good = good && await until('moved to row 2000', async () => (await status()).syncRow === 2000);
+    const rowsBefore = editor.rows.length;
+    editor.pause(false);
+    good = good &&
+           await until('playing, the rows come to the editor',
+                       async () => editor.rows.length >= rowsBefore + 3 &&
+                                   editor.rows.slice(-3).every((row, i, rows) => i === 0 || row > rows[i - 1]) &&
+                                   editor.rows[editor.rows.length - 1] > 2000);
+    editor.setKey(track, 0, NaN, 0);
+    good = good && await until('a NaN drops the editor, and the page connects again',
+                               async () => editor.connections === 2 && (await status()).sync === 'connected');
+    const s = await status();
+    const shown = await page.evaluate(() => document.getElementById('message').innerText);
+    await page.close();
+    editor.server.close();
+    good = good && lit && s.syncDropped === 'the value of a key is no finite number';
+    console.log(
+        `${good ? 'ok  ' : 'FAIL'} ?sync= over a WebSocket: tracks ${JSON.stringify(editor.tracks)}, a key ` +
+        `shown on the next frames, rows followed and sent, dropped for "${s.syncDropped}" and connected again; ` +
+        `the page says "${shown}"`);
+    return good ? 0 : 1;
+}
+
 function serve(folder) {
   const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.txt': 'text/plain' };
   const server = http.createServer((request, response) => {
@@ -217,6 +351,7 @@ async function main() {
     failures += await checkShortRun(browser, address, 'Escape');
     failures += await checkMusicLength(browser, address);
     failures += await checkLoadErrors(browser, address);
+    failures += await checkSync(browser, address);
   } finally {
     await browser.close();
     server.close();

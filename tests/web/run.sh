@@ -36,6 +36,12 @@ variant music "Duration = music"
 head -c 60000 "$web/test/example-folder/Soundtrack.mp3" >"$web/test/music/Soundtrack.mp3"
 variant soon "Duration = soon"
 variant broken ""
+# A keys function that darkens the whole picture, for the sync editor's test.
+variant sync ""
+sed -i 's|^\[/ZEB_FX_Generator\]|ZEB_BoxFader syncdim sub\n&|; s|^\[/ZEB_Fonction\]|ZEB_FnctKeys level "level.keys"\n&|;
+        s|^\[/CABLAGE\]|syncdim OUT level level level\n&|' "$web/test/sync/Demo.txt"
+: >"$web/test/sync/level.keys"
+echo "0 level.keys" >>"$web/test/sync/files.txt"
 printf '[ZEB_FX_Generator]\nZEB_BoxNoSuch nope\n[/ZEB_FX_Generator]\n' >"$web/test/broken/Demo.txt"
 status=0
 # The module reads pictures only as zebwebpack leaves them: an unpacked JPEG is

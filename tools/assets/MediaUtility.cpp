@@ -1,9 +1,13 @@
-// Media of the opening, smoke, finale and closing scenes, and two shared 256 x 256
-// textures any scene may load: common_checker.bmp and common_plasma.jpg.
+// Media of the opening, smoke, finale and closing scenes (the closing's keys file
+// too), and two shared 256 x 256 textures any scene may load: common_checker.bmp
+// and common_plasma.jpg.
 #include "tools/assets/ZEB_MediaRegistry.h"
 #include "tools/assets/ZEB_MediaWriter.h"
 
 #include "base/ZEB_Math.h"
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -112,8 +116,18 @@ ZEB_AssetPicture Plasma()
     return picture;
 }
 
+// The closing's keys track: the rings show while it holds 1, from the start on.
+// Set a 0 at a row in the author mode's key editor (K) and they go from there.
+int WriteClosingKeys(const std::string& fileName)
+{
+    const std::string text = "# The closing's rings show while this holds 1 (the key editor writes here).\n"
+                             "0:0 1\n";
+    return WriteBinaryFile(fileName, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
 int MakeUtilityMedia(const std::string& folder)
 {
+    if (WriteClosingKeys(folder + "/closing_shown.keys") != 0) return 1;
     if (WriteJpegPicture(folder + "/opening_sky.jpg", Sky()) != 0) return 1;
     if (WriteBmpPicture(folder + "/opening_stripes.bmp", Stripes()) != 0) return 1;
     if (WriteJpegPicture(folder + "/closing_rings.jpg", Rings()) != 0) return 1;
