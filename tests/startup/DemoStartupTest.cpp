@@ -339,8 +339,7 @@ TEST_F(DemoStartup, SetDemoTimeMovesEveryClockAndTheSoundTogether)
         EXPECT_EQ(sound.calls, c.play ? std::vector<std::string>{"PlayFrom " + std::to_string(c.ticks)}
                                       : std::vector<std::string>{});
     }
-    // Closed while its soundtrack lives: the engine stops it as it goes.
-    CloseDemo();
+    CloseDemo(); // its engine stops the soundtrack, which ends here
 }
 
 TEST(SoundtrackSettings, TempoAndTypeThatCannotWorkAreNamed)
