@@ -388,8 +388,8 @@ private:
         const double loadMs = reload.CheckMilliseconds() + load.LoadMilliseconds();
         // While paused no frame is due: the wait between two frames is the pause.
         if (transport.Paused())
-            std::fprintf(stderr, "zebplayer: reloaded %s in %.0f ms while paused (checked in %.0f ms)\n", files,
-                         loadMs, reload.CheckMilliseconds());
+            std::fprintf(stderr, "zebplayer: reloaded %s in %.0f ms while paused (checked in %.0f ms)\n", files, loadMs,
+                         reload.CheckMilliseconds());
         else
             std::fprintf(stderr,
                          "zebplayer: reloaded %s in %.0f ms while it played (checked in %.0f ms); "
