@@ -9,7 +9,6 @@
 #include "base/ZEB_Services.h"
 #include "base/ZEB_SoundLevels.h"
 #include "base/ZEB_Workers.h"
-#include "boxes/ZEB_SharedBoxState.h"
 #include "startup/ZEB_Demo.h"
 #include "startup/ZEB_StartPicture.h"
 #include "surface/ZEB_Surface.h"
@@ -236,8 +235,6 @@ ZEB_DemoCheck CheckDemoInThisProcess(ZEB_Soundtrack* soundtrack)
 {
     std::vector<std::string> reasons;
     std::vector<ZEB_CheckProblem> problems;
-    ZEB_SharedBoxState own;
-    UseOwnSharedBoxState(&own);
     WorkAloneOnThisThread(true);
     {
         ZEB_LoadAttempt attempt(&reasons);
@@ -255,7 +252,6 @@ ZEB_DemoCheck CheckDemoInThisProcess(ZEB_Soundtrack* soundtrack)
         }
     }
     WorkAloneOnThisThread(false);
-    UseOwnSharedBoxState(nullptr);
     return Counted(std::move(problems));
 }
 
