@@ -86,10 +86,6 @@ played_bytes() { stat -c %s "$SDL_DISKAUDIOFILE" 2>/dev/null || echo 0; }
 has_played() { [ "$(played_bytes)" -ge "$1" ]; }
 # Half a second of sound from 3 s on.
 wait_until 30 has_played $((44100 * 4 / 2)) || fail "the soundtrack did not start"
-key() {
-  timeout 10 xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
-  xdotool key "$@"
-}
 key p Home Right Right Tab
 # The window's picture, as rgb24.
 shows() {

@@ -67,10 +67,6 @@ start_x_session 800x600
 player_pid=$!
 pids+=($player_pid)
 wait_until 30 player_window_is "" || fail "no player window appeared"
-key() {
-  timeout 10 xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
-  xdotool key "$@"
-}
 shows() {
   ffmpeg -loglevel error -y -f x11grab -draw_mouse 0 -window_id "$window" -i "$DISPLAY" -frames:v 1 \
     -f rawvideo -pix_fmt rgb24 "$work/shown.rgb" 2>/dev/null && cmp -s "$work/shown.rgb" "$1"

@@ -63,10 +63,6 @@ pids+=($player_pid)
 # The title names the demo folder.
 find_window() { window=$(xdotool search --onlyvisible --name "^demo - Zebrane" 2>/dev/null | head -n1); [ -n "$window" ]; }
 wait_until 30 find_window || fail "no window titled after the demo folder appeared"
-key() {
-  timeout 10 xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
-  xdotool key "$@"
-}
 grab() {
   ffmpeg -loglevel error -y -f x11grab -draw_mouse 0 -window_id "$window" -i "$DISPLAY" -frames:v 1 \
     -f rawvideo -pix_fmt rgb24 "$work/shown.rgb" 2>/dev/null

@@ -140,6 +140,21 @@ player_window_is() {
 }
 ended() { ! kill -0 "$player_pid" 2>/dev/null; }
 
+# Types keys into the window, after raising it. SDL takes a key released and
+# pressed again within 2 ms as the keyboard's own repeat, which the player
+# ignores: on a busy server two presses of one key in a row can come that close,
+# so a shift (no key to the player) goes between them.
+key() {
+  local keys=() previous=""
+  for k in "$@"; do
+    [ "$k" = "$previous" ] && keys+=(shift)
+    keys+=("$k")
+    previous=$k
+  done
+  timeout 10 xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
+  xdotool key "${keys[@]}"
+}
+
 # Writes a script that clears the screen to black every frame.
 write_black_script() {
   cat >"$1" <<'SCRIPT'
