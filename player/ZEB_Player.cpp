@@ -9,7 +9,6 @@
 #include "base/ZEB_Services.h"
 #include "base/ZEB_Workers.h"
 #include "boxes/ZEB_NeighbourBlur.h"
-#include "boxes/ZEB_SharedBoxState.h"
 #include "engine/ZEB_DemoEngine.h"
 #include "engine/ZEB_ParameterTrack.h"
 #include "music/ZEB_Music.h"

@@ -9,7 +9,6 @@
 #include "base/ZEB_Services.h"
 #include "base/ZEB_SoundLevels.h"
 #include "base/ZEB_Workers.h"
-#include "boxes/ZEB_SharedBoxState.h"
 #include "startup/ZEB_Demo.h"
 #include "startup/ZEB_StartPicture.h"
 #include "surface/ZEB_Surface.h"
@@ -205,8 +204,6 @@ ZEB_DemoCheck CheckDemoInThisProcess(ZEB_Soundtrack* soundtrack, bool alone)
 {
     std::vector<std::string> reasons;
     std::vector<ZEB_CheckProblem> problems;
-    ZEB_SharedBoxState own;
-    UseOwnSharedBoxState(&own);
     WorkAloneOnThisThread(true);
     {
         ZEB_LoadAttempt attempt(&reasons);
@@ -234,7 +231,6 @@ ZEB_DemoCheck CheckDemoInThisProcess(ZEB_Soundtrack* soundtrack, bool alone)
         }
     }
     WorkAloneOnThisThread(false);
-    UseOwnSharedBoxState(nullptr);
     return Counted(std::move(problems));
 }
 

@@ -3,7 +3,6 @@
 // warnings.
 #include "base/ZEB_BeatClock.h"
 #include "base/ZEB_Clock.h"
-#include "base/ZEB_Random.h"
 #include "base/ZEB_Services.h"
 #include "engine/ZEB_DemoEngine.h"
 #include "music/Mp3Fixture.h"
@@ -185,8 +184,6 @@ TEST_F(DemoStartup, OpeningResetsTheProgramStateAndClosingReleasesIt)
     MusicTempo = 99.0;
     MusicStartTick = 4000;
     BeatPattern = 7;
-    const int firstDraw = RandomDraw();
-    RandomDraw();
 
     ZEB_CheckProblem problem;
     ASSERT_EQ(OpenDemo(ZEB_DemoOpening(), &problem), 0) << FormatProblem(problem);
@@ -216,14 +213,13 @@ TEST_F(DemoStartup, OpeningResetsTheProgramStateAndClosingReleasesIt)
     EXPECT_EQ(DemoSettings().script.value, "");
     CloseDemo(); // again: nothing left to release
 
-    // The random sequence starts again at each opening, as in a fresh process.
+    // An opening that keeps the clock and waits for the script.
     clock.Set(77);
     ZEB_DemoOpening kept;
     kept.restartClock = false;
     kept.loadScript = false;
     ASSERT_EQ(OpenDemo(kept, &problem), 0);
     EXPECT_EQ(clock.Ticks(), 77) << "a clock that counts on is left alone";
-    EXPECT_EQ(RandomDraw(), firstDraw);
     EXPECT_EQ(DemoEngine, nullptr) << "the script waits for LoadDemoScript";
 
     // A Duration that is no length, or a folder that cannot be entered, open nothing.
