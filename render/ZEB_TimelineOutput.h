@@ -14,7 +14,7 @@
 class ZEB_DemoEngine;
 struct ZEB_Timeline;
 
-class ZEB_TimelineOutput : public ZEB_GuardedOutput {
+class ZEB_TimelineOutput final : public ZEB_GuardedOutput {
 public:
     // Opens the temporary file of fileName, guarded until
     // the output is destroyed; Opened() says whether that worked (the reason is
