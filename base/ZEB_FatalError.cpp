@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
-#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -32,6 +31,15 @@ void SayDiagnostic(const std::string& line)
         return;
     }
     std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+void SayOnStandardOutput(const char* text)
+{
+    if (currentAttempt != nullptr && currentAttempt->reasons != nullptr) {
+        currentAttempt->printed += text;
+        return;
+    }
+    std::fputs(text, stdout);
 }
 
 // The place of a failed load, once: after its reason, or with the message itself.
@@ -150,13 +158,6 @@ ZEB_EndHook endHook = nullptr;
 void SetEndHook(ZEB_EndHook hook)
 {
     endHook = hook;
-}
-
-void EndChildProcess(int status)
-{
-    std::fflush(stdout);
-    std::fflush(stderr);
-    _exit(status);
 }
 
 void EndProgram(int status)

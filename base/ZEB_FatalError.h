@@ -35,6 +35,9 @@ public:
 
     bool Failed() const { return failed; }
     const ZEB_LoadError& Error() const { return error; }
+    // What the loaders printed on standard output while it kept reasons (see
+    // SayOnStandardOutput), as they printed it.
+    const std::string& Printed() const { return printed; }
     // Drops the kept error, for a caller that goes on without what failed.
     void Forget()
     {
@@ -45,11 +48,19 @@ public:
 private:
     friend void LoadFailedWith(int status, const std::string& out);
     friend void SayDiagnostic(const std::string& line);
+    friend void SayOnStandardOutput(const char* text);
     ZEB_LoadAttempt* outer;
     std::vector<std::string>* reasons;
     bool failed = false;
     ZEB_LoadError error;
+    std::string printed;
 };
+
+// A loader's own words on standard output, as the player always printed them (a
+// box's complaint about its parameters, "JPEG Fatal Error"): while the innermost
+// attempt keeps reasons, they are kept in it instead (Printed), for a check that
+// lists them only when the load fails.
+void SayOnStandardOutput(const char* text);
 
 // A loading error whose message is format's ("Error:" and it on standard output,
 // status 1), said at the current place on standard error as FatalError says it.
@@ -74,10 +85,6 @@ using ZEB_EndHook = void (*)(int status);
 void SetEndHook(ZEB_EndHook hook);
 // The calling thread's last FatalError message ("" before any), for an end hook.
 const std::string& LastFatalMessage();
-// Ends a forked child that owns nothing of its parent: standard output and error
-// flushed, then _exit, so that neither the parent's exit handlers nor a
-// sanitizer's leak report run in it. Also its end hook, for its fatal errors.
-[[noreturn]] void EndChildProcess(int status);
 
 // Where a load is reading, for our own diagnostics on standard error: while one
 // lives, ReportReason lines begin with it ("demo.txt:12: surface 'Logo'

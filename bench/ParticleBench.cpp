@@ -4,7 +4,7 @@
 #include "boxes/ZEB_ParticleBoxes.h"
 
 #include "base/ZEB_Clock.h"
-#include "base/ZEB_Random.h"
+#include "boxes/ZEB_SharedBoxState.h"
 #include "functions/ZEB_Fonction.h"
 #include "support/FixedFunction.h"
 
@@ -16,7 +16,7 @@ namespace {
 template <typename Box>
 void RunSwarm(benchmark::State& state, ZEB_Fonction** functions, FixedFunction& time)
 {
-    RandomReset();
+    LooseBoxState().random.Reset();
     Box box;
     box.ReadParameters(std::to_string(state.range(0)).c_str());
     ZEB_Surface sprite(16, 16);

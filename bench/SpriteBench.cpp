@@ -1,9 +1,9 @@
 // One frame of each sprite-family box at 512 x 256: a zoomed, faded sprite, a
 // full-screen sprite, an animator frame and an explosion frame in mid-flight.
 // Read them against BM_MemcpyBaseline (bench/SurfaceBench.cpp).
-#include "base/ZEB_Random.h"
 #include "boxes/ZEB_BoxSprite.h"
 #include "boxes/ZEB_ExplosionBoxes.h"
+#include "boxes/ZEB_SharedBoxState.h"
 #include "functions/ZEB_Fonction.h"
 #include "support/FixedFunction.h"
 #include "support/SurfacePixels.h"
@@ -58,7 +58,7 @@ BENCHMARK(BM_AnimatorFrame);
 // closer, most of the picture is still on screen.
 void BM_ExplosionFrame(benchmark::State& state)
 {
-    RandomReset();
+    LooseBoxState().random.Reset();
     ZEB_Surface picture(kWidth, kHeight), out(kWidth, kHeight);
     PaintNoise(picture);
     auto explosion = std::make_unique<ZEB_Box_Explosion>();

@@ -5,7 +5,7 @@
 #include "boxes/ZEB_VoxelBoxes.h"
 
 #include "base/ZEB_Clock.h"
-#include "base/ZEB_Random.h"
+#include "boxes/ZEB_SharedBoxState.h"
 #include "functions/ZEB_Fonction.h"
 #include "support/FixedFunction.h"
 #include "support/SurfacePixels.h"
@@ -71,7 +71,7 @@ void RunBox(benchmark::State& state, Box& box, ZEB_Surface* texture, float timeS
 void BM_VoxelEffect(benchmark::State& state)
 {
     const std::string palette = WritePalette();
-    RandomReset();
+    LooseBoxState().random.Reset();
     ZEB_BoxVoxelEffect box;
     box.ReadParameters(palette.c_str());
     std::remove(palette.c_str());

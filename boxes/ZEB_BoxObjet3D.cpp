@@ -2,7 +2,6 @@
 // (view matrix, projection, depth sort, one draw per face). Parameters 0-5 eye and
 // target, 6 and 7 gates; input 0 is the reflection picture of the textured mode.
 #include "boxes/ZEB_BoxObjet3D.h"
-#include "boxes/ZEB_SharedBoxState.h"
 
 #include "base/ZEB_FatalError.h"
 #include "base/ZEB_Files.h"
@@ -19,15 +18,6 @@
 #include <utility>
 
 namespace {
-
-ZEB_Vec3 programLastDirection = ZEB_BoxObjet3D::FirstDirection;
-
-// The calling thread's: its own while it builds an engine beside the running one.
-ZEB_Vec3& SharedLastDirection()
-{
-    ZEB_SharedBoxState* own = OwnSharedBoxState();
-    return own != nullptr ? own->lastDirection : programLastDirection;
-}
 
 // A malformed object file is a loading error of status 1 with nothing on standard
 // output; standard error says which file and why. False, for the loader to return.
@@ -84,16 +74,6 @@ bool HasId(const unsigned char* bytes, const char* id)
 constexpr uint16_t LongIndexMark = 0xFF00;
 
 } // namespace
-
-ZEB_Vec3 ZEB_BoxObjet3D::LastDirection()
-{
-    return SharedLastDirection();
-}
-
-void ZEB_BoxObjet3D::SetLastDirection(ZEB_Vec3 direction)
-{
-    SharedLastDirection() = direction;
-}
 
 int ZEB_BoxObjet3D::ReadParameters(const char* text)
 {
@@ -307,9 +287,9 @@ void ZEB_BoxObjet3D::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Su
     ZEB_Vec3 direction;
     if (length != 0.0f) {
         direction = {d.x / length, d.y / length, d.z / length};
-        SharedLastDirection() = direction;
+        Shared().lastDirection = direction;
     } else {
-        direction = SharedLastDirection();
+        direction = Shared().lastDirection;
     }
     const Matrix matrix = BuildViewMatrix(direction, 0.0);
 

@@ -95,11 +95,9 @@ public:
     int OriginX() const { return originX; }
     int OriginY() const { return originY; }
 
-    // The last unit viewing direction, shared by every object box; FirstDirection at
-    // start and after ResetSharedBoxState.
+    // The last unit viewing direction is shared by every object box of an engine
+    // (ZEB_SharedBoxState::lastDirection); it is this one before any box has looked.
     static constexpr ZEB_Vec3 FirstDirection{1.0f, 0.0f, 0.0f};
-    static ZEB_Vec3 LastDirection();
-    static void SetLastDirection(ZEB_Vec3 direction);
 
 private:
     void BuildEdges();

@@ -3,6 +3,7 @@
 // has always read them: put and add test 3, then 2, then read 0, 1 (and 3 for alpha).
 #include "boxes/ZEB_BoxSprite.h"
 
+#include "base/ZEB_FatalError.h"
 #include "base/ZEB_Math.h"
 
 #include <cstdio>
@@ -24,7 +25,7 @@ int ZEB_BoxSprite::ReadParameters(const char* text)
         mode = named;
         return 0;
     }
-    std::printf("ZEB_BoxSprite unvalid MODE !! Error !!\n");
+    SayOnStandardOutput("ZEB_BoxSprite unvalid MODE !! Error !!\n");
     return 1;
 }
 

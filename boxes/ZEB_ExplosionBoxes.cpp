@@ -5,7 +5,6 @@
 
 #include "base/ZEB_Math.h"
 #include "base/ZEB_MathVector.h"
-#include "base/ZEB_Random.h"
 #include "base/ZEB_Screen.h"
 #include "boxes/ZEB_DepthSort.h"
 

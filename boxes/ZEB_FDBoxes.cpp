@@ -5,7 +5,6 @@
 
 #include "boxes/ZEB_FDFloor.h"
 #include "boxes/ZEB_FDLoops.h"
-#include "boxes/ZEB_SharedBoxState.h"
 
 #include "base/ZEB_CodeCopy.h"
 #include "base/ZEB_Math.h"
@@ -19,27 +18,6 @@ namespace {
 constexpr int TextureSize = 256;
 
 } // namespace
-
-ZEB_FDCamera& FDPlanCamera()
-{
-    static ZEB_FDCamera camera;
-    ZEB_SharedBoxState* own = OwnSharedBoxState();
-    return own != nullptr ? own->planCamera : camera;
-}
-
-ZEB_FDCamera& FDBouleCamera()
-{
-    static ZEB_FDCamera camera;
-    ZEB_SharedBoxState* own = OwnSharedBoxState();
-    return own != nullptr ? own->bouleCamera : camera;
-}
-
-ZEB_FDCamera& FDVoxelCamera()
-{
-    static ZEB_FDCamera camera;
-    ZEB_SharedBoxState* own = OwnSharedBoxState();
-    return own != nullptr ? own->voxelCamera : camera;
-}
 
 // ---------------------------------------------------------------------------
 // Tunnel
@@ -194,7 +172,7 @@ void ZEB_BoxFDPlan::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Sur
     ZEB_Surface* texture = Input(inputs, 0);
     if (!HasScreenSize(output) || !HasSize(texture, TextureSize, TextureSize)) return;
     const ZEB_FDPlanScene scene(Param(functions, 0));
-    const ZEB_FDView view = FDPlanCamera().Look(scene.D, 0.0);
+    const ZEB_FDView view = Shared().planCamera.Look(scene.D, 0.0);
     const uint32_t* tex = texture->pixels;
     const ZEB_FDLoops& loops = ZEB_COPY_IN_USE(ZEB_FDLoops);
     constexpr int64_t PlanRowNanoseconds = 7'500; // a screen row of rays and floor casts, on one core
@@ -229,7 +207,7 @@ void ZEB_BoxFDVoxel::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Su
     ZEB_Surface* texture = Input(inputs, 0);
     if (!HasScreenSize(output) || !HasSize(texture, TextureSize, TextureSize)) return;
     const ZEB_FDPlanScene scene(Param(functions, 0));
-    const ZEB_FDView view = FDVoxelCamera().Look(scene.D, 0.0);
+    const ZEB_FDView view = Shared().voxelCamera.Look(scene.D, 0.0);
     constexpr int64_t VoxelColumnNanoseconds = 1'000; // the grid points of one column, on one core
     ForEachIndex(ZEB_FDGrid::Columns, VoxelColumnNanoseconds, [&](int i) {
         ZEB_Vec3 R[ZEB_FDGrid::Rows];
@@ -312,7 +290,7 @@ void ZEB_BoxFDBoule::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Su
     ZEB_Vec3 D{G[0] - C[0], G[1] - C[1], G[2] - C[2]};
     FDNormalise(D);
     const float roll = static_cast<float>(6.28 * ZebSin(0.03 * t) * ZebCos(0.05 * t));
-    const ZEB_FDView view = FDBouleCamera().Look(D, roll);
+    const ZEB_FDView view = Shared().bouleCamera.Look(D, roll);
     constexpr int64_t BouleColumnNanoseconds = 3'300; // the grid points of one column, on one core
     ForEachIndex(ZEB_FDGrid::Columns, BouleColumnNanoseconds, [&](int i) {
         ZEB_Vec3 R[ZEB_FDGrid::Rows];

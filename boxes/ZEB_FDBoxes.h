@@ -86,9 +86,3 @@ public:
 private:
     ZEB_FDGrid grid;
 };
-
-// The camera records of the plan, ball and voxel boxes (shared by all boxes of a
-// type); ResetSharedBoxState puts them back to zero.
-ZEB_FDCamera& FDPlanCamera();
-ZEB_FDCamera& FDBouleCamera();
-ZEB_FDCamera& FDVoxelCamera();

@@ -13,6 +13,7 @@
 #include "base/ZEB_Numbers.h"
 #include "base/ZEB_Screen.h"
 #include "boxes/ZEB_BoxNeeds.h"
+#include "boxes/ZEB_SharedBoxState.h"
 #include "functions/ZEB_Fonction.h"
 #include "surface/ZEB_Surface.h"
 
@@ -23,6 +24,10 @@ public:
     virtual ~ZEB_FX_Generator() = default;
     virtual void Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs) = 0;
     virtual int ReadParameters(const char* text) { (void)text; return 0; }
+
+    // The state this box shares with the other boxes of its engine, given before
+    // ReadParameters; the caller keeps it alive as long as the box.
+    void ShareState(ZEB_SharedBoxState* state) { shared = state; }
 
     // True when the gated parameters are all above 0: a gate is closed at 0, below
     // it, at NaN and without a function. Read in the order given, each only when the
@@ -86,4 +91,10 @@ protected:
         return HasSize(source, 1, 1) && HasSize(target, 1, 1) && source->width == target->width &&
                source->height >= target->height;
     }
+
+    ZEB_SharedBoxState& Shared() const { return *shared; }
+    int RandomDraw() const { return shared->random.Draw(); }
+
+private:
+    ZEB_SharedBoxState* shared = &LooseBoxState();
 };

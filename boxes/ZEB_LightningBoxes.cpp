@@ -4,7 +4,6 @@
 #include "boxes/ZEB_LightningBoxes.h"
 
 #include "base/ZEB_Math.h"
-#include "base/ZEB_Random.h"
 
 #include <cmath>
 #include <cstdint>

@@ -15,7 +15,7 @@ public:
 
     // One bolt from (x, y), falling about one pixel per step, and its forks; the output
     // is 512 x 256. depth 5 draws nothing; count is the length already used (bolts end at 300).
-    static void DrawBolt(ZEB_Surface* output, int depth, int count, float x, float y);
+    void DrawBolt(ZEB_Surface* output, int depth, int count, float x, float y);
 
 private:
     // Time value of the last flash and wait before the next, in the time parameter's

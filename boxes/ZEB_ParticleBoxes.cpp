@@ -3,9 +3,8 @@
 #include "boxes/ZEB_ParticleBoxes.h"
 
 #include "base/ZEB_Chrono.h"
-#include "base/ZEB_Math.h"
-#include "base/ZEB_Random.h"
 #include "base/ZEB_FramePeriod.h"
+#include "base/ZEB_Math.h"
 #include "base/ZEB_Workers.h"
 
 #include <algorithm>
@@ -123,9 +122,9 @@ void ZEB_BoxParticules3D::MakeParticles(int particleCount)
     count = particleCount;
     positions.assign(count, ZEB_Vec3{0.0f, 0.0f, 0.0f});
     velocities.assign(count, ZEB_Vec3{0.0f, 0.0f, 0.0f});
-    const auto coordinate = [] { return static_cast<float>(RandomDraw() % 256 - 128); };
+    const auto coordinate = [this] { return static_cast<float>(RandomDraw() % 256 - 128); };
     const float share = 1.0f / static_cast<float>(count);
-    const auto drift = [share] {
+    const auto drift = [this, share] {
         return (static_cast<float>(RandomDraw()) * TwoToMinus31 - 0.5f) * share * 30.0f;
     };
     for (int i = 0; i < count; ++i) {

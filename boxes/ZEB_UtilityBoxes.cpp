@@ -2,6 +2,7 @@
 // operation.
 #include "boxes/ZEB_UtilityBoxes.h"
 
+#include "base/ZEB_FatalError.h"
 #include "base/ZEB_Math.h"
 
 #include <cstdio>
@@ -36,7 +37,7 @@ int ZEB_BoxFader::ReadParameters(const char* text)
             }
         }
     }
-    std::printf("unvalid ZEB_BoxFader MODE !! Error!!!!\n");
+    SayOnStandardOutput("unvalid ZEB_BoxFader MODE !! Error!!!!\n");
     return 1;
 }
 

@@ -9,7 +9,6 @@
 #include "base/ZEB_FatalError.h"
 #include "base/ZEB_Files.h"
 #include "base/ZEB_Math.h"
-#include "base/ZEB_Random.h"
 #include "base/ZEB_Workers.h"
 
 #include <algorithm>

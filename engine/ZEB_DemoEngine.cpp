@@ -10,7 +10,6 @@
 #include "base/ZEB_Services.h"
 #include "base/ZEB_Soundtrack.h"
 #include "base/ZEB_Workers.h"
-#include "boxes/ZEB_SharedBoxState.h"
 #include "engine/ZEB_BoxTypes.h"
 #include "engine/ZEB_FunctionTypes.h"
 
@@ -41,7 +40,6 @@ ZEB_DemoEngine::~ZEB_DemoEngine()
 
 int ZEB_DemoEngine::LoadScript(const char* fileName, ZEB_ScriptListener* scriptListener)
 {
-    ResetSharedBoxState(); // before the first box is made: a second run repeats the first
     ZEB_OpenFailure failure;
     std::FILE* file = OpenDemoFile(fileName, &failure);
     if (file == nullptr) {
@@ -190,6 +188,7 @@ void ZEB_DemoEngine::Declare(ZEB_DeclarationKind kind, const ZEB_Declaration& de
         // In the table before its set-up, which may fail: the engine releases it
         // then like the rest.
         boxes.push_back(create());
+        boxes.back()->ShareState(&boxState);
         boxGates.push_back(*FindBoxGates(declaration.keyword));
         boxNames.Add(declaration.name);
         boxes.back()->ReadParameters(declaration.text);

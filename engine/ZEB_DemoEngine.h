@@ -6,6 +6,7 @@
 
 #include "base/ZEB_Chrono.h"
 #include "boxes/ZEB_FX_Generator.h"
+#include "boxes/ZEB_SharedBoxState.h"
 #include "engine/ZEB_LineSwitches.h"
 #include "engine/ZEB_ScriptReader.h"
 #include "engine/ZEB_ScriptText.h"
@@ -32,6 +33,10 @@ public:
     virtual ~ZEB_DemoEngine();
     ZEB_DemoEngine(const ZEB_DemoEngine&) = delete;
     ZEB_DemoEngine& operator=(const ZEB_DemoEngine&) = delete;
+
+    // The state this engine's boxes share: fresh for each engine, so an engine built
+    // beside a running one leaves the running one's alone.
+    ZEB_SharedBoxState& BoxState() { return boxState; }
 
     // Call once. 0 loaded; 1 the file cannot be opened, sized, held or read in full;
     // 2 a section's opening or closing word, or "[CABLAGE]", is missing;
@@ -160,6 +165,7 @@ private:
     char* scriptBytes = nullptr;        // the file followed by four NUL bytes
     ZEB_ScriptText* script = nullptr;   // reading state over scriptBytes
     ZEB_ScriptListener* listener = nullptr; // while loading
+    ZEB_SharedBoxState boxState;            // handed to every box, which it outlives
     std::vector<ZEB_FX_Generator*> boxes;
     std::vector<ZEB_BoxGates> boxGates; // same index as boxes
     std::vector<ZEB_Fonction*> functions;

@@ -11,30 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
-
-namespace {
-// The file name leads to, every symbolic link followed, as an absolute path: ""
-// with *resolved set when it lies in the demo folder; "" with *resolved empty when
-// it leads nowhere yet; else why it may not be used.
-std::string ResolveInsideFolder(const std::string& name, std::string* resolved)
-{
-    resolved->clear();
-    char* found = realpath(name.c_str(), nullptr);
-    if (found == nullptr) return "";
-    const std::string path = found;
-    std::free(found);
-    char* here = realpath(".", nullptr);
-    std::string folder = here != nullptr ? here : "";
-    std::free(here);
-    if (folder.empty() || folder.back() != '/') folder += '/';
-    if ((path + "/").compare(0, folder.size(), folder) != 0)
-        return "the keys file " + name + " leads to " + path + ", outside the demo folder";
-    *resolved = path;
-    return "";
-}
-} // namespace
 
 std::string ZEB_FnctKeys::ReadFileName(const char* text, std::string* name)
 {
@@ -59,20 +36,7 @@ std::string ZEB_FnctKeys::ReadFileName(const char* text, std::string* name)
     }
     // Nor through a symbolic link: the author mode would write out there.
     std::string resolved;
-    return ResolveInsideFolder(*name, &resolved);
-}
-
-std::string ZEB_FnctKeys::WriteTarget(const std::string& name, std::string* target)
-{
-    const std::string why = ResolveInsideFolder(name, target);
-    if (!why.empty()) return why;
-    struct stat status;
-    if (target->empty() || stat(target->c_str(), &status) != 0) return "it is gone: no file of that name";
-    if (!S_ISREG(status.st_mode)) return "it is no regular file";
-    // Read-only for everyone, also for a user whose rights would let him write it anyway.
-    if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || access(target->c_str(), W_OK) != 0)
-        return "it is read-only";
-    return "";
+    return ZEB_KeyTrack::ResolveInFolder(*name, &resolved);
 }
 
 std::string ZEB_FnctKeys::CreateTarget(const std::string& name, std::string* target)
@@ -88,7 +52,7 @@ std::string ZEB_FnctKeys::CreateTarget(const std::string& name, std::string* tar
     const std::string resolved = found;
     std::free(found);
     std::string inside;
-    if (const std::string why = ResolveInsideFolder(folder, &inside); !why.empty())
+    if (const std::string why = ZEB_KeyTrack::ResolveInFolder(folder, &inside); !why.empty())
         return "the keys file " + name + " leads to " + resolved + "/" + file + ", outside the demo folder";
     *target = inside + "/" + file;
     return "";

@@ -31,10 +31,12 @@ public:
     // Reads the quoted file name of a parameter text into fileName: "" when the
     // name can be used, else why not.
     static std::string ReadFileName(const char* text, std::string* fileName);
-    // Where a write of the keys file name must go: the file it names, through any
-    // symbolic link, inside the demo folder (the current directory), and open to
-    // writing by its permissions. "" with *target set, else why not.
-    static std::string WriteTarget(const std::string& name, std::string* target);
+    // Where a write of the keys file name must go, and whether it may be written
+    // (ZEB_KeyTrack::WriteTarget, which every save of a track goes through).
+    static std::string WriteTarget(const std::string& name, std::string* target)
+    {
+        return ZEB_KeyTrack::WriteTarget(name, target);
+    }
     // Where the first write of a keys file that does not exist yet goes: its name
     // inside the demo folder, the folder it names in there resolved. "" with
     // *target set, else why not (the name leads to a file or a link after all, or

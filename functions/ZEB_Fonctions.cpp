@@ -121,7 +121,7 @@ int ZEB_FnctTracker::ReadParameters(const char* text)
     for (int row = 0; row < RowsPerPattern; ++row) {
         const int digit = HexDigit(word[row]);
         if (digit < 0) {
-            std::printf("ZEB_FnctTracker not valid, error \n!!");
+            SayOnStandardOutput("ZEB_FnctTracker not valid, error \n!!");
             return 1;
         }
         steps[row] = static_cast<uint8_t>(digit);

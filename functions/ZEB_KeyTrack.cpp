@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <unordered_map>
 
 namespace {
@@ -399,6 +401,38 @@ bool ZEB_KeyTrack::CycleInterpolation(int row)
     return true;
 }
 
+std::string ZEB_KeyTrack::ResolveInFolder(const std::string& path, std::string* resolved)
+{
+    resolved->clear();
+    char* found = realpath(path.c_str(), nullptr);
+    if (found == nullptr) return "";
+    const std::string leadsTo = found;
+    std::free(found);
+    char* here = realpath(".", nullptr);
+    std::string folder = here != nullptr ? here : "";
+    std::free(here);
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    if ((leadsTo + "/").compare(0, folder.size(), folder) != 0)
+        return "the keys file " + path + " leads to " + leadsTo + ", outside the demo folder";
+    *resolved = leadsTo;
+    return "";
+}
+
+std::string ZEB_KeyTrack::WriteTarget(const std::string& path, std::string* target)
+{
+    if (const std::string why = ResolveInFolder(path, target); !why.empty()) return why;
+    struct stat status;
+    if (target->empty() || stat(target->c_str(), &status) != 0) {
+        *target = path;
+        return "";
+    }
+    if (!S_ISREG(status.st_mode)) return "it is no regular file";
+    // Read-only for everyone, also for a user whose rights would let him write it anyway.
+    if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || access(target->c_str(), W_OK) != 0)
+        return "it is read-only";
+    return "";
+}
+
 ZEB_KeyTrack ZEB_KeyTrack::WithKeys(const ZEB_KeyTrack& other) const
 {
     const auto same = [](const ZEB_KeyTrack& track, const ZEB_Key& key) {
@@ -415,7 +449,9 @@ ZEB_KeyTrack ZEB_KeyTrack::WithKeys(const ZEB_KeyTrack& other) const
 
 std::string ZEB_KeyTrack::Save(const std::string& path) const
 {
-    return ReplaceFile(path, Text());
+    std::string target;
+    if (std::string why = WriteTarget(path, &target); !why.empty()) return why;
+    return ReplaceFile(target, Text());
 }
 
 int ZEB_KeyTrack::LineOfKey(size_t index) const

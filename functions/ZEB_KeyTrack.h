@@ -107,9 +107,20 @@ public:
     // and untouched key lines as read, changed and new keys written afresh in the
     // file's first line end.
     const std::string& Text() const { return text; }
-    // Writes Text() over the file at path atomically (ReplaceFile): "" when done,
-    // else why not.
+    // Writes Text() over the file at path atomically (ReplaceFile), through
+    // WriteTarget: "" when done, else why not.
     std::string Save(const std::string& path) const;
+
+    // The file path leads to, every symbolic link followed, as an absolute path:
+    // "" with *resolved set when it lies in the demo folder (the current
+    // directory), "" with *resolved empty when there is nothing there yet, else
+    // why it may not be used.
+    static std::string ResolveInFolder(const std::string& path, std::string* resolved);
+    // Where a write of the keys file at path goes: path while nothing is there,
+    // else the file it leads to (a link is written through, never replaced), which
+    // must lie in the demo folder, be a regular file and be open to writing by its
+    // permissions. "" with *target set, else why not.
+    static std::string WriteTarget(const std::string& path, std::string* target);
 
     // "PATTERN:ROW VALUE" with the interpolation after it unless it is Step.
     static std::string KeyLine(const ZEB_Key& key);

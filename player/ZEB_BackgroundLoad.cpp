@@ -42,7 +42,6 @@ bool ZEB_BackgroundLoad::Start()
     delete loaded.engine;
     loaded = ZEB_LoadedDemo();
     error.clear();
-    boxState = ZEB_SharedBoxState();
     state.store(State::Loading, std::memory_order_release);
     worker = std::thread([this] { Load(); });
     return true;
@@ -51,12 +50,10 @@ bool ZEB_BackgroundLoad::Start()
 void ZEB_BackgroundLoad::Load()
 {
     const auto started = std::chrono::steady_clock::now();
-    UseOwnSharedBoxState(&boxState);
     WorkAloneOnThisThread(true);
     if (beforeLoad != nullptr) beforeLoad();
     ZEB_CheckProblem problem;
     const int result = LoadDemoBeside(&loaded, &problem);
-    UseOwnSharedBoxState(nullptr);
     WorkAloneOnThisThread(false);
     loadMilliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     if (result != 0) {
@@ -76,7 +73,6 @@ int ZEB_BackgroundLoad::TakeOver(ZEB_CheckProblem* problem)
 {
     Finish();
     const int result = TakeOverLoadedDemo(&loaded, problem);
-    if (result == 0) TakeOverSharedBoxState(boxState);
     loaded = ZEB_LoadedDemo();
     state.store(State::Idle, std::memory_order_release);
     return result;

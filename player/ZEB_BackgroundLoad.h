@@ -5,7 +5,6 @@
 // check) come back as values, the thread ends and what it made is released.
 #pragma once
 
-#include "boxes/ZEB_SharedBoxState.h"
 #include "startup/ZEB_Demo.h"
 
 #include <atomic>
@@ -48,7 +47,6 @@ private:
     std::thread worker;
     std::atomic<State> state{State::Idle};
     ZEB_LoadedDemo loaded;
-    ZEB_SharedBoxState boxState;
     std::string error;
     double loadMilliseconds = 0.0;
 };

@@ -179,7 +179,7 @@ void ZEB_KeyEditor::Commit(const Change& change, ZEB_Transport& transport)
     }
     if (static_cast<long long>(edited->Text().size()) > ZEB_KeyTrack::MaxFileBytes)
         return refuse("it would be over the limit of " + std::to_string(ZEB_KeyTrack::MaxFileBytes) + " bytes");
-    if (const std::string why = edited->Save(target); !why.empty()) return refuse(why);
+    if (const std::string why = edited->Save(file); !why.empty()) return refuse(why);
     // Every function reading the file reads the new keys from the next frame on.
     Share(file, edited);
     const auto same = [&](const Written& w) { return w.file == file; };

@@ -9,7 +9,6 @@
 #include "base/ZEB_Services.h"
 #include "base/ZEB_Workers.h"
 #include "boxes/ZEB_NeighbourBlur.h"
-#include "boxes/ZEB_SharedBoxState.h"
 #include "engine/ZEB_DemoEngine.h"
 #include "engine/ZEB_ParameterTrack.h"
 #include "music/ZEB_Music.h"
@@ -394,8 +393,8 @@ private:
         const double loadMs = reload.CheckMilliseconds() + load.LoadMilliseconds();
         // While paused no frame is due: the wait between two frames is the pause.
         if (transport.Paused())
-            std::fprintf(stderr, "zebplayer: reloaded %s in %.0f ms while paused (checked in %.0f ms)\n", files,
-                         loadMs, reload.CheckMilliseconds());
+            std::fprintf(stderr, "zebplayer: reloaded %s in %.0f ms while paused (checked in %.0f ms)\n", files, loadMs,
+                         reload.CheckMilliseconds());
         else
             std::fprintf(stderr,
                          "zebplayer: reloaded %s in %.0f ms while it played (checked in %.0f ms); "

@@ -6,7 +6,6 @@
 #include "base/ZEB_Clock.h"
 #include "base/ZEB_FatalError.h"
 #include "base/ZEB_FramePeriod.h"
-#include "base/ZEB_Random.h"
 #include "base/ZEB_Services.h"
 #include "base/ZEB_SoundLevels.h"
 #include "base/ZEB_Soundtrack.h"
@@ -62,7 +61,6 @@ ZEB_CheckProblem LoadErrorProblem(const ZEB_LoadError& error)
 void ResetProgramState(bool restartClock)
 {
     if (ZEB_TickSource* clock = Services().clock; clock != nullptr && restartClock) clock->Restart();
-    RandomReset();
     ResetBeatClock();
 }
 

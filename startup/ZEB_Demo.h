@@ -41,9 +41,9 @@ struct ZEB_DemoOpening {
 // A kept loading error as a problem: its message, without "Error:".
 ZEB_CheckProblem LoadErrorProblem(const ZEB_LoadError& error);
 
-// The state a fresh process starts with, as every opening puts it back: the
-// random sequence, the beat clock (140 beats a minute, its zero at tick 0), and
-// the installed clock at tick 0 when restartClock. For code and tests that work
+// The state a fresh process starts with, as every opening puts it back: the beat
+// clock (140 beats a minute, its zero at tick 0), and the installed clock at tick
+// 0 when restartClock (each engine starts its own boxes' state afresh). For code and tests that work
 // below an opening.
 void ResetProgramState(bool restartClock);
 

@@ -1,5 +1,5 @@
-// The demo check: the settings, the script, and the child process that keeps a
-// loading error from ending the caller.
+// The demo check: the settings, then the script as the engine loads it, its
+// loading errors kept as values.
 #include "startup/ZEB_DemoCheck.h"
 
 #include "base/ZEB_BeatClock.h"
@@ -9,7 +9,6 @@
 #include "base/ZEB_Services.h"
 #include "base/ZEB_SoundLevels.h"
 #include "base/ZEB_Workers.h"
-#include "boxes/ZEB_SharedBoxState.h"
 #include "startup/ZEB_Demo.h"
 #include "startup/ZEB_StartPicture.h"
 #include "surface/ZEB_Surface.h"
@@ -17,18 +16,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <string_view>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
-
-// Most of a checking child's words kept: a report far longer than any demo's.
-constexpr size_t MaxReportBytes = 1u << 20;
 
 ZEB_CheckProblem Warning(const ZEB_DemoSettings& settings, const ZEB_Setting& setting, const std::string& what)
 {
@@ -70,32 +64,6 @@ bool SplitPlace(const std::string& line, std::string* file, int* number, std::st
     }
     *file = place;
     *rest = line.substr(colon + 2);
-    return true;
-}
-
-// A line of the report format: "[FILE[:LINE]: ]error|warning: message".
-bool ReadReportLine(const std::string& line, ZEB_CheckProblem* problem)
-{
-    std::string rest = line;
-    problem->file.clear();
-    problem->line = 0;
-    std::string file, tail;
-    int number = 0;
-    if (rest.rfind("error: ", 0) != 0 && rest.rfind("warning: ", 0) != 0) {
-        if (!SplitPlace(line, &file, &number, &tail)) return false;
-        rest = tail;
-    }
-    if (rest.rfind("error: ", 0) == 0) {
-        problem->severity = ZEB_Severity::Error;
-        problem->message = rest.substr(7);
-    } else if (rest.rfind("warning: ", 0) == 0) {
-        problem->severity = ZEB_Severity::Warning;
-        problem->message = rest.substr(9);
-    } else {
-        return false;
-    }
-    problem->file = file;
-    problem->line = number;
     return true;
 }
 
@@ -199,26 +167,6 @@ std::vector<ZEB_CheckProblem> CheckDemoSettings(const ZEB_DemoSettings& settings
     return problems;
 }
 
-void CheckDemoHere(std::FILE* report)
-{
-    const ZEB_DemoSettings settings = ReadDemoSettings();
-    // Written before the script loads: they stand even if its loading ends the process.
-    WriteCheckReport(CheckDemoSettings(settings, Services().soundtrack), report);
-    const std::string& script = settings.script.value;
-    const ZEB_LoadingSound sound(Services().soundtrack, &settings.soundtrack);
-    if (script.empty() || !WhyNotReadable(script.c_str()).empty()) return;
-    // Where keys matter follows the demo's length and tempo, as a run's would; a
-    // length that cannot be had is reported above, and the keys are not placed.
-    double seconds = -1.0;
-    ZEB_CheckProblem lengthProblem;
-    if (DemoLengthSeconds(settings, Services().soundtrack, &seconds, &lengthProblem) != 0) seconds = -1.0;
-    const double tempo = MusicTempo;
-    MusicTempo = settings.soundtrack.tempo;
-    const std::vector<ZEB_CheckProblem> problems = ScriptProblems(script.c_str(), seconds);
-    MusicTempo = tempo;
-    WriteCheckReport(problems, report);
-}
-
 namespace {
 
 // A loading error's diagnostic line ("demo.txt:12: box 'b' (ZEB_X): why") as a
@@ -230,14 +178,32 @@ ZEB_CheckProblem LoadingProblem(const std::string& line)
     return problem;
 }
 
+// The script's problems. Alone in the process, its loading reads the soundtrack and
+// the keys are placed where a run would play them, at the demo's length and tempo
+// (MusicTempo, which the functions read, holds it meanwhile); beside a playing demo
+// the beat clock is that demo's, and the keys are not placed.
+std::vector<ZEB_CheckProblem> AloneOrBeside(const ZEB_DemoSettings& settings, ZEB_Soundtrack* soundtrack, bool alone)
+{
+    const char* script = settings.script.value.c_str();
+    if (!alone) return ScriptProblems(script);
+    const ZEB_LoadingSound sound(soundtrack, &settings.soundtrack);
+    // A length that cannot be had is among the settings' problems: no keys placed.
+    double seconds = -1.0;
+    ZEB_CheckProblem lengthProblem;
+    if (DemoLengthSeconds(settings, soundtrack, &seconds, &lengthProblem) != 0) seconds = -1.0;
+    const double tempo = MusicTempo;
+    MusicTempo = settings.soundtrack.tempo;
+    std::vector<ZEB_CheckProblem> problems = ScriptProblems(script, seconds);
+    MusicTempo = tempo;
+    return problems;
+}
+
 } // namespace
 
-ZEB_DemoCheck CheckDemoInThisProcess(ZEB_Soundtrack* soundtrack)
+ZEB_DemoCheck CheckDemoInThisProcess(ZEB_Soundtrack* soundtrack, bool alone)
 {
     std::vector<std::string> reasons;
     std::vector<ZEB_CheckProblem> problems;
-    ZEB_SharedBoxState own;
-    UseOwnSharedBoxState(&own);
     WorkAloneOnThisThread(true);
     {
         ZEB_LoadAttempt attempt(&reasons);
@@ -246,128 +212,51 @@ ZEB_DemoCheck CheckDemoInThisProcess(ZEB_Soundtrack* soundtrack)
             problems = CheckDemoSettings(settings, soundtrack);
             const std::string& script = settings.script.value;
             if (!script.empty() && WhyNotReadable(script.c_str()).empty())
-                for (ZEB_CheckProblem& problem : ScriptProblems(script.c_str())) problems.push_back(std::move(problem));
+                for (ZEB_CheckProblem& problem : AloneOrBeside(settings, soundtrack, alone))
+                    problems.push_back(std::move(problem));
         }
-        // What a run would end with: its reasons at their places, then its message.
+        // What a run would end with: its reasons at their places, what the loaders
+        // printed, then its message.
         if (attempt.Failed()) {
             for (const std::string& reason : reasons) problems.push_back(LoadingProblem(reason));
+            size_t start = 0;
+            const std::string& printed = attempt.Printed();
+            while (start < printed.size()) {
+                size_t end = printed.find('\n', start);
+                if (end == std::string::npos) end = printed.size();
+                if (end > start) problems.push_back({ZEB_Severity::Error, "", 0, printed.substr(start, end - start)});
+                start = end + 1;
+            }
             if (!attempt.Error().out.empty() || reasons.empty()) problems.push_back(LoadErrorProblem(attempt.Error()));
         }
     }
     WorkAloneOnThisThread(false);
-    UseOwnSharedBoxState(nullptr);
     return Counted(std::move(problems));
+}
+
+ZEB_DemoCheck CheckDemoFolder(const std::string& folder)
+{
+    // The caller's folder, to come back to.
+    const int here = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (here < 0) return Counted({{ZEB_Severity::Error, "", 0, std::string("cannot check: ") + std::strerror(errno)}});
+    if (!folder.empty() && chdir(folder.c_str()) != 0) {
+        const int error = errno;
+        close(here);
+        return Counted(
+            {{ZEB_Severity::Error, folder, 0, std::string("cannot enter the folder: ") + std::strerror(error)}});
+    }
+    ZEB_DemoCheck check = CheckDemoInThisProcess(Services().soundtrack, true);
+    if (fchdir(here) != 0) {
+        check.problems.push_back({ZEB_Severity::Error, "", 0,
+                                  std::string("cannot come back from the demo's folder: ") + std::strerror(errno)});
+        ++check.errors;
+    }
+    close(here);
+    return check;
 }
 
 void WriteCheckReport(const std::vector<ZEB_CheckProblem>& problems, std::FILE* report)
 {
     for (const ZEB_CheckProblem& problem : problems) std::fprintf(report, "%s\n", FormatProblem(problem).c_str());
     std::fflush(report);
-}
-
-ZEB_DemoCheck ReadCheckReport(const std::string& text, bool childCompleted)
-{
-    std::vector<ZEB_CheckProblem> problems;
-    bool said = false;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        const std::string line = text.substr(start, end - start);
-        start = end + 1;
-        if (line.empty()) continue;
-        ZEB_CheckProblem problem;
-        if (ReadReportLine(line, &problem)) {
-            problems.push_back(std::move(problem));
-        } else if (!childCompleted) {
-            // What the loading that ended the child said: its reasons name their
-            // place, then comes the message it ended with ("Error:...").
-            ZEB_CheckProblem ended{ZEB_Severity::Error, "", 0, line};
-            if (line.rfind("Error:", 0) == 0)
-                ended.message = line.substr(6);
-            else
-                SplitPlace(line, &ended.file, &ended.line, &ended.message);
-            problems.push_back(std::move(ended));
-            said = true;
-        }
-    }
-    if (!childCompleted && !said) problems.push_back({ZEB_Severity::Error, "", 0, "the check ended without a word"});
-    return Counted(std::move(problems));
-}
-
-int StartCheckChild(const std::string& folder, void (*childStart)(), int* readEnd)
-{
-    int fds[2];
-    if (pipe(fds) != 0) return -1;
-    // The child starts with copies of these buffers; flushed, they are not written twice.
-    std::fflush(stdout);
-    std::fflush(stderr);
-    const pid_t parent = getpid();
-    const pid_t child = fork();
-    if (child < 0) {
-        const int error = errno;
-        close(fds[0]);
-        close(fds[1]);
-        errno = error;
-        return -1;
-    }
-    if (child == 0) {
-        // It never outlives its parent: Ctrl-C and the end signals reach it, with
-        // their plain effect (the parent's handlers would act on the parent's
-        // outputs), even where the parent's thread blocked them; and it ends with
-        // its parent.
-        sigset_t ends;
-        sigemptyset(&ends);
-        for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-            std::signal(signal, SIG_DFL);
-            sigaddset(&ends, signal);
-        }
-        sigprocmask(SIG_UNBLOCK, &ends, nullptr);
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (getppid() != parent) _exit(1);
-        if (childStart != nullptr) childStart();
-        // Its loading errors end it without the caller's exit handlers (or a
-        // sanitizer's leak report of the caller's objects).
-        SetEndHook(EndChildProcess);
-        dup2(fds[1], STDOUT_FILENO);
-        dup2(fds[1], STDERR_FILENO);
-        close(fds[0]);
-        close(fds[1]);
-        if (!folder.empty() && chdir(folder.c_str()) != 0) {
-            std::printf("%s: error: cannot enter the folder: %s\n", folder.c_str(), std::strerror(errno));
-            EndChildProcess(0);
-        }
-        CheckDemoHere(stdout);
-        EndChildProcess(0);
-    }
-    close(fds[1]);
-    *readEnd = fds[0];
-    return child;
-}
-
-ZEB_DemoCheck CheckDemoFolder(const std::string& folder, void (*childStart)())
-{
-    int readEnd = -1;
-    const pid_t child = StartCheckChild(folder, childStart, &readEnd);
-    if (child < 0) return Counted({{ZEB_Severity::Error, "", 0, std::string("cannot check: ") + std::strerror(errno)}});
-    // Read to its end: the child's report, or what its loading said before it ended.
-    std::string text;
-    char chunk[4096];
-    ssize_t got;
-    while ((got = read(readEnd, chunk, sizeof chunk)) != 0) {
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) break;
-        if (text.size() < MaxReportBytes) text.append(chunk, static_cast<size_t>(got));
-    }
-    close(readEnd);
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    ZEB_DemoCheck check = ReadCheckReport(text, WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    if (WIFSIGNALED(status)) {
-        check.problems.push_back(
-            {ZEB_Severity::Error, "", 0, std::string("the check crashed: ") + strsignal(WTERMSIG(status))});
-        ++check.errors;
-    }
-    return check;
 }

@@ -230,7 +230,7 @@ void JpegErrorExit(j_common_ptr info)
 {
     char text[JMSG_LENGTH_MAX];
     (*info->err->format_message)(info, text);
-    std::printf("JPEG Fatal Error\n");
+    SayOnStandardOutput("JPEG Fatal Error\n");
     JpegErrorManager* errors = reinterpret_cast<JpegErrorManager*>(info->err);
     // libjpeg's own words for a file that is no JPEG at all show only its first bytes.
     if (info->err->msg_code == JERR_NO_SOI)

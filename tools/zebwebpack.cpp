@@ -61,9 +61,7 @@ constexpr const char* PackHeader = "ZEBPACK 1\n";
 // Every file the demo's check opens, through the one door of base/ZEB_Files.h: the
 // first open of a name reads the file whole, once, and that copy is what the check
 // reads then and at every later open of the name, and what is packed; a file
-// rewritten during or after the check is packed as the check saw it. In the
-// check's child process each copy also goes to an in-memory file the packer reads
-// once the check has ended: the name, a NUL, its size in decimal, a NUL, its bytes.
+// rewritten during or after the check is packed as the check saw it.
 class CheckedFiles : public ZEB_FileService {
 public:
     std::FILE* Open(const char* path, ZEB_OpenFailure* failure) override
@@ -74,32 +72,10 @@ public:
             if (!ReadOnce(path, &bytes, failure)) return nullptr;
             copy = copies.emplace(path, std::move(bytes)).first;
             order.push_back(path);
-            if (notes >= 0) Note(copy->first, copy->second);
         }
         return OpenCopy(copy->second, failure);
     }
 
-    // From now on each first read is noted in fd (the check's child).
-    void NoteInto(int fd) { notes = fd; }
-    // The copies a checking child noted in fd; false when they do not read back.
-    bool ReadNotes(int fd)
-    {
-        std::string all;
-        char chunk[65536];
-        lseek(fd, 0, SEEK_SET);
-        for (ssize_t got; (got = read(fd, chunk, sizeof chunk)) > 0;) all.append(chunk, static_cast<size_t>(got));
-        for (size_t at = 0; at < all.size();) {
-            const size_t nameEnd = all.find('\0', at);
-            const size_t sizeEnd = nameEnd == std::string::npos ? nameEnd : all.find('\0', nameEnd + 1);
-            if (sizeEnd == std::string::npos) return false;
-            const std::string name = all.substr(at, nameEnd - at);
-            const unsigned long long size = std::strtoull(all.c_str() + nameEnd + 1, nullptr, 10);
-            if (size > all.size() - sizeEnd - 1) return false;
-            if (copies.emplace(name, all.substr(sizeEnd + 1, size)).second) order.push_back(name);
-            at = sizeEnd + 1 + size;
-        }
-        return true;
-    }
     // The names opened, in the order the check first opened them.
     const std::vector<std::string>& Names() const { return order; }
     const std::string& CopyOf(const std::string& name) const { return copies.at(name); }
@@ -143,26 +119,15 @@ private:
         return file;
     }
 
-    void Note(const std::string& name, const std::string& bytes) const
-    {
-        const std::string head = name + '\0' + std::to_string(bytes.size()) + '\0';
-        if (write(notes, head.data(), head.size()) != static_cast<ssize_t>(head.size()) ||
-            write(notes, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
-            std::abort();
-    }
-
     std::map<std::string, std::string> copies;
     std::vector<std::string> order;
     uintmax_t total = 0;
-    int notes = -1;
 };
 
 CheckedFiles checkedFiles;
-int notesFd = -1;
 
-// The band levels the check's script read, one record each (PackedLevelsRecord), in
-// another in-memory file.
-int computedLevels = -1;
+// The band levels the check's script read, one record each (PackedLevelsRecord).
+std::string computedLevels;
 
 // The MP3 soundtrack, noting every band's levels it hands to the check.
 class RecordingSoundtrack : public ZEB_Soundtrack {
@@ -183,21 +148,13 @@ public:
                            std::vector<float>* levels) override
     {
         std::string why = mp3->BandLevels(choice, band, levels);
-        if (!why.empty() || computedLevels < 0) return why;
-        const std::string record = PackedLevelsRecord(band, *levels);
-        if (write(computedLevels, record.data(), record.size()) != static_cast<ssize_t>(record.size())) std::abort();
-        return "";
+        if (why.empty()) computedLevels += PackedLevelsRecord(band, *levels);
+        return why;
     }
 
 private:
     ZEB_Soundtrack* const mp3 = Mp3Soundtrack();
 };
-
-// The check's child: from now on its first reads are noted.
-void NoteReads()
-{
-    checkedFiles.NoteInto(notesFd);
-}
 
 } // namespace
 
@@ -231,29 +188,18 @@ bool HoldsControlCharacter(const std::string& name)
 
 // --- The check ----------------------------------------------------------------------
 
-// Runs the demo's one check in a child process (its loading errors end the
-// program, and it reads the files relative to the demo), its problems on standard
-// output as "zebrender --check" lists them, every file it reads kept by
-// checkedFiles, the band levels its script read in *levels. Empty; or, when it
-// found errors, why the demo is not packed.
+// Runs the demo's one check in this process (it reads the files relative to the
+// demo, its loading errors kept as problems), its problems on standard output as
+// "zebrender --check" lists them, every file it reads kept by checkedFiles, the
+// band levels its script read in *levels. Empty; or, when it found errors, why
+// the demo is not packed.
 std::string CheckDemo(const fs::path& demo, std::string* levels)
 {
-    notesFd = memfd_create("zebwebpack-read", MFD_CLOEXEC);
-    computedLevels = memfd_create("zebwebpack-levels", 0);
-    if (notesFd < 0 || computedLevels < 0) return std::string("cannot check the demo: ") + std::strerror(errno);
     static RecordingSoundtrack soundtrack;
     InstallServices({.soundtrack = &soundtrack, .workerThreads = 1, .files = &checkedFiles});
-    const ZEB_DemoCheck check = CheckDemoFolder(demo.string(), NoteReads);
+    const ZEB_DemoCheck check = CheckDemoFolder(demo.string());
     WriteCheckReport(check.problems, stdout);
-    const bool noted = checkedFiles.ReadNotes(notesFd);
-    close(notesFd);
-    if (!noted) return "cannot read back what the check read";
-    char chunk[4096];
-    lseek(computedLevels, 0, SEEK_SET);
-    for (ssize_t got; (got = read(computedLevels, chunk, sizeof chunk)) > 0;)
-        levels->append(chunk, static_cast<size_t>(got));
-    close(computedLevels);
-    computedLevels = -1;
+    *levels = std::move(computedLevels);
     if (!levels->empty()) levels->insert(0, PackedLevelsHeader);
     if (static_cast<long long>(levels->size()) > MaxPackedLevelsBytes)
         return "the script reads more sound bands than a pack may carry (64 of the longest sound)";

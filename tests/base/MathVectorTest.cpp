@@ -288,7 +288,7 @@ TEST_F(MathVector, PlanAndVoxelBoxesShowTheirRayByRayPictures)
             const ZEB_FDPlanScene scene(t);
             std::vector<uint32_t> want(512 * 256);
 
-            ZEB_FDCamera camera = FDPlanCamera();
+            ZEB_FDCamera camera = LooseBoxState().planCamera;
             plan.Trace(&out, wired.get(), inputs);
             const ZEB_FDView planView = camera.Look(scene.D, 0.0);
             for (int y = 0; y < 256; ++y) {
@@ -300,7 +300,7 @@ TEST_F(MathVector, PlanAndVoxelBoxesShowTheirRayByRayPictures)
             }
             EXPECT_TRUE(SurfaceEquals("plan", out, want)) << Name(level) << " t=" << t;
 
-            camera = FDVoxelCamera();
+            camera = LooseBoxState().voxelCamera;
             voxel.Trace(&out, wired.get(), inputs);
             const ZEB_FDView voxelView = camera.Look(scene.D, 0.0);
             static ZEB_FDGrid grid;

@@ -4,10 +4,10 @@
 
 TEST(SharedRandom, FirstDrawsFromStateOne)
 {
-    RandomReset();
-    EXPECT_EQ(RandomDraw(), 48271);
-    EXPECT_EQ(RandomDraw(), 182605794);
-    EXPECT_EQ(RandomDraw(), 1291394886);
-    RandomReset();
-    EXPECT_EQ(RandomDraw(), 48271);
+    ZEB_Random random;
+    EXPECT_EQ(random.Draw(), 48271);
+    EXPECT_EQ(random.Draw(), 182605794);
+    EXPECT_EQ(random.Draw(), 1291394886);
+    random.Reset();
+    EXPECT_EQ(random.Draw(), 48271);
 }

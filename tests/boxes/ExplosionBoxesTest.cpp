@@ -3,7 +3,7 @@
 #include "boxes/ZEB_ExplosionBoxes.h"
 
 #include "base/ZEB_Math.h"
-#include "base/ZEB_Random.h"
+#include "boxes/ZEB_SharedBoxState.h"
 #include "support/FixedFunction.h"
 #include "support/PixelCompare.h"
 #include "support/SurfacePixels.h"
@@ -75,7 +75,7 @@ int CountInPlace(const ZEB_Surface& out, const ZEB_Surface& picture)
 // the picture comes back, within a pixel, except along a few shared edges.
 TEST(ExplosionBoxes, FirstGatedFrameReproducesThePicture)
 {
-    RandomReset();
+    LooseBoxState().random.Reset();
     ZEB_Surface picture(512, 256), out(512, 256);
     PaintSequence(picture, 1, 1);
     Fill(out, Marker);
@@ -107,7 +107,7 @@ TEST(ExplosionBoxes, FirstGatedFrameReproducesThePicture)
 // and each explosion box has its own.
 TEST(ExplosionBoxes, EachBoxStartsOnItsFirstGatedFrame)
 {
-    RandomReset();
+    LooseBoxState().random.Reset();
     ZEB_Surface picture(512, 256), small(512, 255);
     PaintSequence(picture, 1, 1);
     Fill(small, 1);
@@ -158,7 +158,7 @@ TEST(ExplosionBoxes, EachBoxStartsOnItsFirstGatedFrame)
 // f x (draw x -3 x 2^-30 - 4), with f falling from 1 at the centre.
 TEST(ExplosionBoxes, SetUpDrawsSpinsAndSpeedsFromTheSharedSequence)
 {
-    RandomReset();
+    LooseBoxState().random.Reset();
     std::minstd_rand reference(1);
     ZEB_Surface picture(512, 256);
     PaintSequence(picture, 1, 1);
@@ -181,7 +181,7 @@ TEST(ExplosionBoxes, SetUpDrawsSpinsAndSpeedsFromTheSharedSequence)
         EXPECT_GE(fz, -10.0 * f * 1.0001) << "shard " << i;
         EXPECT_LE(fz, -4.0 * f * 0.9999) << "shard " << i;
     }
-    EXPECT_EQ(RandomDraw(), static_cast<int>(reference())) << "exactly 1600 draws";
+    EXPECT_EQ(LooseBoxState().random.Draw(), static_cast<int>(reference())) << "exactly 1600 draws";
 
     // Shards near the centre fly fastest; at s = 2 (q = 4) they move 16 to 40 units.
     for (int i = 0; i < 400; ++i) {
@@ -206,7 +206,7 @@ TEST(ExplosionBoxes, SetUpDrawsSpinsAndSpeedsFromTheSharedSequence)
 // and with it every later picture.
 TEST(ExplosionBoxes, SetUpKeepsTheDistanceInDouble)
 {
-    RandomReset();
+    LooseBoxState().random.Reset();
     std::minstd_rand reference(1);
     ZEB_Surface picture(512, 256);
     auto box = std::make_unique<ZEB_Box_Explosion>();
@@ -333,7 +333,7 @@ TEST(ExplosionBoxes, TriangleOnItsOwnTextureCornersCopiesEveryPixelInPlace)
     PaintSequence(picture, 1, 1);
     Fill(out, Marker);
     auto box = std::make_unique<ZEB_Box_Explosion>();
-    RandomReset();
+    LooseBoxState().random.Reset();
     box->SetUp(&picture);
     for (int i = 0; i < 400; ++i) {
         const std::array<float, 6>& tc = box->textureCorners[i];
@@ -384,7 +384,7 @@ TEST(ExplosionBoxes, TriangleFillerClipsToBothPictures)
 // surfaces (valgrind), and shards that reach the viewer vanish.
 TEST(ExplosionBoxes, FarFlungShardsStayInsideTheSurfaces)
 {
-    RandomReset();
+    LooseBoxState().random.Reset();
     ZEB_Surface picture(512, 256);
     PaintSequence(picture, 1, 1);
     auto box = std::make_unique<ZEB_Box_Explosion>();

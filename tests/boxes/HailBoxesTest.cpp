@@ -2,7 +2,7 @@
 // shade table and the soft rim of one stone, and clipping; parasitize: its gates.
 #include "boxes/ZEB_HailBoxes.h"
 
-#include "base/ZEB_Random.h"
+#include "boxes/ZEB_SharedBoxState.h"
 #include "support/FixedFunction.h"
 #include "support/PixelCompare.h"
 #include "support/SurfacePixels.h"
@@ -22,7 +22,7 @@ constexpr int W = 512, H = 256;
 // How many draws the shared sequence has given since its reset (up to a limit).
 int DrawsTaken(int limit = 5000)
 {
-    const int next = RandomDraw();
+    const int next = LooseBoxState().random.Draw();
     std::minstd_rand fresh(1);
     for (int n = 0; n < limit; ++n)
         if (static_cast<int>(fresh()) == next) return n;
@@ -39,7 +39,7 @@ TEST(HailBoxes, ParameterTextGivesCountAndColouring)
         {"", 0, false},       {"-5 c", 0, false},    {"abc", 0, false},
     };
     for (const auto& c : cases) {
-        RandomReset();
+        LooseBoxState().random.Reset();
         ZEB_BoxGrelle box;
         EXPECT_EQ(box.ReadParameters(c.text), 0);
         ASSERT_EQ(box.Count(), c.count) << c.text;
@@ -55,7 +55,7 @@ TEST(HailBoxes, ParameterTextGivesCountAndColouring)
 
 TEST(HailBoxes, StonesGrowAndFallFasterWithTheirIndex)
 {
-    RandomReset();
+    LooseBoxState().random.Reset();
     ZEB_BoxGrelle box;
     box.ReadParameters("4");
     const double radius[4] = {2, 3, 4, 5}, fall[4] = {1, 1.5, 2, 2.5};
@@ -88,7 +88,7 @@ TEST(HailBoxes, StonesGrowAndFallFasterWithTheirIndex)
 
 TEST(HailBoxes, OpenGateMovesEveryStoneOnceAndRebirthComesBeforeDrawing)
 {
-    RandomReset();
+    LooseBoxState().random.Reset();
     ZEB_BoxGrelle box;
     box.ReadParameters("1");
     ZEB_Surface out(W, H);

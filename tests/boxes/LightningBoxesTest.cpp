@@ -2,7 +2,7 @@
 // gates; dispersion: which input is the picture and which the map, and its gates.
 #include "boxes/ZEB_LightningBoxes.h"
 
-#include "base/ZEB_Random.h"
+#include "boxes/ZEB_SharedBoxState.h"
 #include "support/FixedFunction.h"
 #include "support/PixelCompare.h"
 #include "support/SurfacePixels.h"
@@ -30,11 +30,11 @@ TEST(LightningBoxes, BoltPixelsAreGreyFromTheBlueChannel)
 {
     // Red picture after the flash: blue 50. Started on row 253.5, the bolt lights one
     // spot on row 254 and ends at its next step, below row 254.
-    RandomReset();
+    LooseBoxState().random.Reset();
     ZEB_Surface out(W, H);
     Fill(out, 0xFF0000);
     out.Brighten(50);
-    ZEB_BoxEclair::DrawBolt(&out, 0, 0, 200.5f, 253.5f);
+    ZEB_BoxEclair().DrawBolt(&out, 0, 0, 200.5f, 253.5f);
 
     std::vector<int> lit;
     for (int i = 0; i < W * H; ++i)
@@ -57,18 +57,18 @@ TEST(LightningBoxes, BoltsThatCannotStartDrawNothing)
         {"below the last bolt row", 0, 200.0f, 255.0f, true},
     };
     for (const auto& c : cases) {
-        RandomReset();
+        LooseBoxState().random.Reset();
         ZEB_Surface out(W, H);
         Fill(out, 0x404040);
-        ZEB_BoxEclair::DrawBolt(&out, c.depth, 0, c.x, c.y);
+        ZEB_BoxEclair().DrawBolt(&out, c.depth, 0, c.x, c.y);
         EXPECT_TRUE(SurfaceEquals("bolt-nothing", out, std::vector<uint32_t>(W * H, 0x404040))) << c.what;
-        EXPECT_EQ(RandomDraw() != FirstDraw, c.drawsRandom) << c.what;
+        EXPECT_EQ(LooseBoxState().random.Draw() != FirstDraw, c.drawsRandom) << c.what;
     }
 }
 
 TEST(LightningBoxes, FlashesOnItsFirstGatedFrameThenOnceTheIntervalHasPassed)
 {
-    RandomReset();
+    LooseBoxState().random.Reset();
     ZEB_BoxEclair box;
     ZEB_Surface out(W, H);
     out.Clear();
@@ -89,7 +89,7 @@ TEST(LightningBoxes, FlashesOnItsFirstGatedFrameThenOnceTheIntervalHasPassed)
 
 TEST(LightningBoxes, FlashBrightensThePictureAndDrawsAGreyBolt)
 {
-    RandomReset();
+    LooseBoxState().random.Reset();
     ZEB_BoxEclair box;
     ZEB_Surface out(W, H);
     Fill(out, 0xFF0000);
@@ -112,7 +112,7 @@ TEST(LightningBoxes, FlashBrightensThePictureAndDrawsAGreyBolt)
 
 TEST(LightningBoxes, EachLightningBoxKeepsItsOwnFlashTime)
 {
-    RandomReset();
+    LooseBoxState().random.Reset();
     ZEB_BoxEclair first, second;
     ZEB_Surface a(W, H), b(W, H);
     a.Clear();
@@ -132,7 +132,7 @@ TEST(LightningBoxes, ClosedGatesAndSmallOutputsChangeNothing)
         {"gate 2 not a number", 1, NaN, false}, {"output too small", 1, 1, true},
     };
     for (const auto& c : cases) {
-        RandomReset();
+        LooseBoxState().random.Reset();
         ZEB_BoxEclair box;
         ZEB_Surface big(W, H);
         Fill(big, 0x102030);
@@ -142,7 +142,7 @@ TEST(LightningBoxes, ClosedGatesAndSmallOutputsChangeNothing)
         box.Trace(&out, f.get(), nullptr);
         EXPECT_TRUE(SurfaceEquals("lightning-closed", out, std::vector<uint32_t>(out.width * out.height, 0x102030)))
             << c.what;
-        EXPECT_EQ(RandomDraw(), FirstDraw) << c.what << ": no draw taken";
+        EXPECT_EQ(LooseBoxState().random.Draw(), FirstDraw) << c.what << ": no draw taken";
         // A frame that did not flash leaves the box ready to flash on the next open one.
         auto open = Storm(0.0f);
         box.Trace(&big, open.get(), nullptr);

@@ -400,7 +400,7 @@ TEST(Objet3DCamera, EyeOnTargetReusesTheDirectionLastSetByAnyObjectBox)
     const auto file = Object(points, faces);
     auto first = LoadBox("shared1.lwo", file, "1");
     auto second = LoadBox("shared2.lwo", file, "1");
-    ZEB_BoxObjet3D::SetLastDirection({1, 0, 0});
+    LooseBoxState().lastDirection = {1, 0, 0};
 
     ZEB_Surface want(W, H), got(W, H), scratch(W, H);
     Fill(want, 0x123456);
@@ -412,7 +412,7 @@ TEST(Objet3DCamera, EyeOnTargetReusesTheDirectionLastSetByAnyObjectBox)
     // The first box sets the direction; the second, eye on target, takes it.
     auto fromAbove = Camera({0.3f, -3.0f, 0.4f}, {0.3f, -1.0f, 0.4f});
     first->Trace(&scratch, fromAbove.get(), nullptr);
-    const Vec3 last = ZEB_BoxObjet3D::LastDirection();
+    const Vec3 last = LooseBoxState().lastDirection;
     EXPECT_EQ(last.x, 0.0f);
     EXPECT_EQ(last.y, 1.0f);
     EXPECT_EQ(last.z, 0.0f);
@@ -425,7 +425,7 @@ TEST(Objet3DCamera, EyeOnTargetReusesTheDirectionLastSetByAnyObjectBox)
     second->Trace(&direct, straightUp.get(), nullptr);
     EXPECT_TRUE(SurfaceEquals("objet3d-shared-direction", got, PixelsOf(direct)));
     EXPECT_FALSE(PixelsOf(got) == PixelsOf(want)) << "the fixture must tell the two directions apart";
-    ZEB_BoxObjet3D::SetLastDirection({1, 0, 0});
+    LooseBoxState().lastDirection = {1, 0, 0};
 }
 
 // ---------------------------------------------------------------------------
@@ -690,7 +690,7 @@ TEST(Objet3DCamera, CamerasWithoutAProperDirectionStayHarmless)
         const auto pixels = PixelsOf(out);
         EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0x123456u) < W * H, c.draws) << c.what;
     }
-    ZEB_BoxObjet3D::SetLastDirection({1, 0, 0});
+    LooseBoxState().lastDirection = {1, 0, 0};
 }
 
 TEST(Objet3DLoader, DemoMeshesLoadWithTheirFacesTurnedOutward)

@@ -4,7 +4,7 @@
 #include "boxes/ZEB_ParticleBoxes.h"
 
 #include "base/ZEB_FramePeriod.h"
-#include "base/ZEB_Random.h"
+#include "boxes/ZEB_SharedBoxState.h"
 #include "engine/EngineFixture.h"
 #include "support/FixedFunction.h"
 #include "support/PixelCompare.h"
@@ -66,7 +66,7 @@ TEST(ParticleCount, ParameterTextGivesTheCountAndNothingGivesNone)
 
 TEST(Particules, SetUpDrawsPositionThenDirectionPerParticle)
 {
-    RandomReset();
+    LooseBoxState().random.Reset();
     ZEB_BoxParticules box;
     box.ReadParameters("4");
     std::minstd_rand draws(1);
@@ -79,14 +79,14 @@ TEST(Particules, SetUpDrawsPositionThenDirectionPerParticle)
         EXPECT_NEAR(box.vx[i] * d - box.vy[i] * c, 0.0, 1e-6) << i; // along (c, d)
         EXPECT_GT(box.vx[i] * c + box.vy[i] * d, 0.0) << i;
     }
-    EXPECT_EQ(RandomDraw(), static_cast<int>(draws()));
+    EXPECT_EQ(LooseBoxState().random.Draw(), static_cast<int>(draws()));
 }
 
 TEST(Particules, StartVelocityIsNormalisedInDoublePrecisionToTheBit)
 {
     // c and d are single precision; their length, squares included, is double, and
     // so are the quotient and the factor 0.4 before the result is stored.
-    RandomReset();
+    LooseBoxState().random.Reset();
     ZEB_BoxParticules box;
     box.ReadParameters("300");
     std::minstd_rand draws(1);
@@ -245,11 +245,11 @@ TEST_F(Particules3D, AttractorsLieOnTheSineCurve)
 
 TEST_F(Particules3D, SwarmStartsFromTheStateAfterTwentyTrialFrames)
 {
-    RandomReset();
+    LooseBoxState().random.Reset();
     ZEB_BoxParticules3D box;
     box.ReadParameters("6");
 
-    RandomReset();
+    LooseBoxState().random.Reset();
     ZEB_BoxParticules3D replay;
     replay.MakeAttractors();
     replay.MakeParticles(6);
@@ -262,7 +262,7 @@ TEST_F(Particules3D, SwarmStartsFromTheStateAfterTwentyTrialFrames)
             EXPECT_NEAR(coordinate, want, 1e-6) << i;
         }
     }
-    EXPECT_EQ(RandomDraw(), static_cast<int>(draws())); // set-up takes six draws per particle
+    EXPECT_EQ(LooseBoxState().random.Draw(), static_cast<int>(draws())); // set-up takes six draws per particle
 
     ZEB_Surface sprite(32, 32), work(512, 256);
     for (int k = 0; k < 1024; ++k) sprite.pixels[k] = static_cast<uint32_t>(k);

@@ -3,7 +3,7 @@
 // normals, and the files they read (palettes, height pictures of every size).
 #include "boxes/ZEB_VoxelBoxes.h"
 
-#include "base/ZEB_Random.h"
+#include "boxes/ZEB_SharedBoxState.h"
 #include "engine/EngineFixture.h"
 #include "support/FixedFunction.h"
 #include "support/PixelCompare.h"
@@ -108,7 +108,7 @@ TEST(VoxelFog, StepLengthSwingsBetweenOneAndThreeThirtySecondsOfAVoxel)
 TEST(VoxelFog, GridIsFilledFromTheSharedSequenceInOrder)
 {
     const std::string palette = WritePalette("order.pal", [](int i) { return static_cast<uint32_t>(i * 0x010101); });
-    RandomReset();
+    LooseBoxState().random.Reset();
     ZEB_BoxVoxelEffect box;
     ASSERT_EQ(box.ReadParameters((palette + " trailing words").c_str()), 0);
     std::minstd_rand draws(1);
@@ -117,7 +117,7 @@ TEST(VoxelFog, GridIsFilledFromTheSharedSequenceInOrder)
         const uint32_t i = draws() & 255;
         ASSERT_EQ(box.Grid()[k], i * 0x010101) << "voxel " << k;
     }
-    EXPECT_EQ(RandomDraw(), static_cast<int>(draws())); // exactly 64^3 draws taken
+    EXPECT_EQ(LooseBoxState().random.Draw(), static_cast<int>(draws())); // exactly 64^3 draws taken
     std::remove(palette.c_str());
 }
 

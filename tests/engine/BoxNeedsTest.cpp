@@ -4,9 +4,9 @@
 // the last function left out changes that; the declared mode words are the ones
 // the box accepts; a box that reads frames needs input 0 to hold one; each
 // declared gate, closed, keeps the box from drawing.
-#include "base/ZEB_Random.h"
 #include "boxes/ZEB_BoxObjet3D.h"
 #include "boxes/ZEB_FDBoxes.h"
+#include "boxes/ZEB_SharedBoxState.h"
 #include "engine/ZEB_BoxTypes.h"
 #include "support/BoxFiles.h"
 #include "support/FixedFunction.h"
@@ -48,11 +48,7 @@ protected:
     // A fresh box of the case's type set up with text, from the program's first state.
     std::unique_ptr<ZEB_FX_Generator> MakeBox(const NeedsCase& c, const std::string& text, int* result = nullptr)
     {
-        RandomReset();
-        FDPlanCamera() = {};
-        FDBouleCamera() = {};
-        FDVoxelCamera() = {};
-        ZEB_BoxObjet3D::SetLastDirection({1.0f, 0.0f, 0.0f});
+        LooseBoxState() = ZEB_SharedBoxState();
         std::unique_ptr<ZEB_FX_Generator> box(FindBoxType(c.keyword)());
         const int read = box->ReadParameters(text.c_str());
         if (result != nullptr) *result = read;

@@ -321,11 +321,55 @@ TEST_F(KeysFiles, SavingReplacesTheFileWholeWithItsPermissions)
 
     // A failed replacement leaves what was there, and no part file.
     ASSERT_EQ(mkdir("taken.keys", 0755), 0);
-    EXPECT_NE(edited.Save("taken.keys").find("cannot replace it"), std::string::npos);
+    EXPECT_EQ(edited.Save("taken.keys"), "it is no regular file");
     EXPECT_NE(edited.Save("none/k.keys").find("cannot write beside it"), std::string::npos);
     std::vector<std::string> entries = Entries();
     std::sort(entries.begin(), entries.end());
     EXPECT_EQ(entries, (std::vector<std::string>{"cam.keys", "taken.keys"}));
+}
+
+// Saving never replaces a link, nor a file its permissions make read-only: a
+// link in the demo folder is written through to its target, one leading out of
+// the folder is refused.
+TEST_F(KeysFiles, SavingWritesThroughLinksAndLeavesReadOnlyFilesAlone)
+{
+    ScratchFolder elsewhere;
+    Write(elsewhere / "out.keys", "0:0 1\n");
+    ASSERT_EQ(mkdir("store", 0755), 0);
+    Write("store/cam.keys", "0:0 1\n");
+    Write("locked.keys", "0:0 1\n");
+    ASSERT_EQ(chmod("locked.keys", 0444), 0);
+    ASSERT_EQ(symlink("store/cam.keys", "cam.keys"), 0);
+    ASSERT_EQ(symlink((elsewhere / "out.keys").c_str(), "out.keys"), 0);
+    ZEB_KeyTrack track;
+    std::vector<ZEB_KeysProblem> problems;
+    ASSERT_TRUE(track.Read("0:0 2\n", &problems));
+    struct Case {
+        const char* name;
+        std::string why;     // "" when saved
+        const char* written; // the file that holds the bytes after
+    };
+    const Case cases[] = {
+        {"cam.keys", "", "store/cam.keys"},
+        {"locked.keys", "it is read-only", "locked.keys"},
+        {"out.keys", "outside the demo folder", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string why = track.Save(c.name);
+        EXPECT_EQ(why.empty(), c.why.empty()) << why;
+        EXPECT_NE(why.find(c.why), std::string::npos) << why;
+        if (c.written != nullptr) {
+            EXPECT_EQ(ReadText(c.written), c.why.empty() ? "0:0 2\n" : "0:0 1\n");
+        }
+    }
+    struct stat status;
+    ASSERT_EQ(lstat("cam.keys", &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode));
+    EXPECT_EQ(ReadText(elsewhere / "out.keys"), "0:0 1\n");
+    std::vector<std::string> entries = Entries();
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{"cam.keys", "locked.keys", "out.keys", "store"}));
 }
 
 TEST_F(KeysFiles, SubfoldersAndQuotedNamesWithSpaces)

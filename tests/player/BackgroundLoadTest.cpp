@@ -10,9 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <dirent.h>
 #include <fstream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -31,6 +33,20 @@ int Entries(const char* folder)
     while (readdir(listing) != nullptr) ++count;
     closedir(listing);
     return count;
+}
+
+// The process's threads once they come back to expected, or as they are after 10 s:
+// a loading thread that said it is done may still be on its way out, but a parked
+// one never leaves.
+int ThreadsSettlingTo(int expected)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    int threads = Entries("/proc/self/task");
+    while (threads != expected && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        threads = Entries("/proc/self/task");
+    }
+    return threads;
 }
 
 TEST(BackgroundLoad, FailedAndGoodLoadsLeaveNoThreadOrFileBehind)
@@ -54,7 +70,7 @@ TEST(BackgroundLoad, FailedAndGoodLoadsLeaveNoThreadOrFileBehind)
             load.Wait();
             ASSERT_EQ(load.Current(), ZEB_BackgroundLoad::State::Failed);
             EXPECT_NE(load.TakeError().find("the change could not be loaded"), std::string::npos);
-            EXPECT_EQ(Entries("/proc/self/task"), threads) << "after failed load " << i;
+            EXPECT_EQ(ThreadsSettlingTo(threads), threads) << "after failed load " << i;
         }
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_NE(said.find("over the limit of 5000"), std::string::npos) << said;
@@ -65,7 +81,7 @@ TEST(BackgroundLoad, FailedAndGoodLoadsLeaveNoThreadOrFileBehind)
             load.Wait();
             ASSERT_EQ(load.Current(), ZEB_BackgroundLoad::State::Loaded);
             ASSERT_EQ(load.TakeOver(&problem), 0) << FormatProblem(problem);
-            EXPECT_EQ(Entries("/proc/self/task"), threads) << "after good load " << i;
+            EXPECT_EQ(ThreadsSettlingTo(threads), threads) << "after good load " << i;
         }
         EXPECT_EQ(Entries("/proc/self/fd"), files);
     }

@@ -432,8 +432,8 @@ TEST_F(KeyEditorTest, ChangesMadeElsewhereAreNeverWrittenOver)
              symlink((elsewhere / "cam.keys").c_str(), "cam.keys");
          },
          CamKeys, "outside the demo folder", "outside the demo folder", 1.0f},
-        {"gone", [] { std::remove("cam.keys"); }, "", "not saved, the keys stay as they were: it is gone", "it is gone",
-         1.0f},
+        {"gone", [] { std::remove("cam.keys"); }, "",
+         "not saved, the keys stay as they were: cannot read the keys file: no such file", "no such file", 1.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

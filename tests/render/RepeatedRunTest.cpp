@@ -1,11 +1,7 @@
 // Two runs of the example demo in one process, as the offline renderer allows:
-// the second draws the frames of the first, whatever the first left behind in the
-// state that boxes share.
+// the second draws the frames of the first.
 #include "render/ZEB_OfflineRenderer.h"
 
-#include "base/ZEB_Random.h"
-#include "boxes/ZEB_BoxObjet3D.h"
-#include "boxes/ZEB_FDBoxes.h"
 #include "support/PixelCompare.h"
 #include "support/PngRead.h"
 
@@ -55,11 +51,6 @@ TEST(RepeatedRun, TheSecondRunInOneProcessDrawsTheFramesOfTheFirst)
     const std::string first = std::string(work) + "/first/", second = std::string(work) + "/second/";
 
     ASSERT_EQ(RenderFirstSeconds(first), 0);
-    // Shared state as a longer run would leave it.
-    for (int k = 0; k < 7; ++k) RandomDraw();
-    ZEB_BoxObjet3D::SetLastDirection({0.0f, 0.0f, 1.0f});
-    FDPlanCamera().Look(ZEB_Vec3{0.48f, 0.6f, 0.64f}, 0.3);
-    FDBouleCamera().Look(ZEB_Vec3{-0.6f, 0.0f, 0.8f}, 1.0);
     ASSERT_EQ(RenderFirstSeconds(second), 0);
 
     std::set<std::vector<uint32_t>> distinct;

@@ -3,7 +3,6 @@
 // warnings.
 #include "base/ZEB_BeatClock.h"
 #include "base/ZEB_Clock.h"
-#include "base/ZEB_Random.h"
 #include "base/ZEB_Services.h"
 #include "engine/ZEB_DemoEngine.h"
 #include "music/Mp3Fixture.h"
@@ -185,8 +184,6 @@ TEST_F(DemoStartup, OpeningResetsTheProgramStateAndClosingReleasesIt)
     MusicTempo = 99.0;
     MusicStartTick = 4000;
     BeatPattern = 7;
-    const int firstDraw = RandomDraw();
-    RandomDraw();
 
     ZEB_CheckProblem problem;
     ASSERT_EQ(OpenDemo(ZEB_DemoOpening(), &problem), 0) << FormatProblem(problem);
@@ -216,14 +213,13 @@ TEST_F(DemoStartup, OpeningResetsTheProgramStateAndClosingReleasesIt)
     EXPECT_EQ(DemoSettings().script.value, "");
     CloseDemo(); // again: nothing left to release
 
-    // The random sequence starts again at each opening, as in a fresh process.
+    // An opening that keeps the clock and waits for the script.
     clock.Set(77);
     ZEB_DemoOpening kept;
     kept.restartClock = false;
     kept.loadScript = false;
     ASSERT_EQ(OpenDemo(kept, &problem), 0);
     EXPECT_EQ(clock.Ticks(), 77) << "a clock that counts on is left alone";
-    EXPECT_EQ(RandomDraw(), firstDraw);
     EXPECT_EQ(DemoEngine, nullptr) << "the script waits for LoadDemoScript";
 
     // A Duration that is no length, or a folder that cannot be entered, open nothing.
@@ -339,6 +335,7 @@ TEST_F(DemoStartup, SetDemoTimeMovesEveryClockAndTheSoundTogether)
         EXPECT_EQ(sound.calls, c.play ? std::vector<std::string>{"PlayFrom " + std::to_string(c.ticks)}
                                       : std::vector<std::string>{});
     }
+    CloseDemo(); // its engine stops the soundtrack, which ends here
 }
 
 TEST(SoundtrackSettings, TempoAndTypeThatCannotWorkAreNamed)
@@ -445,6 +442,20 @@ TEST_F(DemoStartup, TheCheckTellsErrorsFromWarningsAtTheirPlaces)
          {"demo.txt:5: error: function 'height' (ZEB_FnctKeys): the keys file height.keys leads to " + outsideFile +
               ", outside the demo folder",
           "error: [ZEB_Fonction] : keys file not valid"}},
+        // What a box prints as it loads stays out of the check's report, and off
+        // standard output; it is listed only when the load fails.
+        {"a box's complaint in a load that goes on",
+         ini,
+         "[ZEB_FX_Generator]\nZEB_BoxSprite s mul\n[/ZEB_FX_Generator]\n[ZEB_Fonction]\nZEB_FnctSin on 0 0 0 1\n"
+         "[/ZEB_Fonction]\n[ZEB_Surface]\nZEB_Surface p 8 8\n[/ZEB_Surface]\n[CABLAGE]\ns OUT p on on on on on "
+         "on\n[/CABLAGE]\n",
+         {"demo.txt:2: warning: box 's' (ZEB_BoxSprite) has no mode 'mul'"}},
+        {"a box's complaint in a load that fails",
+         ini,
+         "[ZEB_FX_Generator]\nZEB_BoxSprite s mul\nZEB_BoxNoSuch nope\n[/ZEB_FX_Generator]\n",
+         {"demo.txt:3: error: box 'nope' (ZEB_BoxNoSuch): 'ZEB_BoxNoSuch' is no box type",
+          "error: ZEB_BoxSprite unvalid MODE !! Error !!",
+          "error: [ZEB_FX_Generator] : Type de FXBOX inconnu!! : ZEB_BoxNoSuch"}},
         {"a broken section",
          ini,
          "[ZEB_FX_Generator]\nZEB_BoxClearSurface clear\n",
@@ -456,15 +467,16 @@ TEST_F(DemoStartup, TheCheckTellsErrorsFromWarningsAtTheirPlaces)
          {"Engine.ini:1: warning: [OPTIONS] StartImage is missing", "Engine.ini:5: warning: [ZEB_ZIK] BPM = 0",
           "demo.txt: error: no [ZEB_FX_Generator] section: its opening word is missing", "error: Script non valide!!"}},
     };
-    // The same in a child process (zebrender --check) and in this one (the author
-    // mode, where the loading errors come back as values).
-    for (const bool inThisProcess : {false, true}) {
+    // The same for the tools (zebrender --check, alone in the process) and for the
+    // author mode (beside a playing demo).
+    for (const bool alone : {true, false}) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.what) + (inThisProcess ? ", in this process" : ", in a child"));
+            SCOPED_TRACE(std::string(c.what) + (alone ? ", alone" : ", beside a demo"));
             Write("Engine.ini", c.ini);
             Write("demo.txt", c.script);
-            const ZEB_DemoCheck check = inThisProcess ? CheckDemoInThisProcess(Services().soundtrack)
-                                                      : CheckDemoFolder("");
+            testing::internal::CaptureStdout();
+            const ZEB_DemoCheck check = alone ? CheckDemoFolder("") : CheckDemoInThisProcess(Services().soundtrack);
+            EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
             const std::string report = Lines(check.problems);
             ASSERT_EQ(check.problems.size(), c.report.size()) << report;
             int errors = 0;
@@ -477,64 +489,14 @@ TEST_F(DemoStartup, TheCheckTellsErrorsFromWarningsAtTheirPlaces)
         }
     }
 
-    // The folder is the child's: the caller stays where it is, and a folder that
-    // is not there is an error of its own.
+    // The caller comes back to its folder, and a folder that is not there is an
+    // error of its own.
     const ZEB_DemoCheck elsewhere = CheckDemoFolder(folder / "nowhere");
     ASSERT_EQ(elsewhere.errors, 1) << Lines(elsewhere.problems);
     EXPECT_NE(elsewhere.problems[0].message.find("cannot enter the folder"), std::string::npos);
     char here[4096];
     ASSERT_NE(getcwd(here, sizeof here), nullptr);
     EXPECT_EQ(std::string(here), folder.path);
-}
-
-// A checking child that hangs never outlives its caller: a signal the caller
-// blocks still ends it, and so does the caller's end.
-TEST(CheckChild, NeverOutlivesItsCaller)
-{
-    for (const bool callerEnds : {false, true}) {
-        SCOPED_TRACE(callerEnds ? "the caller ends" : "SIGTERM, blocked by the caller");
-        int pids[2];
-        ASSERT_EQ(pipe(pids), 0);
-        const pid_t caller = fork();
-        ASSERT_GE(caller, 0);
-        if (caller == 0) {
-            sigset_t ends;
-            sigemptyset(&ends);
-            sigaddset(&ends, SIGTERM);
-            sigaddset(&ends, SIGINT);
-            sigprocmask(SIG_BLOCK, &ends, nullptr);
-            int readEnd = -1;
-            const pid_t child = StartCheckChild(
-                "",
-                [] {
-                    for (;;) pause();
-                },
-                &readEnd);
-            if (write(pids[1], &child, sizeof child) != sizeof child) _exit(2);
-            if (callerEnds) _exit(0);
-            int status = 0;
-            kill(child, SIGTERM);
-            waitpid(child, &status, 0);
-            _exit(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM ? 0 : 3);
-        }
-        close(pids[1]);
-        pid_t child = -1;
-        ASSERT_EQ(read(pids[0], &child, sizeof child), static_cast<ssize_t>(sizeof child));
-        close(pids[0]);
-        int status = 0;
-        ASSERT_EQ(waitpid(caller, &status, 0), caller);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-        // Gone soon after its caller: ended, whether or not init has reaped it yet.
-        const auto running = [child] {
-            std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
-            std::string pid, name, state;
-            return stat >> pid >> name >> state && state != "Z" && state != "X";
-        };
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (running() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        EXPECT_FALSE(running()) << "the child " << child << " outlived its caller";
-    }
 }
 
 TEST_F(DemoStartup, TheCheckNamesKeysWhereNoLineReadingThemDraws)
@@ -570,60 +532,6 @@ TEST_F(DemoStartup, TheCheckNamesKeysWhereNoLineReadingThemDraws)
     EXPECT_EQ(check.errors, 0);
     // Without keys nothing is evaluated, and a script check alone places no keys.
     EXPECT_EQ(ScriptProblems("demo.txt").size(), 0u);
-}
-
-TEST(CheckReport, ReadsBackWhatAChildWrote)
-{
-    struct Case {
-        const char* what;
-        std::string text;
-        bool completed;
-        std::vector<ZEB_CheckProblem> problems;
-    };
-    using S = ZEB_Severity;
-    const Case cases[] = {
-        {"a report",
-         "Engine.ini:7: error: [ZEB_ZIK] Type = 1 but ...\ndemo.txt:12: warning: box 'a' is never wired\n",
-         true,
-         {{S::Error, "Engine.ini", 7, "[ZEB_ZIK] Type = 1 but ..."},
-          {S::Warning, "demo.txt", 12, "box 'a' is never wired"}}},
-        {"placeless and lineless",
-         "error: the check crashed\nEngine.ini: warning: odd\n",
-         true,
-         {{S::Error, "", 0, "the check crashed"}, {S::Warning, "Engine.ini", 0, "odd"}}},
-        {"a box's chatter in a completed check", "loading tunnel...\n", true, {}},
-        {"a loading that ended the child",
-         "demo.txt:2: warning: kept\ndemo.txt:9: surface 'p' (ZEB_Picture): p.jpg: no such file\nJPEG Fatal Error\n"
-         "Error:Impossible de charger le fichier p.jpg\n",
-         false,
-         {{S::Warning, "demo.txt", 2, "kept"},
-          {S::Error, "demo.txt", 9, "surface 'p' (ZEB_Picture): p.jpg: no such file"},
-          {S::Error, "", 0, "JPEG Fatal Error"},
-          {S::Error, "", 0, "Impossible de charger le fichier p.jpg"}}},
-        {"the reader's own exit",
-         "Fichier Engine.ini introuvable!!\n",
-         false,
-         {{S::Error, "", 0, "Fichier Engine.ini introuvable!!"}}},
-        {"no word at all", "", false, {{S::Error, "", 0, "the check ended without a word"}}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const ZEB_DemoCheck check = ReadCheckReport(c.text, c.completed);
-        ASSERT_EQ(check.problems.size(), c.problems.size()) << Lines(check.problems);
-        for (size_t i = 0; i < c.problems.size(); ++i) {
-            EXPECT_EQ(FormatProblem(check.problems[i]), FormatProblem(c.problems[i]));
-            EXPECT_EQ(check.problems[i].severity, c.problems[i].severity) << i;
-        }
-        // What a check writes reads back the same.
-        char* buffer = nullptr;
-        size_t size = 0;
-        std::FILE* stream = open_memstream(&buffer, &size);
-        WriteCheckReport(check.problems, stream);
-        std::fclose(stream);
-        const ZEB_DemoCheck again = ReadCheckReport(std::string(buffer, size), true);
-        std::free(buffer);
-        EXPECT_EQ(Lines(again.problems), Lines(check.problems));
-    }
 }
 
 } // namespace
