@@ -43,6 +43,9 @@ public:
         (void)ticks;
         return false;
     }
+    // True while a sound just started (Start, PlayFrom) is playing but none of it
+    // has been heard yet: the device is still starting, or has not been given it.
+    virtual bool SoundComing() { return false; }
     // The length of the chosen sound in seconds; negative when there is none or it
     // cannot be read.
     virtual double LengthSeconds() = 0;

@@ -96,6 +96,22 @@ bool MusicHeardTicks(int32_t* ticks)
     return true;
 }
 
+bool MusicSoundComing()
+{
+    MusicPlayer* player = CurrentMusicPlayer;
+    if (player == nullptr) return false;
+    AudioOutput* output = player->output;
+    uint64_t heard = 0;
+    // A whole tick: a device's first buffer may be taken from the queue well
+    // before it is heard, and the half of it counted as heard is not yet.
+    if (AudioHeardFrames(output, &heard)) return heard < player->anchorWritten + FramesPerTick;
+    if (output == nullptr || !output->thread || output->holdRequested || output->held || output->streamEnded)
+        return false;
+    // A device that tells nothing before it is given the first buffer.
+    std::lock_guard<std::mutex> lock(output->deviceLock);
+    return output->framesWritten == player->anchorWritten;
+}
+
 bool MusicSeekStream(MusicPlayer* player, int32_t ticks)
 {
     player->remaining = 0;
@@ -279,6 +295,7 @@ class Mp3 : public ZEB_Soundtrack {
     void Pause() override { MusicPause(); }
     void PlayFrom(int32_t ticks) override { MusicPlayFrom(ticks); }
     bool HeardTicks(int32_t* ticks) override { return MusicHeardTicks(ticks); }
+    bool SoundComing() override { return MusicSoundComing(); }
     double LengthSeconds() override { return choice.mp3 ? MusicLengthSeconds(choice.fileName.c_str()) : -1.0; }
     // As the audio thread would decode its first frames.
     std::string WhyNotPlayable() override

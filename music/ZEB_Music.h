@@ -66,6 +66,9 @@ void MusicPlayFrom(int32_t ticks);
 // The tick (1/50 s) of the stream heard now on CurrentMusicPlayer; false while
 // nothing plays (paused, the stream over, no output) or the device cannot tell.
 bool MusicHeardTicks(int32_t* ticks);
+// True while CurrentMusicPlayer plays and not a whole tick of what it was given
+// since its start or last PlayFrom has been heard yet.
+bool MusicSoundComing();
 // Stops and releases CurrentMusicPlayer, if any.
 void MusicStop();
 

@@ -51,6 +51,9 @@ namespace {
 // while a sync editor is connected, whose changes are to show at once.
 constexpr int64_t IdleWaitNanoseconds = 50000000;
 constexpr int64_t SyncIdleWaitNanoseconds = 5000000;
+// How long the picture and the sound keep together before the moves that made
+// them meet are said as one: 200 ms.
+constexpr uint32_t SoundCalmTicks = 10;
 
 // Presents the screen surface.
 void PresentScreen()
@@ -264,9 +267,11 @@ private:
         return true;
     }
 
-    // Each time the picture had to follow the sound, once: the moves of one
-    // dropout (the sound stands still for a while, the picture follows it tick by
-    // tick) add up to one line, said once the two have kept together for a second.
+    // Each dropout once: the moves of one (the sound stands still for a while,
+    // the picture follows it tick by tick) add up to one line, said once the two
+    // have kept together for SoundCalmTicks. A device's own pace, a little fast or
+    // slow, moves the picture a tick or two at a time, far apart: it follows
+    // without a word.
     void ReportSoundDrift(bool ending = false)
     {
         const int32_t drift = transport.TakeSoundDrift();
@@ -278,11 +283,12 @@ private:
             if (!ending) return;
         }
         if (driftTicks == 0) return;
-        if (!ending && static_cast<uint32_t>(now) - static_cast<uint32_t>(lastDrift) < TicksPerSecond) return;
-        std::fprintf(stderr, "zebplayer: at %s the sound was %d ms %s the picture; the picture follows it\n",
-                     OverlayTime(driftAt).c_str(),
-                     (driftTicks < 0 ? -driftTicks : driftTicks) * (1000 / TicksPerSecond),
-                     driftTicks < 0 ? "behind" : "ahead of");
+        if (!ending && static_cast<uint32_t>(now) - static_cast<uint32_t>(lastDrift) < SoundCalmTicks) return;
+        if (driftTicks > 2 * MaxSoundDriftTicks || driftTicks < -2 * MaxSoundDriftTicks)
+            std::fprintf(stderr, "zebplayer: at %s the sound was %d ms %s the picture; the picture follows it\n",
+                         OverlayTime(driftAt).c_str(),
+                         (driftTicks < 0 ? -driftTicks : driftTicks) * (1000 / TicksPerSecond),
+                         driftTicks < 0 ? "behind" : "ahead of");
         driftTicks = 0;
     }
 

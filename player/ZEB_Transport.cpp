@@ -25,6 +25,31 @@ ZEB_Transport::ZEB_Transport(ZEB_DemoEngine* engine, ZEB_Soundtrack* soundtrack,
 {
     // Beat time is demo time from here on, with or without a soundtrack.
     SetDemoTime(*engine, engine->TimeTicks(), nullptr);
+    // The soundtrack has just started: the clock starts with its first sound.
+    WaitForSound(engine->TimeTicks());
+}
+
+void ZEB_Transport::WaitForSound(int32_t ticks)
+{
+    if (soundtrack == nullptr) return;
+    waitingAt = ticks;
+    waitingSince = TickCount();
+}
+
+bool ZEB_Transport::HoldForSound()
+{
+    if (waitingAt < 0) return false;
+    const bool waited = TicksSince(waitingSince) >= static_cast<uint32_t>(MaxSoundWaitTicks);
+    if (!waited && soundtrack->SoundComing()) {
+        SetDemoTime(*engine, waitingAt, nullptr);
+        return true;
+    }
+    // The first sound heard: the clock starts from it. Or none came in time, and
+    // the picture goes on as the sound lets it.
+    int32_t heard = 0;
+    if (!waited && soundtrack->HeardTicks(&heard)) SetDemoTime(*engine, heard, nullptr);
+    waitingAt = -1;
+    return false;
 }
 
 int32_t ZEB_Transport::Now() const
@@ -35,6 +60,10 @@ int32_t ZEB_Transport::Now() const
 void ZEB_Transport::Anchor(int32_t ticks)
 {
     SetDemoTime(*engine, ticks, paused ? nullptr : soundtrack);
+    if (paused)
+        waitingAt = -1;
+    else
+        WaitForSound(ticks);
 }
 
 void ZEB_Transport::MoveTo(int32_t ticks)
@@ -203,7 +232,7 @@ bool ZEB_Transport::HandleKey(DisplayKey key)
 bool ZEB_Transport::BeforeFrame()
 {
     if (!paused) {
-        if (const int32_t drift = FollowSound(engine, soundtrack)) soundDrift = drift;
+        if (!HoldForSound()) soundDrift += FollowSound(engine, soundtrack);
         const int32_t now = engine->TimeTicks();
         if (looping && now >= loopOut) {
             Seek(loopIn);

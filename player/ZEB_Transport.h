@@ -24,6 +24,10 @@ constexpr int32_t MaxSoundDriftTicks = 1;
 // left as it is. Returns the sound's tick less the picture's when it moved them,
 // else 0 (also without a soundtrack, or while none is heard).
 int32_t FollowSound(ZEB_DemoEngine* engine, ZEB_Soundtrack* soundtrack);
+// After the sound starts or moves, the longest the picture waits at its tick for
+// the first of it to be heard (a device that never plays): 3 s, more than a sound
+// server takes to start a stream.
+constexpr int32_t MaxSoundWaitTicks = 150;
 
 class ZEB_Transport {
 public:
@@ -84,7 +88,10 @@ public:
     // the current time; L the loop on and off; B, comma and period the bookmarks.
     bool HandleKey(DisplayKey key);
 
-    // Call before each frame: keeps the picture with the sound (FollowSound),
+    // Call before each frame: after the sound started or moved, holds the picture
+    // at its tick until the device plays the first of it and then takes the
+    // clock from the sound heard, without counting it as a move (at most
+    // MaxSoundWaitTicks); from then on keeps the picture with the sound (FollowSound),
     // wraps the loop, pauses at the end of the demo, and while paused holds the
     // engine at the paused time. True when a frame must be rendered (running, or
     // paused after a move).
@@ -103,6 +110,11 @@ public:
 private:
     // Engine time, beat clock and (unless paused) sound at ticks, now.
     void Anchor(int32_t ticks);
+    // The picture waits at ticks for the sound, which has just started from there.
+    void WaitForSound(int32_t ticks);
+    // While waiting: holds the engine at the tick waited at and returns true, or
+    // ends the wait, the clock taken from the first sound heard.
+    bool HoldForSound();
 
     ZEB_DemoEngine* engine;
     ZEB_Soundtrack* soundtrack;
@@ -115,6 +127,8 @@ private:
     int32_t loopOut = -1;
     bool looping = false;
     int32_t soundDrift = 0;
+    int32_t waitingAt = -1;   // the tick held until the sound is heard, or -1
+    int32_t waitingSince = 0; // TickCount() when the wait began
     bool scrubbing = false;
     std::vector<int64_t> bookmarks;
     std::FILE* log = nullptr;

@@ -1,8 +1,8 @@
 // Picture and sound kept together over a fake audio device that plays at its own
-// pace on the virtual clock: a device in step, one that stops for a moment (a
-// dropout) and one that plays 3% fast. Every frame shown must be within a tick of
-// the sound heard, in a plain run and in the author mode, which also says on
-// standard error each time the picture had to follow.
+// pace on the virtual clock: a device in step, one that starts late, one that
+// stops for a moment (a dropout) once or twice, and one that plays 3% fast. Every
+// frame shown must be within a tick of the sound heard, in a plain run and in the
+// author mode, which also says on standard error each dropout once.
 #include "player/PlayerFixture.h"
 
 #include "base/ZEB_Services.h"
@@ -21,15 +21,21 @@ namespace {
 
 constexpr int FramesPerTick = 882;
 
+// A time the device stands still: from its tick at on (counted from its opening),
+// for frames' worth of time.
+struct Dropout {
+    int32_t at;
+    int64_t frames;
+};
+
 // The fake device's pace: frames it has played by device tick now, at rate times
-// real speed, standing still for dropoutFrames' worth of time from its tick
-// dropoutAt on (counted from its opening).
+// real speed, silent for its first startDelay ticks, standing still in each dropout.
 struct PacedDeviceState {
     std::mutex lock;
     std::condition_variable moved; // a write, a drop, or the clock moving on
     double rate = 1.0;
-    int32_t dropoutAt = -1;
-    int64_t dropoutFrames = 0;
+    int32_t startDelay = 0;
+    std::vector<Dropout> dropouts;
     int32_t now = 0;
     int32_t openedAt = -1;
     uint64_t written = 0;
@@ -40,9 +46,12 @@ struct PacedDeviceState {
     {
         if (openedAt < 0) return 0;
         const int32_t since = now - openedAt;
-        int64_t frames = static_cast<int64_t>(rate * FramesPerTick * since);
-        if (dropoutAt >= 0 && since > dropoutAt)
-            frames -= std::min(static_cast<int64_t>(rate * FramesPerTick * (since - dropoutAt)), dropoutFrames);
+        if (since <= startDelay) return 0;
+        int64_t frames = static_cast<int64_t>(rate * FramesPerTick * (since - startDelay));
+        for (const Dropout& dropout : dropouts) {
+            if (since > dropout.at)
+                frames -= std::min(static_cast<int64_t>(rate * FramesPerTick * (since - dropout.at)), dropout.frames);
+        }
         return frames;
     }
     uint64_t Played() const { return std::min<uint64_t>(written, static_cast<uint64_t>(Budget())); }
@@ -132,11 +141,16 @@ struct SyncCase {
     const char* name;
     bool edit;
     double rate;
-    int32_t dropoutAt;     // device ticks after it opened, or -1
-    int64_t dropoutFrames; // 162 ms: 7144 frames
-    int driftLines;        // the author mode's lines about following the sound; -1: some
-    const char* direction;
+    int32_t startDelay; // device ticks after it opened before it plays
+    std::vector<Dropout> dropouts;
+    // The author mode's lines about following the sound, each "N ms behind the
+    // picture" with N one of the allowed (a tick either way).
+    std::vector<std::vector<int>> lines;
 };
+
+// 162 ms: 7144 frames; 300 ms: 13230.
+const std::vector<Dropout> OneDropout{{100, 7144}};
+const std::vector<Dropout> TwoStalls{{100, 13230}, {150, 13230}};
 
 void PrintTo(const SyncCase& c, std::ostream* out)
 {
@@ -145,14 +159,16 @@ void PrintTo(const SyncCase& c, std::ostream* out)
 
 class SoundSyncCases : public SoundSyncTest, public testing::WithParamInterface<SyncCase> {};
 
-INSTANTIATE_TEST_SUITE_P(Devices, SoundSyncCases,
-                         testing::Values(SyncCase{"InStep", false, 1.0, -1, 0, 0, ""},
-                                         SyncCase{"InStepAuthorMode", true, 1.0, -1, 0, 0, ""},
-                                         SyncCase{"Dropout", false, 1.0, 100, 7144, 0, ""},
-                                         SyncCase{"DropoutAuthorMode", true, 1.0, 100, 7144, 1, "behind"},
-                                         SyncCase{"ThreePercentFast", false, 1.03, -1, 0, 0, ""},
-                                         SyncCase{"ThreePercentFastAuthorMode", true, 1.03, -1, 0, -1, "ahead of"}),
-                         [](const testing::TestParamInfo<SyncCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Devices, SoundSyncCases,
+    testing::Values(SyncCase{"InStep", false, 1.0, 0, {}, {}}, SyncCase{"InStepAuthorMode", true, 1.0, 0, {}, {}},
+                    SyncCase{"LateStartAuthorMode", true, 1.0, 40, {}, {}},
+                    SyncCase{"Dropout", false, 1.0, 0, OneDropout, {}},
+                    SyncCase{"DropoutAuthorMode", true, 1.0, 0, OneDropout, {{140, 160, 180}}},
+                    SyncCase{"TwoStallsAuthorMode", true, 1.0, 0, TwoStalls, {{280, 300, 320}, {280, 300, 320}}},
+                    SyncCase{"ThreePercentFast", false, 1.03, 0, {}, {}},
+                    SyncCase{"ThreePercentFastAuthorMode", true, 1.03, 0, {}, {}}),
+    [](const testing::TestParamInfo<SyncCase>& info) { return std::string(info.param.name); });
 
 TEST_P(SoundSyncCases, EveryFrameIsWithinATickOfTheSoundHeard)
 {
@@ -160,8 +176,8 @@ TEST_P(SoundSyncCases, EveryFrameIsWithinATickOfTheSoundHeard)
     {
         std::lock_guard<std::mutex> hold(Paced.lock);
         Paced.rate = c.rate;
-        Paced.dropoutAt = c.dropoutAt;
-        Paced.dropoutFrames = c.dropoutFrames;
+        Paced.startDelay = c.startDelay;
+        Paced.dropouts = c.dropouts;
         Paced.openedAt = -1;
         Paced.written = 0;
         Paced.finished = false;
@@ -180,7 +196,8 @@ TEST_P(SoundSyncCases, EveryFrameIsWithinATickOfTheSoundHeard)
         }
         // The first frames come before the device has played a whole tick.
         if (frames > 2 && std::abs(picture - heard) > MaxSoundDriftTicks && farApart++ == 0) firstApart = frames;
-        if (previous >= 0 && picture != previous + 1) ++jumps;
+        // Held at one tick (waiting for the first sound) is no jump; back or ahead is.
+        if (previous >= 0 && picture != previous && picture != previous + 1) ++jumps;
         previous = picture;
         lastPicture = picture;
         lastHeard = heard;
@@ -197,28 +214,21 @@ TEST_P(SoundSyncCases, EveryFrameIsWithinATickOfTheSoundHeard)
     EXPECT_EQ(farApart, 0) << "from frame " << firstApart
                            << " the picture is more than a tick off the sound; at the end " << lastPicture
                            << " against " << lastHeard;
-    if (c.rate == 1.0 && c.dropoutAt < 0)
-        EXPECT_EQ(jumps, 0) << "a device in step never moves the picture";
+    if (c.rate == 1.0 && c.dropouts.empty())
+        EXPECT_EQ(jumps, 0) << "a device in step never moves the picture, nor one that starts late";
     else
         EXPECT_GT(jumps, 0);
 
-    int lines = 0;
+    std::vector<std::string> lines;
     for (size_t at = said.find("zebplayer: at "); at != std::string::npos; at = said.find("zebplayer: at ", at + 1))
-        ++lines;
-    if (c.driftLines >= 0)
-        EXPECT_EQ(lines, c.driftLines) << said;
-    else
-        EXPECT_GT(lines, 1) << said;
-    if (lines > 0) {
-        EXPECT_NE(said.find(std::string(" ms ") + c.direction + " the picture; the picture follows it\n"),
-                  std::string::npos)
-            << said;
-    }
-    if (c.dropoutAt >= 0 && c.edit) {
-        // The whole dropout in one line, its length to a tick or two.
-        EXPECT_TRUE(said.find("160 ms behind") != std::string::npos ||
-                    said.find("180 ms behind") != std::string::npos || said.find("140 ms behind") != std::string::npos)
-            << said;
+        lines.push_back(said.substr(at, said.find('\n', at) - at));
+    ASSERT_EQ(lines.size(), c.lines.size()) << said;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        bool named = false;
+        for (const int ms : c.lines[i])
+            named = named || lines[i].find(" the sound was " + std::to_string(ms) +
+                                           " ms behind the picture; the picture follows it") != std::string::npos;
+        EXPECT_TRUE(named) << "the dropout's whole length, once: " << lines[i];
     }
 }
 
