@@ -2,6 +2,7 @@
 #include "player/ZEB_KeyEditor.h"
 
 #include "base/ZEB_BeatClock.h"
+#include "base/ZEB_Files.h"
 #include "engine/ZEB_DemoEngine.h"
 #include "functions/ZEB_FnctKeys.h"
 #include "player/ZEB_Overlay.h"
@@ -11,6 +12,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
 
 namespace {
 constexpr int64_t LastRow = ZEB_KeyTrack::LastRow;
@@ -190,7 +194,7 @@ void ZEB_KeyEditor::Commit(const Change& change, ZEB_Transport& transport)
     case Recording::Edit:
         // A file saved elsewhere starts a new history.
         if (changedOnDisk) ForgetSteps(file);
-        undoSteps.push_back({file, before, edited->Text(), reports});
+        undoSteps.push_back({file, before, edited->Text(), reports, "", "", ""});
         redoSteps.clear();
         break;
     case Recording::Undo:
@@ -224,6 +228,7 @@ void ZEB_KeyEditor::Undo(bool redo, ZEB_Transport& transport)
     }
     replayed = std::move(steps.back());
     steps.pop_back();
+    if (!replayed.script.empty()) return UndoTrack(replayed, redo);
     const auto reading = std::find_if(columns.begin(), columns.end(),
                                       [&](const KeysColumn& c) { return c.function->fileName == replayed.file; });
     if (reading == columns.end()) {
@@ -254,6 +259,59 @@ void ZEB_KeyEditor::Undo(bool redo, ZEB_Transport& transport)
         transport);
     recording = Recording::Edit;
     column = chosen;
+}
+
+void ZEB_KeyEditor::MadeKeysTrack(const std::string& script, std::string before, std::string after,
+                                  const std::string& keysFile, std::string keysText, std::string report)
+{
+    undoSteps.push_back(
+        {keysFile, "", std::move(keysText), {std::move(report)}, script, std::move(before), std::move(after)});
+    redoSteps.clear();
+    if (undoSteps.size() > MaxUndoSteps) undoSteps.erase(undoSteps.begin());
+}
+
+void ZEB_KeyEditor::UndoTrack(const Step& step, bool redo)
+{
+    const char* done = redo ? "redo" : "undo";
+    const auto read = [](const std::string& file, std::string* text) {
+        std::ifstream in(file, std::ios::binary);
+        if (!in) return false;
+        text->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return in.good() || in.eof();
+    };
+    const auto refuse = [&](const std::string& why) {
+        status = std::string("not ") + (redo ? "redone: " : "undone: ") + why;
+        std::fprintf(stderr, "zebplayer: %s: not %s: %s\n", step.script.c_str(), redo ? "redone" : "undone",
+                     why.c_str());
+    };
+    // As the step left them: the script as written and the keys file made (undo),
+    // or the script as it was and no keys file (redo).
+    std::string script, keys;
+    const bool scriptAsLeft = read(step.script, &script) && script == (redo ? step.scriptBefore : step.scriptAfter);
+    const bool keysThere = read(step.file, &keys);
+    const bool keysAsLeft = redo ? access(step.file.c_str(), F_OK) != 0 : keysThere && keys == step.after;
+    if (!scriptAsLeft || !keysAsLeft) {
+        const std::string changed = !scriptAsLeft ? step.script : step.file;
+        ForgetSteps(step.script);
+        ForgetSteps(step.file);
+        return refuse(changed + " changed on disk since: its history starts anew");
+    }
+    if (redo) {
+        if (const std::string why = ReplaceFile(step.file, step.after); !why.empty())
+            return refuse("cannot write " + step.file + ": " + why);
+        if (const std::string why = ReplaceFile(step.script, step.scriptAfter); !why.empty()) {
+            std::remove(step.file.c_str());
+            return refuse("cannot write " + step.script + ": " + why);
+        }
+    } else {
+        if (const std::string why = ReplaceFile(step.script, step.scriptBefore); !why.empty())
+            return refuse("cannot write " + step.script + ": " + why);
+        std::remove(step.file.c_str());
+    }
+    std::fprintf(stderr, "zebplayer: %s: %s: %s", step.script.c_str(), done, step.reports[0].c_str());
+    status = std::string(done) + ": " + step.reports[0];
+    if (!status.empty() && status.back() == '\n') status.pop_back();
+    (redo ? undoSteps : redoSteps).push_back(step);
 }
 
 void ZEB_KeyEditor::Enter(int row, ZEB_Transport& transport)
@@ -321,10 +379,10 @@ bool ZEB_KeyEditor::HandleKey(DisplayKey key, bool control, ZEB_Transport& trans
         typed.clear();
         return true;
     }
-    if (!open) return false;
+    const bool undoes = control && (key == DisplayKey::Z || key == DisplayKey::Y);
+    if (!open && !undoes) return false;
     const int64_t now = CursorRowAt(transport.Now());
     const int row = static_cast<int>(now);
-    const bool undoes = control && (key == DisplayKey::Z || key == DisplayKey::Y);
     const bool edits = TypedCharacter(key) != 0 || key == DisplayKey::Enter || key == DisplayKey::Delete ||
                        key == DisplayKey::J || (key == DisplayKey::V && control) || undoes;
     if (edits && !keysSource.empty()) {

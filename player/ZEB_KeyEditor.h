@@ -68,11 +68,18 @@ public:
     // point and the minus type a number, Backspace takes one back, Enter sets it
     // at the current row; Delete removes the key there and J cycles its
     // interpolation; Control C and V copy and paste the current pattern's keys.
+    // Control Z and Y undo and redo, also while it is closed.
     bool HandleKey(DisplayKey key, bool control, ZEB_Transport& transport);
 
     // Escape: drops what is typed, or else closes the editor; false when it was
     // closed already (the Escape is the author mode's).
     bool Cancel();
+
+    // N has made keysFile, holding keysText, and written script over before with
+    // after (logged "zebplayer: SCRIPT: report"): a step of the same history, so
+    // Control Z takes back both files at once.
+    void MadeKeysTrack(const std::string& script, std::string before, std::string after, const std::string& keysFile,
+                       std::string keysText, std::string report);
 
     using Written = ZEB_KeysWritten;
     // The keys files written since the last call, each once, as last written.
@@ -123,12 +130,18 @@ private:
     bool RowMatters(int at, int64_t r) const;
 
     // One change as written: the file's whole text before and after, and the lines
-    // it was logged with.
+    // it was logged with. N's step (script not empty) made file, holding after, and
+    // wrote the script from scriptBefore to scriptAfter; its one report follows
+    // "zebplayer: SCRIPT: ".
     struct Step {
         std::string file;
         std::string before, after;
         std::vector<std::string> reports;
+        std::string script, scriptBefore, scriptAfter;
     };
+    // Undo of N's step: both files put back as they were, when both are still as
+    // the step left them; else nothing written and their history starts anew.
+    void UndoTrack(const Step& step, bool redo);
     // Control Z (redo false) or Control Y: the last step taken back, or made again,
     // as a change of its own written as Commit writes.
     void Undo(bool redo, ZEB_Transport& transport);

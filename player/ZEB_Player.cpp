@@ -189,6 +189,8 @@ public:
                     wrote = true;
                 }
                 if (wrote) view.Rebuild(*DemoEngine, DemoLastTick(), transport.Now());
+                // Undo and redo act with the editor closed too: the overlay says what they did.
+                if (control && (key == DisplayKey::Z || key == DisplayKey::Y)) trackNote = editor.Status();
                 changed = true;
             } else if (key == DisplayKey::V && !control) {
                 StepShownSurface();
@@ -447,7 +449,8 @@ private:
 
     // N: the chosen parameter of the selected line reads a new keys function, with
     // one key at the current row holding its value; the keys file first, then the
-    // script, each in one step. The reload takes it, and the key editor opens on it.
+    // script, each in one step. The reload takes it, and the key editor opens on it;
+    // Control Z takes both back as one step of the editor's history.
     void MakeKeysTrack()
     {
         const auto refuse = [&](const std::string& why) {
@@ -476,8 +479,11 @@ private:
             std::remove(made.keysFile.c_str());
             return refuse("cannot write " + scriptFile + ": " + why);
         }
-        std::fprintf(stderr, "zebplayer: %s: parameter %d of line %d reads %s, from %s: %s", scriptFile.c_str(),
-                     chosenParameter, chosenLine, made.name.c_str(), made.keysFile.c_str(), made.keysText.c_str());
+        const std::string report = "parameter " + std::to_string(chosenParameter) + " of line " +
+                                   std::to_string(chosenLine) + " reads " + made.name + ", from " + made.keysFile +
+                                   ": " + made.keysText;
+        std::fprintf(stderr, "zebplayer: %s: %s", scriptFile.c_str(), report.c_str());
+        editor.MadeKeysTrack(scriptFile, std::move(text), made.script, made.keysFile, made.keysText, report);
         trackNote = "parameter " + std::to_string(chosenParameter) + " of line " + std::to_string(chosenLine) +
                     " reads " + made.name + " (" + made.keysFile + ")";
         editor.OpenOnColumn(made.name);

@@ -275,6 +275,91 @@ TEST_F(AuthorModeTest, NTurnsTheChosenParameterIntoAKeysTrack)
     EXPECT_EQ(ReadText("script.txt"), want);
 }
 
+// Control Z takes N back as one step: the script byte for byte as it was and no
+// keys file; Control Y makes both again. A script changed by hand since N keeps
+// the undo from writing anything, and its history starts anew.
+TEST_F(AuthorModeTest, ControlZTakesBackNAndControlYMakesItAgain)
+{
+    const std::string script = "[ZEB_FX_Generator]\r\nZEB_BoxFader dim mul\r\n[/ZEB_FX_Generator]\r\n"
+                               "[ZEB_Fonction]\r\nZEB_FnctSin half 0 0 0 0.5 ; a constant\r\nZEB_FnctSin on 0 0 0 1\r\n"
+                               "[/ZEB_Fonction]\r\n[ZEB_Surface]\r\n[/ZEB_Surface]\r\n"
+                               "[CABLAGE]\r\n; the fade\r\ndim OUT half on on\r\n[/CABLAGE]\r\n";
+    std::string made = script;
+    made.replace(made.find("dim OUT half"), 12, "dim OUT dim_p0");
+    made.insert(made.find("[/ZEB_Fonction]"), "ZEB_FnctKeys dim_p0 \"dim_p0.keys\"\r\n");
+    const std::string byHand = made + "; by hand\r\n";
+    const std::string keys = "0:3 0.5\n";
+    const std::string line = "parameter 0 of line 12 reads dim_p0, from dim_p0.keys: 0:3 0.5\n";
+    struct Case {
+        const char* name;
+        bool changedByHand; // the script, after N and before the first key
+        std::vector<DisplayKey> keys;
+        std::string script, keysFile; // afterwards; keysFile "" for none
+        std::vector<std::string> logged;
+    };
+    const Case cases[] = {
+        {"undo", false, {DisplayKey::Z}, script, "", {"zebplayer: script.txt: undo: " + line}},
+        {"undo and redo",
+         false,
+         {DisplayKey::Z, DisplayKey::Y},
+         made,
+         keys,
+         {"zebplayer: script.txt: undo: " + line, "zebplayer: script.txt: redo: " + line}},
+        {"redo, undo again", false, {DisplayKey::Z, DisplayKey::Y, DisplayKey::Z}, script, "", {"redo: ", "undo: "}},
+        {"changed by hand",
+         true,
+         {DisplayKey::Z, DisplayKey::Y},
+         byHand,
+         keys,
+         {"zebplayer: script.txt: not undone: script.txt changed on disk since: its history starts anew\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        record = FakeDisplayPlatform::Record();
+        polls = 0;
+        eventsAtPoll.clear();
+        SetUp();
+        std::remove("dim_p0.keys");
+        std::ofstream("script.txt", std::ios::binary) << script;
+        eventsAtPoll[3] = KeyPress(DisplayKey::T);
+        eventsAtPoll[4] = KeyPress(DisplayKey::RightBracket); // the line
+        eventsAtPoll[7] = KeyPress(DisplayKey::Digit1);       // parameter 0: half
+        eventsAtPoll[8] = KeyPress(DisplayKey::N);            // at 0:3
+        int at = 11;
+        for (DisplayKey key : c.keys) {
+            DisplayEvent event = KeyPress(key);
+            event.control = true;
+            eventsAtPoll[at] = event;
+            at += 3;
+        }
+        eventsAtPoll[at + 3] = OfKind(DisplayEventKind::CloseWindow);
+        const std::function<void()> poll = platform->onPoll;
+        platform->onPoll = [&] {
+            if (polls == 10 && c.changedByHand) std::ofstream("script.txt", std::ios::binary) << byHand;
+            poll();
+        };
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(PlayerMain(EditOptions()), 0);
+        const std::string err = testing::internal::GetCapturedStderr();
+        platform->onPoll = poll;
+        EXPECT_NE(err.find("zebplayer: script.txt: " + line), std::string::npos) << err;
+        EXPECT_EQ(ReadText("script.txt"), c.script) << err;
+        EXPECT_EQ(access("dim_p0.keys", F_OK) == 0, !c.keysFile.empty()) << err;
+        if (!c.keysFile.empty()) {
+            EXPECT_EQ(ReadText("dim_p0.keys"), c.keysFile);
+        }
+        size_t from = 0;
+        for (const std::string& logged : c.logged) {
+            from = err.find(logged, from);
+            ASSERT_NE(from, std::string::npos) << logged << " in order in " << err;
+        }
+        if (c.changedByHand) {
+            EXPECT_EQ(err.find(": redo: "), std::string::npos) << "the history starts anew: " << err;
+        }
+    }
+}
+
 // In a window of 1100 x 600 the overlay is drawn on a 550 x 300 picture, which the
 // display shows twice as large: its help line is that picture's last row.
 TEST_F(AuthorModeTest, TheOverlayGrowsWithTheWindowByAWholeFactor)
