@@ -101,7 +101,24 @@ std::string WhyNotWritten(int error)
     return std::strerror(error);
 }
 
-std::string ReplaceFile(const std::string& path, std::string_view bytes)
+namespace {
+// True when the file at path holds exactly bytes.
+bool Holds(const std::string& path, std::string_view bytes)
+{
+    ZEB_OpenFailure failure;
+    std::FILE* file = OpenDemoFile(path.c_str(), &failure);
+    if (file == nullptr) return false;
+    std::string held;
+    char chunk[65536];
+    size_t got;
+    while (held.size() <= bytes.size() && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0) held.append(chunk, got);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    return !failed && held == bytes;
+}
+
+// ReplaceFile, and when holding is given, ReplaceFileHolding.
+std::string Replace(const std::string& path, std::string_view bytes, const std::string_view* holding, bool* changed)
 {
     const size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
@@ -124,8 +141,24 @@ std::string ReplaceFile(const std::string& path, std::string_view bytes)
     if (why.empty() && fchmod(fd, mode) != 0) why = std::string("cannot set its permissions: ") + std::strerror(errno);
     if (why.empty() && fsync(fd) != 0) why = "cannot write: " + WhyNotWritten(errno);
     if (close(fd) != 0 && why.empty()) why = "cannot write: " + WhyNotWritten(errno);
+    if (why.empty() && holding != nullptr && !Holds(path, *holding)) {
+        *changed = true;
+        why = "it changed on disk meanwhile";
+    }
     if (why.empty() && std::rename(partName.c_str(), path.c_str()) != 0)
         why = std::string("cannot replace it: ") + std::strerror(errno);
     if (!why.empty()) unlink(partName.c_str());
     return why;
+}
+} // namespace
+
+std::string ReplaceFile(const std::string& path, std::string_view bytes)
+{
+    return Replace(path, bytes, nullptr, nullptr);
+}
+
+std::string ReplaceFileHolding(const std::string& path, std::string_view bytes, std::string_view holding, bool* changed)
+{
+    *changed = false;
+    return Replace(path, bytes, &holding, changed);
 }

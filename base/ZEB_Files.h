@@ -62,3 +62,9 @@ std::string WhyNotWritten(int error);
 // permissions, then renamed over path, so that a reader sees the old file or the
 // new one whole, and a failure leaves path as it was. "" when done, else why not.
 std::string ReplaceFile(const std::string& path, std::string_view bytes);
+// As ReplaceFile, but only while path still holds holding: compared once the new
+// bytes are on the disk, just before the rename, so that what another program
+// saved meanwhile is not written over. When it was, nothing is written, the hidden
+// file is removed, *changed is set and the reason says so.
+std::string ReplaceFileHolding(const std::string& path, std::string_view bytes, std::string_view holding,
+                               bool* changed);

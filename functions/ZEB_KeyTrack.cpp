@@ -454,6 +454,14 @@ std::string ZEB_KeyTrack::Save(const std::string& path) const
     return ReplaceFile(target, Text());
 }
 
+std::string ZEB_KeyTrack::SaveOver(const std::string& path, std::string_view holding, bool* changed) const
+{
+    *changed = false;
+    std::string target;
+    if (std::string why = WriteTarget(path, &target); !why.empty()) return why;
+    return ReplaceFileHolding(target, Text(), holding, changed);
+}
+
 int ZEB_KeyTrack::LineOfKey(size_t index) const
 {
     int line = 1;

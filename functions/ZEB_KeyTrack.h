@@ -110,6 +110,9 @@ public:
     // Writes Text() over the file at path atomically (ReplaceFile), through
     // WriteTarget: "" when done, else why not.
     std::string Save(const std::string& path) const;
+    // The same, only while the file still holds holding just before it is
+    // replaced; *changed tells when that was why it was not (ReplaceFileHolding).
+    std::string SaveOver(const std::string& path, std::string_view holding, bool* changed) const;
 
     // The file path leads to, every symbolic link followed, as an absolute path:
     // "" with *resolved set when it lies in the demo folder (the current

@@ -139,7 +139,7 @@ void ZEB_KeyEditor::Share(const std::string& file, const std::shared_ptr<const Z
         if (other.function->fileName == file) other.function->SetTrack(keys);
 }
 
-void ZEB_KeyEditor::Commit(const Change& change, ZEB_Transport& transport)
+void ZEB_KeyEditor::Commit(const Change& change, ZEB_Transport& transport, bool again)
 {
     const std::string file = columns[column].function->fileName;
     const auto refuse = [&](const std::string& why) {
@@ -183,7 +183,12 @@ void ZEB_KeyEditor::Commit(const Change& change, ZEB_Transport& transport)
     }
     if (static_cast<long long>(edited->Text().size()) > ZEB_KeyTrack::MaxFileBytes)
         return refuse("it would be over the limit of " + std::to_string(ZEB_KeyTrack::MaxFileBytes) + " bytes");
-    if (const std::string why = edited->Save(file); !why.empty()) return refuse(why);
+    // Written only while the file still holds what was read: a save elsewhere
+    // during the write is read again, and the change made to it.
+    bool changedMeanwhile = false;
+    const std::string why = creating ? edited->Save(file) : edited->SaveOver(file, before, &changedMeanwhile);
+    if (changedMeanwhile && again) return Commit(change, transport, false);
+    if (!why.empty()) return refuse(why);
     // Every function reading the file reads the new keys from the next frame on.
     Share(file, edited);
     const auto same = [&](const Written& w) { return w.file == file; };

@@ -116,8 +116,9 @@ private:
     using Change = std::function<std::string(ZEB_KeyTrack& track, std::vector<std::string>* reports)>;
     // Makes change to the current column's file as it is on disk, read again just
     // before: written first, and only once the file holds it does every function
-    // reading that file take it.
-    void Commit(const Change& change, ZEB_Transport& transport);
+    // reading that file take it. A file saved elsewhere while the change was being
+    // written is read again and the change made once more, when again.
+    void Commit(const Change& change, ZEB_Transport& transport, bool again = true);
     // Every function reading file takes keys.
     void Share(const std::string& file, const std::shared_ptr<const ZEB_KeyTrack>& keys);
     void Enter(int row, ZEB_Transport& transport);

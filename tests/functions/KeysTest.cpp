@@ -290,10 +290,10 @@ protected:
     static void Write(const std::string& name, const std::string& text) { std::ofstream(name, std::ios::binary) << text; }
 
     // The folder's entries, "." and ".." left out.
-    static std::vector<std::string> Entries()
+    static std::vector<std::string> Entries(const char* folder = ".")
     {
         std::vector<std::string> names;
-        DIR* listing = opendir(".");
+        DIR* listing = opendir(folder);
         while (const dirent* entry = readdir(listing))
             if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..") names.push_back(entry->d_name);
         closedir(listing);
@@ -370,6 +370,41 @@ TEST_F(KeysFiles, SavingWritesThroughLinksAndLeavesReadOnlyFilesAlone)
     std::vector<std::string> entries = Entries();
     std::sort(entries.begin(), entries.end());
     EXPECT_EQ(entries, (std::vector<std::string>{"cam.keys", "locked.keys", "out.keys", "store"}));
+}
+
+// A save over bytes that are no longer the file's (another program saved it while
+// the new ones were written) writes nothing and leaves no part file; through a
+// link the target is compared.
+TEST_F(KeysFiles, ASaveOverBytesChangedMeanwhileWritesNothing)
+{
+    ASSERT_EQ(mkdir("store", 0755), 0);
+    ASSERT_EQ(symlink("store/cam.keys", "cam.keys"), 0);
+    ZEB_KeyTrack track;
+    std::vector<ZEB_KeysProblem> problems;
+    ASSERT_TRUE(track.Read("0:0 2\n", &problems));
+    struct Case {
+        const char* what;
+        std::string onDisk, holding;
+        std::string why; // "" when saved
+    };
+    const Case cases[] = {
+        {"the same bytes", "0:0 1\n", "0:0 1\n", ""},
+        {"other bytes", "0:0 1\n1:0 5\n", "0:0 1\n", "it changed on disk meanwhile"},
+        {"a longer file that starts alike", "0:0 1\n\n", "0:0 1\n", "it changed on disk meanwhile"},
+        {"a shorter one", "0:0 1", "0:0 1\n", "it changed on disk meanwhile"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write("store/cam.keys", c.onDisk);
+        bool changed = !c.why.empty();
+        EXPECT_EQ(track.SaveOver("cam.keys", c.holding, &changed), c.why);
+        EXPECT_EQ(changed, !c.why.empty());
+        EXPECT_EQ(ReadText("store/cam.keys"), c.why.empty() ? "0:0 2\n" : c.onDisk);
+        std::vector<std::string> entries = Entries();
+        std::sort(entries.begin(), entries.end());
+        EXPECT_EQ(entries, (std::vector<std::string>{"cam.keys", "store"}));
+        EXPECT_EQ(Entries("store"), std::vector<std::string>{"cam.keys"}); // no part file left behind
+    }
 }
 
 TEST_F(KeysFiles, SubfoldersAndQuotedNamesWithSpaces)

@@ -6,6 +6,7 @@
 
 #include "base/ZEB_BeatClock.h"
 #include "base/ZEB_Clock.h"
+#include "base/ZEB_Files.h"
 #include "engine/ZEB_DemoEngine.h"
 #include "functions/ZEB_FnctKeys.h"
 #include "music/Mp3Fixture.h"
@@ -459,6 +460,45 @@ TEST_F(KeyEditorTest, ChangesMadeElsewhereAreNeverWrittenOver)
         shown = &engine;
     }
     EXPECT_EQ(ReadText(elsewhere / "cam.keys"), CamKeys);
+}
+
+// Another program's save that lands while the editor writes (its new bytes on the
+// disk, not yet renamed over the file) is kept: the editor reads again, sets its
+// key in what is there and says so.
+TEST_F(KeyEditorTest, ASaveLandingDuringTheEditorsWriteIsKept)
+{
+    // Opens files as they are; the second open of cam.keys in a commit is the
+    // compare before the rename, and the outside save lands just before it.
+    struct SaveDuringTheWrite : ZEB_FileService {
+        std::string outside;
+        int opens = 0;
+        std::FILE* Open(const char* path, ZEB_OpenFailure* failure) override
+        {
+            const std::string name = path;
+            if (name.size() >= 8 && name.compare(name.size() - 8, 8, "cam.keys") == 0 && ++opens == 2)
+                std::ofstream(path, std::ios::binary) << outside;
+            return OpenRegularFileForReading(path, failure);
+        }
+    } files;
+    files.outside = "# the camera's height\n0:0 1\n1:0 6\n";
+    InstallServices({.clock = &clock, .files = &files});
+    Press({"K"});
+    SeekToRow(2 * 64);
+    const std::string said = Press({"0", ".", "7", "5", "Enter"});
+    EXPECT_EQ(files.opens, 4); // read, compared; read again, compared
+    EXPECT_EQ(said, "zebplayer: cam.keys: changed on disk since the editor read it: read again\n"
+                    "zebplayer: cam.keys: 2:0 0.75 step\n");
+    EXPECT_EQ(editor->Status(), "cam.keys changed on disk: read again, then 2:0 0.75 step");
+    EXPECT_EQ(ReadText("cam.keys"), files.outside + "2:0 0.75\n");
+    SeekToRow(64);
+    EXPECT_EQ(ValueOf("cam"), 6.0f);
+    EXPECT_EQ(ValueOf("camToo"), 6.0f);
+    SeekToRow(2 * 64);
+    EXPECT_EQ(ValueOf("cam"), 0.75f);
+    DIR* listing = opendir(".");
+    while (const dirent* entry = readdir(listing))
+        EXPECT_TRUE(std::string(entry->d_name).rfind(".cam.keys.", 0) != 0) << entry->d_name << " left behind";
+    closedir(listing);
 }
 
 // A keys file that is a link inside the demo folder is written through: its
