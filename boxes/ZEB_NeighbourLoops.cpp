@@ -30,12 +30,12 @@ void RowApart(const uint32_t* __restrict source, uint32_t* __restrict destinatio
     for (int x = 1; x < ScreenWidth - 1; ++x) out[x] = Average(row, x);
 }
 
-void RowsInPlace(uint32_t* pixels, int first, int count)
+void RowsInPlace(uint32_t* pixels, int first, int count, int begin, int end)
 {
-    for (int step = 1; step < ScreenWidth - 1 + count - 1; ++step) {
+    for (int step = begin; step < end + count - 1; ++step) {
         for (int r = 0; r < count; ++r) {
             const int x = step - r;
-            if (x < 1 || x >= ScreenWidth - 1) continue;
+            if (x < begin || x >= end) continue;
             uint32_t* row = pixels + (first + r) * ScreenWidth;
             row[x] = Average(row, x);
         }
