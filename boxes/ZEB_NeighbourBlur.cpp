@@ -60,8 +60,11 @@ void BlurInPlace(const ZEB_NeighbourLoops& loops, uint32_t* pixels)
             if (band > 0)
                 for (int spins = 0; blocksDone[band - 1].load(std::memory_order_acquire) <= block; ++spins)
                     spins < 1000 ? Pause() : std::this_thread::yield();
-            for (int first = top; first < bottom; first += NeighbourRowGroup)
-                loops.rowsInPlace(pixels, first, std::min(NeighbourRowGroup, bottom - first), begin, end);
+            for (int first = top; first < bottom; first += NeighbourRowGroup) {
+                const int count = std::min(NeighbourRowGroup, bottom - first);
+                split ? loops.columnsInPlace(pixels, first, count, begin, end)
+                      : loops.rowsInPlace(pixels, first, count);
+            }
             blocksDone[band].store(block + 1, std::memory_order_release);
         }
     });

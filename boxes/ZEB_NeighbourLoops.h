@@ -12,10 +12,11 @@ constexpr int NeighbourRowGroup = 8;
 struct ZEB_NeighbourLoops {
     // Row y (1 to 254) of source into destination, another surface.
     void (*rowApart)(const uint32_t* source, uint32_t* destination, int y);
-    // Columns begin to end - 1 (within 1 to 510) of rows first to first + count - 1
-    // (count at most NeighbourRowGroup, within 1 to 254) in place, each pixel after
-    // the one to its left and the one above it.
-    void (*rowsInPlace)(uint32_t* pixels, int first, int count, int begin, int end);
+    // Rows first to first + count - 1 (count at most NeighbourRowGroup, within 1 to
+    // 254) in place, each pixel after the one to its left and the one above it.
+    void (*rowsInPlace)(uint32_t* pixels, int first, int count);
+    // The same over columns begin to end - 1 (within 1 to 510) only.
+    void (*columnsInPlace)(uint32_t* pixels, int first, int count, int begin, int end);
 };
 
 ZEB_DECLARE_COPIES(ZEB_NeighbourLoops)
