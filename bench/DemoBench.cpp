@@ -25,10 +25,9 @@ int32_t CostliestSecond(const char* folder)
     DemoRun run(folder);
     int32_t costliest = 0;
     std::chrono::steady_clock::duration most{};
-    for (int32_t second = 0; second * FramesPerSecond < DemoRun::EndTicks(); ++second) {
+    for (int32_t second = 0, ticks = 0; ticks == second * FramesPerSecond; ++second) {
         const auto start = std::chrono::steady_clock::now();
-        for (int32_t ticks = second * FramesPerSecond; ticks < (second + 1) * FramesPerSecond; ++ticks)
-            if (DemoRun::InDemo(ticks)) run.RenderAt(ticks);
+        while (ticks < (second + 1) * FramesPerSecond && run.RenderAt(ticks)) ++ticks;
         const auto took = std::chrono::steady_clock::now() - start;
         if (took > most) {
             most = took;
@@ -51,9 +50,10 @@ void BM_ExampleDemoWorstSecond(benchmark::State& state)
     DemoRun run(folder.c_str());
     const int32_t first = worst * FramesPerSecond;
     for (int32_t ticks = 0; ticks < first; ++ticks) run.RenderAt(ticks);
-    for (auto _ : state)
-        for (int32_t ticks = first; ticks < first + FramesPerSecond; ++ticks)
-            if (DemoRun::InDemo(ticks)) run.RenderAt(ticks);
+    for (auto _ : state) {
+        int32_t ticks = first;
+        while (ticks < first + FramesPerSecond && run.RenderAt(ticks)) ++ticks;
+    }
     // Seconds per frame, shown with a unit prefix ("5.5ms").
     state.counters["per_frame"] =
         benchmark::Counter(FramesPerSecond, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);

@@ -1,11 +1,12 @@
 # Tests that run the built programs. Included by the top CMakeLists.txt after the
 # zebtests target exists.
 
-# The renderer tests run build/bin/zebrender, the web tools' tests zebwebpack and zebmathcheck, the keys tool's zebkeys.
+# The renderer tests run build/bin/zebrender, the web tools' tests zebwebpack and zebmathcheck, the keys tool's zebkeys,
+# the frame-time tests zebframetimes.
 if(TARGET zebrender)
   add_dependencies(zebtests zebrender)
 endif()
-add_dependencies(zebtests zebwebpack zebmathcheck zebkeys)
+add_dependencies(zebtests zebwebpack zebmathcheck zebkeys zebframetimes)
 
 # The asset tool's scene merger and soundtrack are tested in process (tests/tools/).
 target_sources(zebtests PRIVATE ${CMAKE_SOURCE_DIR}/tools/assets/ZEB_SceneMerger.cpp

@@ -48,6 +48,7 @@ DemoRun::DemoRun(const char* folder) : clock(new ZEB_VirtualClock)
         std::exit(1);
     }
     StartDemo();
+    scriptPath = std::string(folder) + "/" + DemoSettings().script.value;
     if (chdir(caller) != 0) Fail("cannot return to", caller);
 }
 
@@ -64,20 +65,10 @@ DemoRun::~DemoRun()
     close(standardOutput);
 }
 
-void DemoRun::RenderAt(int32_t ticks)
+bool DemoRun::RenderAt(int32_t ticks)
 {
     clock->Set(ticks);
+    if (DemoEnded()) return false;
     DemoEngine->RenderFrame(ScreenSurface);
-}
-
-bool DemoRun::InDemo(int32_t ticks)
-{
-    return TickWithin(static_cast<uint32_t>(ticks), DefaultDemoSeconds);
-}
-
-int32_t DemoRun::EndTicks()
-{
-    int32_t ticks = 0;
-    while (InDemo(ticks)) ++ticks;
-    return ticks;
+    return true;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class ZEB_VirtualClock;
 
@@ -19,16 +20,15 @@ public:
     DemoRun(const DemoRun&) = delete;
     DemoRun& operator=(const DemoRun&) = delete;
 
-    // Renders the frame the demo shows at ticks (1/50 s since its start). Frames
-    // must come in rising tick order, as in a played demo.
-    void RenderAt(int32_t ticks);
-    // Whether the demo still runs at ticks (the 283-second length of a demo without
-    // a Duration, such as the example).
-    static bool InDemo(int32_t ticks);
-    // Ticks of the demo's last frame plus one.
-    static int32_t EndTicks();
+    // Renders the frame the demo shows at ticks (1/50 s since its start), or false
+    // without rendering when the demo has ended there (DemoEnded, as every frame
+    // loop asks). Frames must come in rising tick order, as in a played demo.
+    bool RenderAt(int32_t ticks);
+    // The demo's script, as a path from the caller's folder.
+    const std::string& ScriptPath() const { return scriptPath; }
 
 private:
     ZEB_VirtualClock* clock;
+    std::string scriptPath;
     int standardOutput = -1; // the real one, set aside
 };
