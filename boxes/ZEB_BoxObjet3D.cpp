@@ -6,10 +6,11 @@
 #include "base/ZEB_FatalError.h"
 #include "base/ZEB_Files.h"
 #include "base/ZEB_Math.h"
-#include "boxes/ZEB_DepthSort.h"
-#include "boxes/ZEB_TriangleFillers.h"
+#include "base/ZEB_Screen.h"
+#include "base/ZEB_Workers.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -217,11 +218,14 @@ bool ZEB_BoxObjet3D::LoadObject(const char* fileName)
     screenY.assign(vertexCount, 0.0f);
     envU.assign(vertexCount, 0.0f);
     envV.assign(vertexCount, 0.0f);
-    rotatedNormals.assign(vertexCount, ZEB_Vec3{});
     vertexNormals.assign(vertexCount, ZEB_Vec3{});
     faceOrder.assign(faceCount, 0);
     faceDepth.assign(faceCount, 0.0f);
     faceNormals.assign(faceCount, ZEB_Vec3{});
+    faceShown.assign(faceCount, 0);
+    shownFaces.reserve(faceCount);
+    rowWork.assign(ScreenHeight + 1, 0.0);
+    depthSorter.Reserve(faceCount);
     BuildEdges();
     return true;
 }
@@ -324,12 +328,37 @@ ZEB_BoxObjet3D::Matrix ZEB_BoxObjet3D::BuildViewMatrix(ZEB_Vec3 d, double roll)
 void ZEB_BoxObjet3D::Draw(ZEB_Surface* output, const Matrix& matrix, ZEB_Vec3 eye)
 {
     TransformVertices(matrix, eye);
-    ComputeEnvCoords();
-    SortFaces();
-    if (mode == 0) std::fill(edgeDrawn.begin(), edgeDrawn.end(), 0);
-    for (int i = faceCount - 1; i >= 0; --i) DrawFace(output, faceOrder[i], eye);
+    SortFaces(eye);
+    ListShownFaces();
+    if (mode == 0)
+        DrawEdges(output);
+    else
+        FillFaces(output);
     if (radial == 1) output->RadialSmear(originX, originY);
 }
+
+namespace {
+
+// Points or faces a thread takes at a time, and their estimated cost on one core.
+constexpr int ItemsPerRun = 1024;
+constexpr int64_t VertexNanoseconds = 4;
+constexpr int64_t FaceNanoseconds = 4;
+
+int RunCount(int items)
+{
+    return (items + ItemsPerRun - 1) / ItemsPerRun;
+}
+
+template <class Body>
+void ForEachRun(int items, int64_t nanosecondsPerItem, const Body& body)
+{
+    ForEachIndex(RunCount(items), ItemsPerRun * nanosecondsPerItem, [&](int run) {
+        const int end = std::min(items, (run + 1) * ItemsPerRun);
+        for (int i = run * ItemsPerRun; i < end; ++i) body(i);
+    });
+}
+
+} // namespace
 
 void ZEB_BoxObjet3D::TransformVertices(const Matrix& m, ZEB_Vec3 eye)
 {
@@ -342,7 +371,7 @@ void ZEB_BoxObjet3D::TransformVertices(const Matrix& m, ZEB_Vec3 eye)
         originX = TruncToInt(x * 256.0f * (1.0f / z) + 256.0f);
         originY = TruncToInt(y * -256.0f * (1.0f / z) + 128.0f);
     }
-    for (int i = 0; i < vertexCount; ++i) {
+    ForEachRun(vertexCount, VertexNanoseconds, [&](int i) {
         const ZEB_Vec3 p{vertices[i].x - eye.x, vertices[i].y - eye.y, vertices[i].z - eye.z};
         const ZEB_Vec3 c{Dot(m.r0, p), Dot(m.r1, p), Dot(m.r2, p)};
         cameraVertices[i] = c;
@@ -353,71 +382,161 @@ void ZEB_BoxObjet3D::TransformVertices(const Matrix& m, ZEB_Vec3 eye)
             screenX[i] = 256.0f;
             screenY[i] = -128.0f;
         }
+        // The reflection picture's texel: the normal turned with the camera, seen flat.
         const ZEB_Vec3& n = vertexNormals[i];
-        rotatedNormals[i] = {Dot(m.r0, n), Dot(m.r1, n), Dot(m.r2, n)};
-    }
+        envU[i] = Dot(m.r0, n) * 120.0f + 127.0f;
+        envV[i] = Dot(m.r1, n) * 120.0f + 127.0f;
+    });
 }
 
-void ZEB_BoxObjet3D::ComputeEnvCoords()
+void ZEB_BoxObjet3D::SortFaces(ZEB_Vec3 eye)
 {
-    for (int i = 0; i < vertexCount; ++i) {
-        envU[i] = rotatedNormals[i].x * 120.0f + 127.0f;
-        envV[i] = rotatedNormals[i].y * 120.0f + 127.0f;
-    }
-}
-
-void ZEB_BoxObjet3D::SortFaces()
-{
-    for (int i = 0; i < faceCount; ++i) {
+    ForEachRun(faceCount, FaceNanoseconds, [&](int i) {
         faceOrder[i] = i;
         faceDepth[i] = (cameraVertices[faces[3 * i]].z + cameraVertices[faces[3 * i + 1]].z +
                         cameraVertices[faces[3 * i + 2]].z) *
                        0.33333334f;
+        faceShown[i] = FaceShown(i, eye);
+    });
+    depthSorter.Sort(faceDepth.data(), faceOrder.data(), faceCount);
+}
+
+// Drawn: every corner in front of the eye and inside a window somewhat larger than
+// the screen, and, for filled faces, turned toward the eye.
+bool ZEB_BoxObjet3D::FaceShown(int face, ZEB_Vec3 eye) const
+{
+    const int corner[3] = {faces[3 * face], faces[3 * face + 1], faces[3 * face + 2]};
+    for (int v : corner) {
+        if (!(cameraVertices[v].z > 0.0f)) return false;
+        if (!(screenX[v] > -150.0f && screenX[v] < 662.0f && screenY[v] > -150.0f && screenY[v] < 406.0f)) return false;
     }
-    SortByDepth(faceDepth.data(), faceOrder.data(), faceCount);
+    if (mode == 0) return true;
+    const ZEB_Vec3& pa = vertices[corner[0]];
+    const ZEB_Vec3& pb = vertices[corner[1]];
+    const ZEB_Vec3& pc = vertices[corner[2]];
+    const ZEB_Vec3 toFace{(pa.x + pb.x + pc.x) * 0.33333334f - eye.x, (pa.y + pb.y + pc.y) * 0.33333334f - eye.y,
+                          (pa.z + pb.z + pc.z) * 0.33333334f - eye.z};
+    return Dot(toFace, faceNormals[face]) < 0.0f;
+}
+
+void ZEB_BoxObjet3D::ListShownFaces()
+{
+    shownFaces.clear();
+    for (int i = faceCount - 1; i >= 0; --i) {
+        const int face = faceOrder[i];
+        if (!faceShown[face]) continue;
+        const float y0 = screenY[faces[3 * face]], y1 = screenY[faces[3 * face + 1]], y2 = screenY[faces[3 * face + 2]];
+        const float top = std::min({y0, y1, y2}), bottom = std::max({y0, y1, y2});
+        // The fill's own rows: nothing for a face on one height or off the screen's rows.
+        const int64_t firstRow = std::max<int64_t>(NearestTriangleRow(top), 0);
+        const int64_t lastRow = std::min<int64_t>(NearestTriangleRow(bottom), ScreenHeight - 1);
+        if (mode != 0 && (top == bottom || firstRow > lastRow)) continue;
+        shownFaces.push_back({face, static_cast<int>(firstRow), static_cast<int>(lastRow)});
+    }
+}
+
+void ZEB_BoxObjet3D::DrawEdges(ZEB_Surface* output)
+{
+    std::fill(edgeDrawn.begin(), edgeDrawn.end(), 0);
+    for (const ShownFace& shown : shownFaces) {
+        const int face = shown.face;
+        for (int k = 0; k < 3; ++k) {
+            unsigned char& drawn = edgeDrawn[faceEdges[3 * face + k]];
+            if (drawn) continue;
+            const int from = faces[3 * face + k], to = faces[3 * face + (k + 1) % 3];
+            const int intensity = EdgeIntensity(cameraVertices[from].z, cameraVertices[to].z);
+            output->DrawGlowLine(intensity, screenX[from], screenY[from], screenX[to], screenY[to]);
+            drawn = 1;
+        }
+    }
+}
+
+namespace {
+
+// Estimated cost of a fill on one core: each row of each face (finding its span and
+// its texel steps), and each pixel, flat or textured.
+constexpr double FillRowNanoseconds = 18.0;
+constexpr double FlatPixelNanoseconds = 0.2;
+constexpr double TexturedPixelNanoseconds = 1.0;
+// What a band pays for each shown face, whether it draws a part of it or passes over it.
+constexpr int64_t BandFaceNanoseconds = 8;
+// Bands per thread, so that threads that finish first take over what is left.
+constexpr int BandsPerThread = 3;
+
+} // namespace
+
+int ZEB_BoxObjet3D::CutBands(int64_t* bandNanoseconds)
+{
+    if (shownFaces.empty()) return 0;
+    // Each face's estimate spread evenly over its rows, as differences from row to row.
+    const double pixelNanoseconds = mode == 1 ? FlatPixelNanoseconds : TexturedPixelNanoseconds;
+    std::fill(rowWork.begin(), rowWork.end(), 0.0);
+    int firstRow = ScreenHeight, endRow = 0;
+    for (const ShownFace& shown : shownFaces) {
+        const int face = shown.face;
+        const int a = faces[3 * face], b = faces[3 * face + 1], c = faces[3 * face + 2];
+        const double area = 0.5 * std::fabs(static_cast<double>(screenX[b] - screenX[a]) * (screenY[c] - screenY[a]) -
+                                            static_cast<double>(screenX[c] - screenX[a]) * (screenY[b] - screenY[a]));
+        const int rows = shown.lastRow - shown.firstRow + 1;
+        const double pixels = std::min(area, static_cast<double>(rows) * ScreenWidth);
+        const double perRow = FillRowNanoseconds + pixels / rows * pixelNanoseconds;
+        rowWork[shown.firstRow] += perRow;
+        rowWork[shown.lastRow + 1] -= perRow;
+        firstRow = std::min(firstRow, shown.firstRow);
+        endRow = std::max(endRow, shown.lastRow + 1);
+    }
+    double total = 0.0, running = 0.0;
+    for (int row = firstRow; row < endRow; ++row) {
+        running += rowWork[row];
+        rowWork[row] = running;
+        total += running;
+    }
+    // As many bands as the threads the work pays for can share; one when it stays
+    // on the caller, which then draws each face once.
+    const int64_t faceNanoseconds = BandFaceNanoseconds * static_cast<int64_t>(shownFaces.size());
+    const int most = std::min({MaxBands, BandsPerThread * WorkerThreads(), endRow - firstRow});
+    const int threads = ThreadsForWork(most, static_cast<int64_t>(total / most) + faceNanoseconds);
+    const int bands = threads <= 1 ? 1 : std::min(most, BandsPerThread * threads);
+    // Band b ends at the first row where the work so far reaches b + 1 bands' shares.
+    bandFirstRow[0] = firstRow;
+    int band = 0;
+    double done = 0.0;
+    for (int row = firstRow; row + 1 < endRow && band < bands - 1; ++row) {
+        done += rowWork[row];
+        if (done >= total * (band + 1) / bands) bandFirstRow[++band] = row + 1;
+    }
+    bandFirstRow[band + 1] = endRow;
+    *bandNanoseconds = static_cast<int64_t>(total / (band + 1)) + faceNanoseconds;
+    return band + 1;
+}
+
+void ZEB_BoxObjet3D::FillFaces(ZEB_Surface* output)
+{
+    int64_t bandNanoseconds = 0;
+    const int bands = CutBands(&bandNanoseconds);
+    ForEachIndex(bands, bandNanoseconds, [&](int band) {
+        const ZEB_TriangleRows rows{bandFirstRow[band], bandFirstRow[band + 1] - 1};
+        for (const ShownFace& shown : shownFaces)
+            if (shown.firstRow <= rows.last && shown.lastRow >= rows.first) FillFace(output, shown.face, rows);
+    });
+}
+
+void ZEB_BoxObjet3D::FillFace(ZEB_Surface* output, int face, ZEB_TriangleRows rows) const
+{
+    const int a = faces[3 * face], b = faces[3 * face + 1], c = faces[3 * face + 2];
+    if (mode == 1) {
+        // A fixed pseudo-random colour per face index.
+        const uint32_t colour = (static_cast<uint32_t>(face) * 7000u) & 0xFFFFF8u;
+        FillFlatTriangle(output->pixels, colour, screenX[a], screenY[a], screenX[b], screenY[b], screenX[c], screenY[c],
+                         rows);
+    } else {
+        FillTexturedTriangle(texture, output->pixels, screenX[a], screenY[a], screenX[b], screenY[b], screenX[c],
+                             screenY[c], envU[a], envV[a], envU[b], envV[b], envU[c], envV[c], rows);
+    }
 }
 
 int ZEB_BoxObjet3D::EdgeIntensity(float za, float zb)
 {
     const float depthSum = za + zb;
     return TruncToInt(150.0f / (depthSum * depthSum + 0.01f));
-}
-
-void ZEB_BoxObjet3D::DrawFace(ZEB_Surface* output, int face, ZEB_Vec3 eye)
-{
-    const int corner[3] = {faces[3 * face], faces[3 * face + 1], faces[3 * face + 2]};
-    for (int v : corner) {
-        if (!(cameraVertices[v].z > 0.0f)) return;
-        if (!(screenX[v] > -150.0f && screenX[v] < 662.0f && screenY[v] > -150.0f && screenY[v] < 406.0f)) return;
-    }
-    const int a = corner[0], b = corner[1], c = corner[2];
-
-    if (mode == 0) {
-        for (int k = 0; k < 3; ++k) {
-            unsigned char& drawn = edgeDrawn[faceEdges[3 * face + k]];
-            if (drawn) continue;
-            const int from = corner[k], to = corner[(k + 1) % 3];
-            const int intensity = EdgeIntensity(cameraVertices[from].z, cameraVertices[to].z);
-            output->DrawGlowLine(intensity, screenX[from], screenY[from], screenX[to], screenY[to]);
-            drawn = 1;
-        }
-        return;
-    }
-
-    const ZEB_Vec3& pa = vertices[a];
-    const ZEB_Vec3& pb = vertices[b];
-    const ZEB_Vec3& pc = vertices[c];
-    const ZEB_Vec3 toFace{(pa.x + pb.x + pc.x) * 0.33333334f - eye.x, (pa.y + pb.y + pc.y) * 0.33333334f - eye.y,
-                          (pa.z + pb.z + pc.z) * 0.33333334f - eye.z};
-    if (!(Dot(toFace, faceNormals[face]) < 0.0f)) return;
-
-    if (mode == 1) {
-        // A fixed pseudo-random colour per face index.
-        const uint32_t colour = (static_cast<uint32_t>(face) * 7000u) & 0xFFFFF8u;
-        FillFlatTriangle(output->pixels, colour, screenX[a], screenY[a], screenX[b], screenY[b], screenX[c],
-                         screenY[c]);
-    } else {
-        FillTexturedTriangle(texture, output->pixels, screenX[a], screenY[a], screenX[b], screenY[b], screenX[c],
-                             screenY[c], envU[a], envV[a], envU[b], envV[b], envU[c], envV[c]);
-    }
 }

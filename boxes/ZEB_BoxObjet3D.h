@@ -6,7 +6,9 @@
 
 #include "base/ZEB_Vector3.h"
 #include "boxes/ZEB_BoxNeeds.h"
+#include "boxes/ZEB_DepthSort.h"
 #include "boxes/ZEB_FX_Generator.h"
+#include "boxes/ZEB_TriangleFillers.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -67,10 +69,11 @@ public:
     // box's pictures follow its own rounding.
     Matrix BuildViewMatrix(ZEB_Vec3 direction, double roll);
     void Draw(ZEB_Surface* output, const Matrix& matrix, ZEB_Vec3 eye);
+    // Camera and screen positions and texture coordinates of every point, then each
+    // face's depth and whether it is drawn; both in runs of points or faces spread
+    // over the worker threads.
     void TransformVertices(const Matrix& matrix, ZEB_Vec3 eye);
-    void ComputeEnvCoords();
-    void SortFaces();
-    void DrawFace(ZEB_Surface* output, int face, ZEB_Vec3 eye);
+    void SortFaces(ZEB_Vec3 eye);
     // Glow of a wireframe edge whose ends lie at camera depths za and zb: 150 at the
     // eye, 148 for a depth sum of 1, 0 from a sum of about 12.25 on.
     static int EdgeIntensity(float za, float zb);
@@ -100,7 +103,27 @@ public:
     static constexpr ZEB_Vec3 FirstDirection{1.0f, 0.0f, 0.0f};
 
 private:
+    // A face drawn this frame, in drawing order (back to front), with the rows its
+    // fill covers.
+    struct ShownFace {
+        int face;
+        int firstRow, lastRow;
+    };
+    // Rows of the screen taken together by one thread's fill: every band draws each
+    // shown face that reaches its rows, in the same order, clipped to them, so every
+    // pixel gets the same writes in the same order as from one whole pass.
+    static constexpr int MaxBands = 32;
+
     void BuildEdges();
+    bool FaceShown(int face, ZEB_Vec3 eye) const;
+    void ListShownFaces();
+    void DrawEdges(ZEB_Surface* output);
+    void FillFaces(ZEB_Surface* output);
+    void FillFace(ZEB_Surface* output, int face, ZEB_TriangleRows rows) const;
+    // Splits the rows the shown faces cover into bands of about equal estimated
+    // work, as many as the threads that work pays for can share; returns their
+    // count and sets the estimated work of each, in nanoseconds.
+    int CutBands(int64_t* bandNanoseconds);
 
     int mode = 0;
     int radial = 0;
@@ -114,10 +137,14 @@ private:
 
     std::vector<ZEB_Vec3> cameraVertices;
     std::vector<float> screenX, screenY;
-    std::vector<ZEB_Vec3> rotatedNormals;
     std::vector<float> envU, envV;
     std::vector<int> faceOrder;
     std::vector<float> faceDepth;
+    ZEB_DepthSorter depthSorter;
+    std::vector<unsigned char> faceShown; // by file index
+    std::vector<ShownFace> shownFaces;
+    std::vector<double> rowWork;         // estimated nanoseconds of fill per row
+    int bandFirstRow[MaxBands + 1] = {}; // band b is rows bandFirstRow[b] to bandFirstRow[b + 1] - 1
 
     // Wireframe edge marks: each distinct vertex pair that a face names is one edge;
     // faceEdges gives the edges (a, b), (b, c), (c, a) of every face, edgeDrawn holds

@@ -29,9 +29,9 @@ struct Span {
 };
 
 // Walks the rows of the triangle from top to bottom and hands each non-empty row
-// inside the target's rows to fill(span).
+// inside rows (which lie inside the target) to fill(span).
 template <class Fill>
-void WalkTriangle(Corner c0, Corner c1, Corner c2, Fill fill)
+void WalkTriangle(Corner c0, Corner c1, Corner c2, ZEB_TriangleRows rows, Fill fill)
 {
     if (c2.y < c1.y) std::swap(c1, c2);
     if (c1.y < c0.y) std::swap(c0, c1);
@@ -45,8 +45,8 @@ void WalkTriangle(Corner c0, Corner c1, Corner c2, Fill fill)
     const float k = top.x + (bottom.x - top.x) * (mid.y - top.y) / (bottom.y - top.y);
     const bool longEdgeLeft = k <= mid.x;
 
-    const int64_t firstRow = std::max<int64_t>(NearestTriangleRow(top.y), 0);
-    const int64_t lastRow = std::min<int64_t>(NearestTriangleRow(bottom.y), ScreenHeight - 1);
+    const int64_t firstRow = std::max<int64_t>(NearestTriangleRow(top.y), rows.first);
+    const int64_t lastRow = std::min<int64_t>(NearestTriangleRow(bottom.y), rows.last);
     for (int64_t row = firstRow; row <= lastRow; ++row) {
         Span span;
         span.y = static_cast<int>(row);
@@ -85,9 +85,9 @@ int64_t NearestTriangleRow(float y)
 }
 
 void FillFlatTriangle(uint32_t* destination, uint32_t colour, float x0, float y0, float x1, float y1, float x2,
-                      float y2)
+                      float y2, ZEB_TriangleRows rows)
 {
-    WalkTriangle({x0, y0, 0.0f, 0.0f}, {x1, y1, 0.0f, 0.0f}, {x2, y2, 0.0f, 0.0f},
+    WalkTriangle({x0, y0, 0.0f, 0.0f}, {x1, y1, 0.0f, 0.0f}, {x2, y2, 0.0f, 0.0f}, rows,
                  [&](const Span& span, const Corner&, const Corner&) {
                      const int64_t first = std::max<int64_t>(span.first, 0);
                      const int64_t last = std::min<int64_t>(span.last, ScreenWidth - 1);
@@ -98,9 +98,10 @@ void FillFlatTriangle(uint32_t* destination, uint32_t colour, float x0, float y0
 }
 
 void FillTexturedTriangle(const uint32_t* texture, uint32_t* destination, float x0, float y0, float x1, float y1,
-                          float x2, float y2, float u0, float v0, float u1, float v1, float u2, float v2)
+                          float x2, float y2, float u0, float v0, float u1, float v1, float u2, float v2,
+                          ZEB_TriangleRows rows)
 {
-    WalkTriangle({x0, y0, u0, v0}, {x1, y1, u1, v1}, {x2, y2, u2, v2},
+    WalkTriangle({x0, y0, u0, v0}, {x1, y1, u1, v1}, {x2, y2, u2, v2}, rows,
                  [&](const Span& span, const Corner& top, const Corner& bottom) {
                      const float ua = top.u + (bottom.u - top.u) * span.s;
                      const float va = top.v + (bottom.v - top.v) * span.s;

@@ -3,6 +3,7 @@
 // screen window, the radial smear and the viewing direction shared by all object boxes.
 #include "boxes/ZEB_BoxObjet3D.h"
 
+#include "base/ZEB_Workers.h"
 #include "support/ExpectFatal.h"
 #include "support/FixedFunction.h"
 #include "support/PixelCompare.h"
@@ -568,6 +569,36 @@ TEST(Objet3DDraw, DepthSortOrdersEveryFaceAscending)
         const auto& z = box->CameraVertices();
         ASSERT_EQ(depth[i], (z[face[0]].z + z[face[1]].z + z[face[2]].z) * 0.33333334f) << i;
     }
+}
+
+TEST(Objet3DDraw, ThreadsFillingBandsOfRowsDrawTheSamePicture)
+{
+    // A finely divided torus filling the screen from close by, its far faces under its
+    // near ones, is enough work to be shared out by bands of rows; every thread count
+    // gives the one-thread picture, flat and textured, over what was there before.
+    const auto bytes = Lwo2Bytes(MakeTorusMesh(1.0, 0.45, 64, 32));
+    ZEB_Surface texture(256, 256);
+    for (int i = 0; i < 256 * 256; ++i) texture.pixels[i] = (static_cast<uint32_t>(i) * 2654435761u) & 0xFFFFFFu;
+    ZEB_Surface* inputs[ZEB_FX_Generator::MaxWired] = {&texture};
+    const int initial = WorkerThreads();
+    for (const char* mode : {"1", "2"}) {
+        for (const Vec3 eye : {Vec3{2.2f, 0.9f, 0.3f}, Vec3{0.4f, 1.6f, -1.1f}}) {
+            std::vector<uint32_t> want;
+            for (const int threads : {1, 2, 4, 7}) {
+                SetWorkerThreads(threads);
+                auto box = LoadBox("bands.lwo", {bytes.begin(), bytes.end()}, mode);
+                ZEB_Surface out(W, H);
+                for (int i = 0; i < W * H; ++i) out.pixels[i] = static_cast<uint32_t>(i) * 40503u & 0xFFFFFFu;
+                auto f = Camera(eye, {0, 0, 0});
+                box->Trace(&out, f.get(), inputs);
+                if (threads == 1)
+                    want = PixelsOf(out);
+                else
+                    EXPECT_TRUE(SurfaceEquals("objet3d-bands", out, want)) << mode << " on " << threads << " threads";
+            }
+        }
+    }
+    SetWorkerThreads(initial);
 }
 
 TEST(Objet3DDraw, HeadOnFaceSamplesTheTextureCentreInEveryTexturedMode)

@@ -218,3 +218,45 @@ TEST(TriangleFillers, TexturedColumnsClippedOnTheLeftStillAdvanceTheTexel)
             }
     EXPECT_EQ(t.at(0, 10), static_cast<uint32_t>(100 << 8 | 10));
 }
+
+TEST(TriangleFillers, BandsOfRowsTogetherDrawTheWholeTriangle)
+{
+    // Each triangle cut into bands at rows through its corners, next to them and
+    // elsewhere: flat and textured, the bands' pixels are the whole fill's, and no
+    // band writes outside its rows.
+    const std::vector<uint32_t> texture = CoordinateTexture();
+    const Triangle cases[] = {
+        {100.3f, 7.7f, 33.1f, 200.9f, 480.6f, 120.2f},
+        {-40, -30, 550, 100, 200, 300},
+        {10, 10, 20, 10, 10, 20},
+        {250, 0.5f, 251, 255.5f, 249.5f, 128},
+    };
+    const std::vector<std::vector<int>> cuts = {{0, 256},
+                                                {0, 8, 9, 10, 11, 20, 21, 120, 121, 201, 256},
+                                                {0, 1, 128, 129, 255, 256},
+                                                {0, 37, 64, 200, 256}};
+    for (const Triangle& c : cases) {
+        Target flatWhole, texturedWhole;
+        Flat(flatWhole, c);
+        FillTexturedTriangle(texture.data(), texturedWhole.pixels(), c.x0, c.y0, c.x1, c.y1, c.x2, c.y2, 3.5f, 7.25f,
+                             250.0f, 20.5f, 90.0f, 240.75f);
+        for (const std::vector<int>& cut : cuts) {
+            Target flat, textured;
+            for (size_t b = 0; b + 1 < cut.size(); ++b) {
+                const ZEB_TriangleRows rows{cut[b], cut[b + 1] - 1};
+                Target alone;
+                FillFlatTriangle(alone.pixels(), Paint, c.x0, c.y0, c.x1, c.y1, c.x2, c.y2, rows);
+                for (int y = 0; y < H; ++y)
+                    if (y < rows.first || y > rows.last) {
+                        ASSERT_TRUE(alone.row(y).empty()) << "band " << rows.first << "-" << rows.last << " row " << y;
+                    }
+                FillFlatTriangle(flat.pixels(), Paint, c.x0, c.y0, c.x1, c.y1, c.x2, c.y2, rows);
+                FillTexturedTriangle(texture.data(), textured.pixels(), c.x0, c.y0, c.x1, c.y1, c.x2, c.y2, 3.5f, 7.25f,
+                                     250.0f, 20.5f, 90.0f, 240.75f, rows);
+            }
+            EXPECT_EQ(flat.words, flatWhole.words) << c.x0 << "," << c.y0 << " in " << cut.size() - 1 << " bands";
+            EXPECT_EQ(textured.words, texturedWhole.words)
+                << c.x0 << "," << c.y0 << " in " << cut.size() - 1 << " bands";
+        }
+    }
+}
