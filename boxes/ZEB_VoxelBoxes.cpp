@@ -210,52 +210,18 @@ int ZEB_BoxVoxelTunnel::ReadParameters(const char* text)
 
 void ZEB_BoxVoxelTunnel::RenderPolar(uint32_t* polarBuffer, const uint32_t* texture, float t, float k, float a)
 {
-    std::fill(polarBuffer, polarBuffer + 50 * 512, 0u);
-    for (int d = 45; d <= 219; ++d)
-        wave[d - 45] = static_cast<uint8_t>(TruncToInt(ZebCos(static_cast<float>(d) * k) * a) & 255);
     const uint32_t speed = static_cast<uint32_t>(TruncToInt(t * 200.0f)) * 512u;
-    const uint8_t* map = heights.data();
-
-    // Depth by depth across a band of columns (each column depends only on its own
-    // previous height), so the height map and the texture are read row-wise; the
-    // bands go to the worker threads.
-    int* previous = previousHeight;
-    std::fill(previous, previous + 512, 45);
-    constexpr int Bands = 16, BandWidth = 512 / Bands;
-    constexpr int64_t BandNanoseconds = 63'000; // one band of columns, every depth, on one core
-    ForEachIndex(Bands, BandNanoseconds, [&](int band) {
-        for (int d = 45; d <= 219; ++d) {
-            const int shade = 210 - 8 * (d - 45);
-            const uint32_t rowStart = wave[d - 45] + rowTable[d] + speed;
-            for (int c = band * BandWidth; c < (band + 1) * BandWidth; ++c) {
-                const uint32_t u = (rowStart + static_cast<uint32_t>(c)) & 0x3FFFFu;
-                const int h = std::clamp(d - ((map[u] * d) >> 9), 0, 255);
-                const int hp = previous[c];
-                if (h != hp) {
-                    uint32_t colour = texture[u];
-                    if (d < 75 || d > 110) {
-                        int red = (colour >> 16) & 255, green = (colour >> 8) & 255, blue = colour & 255;
-                        if (d < 75) {
-                            const int lower = std::max(shade, 0);
-                            red = std::max(red - lower, 0);
-                            green = std::max(green - lower, 0);
-                            blue = std::max(blue - lower, 0);
-                        } else {
-                            const int raise = 2 * (d - 110);
-                            red = std::min(red + raise, 255);
-                            green = std::min(green + raise, 255);
-                            blue = std::min(blue + raise, 255);
-                        }
-                        colour = static_cast<uint32_t>(red << 16 | green << 8 | blue);
-                    }
-                    const int top = std::max(h, hp);
-                    for (int rowIndex = std::min(h, hp); rowIndex < top; ++rowIndex)
-                        polarBuffer[rowIndex * 512 + c] = colour;
-                    previous[c] = h;
-                }
-            }
-        }
-    });
+    for (int d = NearDepth; d <= FarDepth; ++d) {
+        // The ripple is used as an unsigned byte.
+        const uint32_t wave = static_cast<uint32_t>(TruncToInt(ZebCos(static_cast<float>(d) * k) * a) & 255);
+        rowStart[d - NearDepth] = wave + rowTable[d] + speed;
+    }
+    const Terrain terrain{heights.data(), texture, rowStart};
+    const ZEB_VoxelLoops& loops = ZEB_COPY_IN_USE(ZEB_VoxelLoops);
+    constexpr int Blocks = 512 / BlockColumns;
+    constexpr int64_t BlockNanoseconds = 10'000; // one block of columns, every depth, on one core
+    ForEachIndex(Blocks, BlockNanoseconds,
+                 [&](int block) { loops.tunnelColumns(terrain, polarBuffer, block * BlockColumns); });
 }
 
 void ZEB_BoxVoxelTunnel::RemapToScreen(const uint32_t* polarBuffer, uint32_t* output) const

@@ -51,6 +51,22 @@ private:
 class ZEB_BoxVoxelTunnel : public ZEB_FX_Generator {
 public:
     static constexpr int HeightSide = 512;
+    // The depths drawn, nearest first; every column starts from height NearDepth.
+    static constexpr int NearDepth = 45, FarDepth = 219;
+    static constexpr int Depths = FarDepth - NearDepth + 1;
+    // Polar rows cleared at the start of each frame.
+    static constexpr int ClearedRows = 50;
+    // Polar columns drawn together (boxes/ZEB_VoxelLoops.h draws them).
+    static constexpr int BlockColumns = 16;
+    // What a block of columns is drawn from: the height map (HeightSide x
+    // HeightSide), the texture (as many pixels) and, per depth from NearDepth, the
+    // map index of column 0 before it wraps (ripple + row of the depth + speed).
+    struct Terrain {
+        const uint8_t* heights;
+        const uint32_t* texture;
+        const uint32_t* rowStart;
+    };
+
     static constexpr ZEB_BoxGates Gates = ZEB_BoxGates::Of(1, 2);
     static constexpr ZEB_BoxNeeds Needs{1, 3, ZEB_SurfaceNeed::Screen(), {ZEB_SurfaceNeed::Square(512)}};
 
@@ -73,8 +89,7 @@ public:
     const std::vector<uint32_t>& Remap() const { return remap; }
 
 private:
-    uint8_t wave[175] = {};        // ripple per depth 45..219, used unsigned
-    int previousHeight[512] = {};  // per polar column, while a frame is drawn
+    uint32_t rowStart[Depths] = {}; // this frame's Terrain::rowStart
     std::vector<uint32_t> polar;   // 512 x 256, kept from frame to frame
     std::vector<uint8_t> heights;  // 512 x 512
     std::vector<uint32_t> remap;   // 512 x 256 polar indices

@@ -1,4 +1,4 @@
-// The fog's rays, the tunnel's remap and the twisted column's rows. A fog ray's 64
+// The fog's rays, the tunnel's columns and remap, and the twisted column's rows. A fog ray's 64
 // voxels stand at start + k step (modulo 2^32, as stepping k times gives) and its
 // channel sums are integers, so the compiler may take the voxels several at a time,
 // in any order.
@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <utility>
 
 namespace {
 
@@ -41,6 +43,152 @@ void FogRow(const ZEB_BoxVoxelEffect::Camera& cam, const float (&advance)[3], do
         }
         row[4 * i] = (red >> 6) << 16 | (green >> 6) << 8 | (blue >> 6);
     }
+}
+
+// The tunnel's columns are drawn from the far end: a row keeps the colour of the
+// last depth whose span (between its height and the height in front) covers it,
+// and the rows the later depths cover always form one interval (a column's heights
+// are a path), so walking back each depth adds only the rows just below or just
+// above that interval, and every row is written once. Neighbouring columns are the
+// lanes of one vector (the compiler's generic vectors, as wide as this copy's
+// registers).
+using Tunnel = ZEB_BoxVoxelTunnel;
+constexpr int PolarWidth = 512;
+constexpr uint32_t MapCells = Tunnel::HeightSide * Tunnel::HeightSide;
+#if defined(ZEB_CODE_COPY_V4)
+constexpr int LaneCount = 16;
+#elif defined(ZEB_CODE_COPY_V3)
+constexpr int LaneCount = 8;
+#else
+constexpr int LaneCount = 4;
+#endif
+static_assert(Tunnel::BlockColumns % LaneCount == 0);
+
+typedef int32_t Lanes __attribute__((vector_size(4 * LaneCount)));
+typedef uint32_t UnsignedLanes __attribute__((vector_size(4 * LaneCount)));
+typedef uint8_t ByteLanes __attribute__((vector_size(LaneCount)));
+
+template <typename Vector, typename Element>
+Vector LoadLanes(const Element* from)
+{
+    Vector v;
+    std::memcpy(&v, from, sizeof v);
+    return v;
+}
+
+// mask lanes are all ones or all zeros.
+Lanes Select(Lanes mask, Lanes yes, Lanes no)
+{
+    return (yes & mask) | (no & ~mask);
+}
+Lanes Min(Lanes a, Lanes b)
+{
+    return Select(a < b, a, b);
+}
+Lanes Max(Lanes a, Lanes b)
+{
+    return Select(a > b, a, b);
+}
+
+// Lane i exchanged with lane i ^ step.
+template <int Step, size_t... I>
+Lanes SwapLanes(Lanes v, std::index_sequence<I...>)
+{
+    return __builtin_shufflevector(v, v, static_cast<int>(I ^ Step)...);
+}
+
+// The lowest (or, with Max, highest) lane, in every lane.
+template <Lanes (*Pick)(Lanes, Lanes), int Step = LaneCount / 2>
+Lanes AcrossLanes(Lanes v)
+{
+    if constexpr (Step == 0) {
+        return v;
+    } else {
+        return AcrossLanes<Pick, Step / 2>(Pick(v, SwapLanes<Step>(v, std::make_index_sequence<LaneCount>())));
+    }
+}
+
+// The first map cell under the lanes from column firstColumn at depth d; the
+// lanes that run over the map's end wrap to its start.
+uint32_t FirstCell(const Tunnel::Terrain& terrain, int d, int firstColumn)
+{
+    return (terrain.rowStart[d - Tunnel::NearDepth] + static_cast<uint32_t>(firstColumn)) & (MapCells - 1);
+}
+
+// The map's cells (or texels) from first on, in the lanes.
+template <typename Vector, typename Element>
+Vector MapLanes(const Element* cells, uint32_t first)
+{
+    if (first + LaneCount <= MapCells) return LoadLanes<Vector>(cells + first);
+    Vector v;
+    for (int c = 0; c < LaneCount; ++c) v[c] = cells[(first + c) & (MapCells - 1)];
+    return v;
+}
+
+Lanes TunnelHeights(const Tunnel::Terrain& terrain, int d, int firstColumn)
+{
+    const ByteLanes ground = MapLanes<ByteLanes>(terrain.heights, FirstCell(terrain, d, firstColumn));
+    const Lanes height = d - ((__builtin_convertvector(ground, Lanes) * d) >> 9);
+    return Min(Max(height, Lanes{} + 0), Lanes{} + 255);
+}
+
+// The texels of depth d, darkened near the viewer (by what is left of 210 after 8
+// a depth) and lightened far away (by 2 a depth beyond 110); a shaded colour loses
+// its top byte.
+UnsignedLanes TunnelColours(const Tunnel::Terrain& terrain, int d, int firstColumn)
+{
+    const UnsignedLanes texel = MapLanes<UnsignedLanes>(terrain.texture, FirstCell(terrain, d, firstColumn));
+    if (d >= 75 && d <= 110) return texel;
+    const int lower = d < 75 ? std::max(210 - 8 * (d - 45), 0) : 0;
+    const int raise = d > 110 ? 2 * (d - 110) : 0;
+    const auto shade = [lower, raise](UnsignedLanes channel) {
+        const Lanes value = __builtin_convertvector(channel & 255u, Lanes);
+        return __builtin_convertvector(Min(Max(value - lower, Lanes{} + 0) + raise, Lanes{} + 255), UnsignedLanes);
+    };
+    return shade(texel >> 16) << 16 | shade(texel >> 8) << 8 | shade(texel);
+}
+
+// Lane c gets colour[c] in its rows start[c] .. start[c] + count[c]; the rows are
+// rewritten whole, their new cells picked by mask, with no branch per cell. Only
+// the rows some lane adds are visited.
+void PaintRuns(uint32_t* polar, Lanes start, Lanes count, UnsignedLanes colour)
+{
+    const Lanes some = count > 0;
+    const int first = AcrossLanes<Min>(Select(some, start, Lanes{} + 256))[0];
+    const int last = AcrossLanes<Max>(Select(some, start + count, Lanes{} + 0))[0];
+    const UnsignedLanes length = __builtin_convertvector(count, UnsignedLanes);
+    for (int r = first; r < last; ++r) {
+        uint32_t* row = polar + r * PolarWidth;
+        const UnsignedLanes offset = __builtin_convertvector(r - start, UnsignedLanes);
+        const UnsignedLanes inRun = __builtin_convertvector(offset < length, UnsignedLanes);
+        const UnsignedLanes cells = (LoadLanes<UnsignedLanes>(row) & ~inRun) | (colour & inRun);
+        std::memcpy(row, &cells, sizeof cells);
+    }
+}
+
+void DrawTunnelLanes(const Tunnel::Terrain& terrain, uint32_t* polar, int firstColumn)
+{
+    // Per column, the rows the depths beyond d cover: [lo, hi).
+    Lanes lo = TunnelHeights(terrain, Tunnel::FarDepth, firstColumn);
+    Lanes hi = lo;
+    for (int d = Tunnel::FarDepth; d >= Tunnel::NearDepth; --d) {
+        // The heights of depth d - 1; the first depth's span starts at NearDepth.
+        const Lanes front = d > Tunnel::NearDepth ? TunnelHeights(terrain, d - 1, firstColumn)
+                                                  : Lanes{} + Tunnel::NearDepth;
+        const UnsignedLanes colour = TunnelColours(terrain, d, firstColumn);
+        const Lanes newLo = Min(lo, front), newHi = Max(hi, front);
+        PaintRuns(polar + firstColumn, newLo, lo - newLo, colour);
+        PaintRuns(polar + firstColumn, hi, newHi - hi, colour);
+        lo = newLo;
+        hi = newHi;
+    }
+}
+
+void TunnelColumns(const Tunnel::Terrain& terrain, uint32_t* polar, int firstColumn)
+{
+    for (int r = 0; r < Tunnel::ClearedRows; ++r)
+        std::fill_n(polar + r * PolarWidth + firstColumn, Tunnel::BlockColumns, 0u);
+    for (int c = 0; c < Tunnel::BlockColumns; c += LaneCount) DrawTunnelLanes(terrain, polar, firstColumn + c);
 }
 
 void RemapRow(const uint32_t* __restrict polar, const uint32_t* __restrict table, uint32_t* __restrict output, int y)
@@ -111,4 +259,5 @@ void TwistRow(const TwistTables& tables, uint32_t* output, const uint32_t* textu
 
 } // namespace
 
-const ZEB_VoxelLoops ZEB_THIS_COPY(ZEB_VoxelLoops) = {FogRow, RemapRow, ProjectTwistSample, DrawTwistSpan, TwistRow};
+const ZEB_VoxelLoops ZEB_THIS_COPY(ZEB_VoxelLoops) = {FogRow,        TunnelColumns, RemapRow, ProjectTwistSample,
+                                                      DrawTwistSpan, TwistRow};

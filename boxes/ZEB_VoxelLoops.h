@@ -15,6 +15,10 @@ struct ZEB_VoxelLoops {
     // from one sample to the next, s the camera's scale.
     void (*fogRow)(const ZEB_BoxVoxelEffect::Camera& cam, const float (&advance)[3], double s, const uint32_t* voxels,
                    int r, uint32_t* row);
+    // The tunnel's polar columns firstColumn.. + BlockColumns, every depth
+    // (ZEB_BoxVoxelTunnel::RenderPolar): rows below ClearedRows cleared, then each
+    // depth's colour between its height and the previous depth's.
+    void (*tunnelColumns)(const ZEB_BoxVoxelTunnel::Terrain& terrain, uint32_t* polar, int firstColumn);
     // Output row y of the tunnel: output[i] = polar[table[i]] along the row.
     void (*remapRow)(const uint32_t* polar, const uint32_t* table, uint32_t* output, int y);
 

@@ -3,6 +3,7 @@
 // normals, and the files they read (palettes, height pictures of every size).
 #include "boxes/ZEB_VoxelBoxes.h"
 
+#include "base/ZEB_Math.h"
 #include "boxes/ZEB_SharedBoxState.h"
 #include "engine/EngineFixture.h"
 #include "support/FixedFunction.h"
@@ -11,6 +12,7 @@
 #include "support/TestFiles.h"
 #include "support/VectorLevels.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -285,6 +287,76 @@ TEST_F(VoxelTunnel, TextureIndexAddsWaveRowAndSpeedUnsigned)
         box.RenderPolar(box.Polar().data(), texture.data(), c.t, 0.0f, c.a);
         EXPECT_EQ(box.Polar()[(c.depth - 1) * 512 + c.column], c.want)
             << "t " << c.t << " A " << c.a << " column " << c.column << " depth " << c.depth;
+    }
+}
+
+// The polar picture painted as the landscape is defined: depth by depth from the
+// nearest, each column taking the depth's shaded texel from its height up or down
+// to the previous depth's height.
+std::vector<uint32_t> PaintedNearestFirst(std::vector<uint32_t> polar, const std::vector<uint8_t>& map,
+                                          const std::vector<uint32_t>& texture, float t, float k, float a)
+{
+    std::fill(polar.begin(), polar.begin() + 50 * 512, 0u);
+    const uint32_t speed = static_cast<uint32_t>(TruncToInt(t * 200.0f)) * 512u;
+    std::vector<int> previous(512, 45);
+    for (int d = 45; d <= 219; ++d) {
+        const uint32_t wave = static_cast<uint32_t>(TruncToInt(ZebCos(static_cast<float>(d) * k) * a) & 255);
+        const uint32_t rowStart = wave + static_cast<uint32_t>((40000 / d) % 512 * 512) + speed;
+        for (int c = 0; c < 512; ++c) {
+            const uint32_t u = (rowStart + static_cast<uint32_t>(c)) & 0x3FFFFu;
+            const int h = std::clamp(d - ((map[u] * d) >> 9), 0, 255);
+            uint32_t colour = texture[u];
+            if (d < 75 || d > 110) {
+                const int lower = d < 75 ? std::max(210 - 8 * (d - 45), 0) : 0;
+                const int raise = d > 110 ? 2 * (d - 110) : 0;
+                uint32_t shaded = 0;
+                for (int shift : {16, 8, 0})
+                    shaded |= static_cast<uint32_t>(
+                                  std::min(std::max(static_cast<int>((colour >> shift) & 255) - lower, 0) + raise, 255))
+                              << shift;
+                colour = shaded;
+            }
+            for (int row = std::min(h, previous[c]); row < std::max(h, previous[c]); ++row)
+                polar[row * 512 + c] = colour;
+            previous[c] = h;
+        }
+    }
+    return polar;
+}
+
+TEST_F(VoxelTunnel, PolarPictureIsPaintedNearestDepthLast)
+{
+    // Rough ground (heights jump across whole runs of rows, up and down), texels
+    // with their top byte set, and what the buffer held before beyond the rows drawn.
+    std::mt19937 random(31);
+    std::vector<uint8_t> map(512 * 512);
+    for (uint8_t& h : map) h = static_cast<uint8_t>(random() % 256 < 64 ? 255 : random() % 256);
+    heights = WriteBmp("rough-heights.bmp", 512, 512, [&map](int i) { return static_cast<uint32_t>(map[i]); });
+    ASSERT_EQ(box.ReadParameters(heights.c_str()), 0);
+    std::vector<uint32_t> texture(512 * 512);
+    for (uint32_t& texel : texture) texel = static_cast<uint32_t>(random());
+
+    const VectorLevelRestorer restorer;
+    struct Case {
+        float t, k, a;
+    };
+    const Case cases[] = {
+        {0.0f, 0.0f, 0.0f},
+        {0.5575f, 0.0f, -1.5f}, // depth 100 on the map's last row, rippled 255 along: it wraps to the start
+        {3.7f, 0.09f, 9.0f},
+        {-12.25f, 0.02f, -10.0f},
+    };
+    for (ZEB_VectorLevel level : SupportedVectorLevels()) {
+        ASSERT_TRUE(SetVectorLevel(level));
+        for (const Case& c : cases) {
+            std::vector<uint32_t>& polar = box.Polar();
+            for (size_t i = 0; i < polar.size(); ++i) polar[i] = static_cast<uint32_t>(i * 0x9E3779B1u);
+            const std::vector<uint32_t> want = PaintedNearestFirst(polar, map, texture, c.t, c.k, c.a);
+            box.RenderPolar(polar.data(), texture.data(), c.t, c.k, c.a);
+            for (size_t i = 0; i < polar.size(); ++i)
+                ASSERT_EQ(polar[i], want[i])
+                    << "row " << i / 512 << " column " << i % 512 << " t " << c.t << " " << VectorLevelName(level);
+        }
     }
 }
 
