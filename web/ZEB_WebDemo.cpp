@@ -73,9 +73,9 @@ std::string SoundtrackFile;
 
 } // namespace
 
-int WebOpenDemo(double framePeriodSeconds)
+int WebOpenDemo(double framePeriodSeconds, ZEB_LineProfile* lineProfile)
 {
-    InstallServices({.clock = &WebClock, .soundtrack = &Soundtrack});
+    InstallServices({.clock = &WebClock, .soundtrack = &Soundtrack, .lineProfile = lineProfile});
     LoadFramePeriod = framePeriodSeconds;
     ZEB_DemoOpening opening;
     opening.loadScript = false;

@@ -9,16 +9,17 @@
 #include <cstdint>
 
 class ZEB_Surface;
+struct ZEB_LineProfile;
 
 // The tick count the demo sees (1/50 s); the host sets it before each step.
 extern ZEB_VirtualClock WebClock;
 
 // Opens the demo in the current folder on the web clock and soundtrack: clocks
 // and random sequence reset, Engine.ini read, the screen surface made.
-// framePeriodSeconds: the period of one displayed frame, for the script's loading.
-// 0; or 1 after the reason on standard error ("Engine.ini:3: error: ..."), nothing
-// left open.
-int WebOpenDemo(double framePeriodSeconds);
+// framePeriodSeconds: the period of one displayed frame, for the script's loading;
+// lineProfile, when not null, times every wiring line of each frame. 0; or 1 after the reason on standard error
+// ("Engine.ini:3: error: ..."), nothing left open.
+int WebOpenDemo(double framePeriodSeconds, ZEB_LineProfile* lineProfile = nullptr);
 // The start picture of the settings (black when it cannot be read).
 ZEB_Surface* WebLoadStartPicture();
 // Creates the engine and loads the script; errors end the run with their message.

@@ -30,7 +30,7 @@ zeb_layer(startup SEES base config functions surface boxes engine EXCLUDE "ZEB_D
 # The web entry points see the core through their own view, like a layer above it.
 set(ZEB_WEB_VIEW ${CMAKE_BINARY_DIR}/layers/web)
 file(MAKE_DIRECTORY ${ZEB_WEB_VIEW})
-foreach(seen base functions surface boxes engine startup)
+foreach(seen base functions surface boxes engine startup render)
   file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${seen} ${ZEB_WEB_VIEW}/${seen} SYMBOLIC)
 endforeach()
 
@@ -47,6 +47,8 @@ function(zeb_web_program name entry)
 endfunction()
 
 zeb_web_program(zebrender zebrender_web.cpp)
+# --profile prints what zebrender --profile prints, from the same code.
+target_sources(zebrender PRIVATE ${CMAKE_SOURCE_DIR}/render/ZEB_RenderProfile.cpp)
 target_link_options(zebrender PRIVATE ${ZEB_WEB_LINK_COMMON} -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1
                     --pre-js ${CMAKE_SOURCE_DIR}/web/zebrender_pre.js)
 set_property(TARGET zebrender APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/zebrender_pre.js)

@@ -8,6 +8,8 @@
 #include "base/ZEB_DemoOptions.h"
 #include "base/ZEB_Options.h"
 #include "base/ZEB_Screen.h"
+#include "boxes/ZEB_NeighbourBlur.h"
+#include "render/ZEB_RenderProfile.h"
 #include "startup/ZEB_Demo.h"
 #include "surface/ZEB_Surface.h"
 
@@ -17,12 +19,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <sleef.h>
 #include <string>
 #include <sys/stat.h>
 #include <tuple>
-#include <unordered_set>
 #include <unistd.h>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -35,6 +38,7 @@ struct Options {
     std::string out;
     bool ppm = false;
     std::string mathLog;
+    bool profile = false;
     bool help = false;
 };
 
@@ -58,7 +62,7 @@ const ZEB_OptionTable<Options>& OptionTable()
         {
             DemoFolderOption(&O::demo, "the packed demo (default: the example demo packed beside this file)"),
             FramesOption(&O::frames, "write N frames (default: up to the end of the demo: Engine.ini's Duration, "
-                                              "283 s when it sets none)"),
+                                     "283 s when it sets none)"),
             FromOption(&O::fromTicks, "start writing at demo second S; earlier frames are still rendered"),
             PickOption(&O::picks, "write only frames K; every frame up to the last of them is rendered"),
             {"--out", OptionCustom(ReadOut, "DIR/", "a folder ending in /"),
@@ -67,6 +71,9 @@ const ZEB_OptionTable<Options>& OptionTable()
             {"--math-log", OptionText(&O::mathLog, "FILE", "a file name"),
              "write the distinct calls of sin, cos, atan2, acos and exp made while the demo is set up (frame -1) "
              "and while the written frames render, with their results, for build/bin/zebmathcheck"},
+            {"--profile", OptionSwitch(&O::profile),
+             "after the run, print what the frames cost as zebrender --profile does: frame times, then every "
+             "wiring line, costliest first"},
             HelpOption(&O::help),
         });
     return table;
@@ -276,9 +283,15 @@ int main(int argc, char** argv)
     if (!options.mathLog.empty()) MathCalls = &mathCalls;
     MathFrame = -1;
     ZebMathLog = MathCalls != nullptr ? LogMathCall : nullptr;
-    if (WebOpenDemo(1.0 / TicksPerSecond) != 0) return 1;
+    std::optional<ZEB_RenderProfile> profile;
+    if (options.profile) profile.emplace();
+    // As in zebrender --profile, the blur box's trace line is counted, not printed
+    // each frame, so that the table stands alone.
+    SetBoxBlurTraceCounted(options.profile);
+    if (WebOpenDemo(1.0 / TicksPerSecond, profile ? profile->Lines() : nullptr) != 0) return 1;
     WebLoadScript();
     WebStartDemo();
+    if (profile) profile->LoadEnded();
     ZebMathLog = nullptr;
     std::vector<uint8_t> rgb(static_cast<size_t>(ScreenWidth) * ScreenHeight * 3);
     int64_t written = 0;
@@ -290,7 +303,9 @@ int main(int argc, char** argv)
                             (options.picks.empty() || std::binary_search(options.picks.begin(), options.picks.end(), k));
         MathFrame = k;
         ZebMathLog = picked && MathCalls != nullptr ? LogMathCall : nullptr;
+        if (profile) profile->FrameStarted();
         if (!WebRenderFrame()) break;
+        if (profile) profile->FrameEnded(picked);
         ZebMathLog = nullptr;
         if (!picked) continue;
         ++written;
@@ -303,6 +318,11 @@ int main(int argc, char** argv)
             WebCloseDemo();
             return 1;
         }
+    }
+    if (profile) {
+        if (CountedBoxBlurTraces() > 0)
+            std::printf("%s (%lld times)\n", BoxBlurTraceLine, static_cast<long long>(CountedBoxBlurTraces()));
+        profile->Print(stdout, *DemoEngine);
     }
     WebCloseDemo();
     if (MathCalls != nullptr && !WriteMathLog(options.mathLog)) {

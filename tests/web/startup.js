@@ -41,6 +41,26 @@ check(run.status === 0 && written.length === 201 && written[written.length - 1] 
       `Duration = 4: node wrote ${written.length} frames (${written[0]} to ${written[written.length - 1]}), ` +
       `native zebrender ${nativeWritten.length}` + (run.status ? `; status ${run.status}: ${run.stderr}` : ''));
 
+// --profile times the same frames and wiring lines as native zebrender --profile:
+// the frame count, then one row per wiring line with its box and drawn frames.
+const tableRows = (text) => text.split('\n')
+                                .filter((line) => /^\s*\d+\s+\S+\s+\d+\s+[\d.]+\s+[\d.]+\s+[\d.]+%$/.test(line))
+                                .map((line) => line.trim().split(/\s+/).slice(0, 3).join(' '))
+                                .sort();
+const webProfile = spawnSync(process.execPath, [ path.join(web, 'zebrender.js'), '--demo', four, '--profile' ],
+                             {encoding : 'utf8'});
+const nativeProfile = spawnSync(path.join(native, 'bin', 'zebrender'), [ '--demo', nativeDemo, '--profile', '--quiet' ],
+                                {encoding : 'utf8'});
+const webRows = tableRows(webProfile.stdout), nativeRows = tableRows(nativeProfile.stdout);
+check(webProfile.status === 0 && /^profile: 201 frames rendered/m.test(webProfile.stdout) &&
+          !/^\*\* ZEB_BoxBlur::Trace$/m.test(webProfile.stdout) && webRows.length > 0 &&
+          webRows.join('\n') === nativeRows.join('\n'),
+      `--profile: ${(/^profile: .*$/m.exec(webProfile.stdout) || [ 'no profile line' ])[0]}; ` +
+          `${webRows.length} wiring lines, native ${nativeRows.length}` +
+          (webRows.join('\n') === nativeRows.join('\n')
+               ? ''
+               : `\n  node:   ${webRows.join(', ')}\n  native: ${nativeRows.join(', ')}`));
+
 // A Duration that is no length ends the run before a frame, named at its line.
 const soon = path.join(work, 'soon');
 withOption(four, soon, 'Duration = soon');
