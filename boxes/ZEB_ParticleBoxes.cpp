@@ -3,17 +3,39 @@
 #include "boxes/ZEB_ParticleBoxes.h"
 
 #include "base/ZEB_Chrono.h"
+#include "base/ZEB_CodeCopy.h"
 #include "base/ZEB_FramePeriod.h"
 #include "base/ZEB_Math.h"
 #include "base/ZEB_Workers.h"
+#include "boxes/ZEB_ParticleLoops.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 namespace {
 
 constexpr float TwoToMinus31 = 1.0f / 2147483648.0f;
+
+// Estimates on one core, for splitting the 3D swarm's work over the worker threads:
+// a group of PullLanes particles pulled by the 200 attractors (four lanes at a
+// time in the baseline copy, eight with AVX2, all sixteen with AVX-512), a pixel of
+// the sprites' zoomed squares, and a band's look at one particle.
+int64_t MoveGroupNanoseconds()
+{
+    switch (CodeCopyInUse()) {
+    case ZEB_CodeCopy::V4:
+        return 900;
+    case ZEB_CodeCopy::V3:
+        return 1300;
+    case ZEB_CodeCopy::Baseline:
+        break;
+    }
+    return 2600;
+}
+constexpr double SpritePixelNanoseconds = 3.0;
+constexpr int64_t BandParticleNanoseconds = 2;
 
 // A force or velocity length that can be divided by: not zero, not infinite.
 bool Usable(double length)
@@ -155,57 +177,47 @@ int ZEB_BoxParticules3D::ReadParameters(const char* text)
     return 0;
 }
 
-void ZEB_BoxParticules3D::Step(ZEB_Surface* destination, const ZEB_Surface* sprite, float angle, float gain,
-                               float speed)
+void ZEB_BoxParticules3D::Move(int first, int end, float gain, float speed)
 {
-    const float ca = static_cast<float>(ZebCos(angle));
-    const float sa = static_cast<float>(ZebSin(angle));
-    const float cb = static_cast<float>(ZebCos(1.3 * angle));
-    const float sb = static_cast<float>(ZebSin(1.3 * angle));
-    const ZEB_Vec3* pull = attractors.data();
-
-    // Each particle moves by the attractors alone, so the moves go to the worker
-    // threads; the drawing follows in particle order.
-    constexpr int64_t MoveNanoseconds = 700; // one particle pulled by the 200 attractors, on one core
-    ForEachIndex(count, MoveNanoseconds, [&](int i) {
-        ZEB_Vec3& p = positions[i];
-        ZEB_Vec3& v = velocities[i];
-
-        float fx = 0.0f, fy = 0.0f, fz = 0.0f;
-        for (int k = 0; k < attractorCount; ++k) {
-            const float dx = pull[k].x - p.x;
-            const float dy = pull[k].y - p.y;
-            const float dz = pull[k].z - p.z;
-            const float r2 = dx * dx + dy * dy + dz * dz;
-            const float r4 = r2 * r2;
-            if (r4 == 0.0f) continue; // on the attractor: no direction to pull in
-            fx += dx / r4;
-            fy += dy / r4;
-            fz += dz / r4;
+    const ZEB_ParticleLoops& loops = ZEB_COPY_IN_USE(ZEB_ParticleLoops);
+    for (int group = first; group < end; group += PullLanes) {
+        const int lanes = std::min(PullLanes, end - group);
+        ZEB_Vec3 pulls[PullLanes];
+        loops.pulls(&positions[group], lanes, attractors.data(), attractorCount, pulls);
+        for (int n = 0; n < lanes; ++n) {
+            ZEB_Vec3& p = positions[group + n];
+            ZEB_Vec3& v = velocities[group + n];
+            const float fx = pulls[n].x, fy = pulls[n].y, fz = pulls[n].z;
+            const double force = std::sqrt(static_cast<double>(fx) * fx + static_cast<double>(fy) * fy +
+                                           static_cast<double>(fz) * fz);
+            if (Usable(force)) {
+                v.x = static_cast<float>(v.x + fx / force * gain);
+                v.y = static_cast<float>(v.y + fy / force * gain);
+                v.z = static_cast<float>(v.z + fz / force * gain);
+            }
+            const double length = std::sqrt(static_cast<double>(v.x) * v.x + static_cast<double>(v.y) * v.y +
+                                            static_cast<double>(v.z) * v.z);
+            if (Usable(length)) {
+                const double scale = 1.5 * speed / length;
+                v.x = static_cast<float>(v.x * scale);
+                v.y = static_cast<float>(v.y * scale);
+                v.z = static_cast<float>(v.z * scale);
+            }
+            p.x += stepFactor * v.x;
+            p.y += stepFactor * v.y;
+            p.z += stepFactor * v.z;
         }
-        const double force = std::sqrt(static_cast<double>(fx) * fx + static_cast<double>(fy) * fy +
-                                       static_cast<double>(fz) * fz);
-        if (Usable(force)) {
-            v.x = static_cast<float>(v.x + fx / force * gain);
-            v.y = static_cast<float>(v.y + fy / force * gain);
-            v.z = static_cast<float>(v.z + fz / force * gain);
-        }
-        const double length = std::sqrt(static_cast<double>(v.x) * v.x + static_cast<double>(v.y) * v.y +
-                                        static_cast<double>(v.z) * v.z);
-        if (Usable(length)) {
-            const double scale = 1.5 * speed / length;
-            v.x = static_cast<float>(v.x * scale);
-            v.y = static_cast<float>(v.y * scale);
-            v.z = static_cast<float>(v.z * scale);
-        }
-        p.x += stepFactor * v.x;
-        p.y += stepFactor * v.y;
-        p.z += stepFactor * v.z;
-    });
-    if (destination == nullptr) return;
+    }
+}
 
+double ZEB_BoxParticules3D::Place(const ZEB_Surface* sprite, float ca, float sa, float cb, float sb)
+{
+    placements.resize(count);
+    double area = 0.0;
     for (int i = 0; i < count; ++i) {
         const ZEB_Vec3& p = positions[i];
+        Placement& place = placements[i];
+        place.drawn = false;
         // Perspective from 400 units away; m x 256 is the zoom, m x 32768 the alpha.
         const float l = sa * p.y + ca * p.z;
         const float depth = sb * p.x + cb * l + 400.0f;
@@ -215,9 +227,72 @@ void ZEB_BoxParticules3D::Step(ZEB_Surface* destination, const ZEB_Surface* spri
         if (sx < 1 || sx > ScreenWidth - 2) continue;
         const int sy = TruncToInt((ca * p.y - sa * p.z) * m * 256.0f + 128.0f);
         if (sy < 1 || sy > ScreenHeight - 2) continue;
-        const int alpha = std::clamp(TruncToInt(m * 256.0f * 128.0f), 0, 255);
-        destination->ZoomAddScaled(sprite, sx, sy, static_cast<unsigned>(alpha), m * 256.0f);
+        place.drawn = true;
+        place.sx = sx;
+        place.sy = sy;
+        place.alpha = static_cast<unsigned>(std::clamp(TruncToInt(m * 256.0f * 128.0f), 0, 255));
+        place.zoom = m * 256.0f;
+        // The blit's edges are truncated from sy -+ half the zoomed height: a row
+        // beyond either side is enough.
+        const double half = 0.5 * sprite->height * place.zoom;
+        place.top = sy - half - 1.0;
+        place.bottom = sy + half + 1.0;
+        area += static_cast<double>(sprite->width) * place.zoom * (2.0 * half);
     }
+    return area;
+}
+
+namespace {
+
+// Whether two surfaces' pixels overlap, so that drawing one into the other reads
+// what it writes.
+bool SharePixels(const ZEB_Surface* a, const ZEB_Surface* b)
+{
+    const auto begin = [](const ZEB_Surface* s) { return reinterpret_cast<uintptr_t>(s->pixels); };
+    const auto end = [&](const ZEB_Surface* s) {
+        return begin(s) + static_cast<uintptr_t>(s->width) * static_cast<uintptr_t>(s->height) * sizeof(uint32_t);
+    };
+    return begin(a) < end(b) && begin(b) < end(a);
+}
+
+// Rows of the output one band of the drawing covers.
+constexpr int BandRows = 16;
+
+} // namespace
+
+void ZEB_BoxParticules3D::Step(ZEB_Surface* destination, const ZEB_Surface* sprite, float angle, float gain,
+                               float speed)
+{
+    // Each particle moves by the attractors alone, so runs of particles go to the
+    // worker threads.
+    ForEachIndex((count + PullLanes - 1) / PullLanes, MoveGroupNanoseconds(),
+                 [&](int group) { Move(group * PullLanes, std::min(count, (group + 1) * PullLanes), gain, speed); });
+    if (destination == nullptr) return;
+
+    const float ca = static_cast<float>(ZebCos(angle));
+    const float sa = static_cast<float>(ZebSin(angle));
+    const float cb = static_cast<float>(ZebCos(1.3 * angle));
+    const float sb = static_cast<float>(ZebSin(1.3 * angle));
+    const double area = Place(sprite, ca, sa, cb, sb);
+
+    // Sprites overlap, so a pixel must see them in particle order: each band of rows
+    // draws every particle in that order, clipped to its rows, and the bands go to
+    // the worker threads. A sprite read from the output itself is drawn whole.
+    if (SharePixels(sprite, destination)) {
+        for (const Placement& place : placements)
+            if (place.drawn) destination->ZoomAddScaled(sprite, place.sx, place.sy, place.alpha, place.zoom);
+        return;
+    }
+    const int bands = (destination->height + BandRows - 1) / BandRows;
+    const int64_t bandNanoseconds = static_cast<int64_t>(area * SpritePixelNanoseconds / bands) +
+                                    count * BandParticleNanoseconds;
+    ForEachIndex(bands, bandNanoseconds, [&](int band) {
+        const int top = band * BandRows;
+        const int end = std::min(destination->height, top + BandRows);
+        for (const Placement& place : placements)
+            if (place.drawn && place.bottom >= top && place.top < end)
+                destination->ZoomAddScaledRows(sprite, place.sx, place.sy, place.alpha, place.zoom, top, end);
+    });
 }
 
 void ZEB_BoxParticules3D::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)

@@ -62,4 +62,20 @@ public:
     // Multiplies the velocity when positions advance: 0.1 in the trial frames, then
     // 1.2 x the frame period (seconds), which is 0.02 at 60 frames per second.
     float stepFactor = 0.1f;
+
+private:
+    // Moves particles first to end - 1.
+    void Move(int first, int end, float gain, float speed);
+    // Where particle i is drawn this frame, and the rows its sprite may reach.
+    struct Placement {
+        bool drawn = false;
+        int sx = 0, sy = 0;
+        unsigned alpha = 0;
+        float zoom = 0.0f;
+        double top = 0.0, bottom = 0.0;
+    };
+    // Places every particle for the camera angles; returns the pixels their sprites
+    // cover at most.
+    double Place(const ZEB_Surface* sprite, float ca, float sa, float cb, float sb);
+    std::vector<Placement> placements;
 };

@@ -63,6 +63,10 @@ public:
     void ZoomAdd(const ZEB_Surface* source, int cx, int cy, float zoom);
     void ZoomPutScaled(const ZEB_Surface* source, int cx, int cy, unsigned alpha, float zoom);
     void ZoomAddScaled(const ZEB_Surface* source, int cx, int cy, unsigned alpha, float zoom);
+    // ZoomAddScaled writing only rows firstRow to endRow - 1, with the values the
+    // whole blit gives them: a picture can be drawn band by band on several threads.
+    void ZoomAddScaledRows(const ZEB_Surface* source, int cx, int cy, unsigned alpha, float zoom, int firstRow,
+                           int endRow);
     void ZoomSubScaled(const ZEB_Surface* source, int cx, int cy, unsigned alpha, float zoom);
     void ZoomMaxScaled(const ZEB_Surface* source, int cx, int cy, unsigned alpha, float zoom);
 

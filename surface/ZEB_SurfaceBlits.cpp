@@ -123,17 +123,24 @@ bool SamplesInside(uint32_t acc, int32_t step, int64_t n, int size)
     return lo >= 0 && hi < size;
 }
 
-// The stretched blit. Destination columns dx0..dx1-1 and rows dy0..dy1-1; the
-// accumulators advance before each use, also over clipped pixels, which is what
-// starting them at the first visible pixel reproduces.
+// The destination rows a blit may write: all of them, or a band of them.
+struct RowWindow {
+    int begin = 0;
+    int end = INT32_MAX;
+};
+
+// The stretched blit. Destination columns dx0..dx1-1 and rows dy0..dy1-1, clipped
+// to the surface and to the window; the accumulators advance before each use, also
+// over clipped pixels, which is what starting them at the first visible pixel
+// reproduces, so a row drawn through a window gets the bits of the whole blit.
 template <typename Blend, Skip kSkip>
 void Stretch(ZEB_Surface& dst, const ZEB_Surface* src, int sx0, int sy0, int sx1, int sy1, int dx0, int dy0, int dx1,
-             int dy1, uint32_t alpha)
+             int dy1, uint32_t alpha, RowWindow window = {})
 {
     if (!Usable(&dst) || !Usable(src)) return;
     if (dx1 <= dx0 || dy1 <= dy0) return;
     const int xBegin = std::max(dx0, 0), xEnd = std::min(dx1, dst.width);
-    const int yBegin = std::max(dy0, 0), yEnd = std::min(dy1, dst.height);
+    const int yBegin = std::max({dy0, 0, window.begin}), yEnd = std::min({dy1, dst.height, window.end});
     if (xBegin >= xEnd || yBegin >= yEnd) return;
 
     const int32_t stepX = StretchStep(sx0, sx1, dx0, dx1);
@@ -207,7 +214,7 @@ void Center(ZEB_Surface& dst, const ZEB_Surface* src, int cx, int cy, uint32_t a
 // around (cx, cy), edges truncated in double precision; only the low 8 bits of
 // alpha reach the blend, so 256 acts as 0.
 template <typename Blend, Skip kSkip>
-void Zoom(ZEB_Surface& dst, const ZEB_Surface* src, int cx, int cy, uint32_t alpha, float zoom)
+void Zoom(ZEB_Surface& dst, const ZEB_Surface* src, int cx, int cy, uint32_t alpha, float zoom, RowWindow window = {})
 {
     if (!Usable(&dst) || !Usable(src)) return;
     const float zw = static_cast<float>(src->width) * zoom;
@@ -218,7 +225,7 @@ void Zoom(ZEB_Surface& dst, const ZEB_Surface* src, int cx, int cy, uint32_t alp
     const int dy1 = TruncToInt(static_cast<double>(cy) + static_cast<double>(zh) * 0.5);
     if ((dx0 < 0 && dx1 < 0) || (dx0 > dst.width && dx1 > dst.width)) return;
     if ((dy0 < 0 && dy1 < 0) || (dy0 > dst.height && dy1 > dst.height)) return;
-    Stretch<Blend, kSkip>(dst, src, 0, 0, src->width - 1, src->height - 1, dx0, dy0, dx1, dy1, alpha & 255u);
+    Stretch<Blend, kSkip>(dst, src, 0, 0, src->width - 1, src->height - 1, dx0, dy0, dx1, dy1, alpha & 255u, window);
 }
 
 } // namespace
@@ -269,6 +276,11 @@ void ZEB_Surface::ZoomPutScaled(const ZEB_Surface* source, int cx, int cy, unsig
 void ZEB_Surface::ZoomAddScaled(const ZEB_Surface* source, int cx, int cy, unsigned alpha, float zoom)
 {
     Zoom<BlendAddScaled, Skip::Zero>(*this, source, cx, cy, alpha, zoom);
+}
+void ZEB_Surface::ZoomAddScaledRows(const ZEB_Surface* source, int cx, int cy, unsigned alpha, float zoom, int firstRow,
+                                    int endRow)
+{
+    Zoom<BlendAddScaled, Skip::Zero>(*this, source, cx, cy, alpha, zoom, RowWindow{firstRow, endRow});
 }
 void ZEB_Surface::ZoomSubScaled(const ZEB_Surface* source, int cx, int cy, unsigned alpha, float zoom)
 {

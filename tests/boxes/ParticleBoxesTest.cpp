@@ -4,16 +4,21 @@
 #include "boxes/ZEB_ParticleBoxes.h"
 
 #include "base/ZEB_FramePeriod.h"
+#include "base/ZEB_Math.h"
 #include "boxes/ZEB_SharedBoxState.h"
 #include "engine/EngineFixture.h"
 #include "support/FixedFunction.h"
 #include "support/PixelCompare.h"
 #include "support/SurfacePixels.h"
+#include "support/VectorLevels.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -377,6 +382,116 @@ TEST_F(Particules3D, OnlyParameterThreeGates)
     ZEB_Surface out(512, 256);
     box.Trace(&out, open.get(), nullptr); // no sprite, no output: nothing happens
     box.Trace(nullptr, open.get(), inputs);
+}
+
+TEST_F(Particules3D, EveryVectorLevelMovesEachParticleAsItWouldAlone)
+{
+    // 37 particles: two full groups of lanes and a part one. Among them particles on
+    // an attractor, one so near another that the fourth power of the distance
+    // underflows to 0 (the attractor is left out: its quotient is infinite), and
+    // one whose velocity is 0.
+    LooseBoxState().random.Reset();
+    ZEB_BoxParticules3D start;
+    start.ReadParameters("37");
+    start.positions[3] = start.attractors[10];
+    start.positions[16] = start.attractors[0];
+    start.positions[20] = {start.attractors[40].x + 1e-12f, start.attractors[40].y, start.attractors[40].z};
+    start.positions[36] = start.attractors[199];
+    start.velocities[36] = {0.0f, 0.0f, 0.0f};
+
+    // One particle at a time, in the order of its terms.
+    ZEB_BoxParticules3D want = start;
+    for (int frame = 0; frame < 3; ++frame)
+        for (int i = 0; i < want.count; ++i) {
+            ZEB_Vec3& p = want.positions[i];
+            ZEB_Vec3& v = want.velocities[i];
+            float fx = 0.0f, fy = 0.0f, fz = 0.0f;
+            for (const ZEB_Vec3& a : want.attractors) {
+                const float dx = a.x - p.x, dy = a.y - p.y, dz = a.z - p.z;
+                const float r4 = (dx * dx + dy * dy + dz * dz) * (dx * dx + dy * dy + dz * dz);
+                if (r4 == 0.0f) continue;
+                fx += dx / r4;
+                fy += dy / r4;
+                fz += dz / r4;
+            }
+            const double force = std::sqrt(static_cast<double>(fx) * fx + static_cast<double>(fy) * fy +
+                                           static_cast<double>(fz) * fz);
+            if (force > 0.0 && std::isfinite(force)) {
+                v.x = static_cast<float>(v.x + fx / force * 0.5f);
+                v.y = static_cast<float>(v.y + fy / force * 0.5f);
+                v.z = static_cast<float>(v.z + fz / force * 0.5f);
+            }
+            const double length = std::sqrt(static_cast<double>(v.x) * v.x + static_cast<double>(v.y) * v.y +
+                                            static_cast<double>(v.z) * v.z);
+            if (length > 0.0 && std::isfinite(length)) {
+                const double scale = 1.5 * 2.0f / length;
+                v.x = static_cast<float>(v.x * scale);
+                v.y = static_cast<float>(v.y * scale);
+                v.z = static_cast<float>(v.z * scale);
+            }
+            p.x += want.stepFactor * v.x;
+            p.y += want.stepFactor * v.y;
+            p.z += want.stepFactor * v.z;
+        }
+
+    const VectorLevelRestorer restorer;
+    for (ZEB_VectorLevel level : SupportedVectorLevels()) {
+        ASSERT_TRUE(SetVectorLevel(level));
+        ZEB_BoxParticules3D box = start;
+        for (int frame = 0; frame < 3; ++frame) box.Step(nullptr, nullptr, 0.0f, 0.5f, 2.0f);
+        for (int i = 0; i < box.count; ++i)
+            for (int axis = 0; axis < 3; ++axis) {
+                EXPECT_EQ(std::bit_cast<uint32_t>(box.positions[i][axis]),
+                          std::bit_cast<uint32_t>(want.positions[i][axis]))
+                    << VectorLevelName(level) << " particle " << i << " axis " << axis;
+                EXPECT_EQ(std::bit_cast<uint32_t>(box.velocities[i][axis]),
+                          std::bit_cast<uint32_t>(want.velocities[i][axis]))
+                    << VectorLevelName(level) << " particle " << i << " axis " << axis;
+            }
+    }
+}
+
+TEST_F(Particules3D, SpritesAcrossRowBandsAreDrawnAsWholeBlitsInParticleOrder)
+{
+    // Angle 0 and speed 0: particle (x, y, z) stays put and is drawn at
+    // (trunc(x m 256 + 256), trunc(y m 256 + 128)) with m = 1 / (z + 400), zoomed
+    // m x 256. Sprites near and far, straddling rows 15/16 and 127/128, tall
+    // enough to span several bands, and cut by the top and bottom edges.
+    struct Particle {
+        float x, y, z;
+    };
+    std::vector<Particle> particles = {{0, 0, 0},      {-300, -200, -300}, {10, -100, 0},  {15, -99, -2},
+                                       {-150, 3, 200}, {80, -190, 0},      {81, 196, -30}, {0, 0, -380},
+                                       {250, 20, 100}, {-20, -185, 0}};
+    // and a column whose sprite tops step one row at a time across rows 0 to 40.
+    for (int k = 0; k < 40; ++k) particles.push_back({-300.0f + 15.0f * k, -190.0f + 1.5625f * k, 0.0f});
+    const int count = static_cast<int>(particles.size());
+    ZEB_Surface sprite(20, 20);
+    PaintNoise(sprite);
+    for (int k = 0; k < 400; k += 7) sprite.pixels[k] = 0;
+
+    // The output as the sprite too: drawing reads what earlier sprites wrote.
+    for (const bool spriteIsOutput : {false, true}) {
+        ZEB_BoxParticules3D box;
+        box.ReadParameters(std::to_string(count).c_str());
+        for (int i = 0; i < count; ++i) box.positions[i] = {particles[i].x, particles[i].y, particles[i].z};
+        ZEB_Surface out(512, 256), want(512, 256);
+        PaintSequence(out, 0x030201, 0x010305);
+        PaintSequence(want, 0x030201, 0x010305);
+        ZEB_Surface* inputs[10] = {spriteIsOutput ? &out : &sprite};
+        WiredFunctions f{0.0f, 0.5f, 0.0f, 1.0f};
+        box.Trace(&out, f.get(), inputs);
+
+        const ZEB_Surface* source = spriteIsOutput ? &want : &sprite;
+        for (const Particle& p : particles) {
+            const float m = 1.0f / (p.z + 400.0f);
+            const int sx = TruncToInt(p.x * m * 256.0f + 256.0f), sy = TruncToInt(p.y * m * 256.0f + 128.0f);
+            if (sx < 1 || sx > 510 || sy < 1 || sy > 254) continue;
+            const unsigned alpha = static_cast<unsigned>(std::clamp(TruncToInt(m * 256.0f * 128.0f), 0, 255));
+            want.ZoomAddScaled(source, sx, sy, alpha, m * 256.0f);
+        }
+        EXPECT_TRUE(SurfaceEquals("particules3d-bands", out, PixelsOf(want))) << "sprite is output " << spriteIsOutput;
+    }
 }
 
 TEST_F(Particules3D, ParticleOnAnAttractorStaysFinite)

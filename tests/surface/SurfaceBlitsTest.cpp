@@ -5,6 +5,7 @@
 #include "support/PixelCompare.h"
 #include "support/SurfacePixels.h"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -273,4 +274,42 @@ TEST(SurfaceBlits, MissingSurfacesDrawNothing)
     empty.BlitPut(&src, 0, 0);
     empty.ZoomPut(&src, 0, 0, 1.0f);
     EXPECT_EQ(empty.pixels, nullptr);
+}
+
+TEST(SurfaceBlits, ZoomDrawnRowBandByRowBandIsTheWholeZoom)
+{
+    // Zooms that shrink and grow, cut by the surface's edges and centred above,
+    // below or beside a band (where a shifted centre would truncate the other way);
+    // bands of 1, 3 and 7 rows, and windows past the surface's edges.
+    ZEB_Surface src(7, 5);
+    PaintNoise(src);
+    src.pixels[8] = 0; // a transparent sample
+    struct Case {
+        int cx, cy;
+        float zoom;
+        unsigned alpha;
+    };
+    const Case cases[] = {
+        {9, 10, 0.64f, 81}, {3, 1, 2.3f, 200}, {10, 22, 1.7f, 255}, {0, 0, 3.1f, 300}, {18, 11, 0.3f, 128}};
+    for (const Case& c : cases) {
+        ZEB_Surface whole(20, 23);
+        PaintSequence(whole, 0x102030, 0x030201);
+        ZEB_Surface banded(20, 23);
+        PaintSequence(banded, 0x102030, 0x030201);
+        whole.ZoomAddScaled(&src, c.cx, c.cy, c.alpha, c.zoom);
+        for (int rows : {1, 3, 7}) {
+            ZEB_Surface band(20, 23);
+            PaintSequence(band, 0x102030, 0x030201);
+            for (int top = -rows; top < 23 + rows; top += rows)
+                band.ZoomAddScaledRows(&src, c.cx, c.cy, c.alpha, c.zoom, top, top + rows);
+            const std::string name = "bands-" + std::to_string(c.cx) + "-" + std::to_string(rows);
+            EXPECT_TRUE(SurfaceEquals(name.c_str(), band, PixelsOf(whole))) << name;
+        }
+        // One band alone writes its rows as the whole zoom does, and no others.
+        banded.ZoomAddScaledRows(&src, c.cx, c.cy, c.alpha, c.zoom, 4, 13);
+        ZEB_Surface want(20, 23);
+        PaintSequence(want, 0x102030, 0x030201);
+        std::copy(whole.pixels + 4 * 20, whole.pixels + 13 * 20, want.pixels + 4 * 20);
+        EXPECT_TRUE(SurfaceEquals("one-band", banded, PixelsOf(want))) << c.cx << "," << c.cy;
+    }
 }
