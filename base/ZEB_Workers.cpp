@@ -23,7 +23,7 @@ namespace {
 // steps between the loops of one frame, short enough that the rest of the frame
 // period, and a machine busy with other work, find the core free. Polling costs a
 // clock read per PollsPerClockRead pauses.
-constexpr std::chrono::nanoseconds SpinTime = std::chrono::microseconds(20);
+constexpr std::chrono::nanoseconds SpinTime{PollNanoseconds};
 constexpr int PollsPerClockRead = 16;
 
 void Relax()
@@ -47,16 +47,20 @@ struct Loop {
     ZEB_WorkersDetail::RangeBody run = nullptr;
     const void* body = nullptr;
     int count = 0;
-    int chunk = 1;
+    int chunk = 1;   // the fewest indices a claim takes
+    int threads = 1; // taking part, the caller included
     alignas(64) std::atomic<int> next{0};
     alignas(64) std::atomic<bool> open{false};
     alignas(64) std::atomic<int> inside{0};
 };
 
-// A thread's wake-up call: the caller bumps the ticket of each thread it wants.
+// A thread's wake-up call: the caller raises the ticket of each thread it wants by
+// 2. Its lowest bit tells the thread whether to poll after this loop (the next one
+// usually follows soon) or to sleep at once.
 struct alignas(64) Ticket {
     std::atomic<uint32_t> value{0};
 };
+constexpr uint32_t PollAfterLoop = 1;
 
 Loop loop;
 // Taken by the thread whose split loop the pool runs. The loops come from the main
@@ -71,23 +75,37 @@ thread_local bool inSplitLoop = false;
 
 void RunClaimedIndices()
 {
-    const int count = loop.count, chunk = loop.chunk;
-    for (int first = loop.next.fetch_add(chunk); first < count; first = loop.next.fetch_add(chunk))
-        loop.run(loop.body, first, std::min(first + chunk, count));
+    const int count = loop.count, least = loop.chunk, threads = loop.threads;
+    for (int first = loop.next.load(); first < count;) {
+        const int take = ClaimedIndices(count - first, threads, least);
+        if (!loop.next.compare_exchange_weak(first, first + take)) continue; // first is the new value
+        loop.run(loop.body, first, first + take);
+        first = loop.next.load();
+    }
 }
 
-// Waits until value differs from seen: polls for SpinTime, then sleeps in the kernel.
+// Waits until value differs from seen: polls for poll (SpinTime or nothing), then
+// sleeps in the kernel.
 template <class T>
-void WaitWhileEqual(const std::atomic<T>& value, T seen)
+void WaitWhileEqual(const std::atomic<T>& value, T seen, std::chrono::nanoseconds poll = SpinTime)
 {
-    const auto spinEnd = std::chrono::steady_clock::now() + SpinTime;
+    const auto spinEnd = std::chrono::steady_clock::now() + poll;
     do {
-        for (int poll = 0; poll < PollsPerClockRead; ++poll) {
+        for (int tries = 0; tries < PollsPerClockRead; ++tries) {
             if (value.load(std::memory_order_acquire) != seen) return;
             Relax();
         }
     } while (std::chrono::steady_clock::now() < spinEnd);
     while (value.load(std::memory_order_acquire) == seen) value.wait(seen, std::memory_order_acquire);
+}
+
+// Main thread's split loops only (the loop's taker).
+ZEB_WorkersDetail::PollLearning pollLearning;
+
+int64_t NowNanoseconds()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 #if !defined(__EMSCRIPTEN__) // the web build runs on the page's one thread
@@ -96,7 +114,7 @@ void Work(int thread, uint32_t seen)
     inSplitLoop = true;
     std::atomic<uint32_t>& ticket = tickets[thread].value;
     for (;;) {
-        WaitWhileEqual(ticket, seen);
+        WaitWhileEqual(ticket, seen, (seen & PollAfterLoop) != 0 ? SpinTime : std::chrono::nanoseconds(0));
         seen = ticket.load(std::memory_order_acquire);
         loop.inside.fetch_add(1);
         if (loop.open.load()) RunClaimedIndices();
@@ -250,6 +268,41 @@ int IndicesPerChunk(int indices, int threads, int64_t nanosecondsPerIndex)
     return static_cast<int>(std::max<int64_t>(1, std::min(byCost, byShare)));
 }
 
+bool ZEB_WorkersDetail::PollLearning::PollAfter(RangeBody run) const
+{
+    const Site& site = sites[Slot(run)];
+    return site.run != run || site.soon >= SoonThreshold;
+}
+
+void ZEB_WorkersDetail::PollLearning::LoopStarts(int64_t nowNanoseconds)
+{
+    if (previous == nullptr) return;
+    Site& site = sites[Slot(previous)];
+    if (site.run != previous) site = {previous, SoonThreshold};
+    const bool soon = nowNanoseconds - previousEnd < PollNanoseconds;
+    site.soon = soon ? std::min(site.soon + 1, SoonMost) : std::max(site.soon - 1, 0);
+    previous = nullptr;
+}
+
+void ZEB_WorkersDetail::PollLearning::LoopEnded(RangeBody run, int64_t nowNanoseconds)
+{
+    previous = run;
+    previousEnd = nowNanoseconds;
+}
+
+size_t ZEB_WorkersDetail::PollLearning::Slot(RangeBody run)
+{
+    return (reinterpret_cast<uintptr_t>(run) >> 4) % Sites;
+}
+
+int ClaimedIndices(int left, int threads, int least)
+{
+    if (left <= 0) return 0;
+    const int64_t parts = static_cast<int64_t>(std::max(threads, 1)) * ChunksPerThread;
+    const int64_t share = (left + parts - 1) / parts;
+    return static_cast<int>(std::min<int64_t>(left, std::max<int64_t>({share, least, 1})));
+}
+
 void ZEB_WorkersDetail::RunSplit(int indices, int threads, int chunk, RangeBody run, const void* body)
 {
     if (loopTaken.exchange(true, std::memory_order_acquire)) {
@@ -257,21 +310,26 @@ void ZEB_WorkersDetail::RunSplit(int indices, int threads, int chunk, RangeBody 
         return;
     }
     StartWorkerThreads();
+    pollLearning.LoopStarts(NowNanoseconds());
     const int helpers = std::min(threads - 1, started);
     loop.run = run;
     loop.body = body;
     loop.count = indices;
     loop.chunk = std::max(chunk, 1);
+    loop.threads = helpers + 1;
     loop.next.store(0, std::memory_order_relaxed);
     loop.open.store(true);
+    const uint32_t poll = pollLearning.PollAfter(run) ? PollAfterLoop : 0;
     for (int t = 0; t < helpers; ++t) {
-        tickets[t].value.fetch_add(1, std::memory_order_release);
-        tickets[t].value.notify_one();
+        std::atomic<uint32_t>& ticket = tickets[t].value;
+        ticket.store(((ticket.load(std::memory_order_relaxed) | PollAfterLoop) + 1) | poll, std::memory_order_release);
+        ticket.notify_one();
     }
     inSplitLoop = true;
     RunClaimedIndices();
     inSplitLoop = false;
     loop.open.store(false);
     for (int inside = loop.inside.load(); inside != 0; inside = loop.inside.load()) WaitWhileEqual(loop.inside, inside);
+    pollLearning.LoopEnded(run, NowNanoseconds());
     loopTaken.store(false, std::memory_order_release);
 }

@@ -1,17 +1,20 @@
 // The worker threads that share a box's independent rows or regions. Every piece of
 // work is a whole index (a row, a block row, a quadrant) whose result depends on
 // nothing another index writes, so the pictures are the same bits at any count.
-// Threads take runs of consecutive indices (chunks sized from the loop's estimated
-// cost), so that neighbouring small items, such as particles, are written from one
-// core and the shared counter is touched once a chunk.
-// The pool's idle threads poll for about 20 us after a loop (frames run
-// loops back to back) and then sleep until the next one; between frames and on a
-// busy machine they take no core. With one thread, or for a loop too small to pay
-// for waking a thread, the caller runs every index itself. A forked child (a death
-// test, say) works alone: the pool's threads stay behind in the parent.
+// Threads claim runs of consecutive indices, large while much is left and smaller
+// towards the end, so that neighbouring items (particles, bands of columns) are
+// written from one core, each core reads what it wrote, and the threads that start
+// late still share the rest.
+// After a loop that the next one usually follows within about 20 us, the pool's
+// idle threads poll that long, then sleep until the next loop; after any other they
+// sleep at once. Between frames and on a busy machine they take no core. With one
+// thread, or for a loop too small to pay for waking a thread, the caller runs every
+// index itself. A forked child (a death test, say) works alone: the pool's threads
+// stay behind in the parent.
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 
 constexpr int MaxDefaultWorkerThreads = 8;
@@ -24,12 +27,17 @@ constexpr int64_t SplitWorkNanoseconds = 100'000;
 // loop just above the split threshold wakes two or three threads, not all of them.
 constexpr int64_t WorkNanosecondsPerThread = 50'000;
 
-// A chunk holds about this much estimated work: enough to make taking it from the
-// shared counter cheap, small enough that threads that start late still share it.
+// A claim holds at least about this much estimated work: enough to make taking it
+// from the shared counter cheap, small enough that threads that start late still
+// share the end of the loop.
 constexpr int64_t ChunkWorkNanoseconds = 20'000;
-// and each thread taking part can get at least this many chunks, so that the
-// threads that finish first take over what is left.
+// A claim takes at most this share of what is left for each thread taking part, so
+// that the threads that finish first take over what is left.
 constexpr int ChunksPerThread = 2;
+
+// How long the pool's idle threads poll after a loop that the next one usually
+// follows (see ZEB_WorkersDetail::PollLearning) before they sleep.
+constexpr int64_t PollNanoseconds = 20'000;
 
 // When this environment variable is set, every loop of two or more indices is split
 // whatever its estimate: a test hook, so that the pictures are checked with each
@@ -73,18 +81,51 @@ bool StillBusy(bool busy, int64_t runNanoseconds, int64_t waitNanoseconds);
 // per index and WorkerThreads().
 int ThreadsForWork(int count, int64_t nanosecondsPerIndex);
 
-// Indices a thread takes at a time when a loop of count indices of the estimated
-// nanosecondsPerIndex each runs on threads threads: about ChunkWorkNanoseconds of
-// work, at most a ChunksPerThread-th of a thread's share, at least 1.
+// The fewest indices a thread claims at a time when a loop of count indices of the
+// estimated nanosecondsPerIndex each runs on threads threads: about
+// ChunkWorkNanoseconds of work, at most a ChunksPerThread-th of a thread's share,
+// at least 1.
 int IndicesPerChunk(int count, int threads, int64_t nanosecondsPerIndex);
+// Indices the next claim takes when left remain of a loop on threads threads: a
+// ChunksPerThread-th of a thread's share of them, at least least (IndicesPerChunk),
+// at most left.
+int ClaimedIndices(int left, int threads, int least);
 
 namespace ZEB_WorkersDetail {
 // Runs the indices first to end - 1 of a loop.
 using RangeBody = void (*)(const void* body, int first, int end);
 // Whether the calling thread has lately waited for a core (see BusyWaitPercent).
 bool MachineBusy();
+// Whether the pool's threads poll after a loop, learnt per call site (its RangeBody)
+// from the gap its caller left after it the last times: a frame runs the same loops
+// in the same order, so a loop soon followed by the next one (less than
+// PollNanoseconds of serial work between them) is so in the next frame too, while
+// polling after the last loop of a frame, or before a long serial step, would burn
+// the poll on every idle thread for nothing. A site not seen yet polls.
+class PollLearning {
+public:
+    bool PollAfter(RangeBody run) const;
+    // The previous loop's site learns the gap until the loop starting now.
+    void LoopStarts(int64_t nowNanoseconds);
+    void LoopEnded(RangeBody run, int64_t nowNanoseconds);
+
+private:
+    // A two-bit count: a site polls at 2 or 3; a soon gap counts up, a late one
+    // down, so that one odd gap does not turn a settled site around.
+    static constexpr int SoonThreshold = 2, SoonMost = 3;
+    static constexpr size_t Sites = 64; // call sites remembered (a frame has some dozens)
+    struct Site {
+        RangeBody run = nullptr;
+        int soon = SoonThreshold;
+    };
+    static size_t Slot(RangeBody run);
+    Site sites[Sites];
+    RangeBody previous = nullptr;
+    int64_t previousEnd = 0;
+};
+
 // Runs body(i) for 0 <= i < count on the caller and threads - 1 pool threads, each
-// taking chunk consecutive indices at a time.
+// claiming consecutive indices, at least chunk at a time (ClaimedIndices).
 void RunSplit(int count, int threads, int chunk, RangeBody run, const void* body);
 } // namespace ZEB_WorkersDetail
 

@@ -6,6 +6,7 @@
 #include "base/ZEB_Math.h"
 #include "base/ZEB_MathVector.h"
 #include "base/ZEB_Screen.h"
+#include "base/ZEB_Workers.h"
 #include "boxes/ZEB_DepthSort.h"
 
 #include <algorithm>
@@ -52,7 +53,7 @@ void ZEB_Box_Explosion::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB
     }
     TransformShards(n);
     SortShards();
-    for (int j = 0; j < n; ++j) DrawShard(output, input, order[n - 1 - j]);
+    DrawShards(output, input);
 }
 
 void ZEB_Box_Explosion::SetUp(const ZEB_Surface* input)
@@ -146,21 +147,64 @@ bool ZEB_Box_Explosion::Project(const ZEB_Vec3& corner, Point* screen)
     return true;
 }
 
-void ZEB_Box_Explosion::DrawShard(ZEB_Surface* output, const ZEB_Surface* input, int shard)
+bool ZEB_Box_Explosion::Place(int shard, PlacedShard* placed) const
 {
-    Point screen[3], texture[3];
+    Point* screen = placed->screen;
     for (int k = 0; k < 3; ++k) {
-        if (!Project(placedCorners[shard][k], &screen[k])) return;
+        if (!Project(placedCorners[shard][k], &screen[k])) return false;
         // Written so that NaN fails too.
         if (!(screen[k].x > -150.0f && screen[k].x < 662.0f && screen[k].y > -150.0f && screen[k].y < 406.0f))
-            return;
-        texture[k] = {textureCorners[shard][2 * k], textureCorners[shard][2 * k + 1]};
+            return false;
+        placed->texture[k] = {textureCorners[shard][2 * k], textureCorners[shard][2 * k + 1]};
     }
-    DrawTexturedTriangle(input->pixels, output->pixels, screen, texture);
+    placed->top = Nearest(std::min({screen[0].y, screen[1].y, screen[2].y}));
+    placed->bottom = Nearest(std::max({screen[0].y, screen[1].y, screen[2].y}));
+    return true;
+}
+
+void ZEB_Box_Explosion::DrawShard(ZEB_Surface* output, const ZEB_Surface* input, int shard)
+{
+    PlacedShard shardOnScreen;
+    if (Place(shard, &shardOnScreen))
+        DrawTexturedTriangle(input->pixels, output->pixels, shardOnScreen.screen, shardOnScreen.texture);
+}
+
+void ZEB_Box_Explosion::DrawShards(ZEB_Surface* output, const ZEB_Surface* input)
+{
+    // Measured on one core: a row of a shard costs its divisions and set-up, and
+    // then each pixel its texel.
+    constexpr int64_t RowNanoseconds = 25;
+    constexpr int64_t PixelNanoseconds = 1;
+    constexpr int Bands = 16;
+    const int n = columns * rows;
+    int count = 0;
+    int64_t work = 0;
+    for (int j = 0; j < n; ++j) {
+        PlacedShard& shard = placed[count];
+        if (!Place(order[n - 1 - j], &shard)) continue;
+        ++count;
+        const int64_t visited = std::min<int64_t>(shard.bottom, ScreenHeight - 1) - std::max<int64_t>(shard.top, 0) + 1;
+        if (visited <= 0) continue;
+        const auto column = [](float x) { return std::clamp(x, 0.0f, static_cast<float>(ScreenWidth)); };
+        const Point* p = shard.screen;
+        const float span = column(std::max({p[0].x, p[1].x, p[2].x})) - column(std::min({p[0].x, p[1].x, p[2].x}));
+        work += visited * (RowNanoseconds + TruncToInt(span) * PixelNanoseconds / 2);
+    }
+    // One band when the work stays on one thread: the shards are then placed once.
+    const int bands = ThreadsForWork(Bands, work / Bands) > 1 ? Bands : 1;
+    const int bandRows = ScreenHeight / bands;
+    ForEachIndex(bands, work / bands, [&](int band) {
+        const int first = band * bandRows, last = first + bandRows - 1;
+        for (int k = 0; k < count; ++k) {
+            const PlacedShard& shard = placed[k];
+            if (shard.bottom < first || shard.top > last) continue;
+            DrawTexturedTriangle(input->pixels, output->pixels, shard.screen, shard.texture, first, last);
+        }
+    });
 }
 
 void ZEB_Box_Explosion::DrawTexturedTriangle(const uint32_t* source, uint32_t* destination, const Point screen[3],
-                                             const Point texture[3])
+                                             const Point texture[3], int firstRow, int lastRow)
 {
     Point p[3] = {screen[0], screen[1], screen[2]};
     Point t[3] = {texture[0], texture[1], texture[2]};
@@ -179,8 +223,8 @@ void ZEB_Box_Explosion::DrawTexturedTriangle(const uint32_t* source, uint32_t* d
     const float atB = (b.y - a.y) / (c.y - a.y);
     const bool longIsLeft = a.x + (c.x - a.x) * atB <= b.x;
 
-    const int64_t yBegin = std::max<int64_t>(Nearest(a.y), 0);
-    const int64_t yEnd = std::min<int64_t>(Nearest(c.y), ScreenHeight - 1);
+    const int64_t yBegin = std::max<int64_t>(Nearest(a.y), firstRow);
+    const int64_t yEnd = std::min<int64_t>(Nearest(c.y), lastRow);
     for (int64_t y = yBegin; y <= yEnd; ++y) {
         const float fy = static_cast<float>(y);
         const float tl = (fy - a.y) / (c.y - a.y);

@@ -5,12 +5,14 @@
 // which reads parameters 0 to 4 and the blend mode of the "word height" text.
 #pragma once
 
+#include "base/ZEB_Screen.h"
 #include "base/ZEB_Vector3.h"
 #include "boxes/ZEB_BoxNeeds.h"
 #include "boxes/ZEB_BoxSprite.h"
 #include "boxes/ZEB_FX_Generator.h"
 
 #include <array>
+#include <cstdint>
 
 class ZEB_Box_Explosion : public ZEB_FX_Generator {
 public:
@@ -40,6 +42,10 @@ public:
     void SortShards();
     // Both surfaces are read with a row stride of 512.
     void DrawShard(ZEB_Surface* output, const ZEB_Surface* input, int shard);
+    // Every shard, back to front (the order SortShards left). Where they cover much
+    // of the screen, bands of rows go to the worker threads, each band drawing every
+    // shard in the same order, clipped to its rows.
+    void DrawShards(ZEB_Surface* output, const ZEB_Surface* input);
     // Scene point to screen point; false when the point is at depth 10 or less.
     static bool Project(const ZEB_Vec3& corner, Point* screen);
     // Fills the triangle `screen` of destination (512 x 256) from the triangle
@@ -48,8 +54,9 @@ public:
     // on purpose: its rows start at floor(y + 0.5) in double, its texel steps divide
     // by the span where that one multiplies by the reciprocal, and its source is
     // 512 x 256; each box's pictures keep their own rounding.
+    // Only rows firstRow to lastRow of destination are written.
     static void DrawTexturedTriangle(const uint32_t* source, uint32_t* destination, const Point screen[3],
-                                     const Point texture[3]);
+                                     const Point texture[3], int firstRow = 0, int lastRow = ScreenHeight - 1);
 
     // Each box has its own start: the first frame whose gates pass (with both
     // surfaces there) sets it up and takes parameter 0 as t0.
@@ -73,6 +80,17 @@ public:
     std::array<double, 3 * Count> angleValues{}, cosines{}, sines{};
     std::array<float, Count> depth{};
     std::array<int, Count> order{};
+
+private:
+    // A shard on screen, as this frame draws it: its corners on screen and in input
+    // 0, and the first and last rows the filler would visit (unclipped).
+    struct PlacedShard {
+        Point screen[3], texture[3];
+        int64_t top, bottom;
+    };
+    // Projects a shard; false when it is not drawn.
+    bool Place(int shard, PlacedShard* placed) const;
+    std::array<PlacedShard, Count> placed{}; // back to front, this frame
 };
 
 class ZEB_BoxAnimator : public ZEB_FX_Generator {

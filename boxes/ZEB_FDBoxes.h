@@ -29,6 +29,15 @@ struct ZEB_FDPlanScene {
     void CastMany(const ZEB_Vec3* R, ZEB_FDFloorHit* hits, int n) const;
 };
 
+// The tunnel camera's screen basis for time value T: the ray through grid point
+// (i, j) is (x P + y Q) / 256 + z W, normalised, with x = 8i - 256 and y = 8j - 128.
+struct ZEB_FDTunnelView {
+    ZEB_Vec3 P, Q, W;
+    float z;
+    explicit ZEB_FDTunnelView(float T);
+    ZEB_Vec3 Ray(int i, int j) const;
+};
+
 // Parameter 1 gates; T = parameter 0 x 8. Signed light.
 class ZEB_BoxFDTunnel : public ZEB_FX_Generator {
 public:
@@ -41,6 +50,9 @@ public:
     // One ray (unit direction D) against the three tunnels. Returns false when it
     // runs parallel to its tunnel's axis; U, V and S are then left as they were.
     static bool CastRay(const ZEB_Vec3& D, int32_t& U, int32_t& V, int32_t& S);
+    // CastRay of n rays at once (n >= 0), bit for bit: missed[k] for a ray along its
+    // tunnel's axis, whose U, V and S are then 0.
+    static void CastRays(const ZEB_Vec3* D, int n, int32_t* U, int32_t* V, int32_t* S, bool* missed);
 
 private:
     ZEB_FDGrid grid; // cast anew on every Trace; kept here rather than on the stack

@@ -144,6 +144,84 @@ void PlanRow(const ZEB_FDView& view, const ZEB_FDPlanScene& scene, int x0, int y
     }
 }
 
+// ZEB_BoxFDTunnel::CastRay of m rays. The axis a ray runs along is the one of its
+// largest component, the first of equal ones; a ray along it goes through with a = 0
+// and its results are replaced by zeros.
+void TunnelBlock(const Rays& R, int m, int32_t* U, int32_t* V, int32_t* S, bool* missed)
+{
+    int axis[Block];
+    float a[Block];
+    double t[Block], d[Block];
+    for (int i = 0; i < m; ++i) {
+        const float m0 = std::fabs(R.x[i]), m1 = std::fabs(R.y[i]), m2 = std::fabs(R.z[i]);
+        const bool first = m0 >= m1 && m0 >= m2, second = !first && m1 >= m2;
+        axis[i] = first ? 0 : second ? 1 : 2;
+        const float across0 = R.y[i] * R.y[i] + R.z[i] * R.z[i];
+        const float across1 = R.x[i] * R.x[i] + R.z[i] * R.z[i];
+        const float across2 = R.x[i] * R.x[i] + R.y[i] * R.y[i];
+        a[i] = first ? across0 : second ? across1 : across2;
+    }
+    // 7840000 = 1400^2: t = 1400 / sqrt(a), the distance to the tunnel wall.
+    for (int i = 0; i < m; ++i) t[i] = std::sqrt(static_cast<double>(7840000.0f * a[i])) / (2.0f * a[i]);
+    for (int i = 0; i < m; ++i) {
+        const float along = axis[i] == 0 ? R.x[i] : axis[i] == 1 ? R.y[i] : R.z[i];
+        d[i] = std::fabs(t[i] * along);
+    }
+    for (int i = 0; i < m; ++i) {
+        const int32_t light = TruncToInt(255.0 - 0.1 * d[i]);
+        const int32_t near = light >= 0 ? light * 256 : 0;
+        const int32_t far = WrapShl(TruncToInt((5000.0 - d[i]) * 0.02), 8); // zero or negative: darkening
+        const bool hit = a[i] != 0.0f;
+        missed[i] = !hit;
+        S[i] = hit ? (d[i] < 5000.0 ? near : far) : 0;
+    }
+    for (int i = 0; i < m; ++i) {
+        const double h0 = t[i] * R.x[i], h1 = t[i] * R.y[i], h2 = t[i] * R.z[i];
+        const int32_t u = WrapShl(TruncToInt(0.1 * h0 + 0.1 * h2), 16);
+        const int32_t v = WrapShl(TruncToInt(0.1 * h1 + 0.1 * h2), 16);
+        U[i] = a[i] != 0.0f ? u : 0;
+        V[i] = a[i] != 0.0f ? v : 0;
+    }
+}
+
+void TunnelCasts(const ZEB_Vec3* D, int n, int32_t* U, int32_t* V, int32_t* S, bool* missed)
+{
+    for (int start = 0; start < n; start += Block) {
+        const int m = std::min(Block, n - start);
+        Rays rays;
+        for (int i = 0; i < m; ++i) {
+            rays.x[i] = D[start + i].x;
+            rays.y[i] = D[start + i].y;
+            rays.z[i] = D[start + i].z;
+        }
+        TunnelBlock(rays, m, U + start, V + start, S + start, missed + start);
+    }
+}
+
+void TunnelColumn(const ZEB_FDTunnelView& view, int i, int32_t* U, int32_t* V, int32_t* S, bool* missed)
+{
+    constexpr int Rows = ZEB_FDGrid::Rows;
+    static_assert(Rows <= Block);
+    Rays rays;
+    const float x = static_cast<float>(8 * i - 256);
+    float lengthSquared[Rows], inverse[Rows];
+    for (int j = 0; j < Rows; ++j) {
+        const float y = static_cast<float>(8 * j - 128);
+        rays.x[j] = (x * view.P.x + y * view.Q.x) / 256.0f + view.z * view.W.x;
+        rays.y[j] = (x * view.P.y + y * view.Q.y) / 256.0f + view.z * view.W.y;
+        rays.z[j] = (x * view.P.z + y * view.Q.z) / 256.0f + view.z * view.W.z;
+        lengthSquared[j] = rays.x[j] * rays.x[j] + rays.y[j] * rays.y[j] + rays.z[j] * rays.z[j];
+    }
+    for (int j = 0; j < Rows; ++j)
+        inverse[j] = static_cast<float>(1.0 / std::sqrt(static_cast<double>(lengthSquared[j])));
+    for (int j = 0; j < Rows; ++j) {
+        rays.x[j] *= inverse[j];
+        rays.y[j] *= inverse[j];
+        rays.z[j] *= inverse[j];
+    }
+    TunnelBlock(rays, Rows, U, V, S, missed);
+}
+
 } // namespace
 
-const ZEB_FDLoops ZEB_THIS_COPY(ZEB_FDLoops) = {RayRow, CastMany, PlanRow};
+const ZEB_FDLoops ZEB_THIS_COPY(ZEB_FDLoops) = {RayRow, CastMany, PlanRow, TunnelCasts, TunnelColumn};

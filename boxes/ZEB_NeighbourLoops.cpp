@@ -30,18 +30,29 @@ void RowApart(const uint32_t* __restrict source, uint32_t* __restrict destinatio
     for (int x = 1; x < ScreenWidth - 1; ++x) out[x] = Average(row, x);
 }
 
-void RowsInPlace(uint32_t* pixels, int first, int count)
+inline void WaveInPlace(uint32_t* pixels, int first, int count, int begin, int end)
 {
-    for (int step = 1; step < ScreenWidth - 1 + count - 1; ++step) {
+    for (int step = begin; step < end + count - 1; ++step) {
         for (int r = 0; r < count; ++r) {
             const int x = step - r;
-            if (x < 1 || x >= ScreenWidth - 1) continue;
+            if (x < begin || x >= end) continue;
             uint32_t* row = pixels + (first + r) * ScreenWidth;
             row[x] = Average(row, x);
         }
     }
 }
 
+// Whole rows: the bounds are constants the compiler builds the loop around.
+void RowsInPlace(uint32_t* pixels, int first, int count)
+{
+    WaveInPlace(pixels, first, count, 1, ScreenWidth - 1);
+}
+
+void ColumnsInPlace(uint32_t* pixels, int first, int count, int begin, int end)
+{
+    WaveInPlace(pixels, first, count, begin, end);
+}
+
 } // namespace
 
-const ZEB_NeighbourLoops ZEB_THIS_COPY(ZEB_NeighbourLoops) = {RowApart, RowsInPlace};
+const ZEB_NeighbourLoops ZEB_THIS_COPY(ZEB_NeighbourLoops) = {RowApart, RowsInPlace, ColumnsInPlace};

@@ -15,6 +15,8 @@ struct ZEB_NeighbourLoops {
     // Rows first to first + count - 1 (count at most NeighbourRowGroup, within 1 to
     // 254) in place, each pixel after the one to its left and the one above it.
     void (*rowsInPlace)(uint32_t* pixels, int first, int count);
+    // The same over columns begin to end - 1 (within 1 to 510) only.
+    void (*columnsInPlace)(uint32_t* pixels, int first, int count, int begin, int end);
 };
 
 ZEB_DECLARE_COPIES(ZEB_NeighbourLoops)

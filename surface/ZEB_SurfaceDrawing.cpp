@@ -24,6 +24,20 @@ bool IsScreenSized(const ZEB_Surface* s)
     return s != nullptr && s->pixels != nullptr && s->width == kScreenWidth && s->height == kScreenHeight;
 }
 
+// Whether two surfaces' pixels overlap (a film frame is a window onto its strip).
+bool SharePixels(const ZEB_Surface* a, const ZEB_Surface* b)
+{
+    const auto begin = [](const ZEB_Surface* s) { return reinterpret_cast<uintptr_t>(s->pixels); };
+    const auto end = [&](const ZEB_Surface* s) {
+        return begin(s) + static_cast<uintptr_t>(s->width) * static_cast<uintptr_t>(s->height) * sizeof(uint32_t);
+    };
+    return begin(a) < end(b) && begin(b) < end(a);
+}
+
+// One row's work on one core, for splitting the rows over the worker threads.
+constexpr int64_t DisplacePixelNanoseconds = 1;
+constexpr int64_t WobbleRowNanoseconds = 800;
+
 // The glow's weight for the pixel k rows (or columns) from the line's centre,
 // with f the 8-bit fraction of the centre; negative values draw nothing.
 inline int GlowValue(int intensity, int k, int f)
@@ -115,6 +129,23 @@ void ZEB_Surface::ShiftRowsWave(float amount)
     }
 }
 
+namespace {
+
+// Row y of DisplaceByMap, W x H pixels. Its own function: the loop's sizes are
+// then values that a pixel written cannot change.
+void DisplaceRow(uint32_t* out, const uint32_t* src, const uint32_t* map, int W, int H, int64_t k, int y)
+{
+    const size_t rowStart = static_cast<size_t>(y) * W;
+    for (int x = 0; x < W; ++x) {
+        const int64_t d = (static_cast<int64_t>(map[rowStart + x] & 255u) * k) >> 11;
+        const int64_t sx = std::min<int64_t>(W - 1, x + d);
+        const int64_t sy = std::min<int64_t>(H - 1, y + d);
+        out[rowStart + x] = src[sy * W + sx];
+    }
+}
+
+} // namespace
+
 // this = source moved diagonally by the map's blue channel, edges repeated. The
 // source and the map must have this surface's width and at least its height
 // (rows are addressed with this width); otherwise nothing is drawn. The source
@@ -127,18 +158,10 @@ void ZEB_Surface::DisplaceByMap(const ZEB_Surface* source, const ZEB_Surface* ma
         if (s == nullptr || s->pixels == nullptr || s->width != W || s->height < H) return;
     int64_t k = TruncToInt(strength * 255.0f);
     if (k < 0) k = 0;
-    const uint32_t* src = source->pixels;
-    const uint32_t* mp = map->pixels;
-    uint32_t* out = pixels;
-    for (int y = 0; y < H; ++y) {
-        const size_t rowStart = static_cast<size_t>(y) * W;
-        for (int x = 0; x < W; ++x) {
-            const int64_t d = (static_cast<int64_t>(mp[rowStart + x] & 255u) * k) >> 11;
-            const int64_t sx = std::min<int64_t>(W - 1, x + d);
-            const int64_t sy = std::min<int64_t>(H - 1, y + d);
-            out[rowStart + x] = src[sy * W + sx];
-        }
-    }
+    // A row reads rows below it, which in place must still be unwritten: only a
+    // separate source lets the rows go to several threads.
+    ForEachIndexIf(!SharePixels(source, this), H, DisplacePixelNanoseconds * W,
+                   [&](int y) { DisplaceRow(pixels, source->pixels, map->pixels, W, H, k, y); });
 }
 
 namespace {
@@ -157,6 +180,29 @@ const int8_t* WobbleSineTable()
         }
     } table;
     return table.values;
+}
+
+// The wobble's 16.16 walk along a row: the steps (R, S) and the scaling (F, A, B)
+// from which the table is indexed.
+struct WobbleWalk {
+    int32_t F, A, B, R, S;
+};
+
+// Row y of the wobble, its walk starting at (u, v). Its own function, as DisplaceRow.
+void WobbleRow(uint32_t* row, const uint32_t* src, const int8_t* T, WobbleWalk walk, int y, int32_t u, int32_t v)
+{
+    for (int x = 0; x < kScreenWidth; ++x) {
+        // Bits 16..23 of a wrapping 32-bit value: no sign questions.
+        const uint32_t ix = (static_cast<uint32_t>(WrapMul(u >> 12, walk.F)) - static_cast<uint32_t>(walk.A)) >> 16 &
+                            255u;
+        const uint32_t iy = (static_cast<uint32_t>(WrapMul(v >> 12, walk.F)) - static_cast<uint32_t>(walk.B)) >> 16 &
+                            255u;
+        u = WrapAdd(u, walk.R);
+        v = WrapAdd(v, walk.S);
+        const int sx = (x + (T[ix] >> 3)) & (kScreenWidth - 1);
+        const int sy = (y + (T[iy] >> 3)) & (kScreenHeight - 1);
+        row[x] = src[sy * kScreenWidth + sx];
+    }
 }
 
 } // namespace
@@ -185,27 +231,17 @@ void ZEB_Surface::RotoWobble(const ZEB_Surface* source, float angle, float wobbl
     const int32_t Q = TruncToInt((static_cast<float>(ZebSin(a471) * 512.0) - S0) * 8.0f);
     const int32_t R = TruncToInt((static_cast<float>(ZebCos(a157) * 512.0) - C0) * 8.0f);
     const int32_t S = TruncToInt((static_cast<float>(ZebSin(a157) * 512.0) - S0) * 8.0f);
-    int32_t U = TruncToInt(static_cast<double>(C0) * 4096.0);
-    int32_t V = TruncToInt(static_cast<double>(S0) * 4096.0);
+    const int32_t U = TruncToInt(static_cast<double>(C0) * 4096.0);
+    const int32_t V = TruncToInt(static_cast<double>(S0) * 4096.0);
 
-    const uint32_t* src = source->pixels;
-    uint32_t* out = pixels;
-    for (int y = 0; y < kScreenHeight; ++y) {
-        U = WrapAdd(U, P);
-        V = WrapAdd(V, Q);
-        int32_t u = U, v = V;
-        uint32_t* row = out + y * kScreenWidth;
-        for (int x = 0; x < kScreenWidth; ++x) {
-            // Bits 16..23 of a wrapping 32-bit value: no sign questions.
-            const uint32_t ix = (static_cast<uint32_t>(WrapMul(u >> 12, F)) - static_cast<uint32_t>(A)) >> 16 & 255u;
-            const uint32_t iy = (static_cast<uint32_t>(WrapMul(v >> 12, F)) - static_cast<uint32_t>(B)) >> 16 & 255u;
-            u = WrapAdd(u, R);
-            v = WrapAdd(v, S);
-            const int sx = (x + (T[ix] >> 3)) & (kScreenWidth - 1);
-            const int sy = (y + (T[iy] >> 3)) & (kScreenHeight - 1);
-            row[x] = src[sy * kScreenWidth + sx];
-        }
-    }
+    // Row y starts where the walk from (U, V) stands after y + 1 steps of (P, Q),
+    // modulo 2^32, so that rows need not follow each other. Drawn in place, rows
+    // read rows already written and keep their order.
+    const WobbleWalk walk{F, A, B, R, S};
+    ForEachIndexIf(!SharePixels(source, this), kScreenHeight, WobbleRowNanoseconds, [&](int y) {
+        WobbleRow(pixels + y * kScreenWidth, source->pixels, T, walk, y, WrapAdd(U, WrapMul(y + 1, P)),
+                  WrapAdd(V, WrapMul(y + 1, Q)));
+    });
 }
 
 namespace {
@@ -256,6 +292,6 @@ void ZEB_Surface::RadialSmear(int cx, int cy)
     // Then the wedges between the rays, eight of them, on the worker threads
     // (ZEB_RadialLoops.h).
     const ZEB_RadialLoops& loops = ZEB_COPY_IN_USE(ZEB_RadialLoops);
-    constexpr int64_t WedgeNanoseconds = 150'000; // an eighth of the screen, on one core
+    constexpr int64_t WedgeNanoseconds = 12'000; // an eighth of the screen, on one core
     ForEachIndex(RadialWedges, WedgeNanoseconds, [&](int wedge) { loops.wedge(px, cx, cy, wedge); });
 }

@@ -1,7 +1,8 @@
 // The batch forms of sin, cos and atan2 against the scalar functions, bit for bit, at
 // every instruction-set level this machine runs: edge values, random arguments of
 // every magnitude, array lengths that leave partial vectors, and in-place use. Then
-// the floor boxes built on them, against their ray-by-ray forms.
+// the floor boxes built on them and the tunnel's batched casts, against their
+// ray-by-ray forms.
 #include "base/ZEB_Math.h"
 #include "base/ZEB_MathVector.h"
 #include "boxes/ZEB_FDBoxes.h"
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -314,6 +316,56 @@ TEST_F(MathVector, PlanAndVoxelBoxesShowTheirRayByRayPictures)
             }
             grid.DrawAdditive(want.data(), texture.pixels);
             EXPECT_TRUE(SurfaceEquals("voxel", out, want)) << Name(level) << " t=" << t;
+        }
+    }
+}
+
+// The tunnel casts its grid a column at a time.
+TEST_F(MathVector, TunnelCastsMatchTheRayByRayCast)
+{
+    // Rays along an axis (missed), ties between the largest components (the first
+    // wins), rays of every size, and a partial vector at the end.
+    std::vector<ZEB_Vec3> rays = {{0.0f, 0.0f, 1.0f},  {0.0f, -1.0f, 0.0f},    {-1.0f, 0.0f, -0.0f},
+                                  {0.6f, 0.6f, 0.3f},  {0.3f, -0.6f, 0.6f},    {0.5f, 0.5f, 0.5f},
+                                  {-0.6f, 0.3f, 0.6f}, {1e-30f, 1e-30f, 1.0f}, {3e-3f, 0.0f, 1.0f},
+                                  {0.0f, 0.0f, 0.0f}};
+    std::mt19937_64 generator(9);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f), wide(-1e6f, 1e6f);
+    while (rays.size() < 67) {
+        std::uniform_real_distribution<float>& d = rays.size() % 3 ? unit : wide;
+        rays.push_back({d(generator), d(generator), d(generator)});
+    }
+    const int n = static_cast<int>(rays.size());
+    for (ZEB_VectorLevel level : Levels()) {
+        ASSERT_TRUE(SetVectorLevel(level));
+        std::vector<int32_t> U(n), V(n), S(n);
+        std::unique_ptr<bool[]> missed(new bool[n]);
+        ZEB_BoxFDTunnel::CastRays(rays.data(), n, U.data(), V.data(), S.data(), missed.get());
+        for (int k = 0; k < n; ++k) {
+            int32_t u = 0, v = 0, s = 0;
+            EXPECT_EQ(missed[k], !ZEB_BoxFDTunnel::CastRay(rays[k], u, v, s)) << Name(level) << " ray " << k;
+            EXPECT_EQ(U[k], u) << Name(level) << " ray " << k;
+            EXPECT_EQ(V[k], v) << Name(level) << " ray " << k;
+            EXPECT_EQ(S[k], s) << Name(level) << " ray " << k;
+        }
+
+        // Whole grids, near the start and far down the tunnels.
+        for (float T : {0.0f, 13.7f, 2500.0f}) {
+            static ZEB_FDGrid grid;
+            static bool gridMissed[ZEB_FDGrid::Points];
+            ZEB_BoxFDTunnel::FillGrid(T, grid, gridMissed);
+            const ZEB_FDTunnelView view(T);
+            for (int i = 0; i < ZEB_FDGrid::Columns; ++i) {
+                for (int j = 0; j < ZEB_FDGrid::Rows; ++j) {
+                    int32_t u = 0, v = 0, s = 0;
+                    const int at = ZEB_FDGrid::At(i, j);
+                    ASSERT_EQ(gridMissed[at], !ZEB_BoxFDTunnel::CastRay(view.Ray(i, j), u, v, s));
+                    if (gridMissed[at]) continue; // filled from its neighbour (TunnelAtTimeZeroLooksAlongTheThirdAxis)
+                    EXPECT_EQ(grid.U[at], u) << Name(level) << " T=" << T << " " << i << "," << j;
+                    EXPECT_EQ(grid.V[at], v) << Name(level) << " T=" << T << " " << i << "," << j;
+                    EXPECT_EQ(grid.S[at], s) << Name(level) << " T=" << T << " " << i << "," << j;
+                }
+            }
         }
     }
 }

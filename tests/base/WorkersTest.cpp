@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cstdint>
 #include <dirent.h>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -200,16 +202,59 @@ TEST(WorkersChunks, ChunksFollowTheCostAndTheShares)
     for (const auto& c : cases)
         EXPECT_EQ(IndicesPerChunk(c.indices, c.threads, c.nanosecondsPerIndex), c.chunk)
             << c.indices << " x " << c.nanosecondsPerIndex << " ns on " << c.threads << " threads";
+
+    // A claim takes an eighth of what is left for four threads, at least the chunk.
+    const struct {
+        int left, threads, least, take;
+    } claims[] = {
+        {1000, 4, 40, 125},             // the first claim of a long loop
+        {200, 4, 40, 40},               // near its end: the chunk
+        {30, 4, 40, 30},                // the last: what is left
+        {16, 4, 1, 2},                  // bands of columns: two at a time at first
+        {3, 4, 1, 1},                   // fewer than the parts: one
+        {5, 1, 0, 3},                   // no chunk: still one at least
+        {0, 4, 1, 0},                   // nothing left
+        {INT32_MAX, 64, 1, 16'777'216}, // no overflow
+    };
+    for (const auto& c : claims)
+        EXPECT_EQ(ClaimedIndices(c.left, c.threads, c.least), c.take)
+            << c.left << " left on " << c.threads << " threads, chunk " << c.least;
 }
 
-// Each thread runs whole chunks of consecutive indices, in order within a chunk.
+// The pool's threads poll after a call site that the next loop has lately followed
+// within the poll time; one odd gap does not turn a settled site around.
+TEST(WorkersPolling, ThreadsPollAfterSitesSoonFollowed)
+{
+    const ZEB_WorkersDetail::RangeBody site = [](const void*, int, int) {};
+    ZEB_WorkersDetail::PollLearning learning;
+    EXPECT_TRUE(learning.PollAfter(site)) << "a site not seen yet";
+    constexpr int64_t Soon = PollNanoseconds / 4, Late = PollNanoseconds * 5;
+    const struct {
+        int64_t gap;
+        bool poll;
+    } steps[] = {
+        {Late, false}, {Soon, true},  {Soon, true}, {Late, true}, {Late, false},
+        {Late, false}, {Soon, false}, {Soon, true}, {Soon, true}, {Soon, true},
+    };
+    int64_t now = 1'000'000;
+    for (size_t k = 0; k < std::size(steps); ++k) {
+        learning.LoopEnded(site, now);
+        now += steps[k].gap;
+        learning.LoopStarts(now);
+        EXPECT_EQ(learning.PollAfter(site), steps[k].poll) << "after gap " << k;
+    }
+}
+
+// Threads claim runs of consecutive indices and run each in order: the first claim
+// a large share of the loop, none under the chunk but the one that ends it.
 TEST_F(Workers, ThreadsTakeConsecutiveIndices)
 {
     if (ZEB_WorkersDetail::MachineBusy()) GTEST_SKIP() << "the machine is busy: loops stay on the caller";
     SetWorkerThreads(4);
     constexpr int Count = 1000;
     constexpr int64_t PerIndex = SplitWorkNanoseconds / 200; // 0.5 ms in all: every thread, chunks of 40
-    const int chunk = IndicesPerChunk(Count, ThreadsForWork(Count, PerIndex), PerIndex);
+    const int threads = ThreadsForWork(Count, PerIndex);
+    const int chunk = IndicesPerChunk(Count, threads, PerIndex);
     ASSERT_GT(chunk, 1);
     std::vector<std::thread::id> ranOn(Count);
     std::vector<int> order(Count, -1);
@@ -222,12 +267,17 @@ TEST_F(Workers, ThreadsTakeConsecutiveIndices)
         while (std::chrono::steady_clock::now() < until) {
         }
     });
-    for (int first = 0; first < Count; first += chunk) {
-        for (int i = first + 1; i < std::min(first + chunk, Count); ++i) {
-            EXPECT_EQ(ranOn[static_cast<size_t>(i)], ranOn[static_cast<size_t>(first)]) << "index " << i;
-            EXPECT_GT(order[static_cast<size_t>(i)], order[static_cast<size_t>(i - 1)]) << "index " << i;
-        }
+    // Runs of indices on one thread in rising order: each holds whole claims.
+    std::vector<int> runs;
+    for (int first = 0, i = 1; i <= Count; ++i) {
+        if (i < Count && ranOn[static_cast<size_t>(i)] == ranOn[static_cast<size_t>(i - 1)] &&
+            order[static_cast<size_t>(i)] > order[static_cast<size_t>(i - 1)])
+            continue;
+        runs.push_back(i - first);
+        first = i;
     }
+    EXPECT_GE(runs.front(), ClaimedIndices(Count, threads, chunk));
+    for (size_t r = 0; r + 1 < runs.size(); ++r) EXPECT_GE(runs[r], chunk) << "run " << r;
 }
 
 // A body that starts a loop of its own must not wait for the threads busy with the

@@ -3,6 +3,7 @@
 #include "boxes/ZEB_ExplosionBoxes.h"
 
 #include "base/ZEB_Math.h"
+#include "base/ZEB_Workers.h"
 #include "boxes/ZEB_SharedBoxState.h"
 #include "support/FixedFunction.h"
 #include "support/PixelCompare.h"
@@ -378,6 +379,38 @@ TEST(ExplosionBoxes, TriangleFillerClipsToBothPictures)
         }
         EXPECT_EQ(drawn > 0, c.draws) << "triangle from (" << c.screen[0].x << ", " << c.screen[0].y << ")";
     }
+}
+
+// Where the shards cover much of the screen, bands of rows are drawn on several
+// threads: each frame must be the shards drawn one by one, back to front.
+TEST(ExplosionBoxes, FramesOnAnyNumberOfThreadsAreTheShardsDrawnInOrder)
+{
+    ZEB_Surface picture(512, 256);
+    PaintSequence(picture, 1, 1);
+    const int initial = WorkerThreads();
+    for (int threads : {1, 3, 4, 7}) {
+        SetWorkerThreads(threads);
+        auto box = std::make_unique<ZEB_Box_Explosion>();
+        auto reference = std::make_unique<ZEB_Box_Explosion>();
+        LooseBoxState().random.Reset();
+        reference->SetUp(&picture);
+        reference->t0 = 2.0f;
+        LooseBoxState().random.Reset(); // the box starts on the same draws at t = 2
+        for (float t : {2.0f, 2.1f, 2.5f, 3.5f}) {
+            ZEB_Surface out(512, 256), want(512, 256);
+            Fill(out, Marker);
+            Fill(want, Marker);
+            const int n = ZEB_Box_Explosion::Count;
+            for (int i = 0; i < n; ++i) reference->MoveShard(i, (t - reference->t0) * 2.0f);
+            reference->TransformShards(n);
+            reference->SortShards();
+            for (int j = 0; j < n; ++j) reference->DrawShard(&want, &picture, reference->order[n - 1 - j]);
+            Explode(*box, out, &picture, t);
+            EXPECT_TRUE(SurfaceEquals(("explosion-threads-" + std::to_string(threads)).c_str(), out, PixelsOf(want)))
+                << threads << " threads, t " << t;
+        }
+    }
+    SetWorkerThreads(initial);
 }
 
 // Explosions run far forward, backward and off the numbers stay inside both

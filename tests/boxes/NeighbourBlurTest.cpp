@@ -2,6 +2,8 @@
 // its trace line, its gates and the surfaces under which it draws nothing.
 #include "boxes/ZEB_NeighbourBlur.h"
 
+#include "base/ZEB_Workers.h"
+
 #include "support/FixedFunction.h"
 #include "support/PixelCompare.h"
 #include "support/SurfacePixels.h"
@@ -69,6 +71,32 @@ TEST(BoxBlur, BothFormsFollowTheirDefinitionAtEveryLevel)
         EXPECT_TRUE(SurfaceEquals(("blur-apart-" + name).c_str(), out, apart)) << name;
         EXPECT_TRUE(SurfaceEquals(("blur-in-place-" + name).c_str(), same, inPlace)) << name;
     }
+}
+
+// In place the rows go to several threads as bands that follow each other down the
+// picture: at any count, every pixel must still read its left and upper neighbours
+// blurred and the others not.
+TEST(BoxBlur, InPlaceIsTheSameOnAnyNumberOfThreads)
+{
+    ZEB_Surface source(W, H);
+    FillNoise(source, 5);
+    std::vector<uint32_t> want = PixelsOf(source);
+    BlurByDefinition(want, want);
+    const int initial = WorkerThreads();
+    for (int threads : {1, 2, 3, 4, 7}) {
+        SetWorkerThreads(threads);
+        ZEB_Surface same(W, H);
+        FillNoise(same, 5);
+        WiredFunctions wired{1.0f, 1.0f};
+        ZEB_BoxBlur box;
+        for (int run = 0; run < 3; ++run) {
+            if (run > 0) FillNoise(same, 5);
+            TraceCapturingStdout(box, &same, wired, &same);
+            EXPECT_TRUE(SurfaceEquals(("blur-in-place-threads-" + std::to_string(threads)).c_str(), same, want))
+                << threads << " threads, run " << run;
+        }
+    }
+    SetWorkerThreads(initial);
 }
 
 TEST(BoxBlur, WhitePixelSpreadsAQuarterToEachNeighbourAndBorderIsKept)

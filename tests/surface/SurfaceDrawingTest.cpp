@@ -2,6 +2,8 @@
 // wave's shifts, the map displacement, the wobble and the radial smear.
 #include "surface/ZEB_Surface.h"
 
+#include "base/ZEB_Workers.h"
+
 #include "support/PixelCompare.h"
 #include "support/SurfacePixels.h"
 #include "support/VectorLevels.h"
@@ -224,6 +226,46 @@ TEST(SurfaceDrawing, RotoWobble)
     Fill(smallOut, 0x010203);
     smallOut.RotoWobble(&source, 0.7f, 0.3f);
     EXPECT_TRUE(SurfaceEquals("wobbleSmallOut", smallOut, std::vector<uint32_t>(256 * 128, 0x010203)));
+}
+
+// Rows of the wobble and of the displacement go to several threads when they read
+// another picture. Read from their own pixels, even through another surface that
+// shows them (a film frame shows a window onto its strip), they read rows already
+// written and must keep to the row-by-row order.
+TEST(SurfaceDrawing, WobbleAndDisplacementReadingTheirOwnPixelsKeepTheirOrder)
+{
+    struct Window : ZEB_Surface {
+        explicit Window(const ZEB_Surface& shown)
+        {
+            width = shown.width;
+            height = shown.height;
+            pixels = shown.pixels;
+        }
+        ~Window() override { pixels = nullptr; }
+    };
+    ZEB_Surface map(512, 256);
+    FillNoise(map, 9);
+    const std::function<void(ZEB_Surface&, const ZEB_Surface*)> operations[] = {
+        [](ZEB_Surface& out, const ZEB_Surface* source) { out.RotoWobble(source, 0.7f, 0.3f); },
+        [&](ZEB_Surface& out, const ZEB_Surface* source) { out.DisplaceByMap(source, &map, 0.9f); },
+    };
+    const int initial = WorkerThreads();
+    for (size_t op = 0; op < std::size(operations); ++op) {
+        SetWorkerThreads(1);
+        ZEB_Surface want(512, 256);
+        FillNoise(want, 4);
+        operations[op](want, &want);
+        for (int threads : {1, 4}) {
+            SetWorkerThreads(threads);
+            ZEB_Surface out(512, 256);
+            FillNoise(out, 4);
+            const Window window(out);
+            operations[op](out, &window);
+            EXPECT_TRUE(PixelsEqual("ownPixels", out.pixels, want.pixels, 512, 256))
+                << "operation " << op << ", " << threads << " threads";
+        }
+    }
+    SetWorkerThreads(initial);
 }
 
 TEST(SurfaceDrawing, RadialSmearBlackAndCentreClamping)
