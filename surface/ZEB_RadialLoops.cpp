@@ -4,7 +4,8 @@
 // the steep wedge goes row by row and the shallow one column by column (in bands
 // of rows), each row or column with one fixed divisor for its weights. Where the copy is built for
 // SSE4.1 or more, or for WebAssembly's vectors, a pixel's three channels are the
-// lanes of one vector.
+// lanes of one vector; where it is built for AVX2 or more, a steep row also goes
+// eight pixels at a time, a pixel a lane.
 #include "surface/ZEB_RadialLoops.h"
 
 #include <algorithm>
