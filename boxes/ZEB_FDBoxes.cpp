@@ -299,7 +299,7 @@ void ZEB_BoxFDBoule::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Su
     FDNormalise(D);
     const float roll = static_cast<float>(6.28 * ZebSin(0.03 * t) * ZebCos(0.05 * t));
     const ZEB_FDView view = Shared().bouleCamera.Look(D, roll);
-    constexpr int64_t BouleColumnNanoseconds = 3'300; // the grid points of one column, on one core
+    constexpr int64_t BouleColumnNanoseconds = 500; // the grid points of one column, on one core
     ForEachIndex(ZEB_FDGrid::Columns, BouleColumnNanoseconds, [&](int i) {
         ZEB_Vec3 R[ZEB_FDGrid::Rows];
         for (int j = 0; j < ZEB_FDGrid::Rows; ++j) view.Ray(8 * i - 256, 8 * j - 128, R[j]);

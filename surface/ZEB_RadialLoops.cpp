@@ -3,13 +3,16 @@
 // a pixel reads the row before it, in the shallow one the column before it, so
 // the steep wedge goes row by row and the shallow one column by column (in bands
 // of rows), each row or column with one fixed divisor for its weights. Where the copy is built for
-// SSE4.1 or more, a pixel's three channels are the lanes of one vector.
+// SSE4.1 or more, or for WebAssembly's vectors, a pixel's three channels are the
+// lanes of one vector.
 #include "surface/ZEB_RadialLoops.h"
 
 #include <algorithm>
 
 #if defined(__SSE4_1__)
 #include <immintrin.h>
+#elif defined(__wasm_simd128__)
+#include <wasm_simd128.h>
 #endif
 
 namespace {
@@ -21,7 +24,7 @@ constexpr int ShallowBandRows = 16;
 
 // Wedge pixel, per channel: min(255, W s / 65536 + (65536 - W) v / 65536 + c 1507 / 65536),
 // each term floored; W is a 16.16 weight below 1.
-inline uint32_t WedgeChannel(uint32_t weight, uint32_t s, uint32_t v, uint32_t c)
+[[maybe_unused]] inline uint32_t WedgeChannel(uint32_t weight, uint32_t s, uint32_t v, uint32_t c)
 {
     return std::min(255u, ((weight * s) >> 16) + (((65536u - weight) * v) >> 16) + ((c * 1507u) >> 16));
 }
@@ -38,6 +41,19 @@ inline uint32_t WedgePixel(uint32_t weight, uint32_t s, uint32_t v, uint32_t c)
     const __m128i sum = _mm_min_epu32(_mm_add_epi32(_mm_add_epi32(kept, rest), own), _mm_set1_epi32(255));
     const __m128i bytes = _mm_packus_epi16(_mm_packus_epi32(sum, sum), _mm_setzero_si128());
     return static_cast<uint32_t>(_mm_cvtsi128_si32(bytes)) & 0xFFFFFFu;
+#elif defined(__wasm_simd128__)
+    // The same lanes in WebAssembly's vectors.
+    auto lanes = [](uint32_t pixel) {
+        return wasm_u32x4_extend_low_u16x8(wasm_u16x8_extend_low_u8x16(wasm_i32x4_splat(static_cast<int32_t>(pixel))));
+    };
+    const v128_t kept = wasm_u32x4_shr(wasm_i32x4_mul(lanes(s), wasm_i32x4_splat(static_cast<int32_t>(weight))), 16);
+    const v128_t rest = wasm_u32x4_shr(wasm_i32x4_mul(lanes(v),
+                                                      wasm_i32x4_splat(static_cast<int32_t>(65536u - weight))),
+                                       16);
+    const v128_t own = wasm_u32x4_shr(wasm_i32x4_mul(lanes(c), wasm_i32x4_splat(1507)), 16);
+    const v128_t sum = wasm_u32x4_min(wasm_i32x4_add(wasm_i32x4_add(kept, rest), own), wasm_i32x4_splat(255));
+    const v128_t bytes = wasm_u8x16_narrow_i16x8(wasm_u16x8_narrow_i32x4(sum, sum), wasm_i16x8_splat(0));
+    return static_cast<uint32_t>(wasm_i32x4_extract_lane(bytes, 0)) & 0xFFFFFFu;
 #else
     return WedgeChannel(weight, s >> 16 & 255, v >> 16 & 255, c >> 16 & 255) << 16 |
            WedgeChannel(weight, s >> 8 & 255, v >> 8 & 255, c >> 8 & 255) << 8 |
