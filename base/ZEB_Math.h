@@ -18,18 +18,20 @@ inline double ZebExp(double x) { return Sleef_cinz_expd1_u10purec(x); }
 inline double ZebSqrt(double x) { return std::sqrt(x); }
 
 // Float to int as the C cast does (truncation toward zero), but defined for every
-// input: values beyond the int32 range saturate and NaN gives 0.
+// input: values beyond the int32 range saturate and NaN gives 0. Written as selects
+// around one conversion of a value known to be in range, so that loops over arrays
+// of them vectorise: every comparison is made on every path, none of them behind
+// another's result.
 inline int32_t TruncToInt(double value)
 {
-    if (!(value == value)) return 0;
-    if (value >= 2147483647.0) return std::numeric_limits<int32_t>::max();
-    if (value <= -2147483648.0) return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(value);
+    const bool above = value >= 2147483647.0;
+    const bool below = value <= -2147483648.0;
+    const bool inRange = (value == value) & !above & !below;
+    const int32_t truncated = static_cast<int32_t>(inRange ? value : 0.0);
+    return above ? std::numeric_limits<int32_t>::max() : (below ? std::numeric_limits<int32_t>::min() : truncated);
 }
 
-// TruncToInt of a float, the same result, written as selects around one conversion
-// of a value known to be in range, so that loops over arrays of them vectorise:
-// every comparison is made on every path, none of them behind another's result.
+// TruncToInt of a float, the same result and the same form.
 inline int32_t TruncToInt(float value)
 {
     const bool above = value >= 2147483648.0f;

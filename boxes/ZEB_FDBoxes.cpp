@@ -46,7 +46,12 @@ bool ZEB_BoxFDTunnel::CastRay(const ZEB_Vec3& D, int32_t& U, int32_t& V, int32_t
     return true;
 }
 
-void ZEB_BoxFDTunnel::FillGrid(float T, ZEB_FDGrid& grid, bool (&missed)[ZEB_FDGrid::Points])
+void ZEB_BoxFDTunnel::CastRays(const ZEB_Vec3* D, int n, int32_t* U, int32_t* V, int32_t* S, bool* missed)
+{
+    ZEB_COPY_IN_USE(ZEB_FDLoops).tunnelCasts(D, n, U, V, S, missed);
+}
+
+ZEB_FDTunnelView::ZEB_FDTunnelView(float T)
 {
     const float a1 = static_cast<float>(T * 0.13);
     const float a2 = static_cast<float>(T * 0.07);
@@ -54,27 +59,30 @@ void ZEB_BoxFDTunnel::FillGrid(float T, ZEB_FDGrid& grid, bool (&missed)[ZEB_FDG
     const double c1 = ZebCos(a1), s1 = ZebSin(a1);
     const double c2 = ZebCos(a2), s2 = ZebSin(a2);
     const double c3 = ZebCos(a3), s3 = ZebSin(a3);
-    const ZEB_Vec3 P{static_cast<float>(c1 * c2), static_cast<float>(c1 * s2), static_cast<float>(s1)};
-    const ZEB_Vec3 Q{static_cast<float>(-c2 * s1 * s3 - s2 * c3), static_cast<float>(c2 * c3 - s1 * s2 * s3),
-                     static_cast<float>(c1 * s3)};
-    const ZEB_Vec3 W{P[1] * Q[2] - P[2] * Q[1], P[2] * Q[0] - P[0] * Q[2], P[0] * Q[1] - P[1] * Q[0]};
-    const float z = static_cast<float>(0.75 + 0.6 * ZebSin(T * 0.1));
+    P = {static_cast<float>(c1 * c2), static_cast<float>(c1 * s2), static_cast<float>(s1)};
+    Q = {static_cast<float>(-c2 * s1 * s3 - s2 * c3), static_cast<float>(c2 * c3 - s1 * s2 * s3),
+         static_cast<float>(c1 * s3)};
+    W = {P[1] * Q[2] - P[2] * Q[1], P[2] * Q[0] - P[0] * Q[2], P[0] * Q[1] - P[1] * Q[0]};
+    z = static_cast<float>(0.75 + 0.6 * ZebSin(T * 0.1));
+}
 
-    constexpr int64_t TunnelRowNanoseconds = 2'700; // the grid points of one row, on one core
-    ForEachIndex(ZEB_FDGrid::Rows, TunnelRowNanoseconds, [&](int j) {
-        const float y = static_cast<float>(8 * j - 128);
-        for (int i = 0; i < ZEB_FDGrid::Columns; ++i) {
-            const float x = static_cast<float>(8 * i - 256);
-            ZEB_Vec3 D;
-            for (int n = 0; n < 3; ++n) D[n] = (x * P[n] + y * Q[n]) / 256.0f + z * W[n];
-            FDNormalise(D);
-            const int at = ZEB_FDGrid::At(i, j);
-            int32_t U = 0, V = 0, S = 0;
-            missed[at] = !CastRay(D, U, V, S);
-            grid.U[at] = U;
-            grid.V[at] = V;
-            grid.S[at] = missed[at] ? 0 : S;
-        }
+ZEB_Vec3 ZEB_FDTunnelView::Ray(int i, int j) const
+{
+    const float x = static_cast<float>(8 * i - 256), y = static_cast<float>(8 * j - 128);
+    ZEB_Vec3 D;
+    for (int n = 0; n < 3; ++n) D[n] = (x * P[n] + y * Q[n]) / 256.0f + z * W[n];
+    FDNormalise(D);
+    return D;
+}
+
+void ZEB_BoxFDTunnel::FillGrid(float T, ZEB_FDGrid& grid, bool (&missed)[ZEB_FDGrid::Points])
+{
+    const ZEB_FDTunnelView view(T);
+    const ZEB_FDLoops& loops = ZEB_COPY_IN_USE(ZEB_FDLoops);
+    constexpr int64_t TunnelColumnNanoseconds = 500; // the grid points of one column, on one core
+    ForEachIndex(ZEB_FDGrid::Columns, TunnelColumnNanoseconds, [&](int i) {
+        const int at = ZEB_FDGrid::At(i, 0); // a column's points are consecutive
+        loops.tunnelColumn(view, i, grid.U + at, grid.V + at, grid.S + at, missed + at);
     });
     // A ray along its tunnel's axis never meets the wall: it takes no light and the
     // texture coordinates of the point cast before it, row by row, which fit the
@@ -212,7 +220,7 @@ void ZEB_BoxFDVoxel::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Su
     ForEachIndex(ZEB_FDGrid::Columns, VoxelColumnNanoseconds, [&](int i) {
         ZEB_Vec3 R[ZEB_FDGrid::Rows];
         ZEB_FDFloorHit hits[ZEB_FDGrid::Rows];
-        for (int j = 0; j < ZEB_FDGrid::Rows; ++j) view.Ray(8 * i - 256, 8 * j - 128, R[j]);
+        view.RayColumn(8 * i - 256, -128, 8, ZEB_FDGrid::Rows, R);
         scene.CastMany(R, hits, ZEB_FDGrid::Rows);
         for (int j = 0; j < ZEB_FDGrid::Rows; ++j) {
             const int at = ZEB_FDGrid::At(i, j);
@@ -249,32 +257,23 @@ bool SphereHit(const ZEB_Vec3& C, const ZEB_Vec3& R, double (&H)[3])
 
 } // namespace
 
+void ZEB_BoxFDBoule::CastRay(const ZEB_Vec3& C, const ZEB_Vec3& R, int32_t& U, int32_t& V, int32_t& S)
+{
+    double H[3];
+    if (!SphereHit(C, R, H)) {
+        U = V = MissedUV;
+        S = 256;
+        return;
+    }
+    U = TexelU(ZebAtan2(H[1], H[0]));
+    V = TexelV(H[2]);
+    S = 0;
+}
+
 void ZEB_BoxFDBoule::CastColumn(const ZEB_Vec3& C, const ZEB_Vec3 (&R)[ZEB_FDGrid::Rows], int32_t* U, int32_t* V,
                                 int32_t* S)
 {
-    constexpr int Rows = ZEB_FDGrid::Rows;
-    // The hits' angles about the sphere's axis go through the batch atan2 together.
-    bool hit[Rows];
-    double x[Rows], y[Rows], z[Rows], angle[Rows];
-    for (int j = 0; j < Rows; ++j) {
-        double H[3] = {0.0, 0.0, 0.0};
-        hit[j] = SphereHit(C, R[j], H);
-        x[j] = H[0];
-        y[j] = H[1];
-        z[j] = H[2];
-    }
-    ZebAtan2Array(y, x, angle, Rows);
-    for (int j = 0; j < Rows; ++j) {
-        if (!hit[j]) {
-            U[j] = V[j] = 0x7F000000;
-            S[j] = 256;
-            continue;
-        }
-        // 5340353.5 is just short of 2^24 / pi: half a turn spans 256 texel columns (255.99).
-        U[j] = TruncToInt(static_cast<float>(std::fabs(angle[j])) * 5340353.5);
-        V[j] = TruncToInt(static_cast<float>(z[j] * 9830400.0) / 5000.0f);
-        S[j] = 0;
-    }
+    ZEB_COPY_IN_USE(ZEB_FDLoops).sphereColumn(C, R, U, V, S);
 }
 
 void ZEB_BoxFDBoule::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
@@ -291,10 +290,10 @@ void ZEB_BoxFDBoule::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Su
     FDNormalise(D);
     const float roll = static_cast<float>(6.28 * ZebSin(0.03 * t) * ZebCos(0.05 * t));
     const ZEB_FDView view = Shared().bouleCamera.Look(D, roll);
-    constexpr int64_t BouleColumnNanoseconds = 3'300; // the grid points of one column, on one core
+    constexpr int64_t BouleColumnNanoseconds = 500; // the grid points of one column, on one core
     ForEachIndex(ZEB_FDGrid::Columns, BouleColumnNanoseconds, [&](int i) {
         ZEB_Vec3 R[ZEB_FDGrid::Rows];
-        for (int j = 0; j < ZEB_FDGrid::Rows; ++j) view.Ray(8 * i - 256, 8 * j - 128, R[j]);
+        view.RayColumn(8 * i - 256, -128, 8, ZEB_FDGrid::Rows, R);
         const int at = ZEB_FDGrid::At(i, 0); // a column's points are consecutive
         CastColumn(C, R, grid.U + at, grid.V + at, grid.S + at);
     });

@@ -7,6 +7,9 @@
 #include "boxes/ZEB_BoxNeeds.h"
 #include "boxes/ZEB_FX_Generator.h"
 
+#include "base/ZEB_Math.h"
+
+#include <cmath>
 #include <cstdint>
 
 // Where a floor or ceiling ray lands, after the bump refinement (scene units).
@@ -29,6 +32,15 @@ struct ZEB_FDPlanScene {
     void CastMany(const ZEB_Vec3* R, ZEB_FDFloorHit* hits, int n) const;
 };
 
+// The tunnel camera's screen basis for time value T: the ray through grid point
+// (i, j) is (x P + y Q) / 256 + z W, normalised, with x = 8i - 256 and y = 8j - 128.
+struct ZEB_FDTunnelView {
+    ZEB_Vec3 P, Q, W;
+    float z;
+    explicit ZEB_FDTunnelView(float T);
+    ZEB_Vec3 Ray(int i, int j) const;
+};
+
 // Parameter 1 gates; T = parameter 0 x 8. Signed light.
 class ZEB_BoxFDTunnel : public ZEB_FX_Generator {
 public:
@@ -41,6 +53,9 @@ public:
     // One ray (unit direction D) against the three tunnels. Returns false when it
     // runs parallel to its tunnel's axis; U, V and S are then left as they were.
     static bool CastRay(const ZEB_Vec3& D, int32_t& U, int32_t& V, int32_t& S);
+    // CastRay of n rays at once (n >= 0), bit for bit: missed[k] for a ray along its
+    // tunnel's axis, whose U, V and S are then 0.
+    static void CastRays(const ZEB_Vec3* D, int n, int32_t* U, int32_t* V, int32_t* S, bool* missed);
 
 private:
     ZEB_FDGrid grid; // cast anew on every Trace; kept here rather than on the stack
@@ -64,10 +79,18 @@ public:
     static constexpr ZEB_BoxGates Gates = ZEB_BoxGates::Of(1, 2);
     static constexpr ZEB_BoxNeeds Needs{1, 3, ZEB_SurfaceNeed::Screen(), {ZEB_SurfaceNeed::Square(256)}};
     void Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs) override;
-    // The rays R (unit) of one grid column from camera position C against the sphere
-    // of radius 5000: grid values U, V, S of each ray, in order.
+    // Ray R (unit) from camera position C against the sphere of radius 5000: its grid
+    // values U, V, S.
+    static void CastRay(const ZEB_Vec3& C, const ZEB_Vec3& R, int32_t& U, int32_t& V, int32_t& S);
+    // CastRay of the rays of one grid column, in order, bit for bit.
     static void CastColumn(const ZEB_Vec3& C, const ZEB_Vec3 (&R)[ZEB_FDGrid::Rows], int32_t* U, int32_t* V,
                            int32_t* S);
+    // A hit's texture column from its angle about the sphere's axis, and its row from
+    // its height: 5340353.5 is just short of 2^24 / pi, so half a turn spans 256 texel
+    // columns (255.99), and the sphere's height 300 rows.
+    static int32_t TexelU(double angle) { return TruncToInt(static_cast<float>(std::fabs(angle)) * 5340353.5); }
+    static int32_t TexelV(double z) { return TruncToInt(static_cast<float>(z * 9830400.0) / 5000.0f); }
+    static constexpr int32_t MissedUV = 0x7F000000; // with light 256
 
 private:
     ZEB_FDGrid grid;

@@ -1,14 +1,21 @@
 // The deformation grid's 8 x 8 blocks, filled by linear interpolation between the
-// grid points, a span of eight pixels at a time.
+// grid points, a span of eight pixels at a time (two spans side by side where the
+// copy is built for AVX-512).
 #include "boxes/ZEB_GridLoops.h"
+
+#if defined(__AVX2__)
+// GCC 12 takes the AVX-512 intrinsics' own undefined placeholders for uninitialized
+// values once they are inlined. The intrinsics' headers are read here first (the
+// maths header below includes them too), so the warning is off for them alone.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#include <immintrin.h>
+#pragma GCC diagnostic pop
+#endif
 
 #include "base/ZEB_Math.h"
 #include "base/ZEB_Screen.h"
 #include "base/ZEB_Workers.h"
-
-#if defined(__AVX2__)
-#include <immintrin.h>
-#endif
 
 namespace {
 
@@ -19,27 +26,115 @@ inline int32_t WrapSub(int32_t a, int32_t b)
 }
 
 #if defined(__AVX2__)
-// (value >> shift) & mask in every lane; the mask keeps no bit the shift brings in.
-inline __m256i Bits(__m256i value, int shift, int mask)
+// The lane operations the lights and addresses use, on eight lanes and, where the
+// copy is built for AVX-512, on sixteen: the forms below are written once for both.
+inline __m256i Add(__m256i a, __m256i b)
 {
-    return _mm256_and_si256(_mm256_srli_epi32(value, shift), _mm256_set1_epi32(mask));
+    return _mm256_add_epi32(a, b);
+}
+inline __m256i And(__m256i a, __m256i b)
+{
+    return _mm256_and_si256(a, b);
+}
+inline __m256i Or(__m256i a, __m256i b)
+{
+    return _mm256_or_si256(a, b);
+}
+inline __m256i Min(__m256i a, __m256i b)
+{
+    return _mm256_min_epi32(a, b);
+}
+inline __m256i Max(__m256i a, __m256i b)
+{
+    return _mm256_max_epi32(a, b);
+}
+inline __m256i ShiftLeft(__m256i a, int n)
+{
+    return _mm256_slli_epi32(a, n);
+}
+inline __m256i ShiftRight(__m256i a, int n)
+{
+    return _mm256_srli_epi32(a, n);
+}
+inline __m256i ShiftRightSigned(__m256i a, int n)
+{
+    return _mm256_srai_epi32(a, n);
+}
+inline void Splat(int32_t value, __m256i& lanes)
+{
+    lanes = _mm256_set1_epi32(value);
+}
+#endif
+#if defined(__AVX512F__)
+inline __m512i Add(__m512i a, __m512i b)
+{
+    return _mm512_add_epi32(a, b);
+}
+inline __m512i And(__m512i a, __m512i b)
+{
+    return _mm512_and_si512(a, b);
+}
+inline __m512i Or(__m512i a, __m512i b)
+{
+    return _mm512_or_si512(a, b);
+}
+inline __m512i Min(__m512i a, __m512i b)
+{
+    return _mm512_min_epi32(a, b);
+}
+inline __m512i Max(__m512i a, __m512i b)
+{
+    return _mm512_max_epi32(a, b);
+}
+inline __m512i ShiftLeft(__m512i a, int n)
+{
+    return _mm512_slli_epi32(a, n);
+}
+inline __m512i ShiftRight(__m512i a, int n)
+{
+    return _mm512_srli_epi32(a, n);
+}
+inline __m512i ShiftRightSigned(__m512i a, int n)
+{
+    return _mm512_srai_epi32(a, n);
+}
+inline void Splat(int32_t value, __m512i& lanes)
+{
+    lanes = _mm512_set1_epi32(value);
+}
+#endif
+
+template <class Lanes>
+inline Lanes Splat(int32_t value)
+{
+    Lanes lanes;
+    Splat(value, lanes);
+    return lanes;
 }
 
-inline __m256i Channel(__m256i texel, int shift)
+// (value >> shift) & mask in every lane; the mask keeps no bit the shift brings in.
+template <class Lanes>
+inline Lanes Bits(Lanes value, int shift, int mask)
+{
+    return And(ShiftRight(value, shift), Splat<Lanes>(mask));
+}
+
+template <class Lanes>
+inline Lanes Channel(Lanes texel, int shift)
 {
     return Bits(texel, shift, 255);
 }
 
 // Channels clamped to 0..255, packed as 0x00RRGGBB.
-inline __m256i Pack(__m256i r, __m256i g, __m256i b)
+template <class Lanes>
+inline Lanes Pack(Lanes r, Lanes g, Lanes b)
 {
-    const __m256i zero = _mm256_setzero_si256(), top = _mm256_set1_epi32(255);
-    r = _mm256_min_epi32(_mm256_max_epi32(r, zero), top);
-    g = _mm256_min_epi32(_mm256_max_epi32(g, zero), top);
-    b = _mm256_min_epi32(_mm256_max_epi32(b, zero), top);
-    return _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(r, 16), _mm256_slli_epi32(g, 8)), b);
+    const Lanes zero = Splat<Lanes>(0), top = Splat<Lanes>(255);
+    r = Min(Max(r, zero), top);
+    g = Min(Max(g, zero), top);
+    b = Min(Max(b, zero), top);
+    return Or(Or(ShiftLeft(r, 16), ShiftLeft(g, 8)), b);
 }
-#endif
 
 struct SignedLight {
     static uint32_t Apply(uint32_t texel, int32_t s)
@@ -53,14 +148,12 @@ struct SignedLight {
         b = b < 0 ? 0 : (b > 255 ? 255 : b);
         return static_cast<uint32_t>((r << 16) | (g << 8) | b);
     }
-#if defined(__AVX2__)
-    static __m256i Apply(__m256i texel, __m256i s)
+    template <class Lanes>
+    static Lanes Apply(Lanes texel, Lanes s)
     {
-        const __m256i light = _mm256_srai_epi32(s, 8);
-        return Pack(_mm256_add_epi32(Channel(texel, 16), light), _mm256_add_epi32(Channel(texel, 8), light),
-                    _mm256_add_epi32(Channel(texel, 0), light));
+        const Lanes light = ShiftRightSigned(s, 8);
+        return Pack(Add(Channel(texel, 16), light), Add(Channel(texel, 8), light), Add(Channel(texel, 0), light));
     }
-#endif
 };
 
 struct AdditiveLight {
@@ -75,34 +168,31 @@ struct AdditiveLight {
         b = b < 0 ? 0 : (b > 255 ? 255 : b);
         return static_cast<uint32_t>((r << 16) | (g << 8) | b);
     }
-#if defined(__AVX2__)
-    static __m256i Apply(__m256i texel, __m256i s)
+    template <class Lanes>
+    static Lanes Apply(Lanes texel, Lanes s)
     {
-        const __m256i masked = _mm256_and_si256(_mm256_srai_epi32(s, 8), _mm256_set1_epi32(255));
-        return Pack(_mm256_add_epi32(Channel(texel, 16), masked), _mm256_add_epi32(Channel(texel, 8), masked),
-                    _mm256_add_epi32(Channel(texel, 0), _mm256_srai_epi32(s, 8)));
+        const Lanes masked = And(ShiftRightSigned(s, 8), Splat<Lanes>(255));
+        return Pack(Add(Channel(texel, 16), masked), Add(Channel(texel, 8), masked),
+                    Add(Channel(texel, 0), ShiftRightSigned(s, 8)));
     }
-#endif
 };
 
 struct Texture256 {
     static uint32_t Index(int32_t u, int32_t v) { return ((v >> 16) & 255) * 256 + ((u >> 16) & 255); }
-#if defined(__AVX2__)
-    static __m256i Index(__m256i u, __m256i v)
+    template <class Lanes>
+    static Lanes Index(Lanes u, Lanes v)
     {
-        return _mm256_or_si256(_mm256_slli_epi32(Bits(v, 16, 255), 8), Bits(u, 16, 255));
+        return Or(ShiftLeft(Bits(v, 16, 255), 8), Bits(u, 16, 255));
     }
-#endif
 };
 
 struct Picture512 {
     static uint32_t Index(int32_t u, int32_t v) { return ((v >> 16) & 255) * 512 + ((u >> 15) & 511); }
-#if defined(__AVX2__)
-    static __m256i Index(__m256i u, __m256i v)
+    template <class Lanes>
+    static Lanes Index(Lanes u, Lanes v)
     {
-        return _mm256_or_si256(_mm256_slli_epi32(Bits(v, 16, 255), 9), Bits(u, 15, 511));
+        return Or(ShiftLeft(Bits(v, 16, 255), 9), Bits(u, 15, 511));
     }
-#endif
 };
 
 // Eight pixels of a block row: pixel x stands at u + x du, v + x dv with light
@@ -131,6 +221,60 @@ inline void DrawSpan(int32_t u, int32_t du, int32_t v, int32_t dv, int32_t s, in
 #endif
 }
 
+#if defined(__AVX512F__)
+// Two neighbouring spans of a screen row, blocks bi and bi + 1, in sixteen lanes:
+// edge[k] is the value at the left edge of block k on this row (grid column k
+// stepped down the block), and a block's values run from its left edge toward
+// the next block's, as DrawSpan steps them.
+inline __m512i SpanPair(const int32_t* edge)
+{
+    const __m512i left = _mm512_set_epi32(1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m512i lane = _mm512_set_epi32(7, 6, 5, 4, 3, 2, 1, 0, 7, 6, 5, 4, 3, 2, 1, 0);
+    const __m512i edges = _mm512_loadu_si512(edge);
+    const __m512i from = _mm512_permutexvar_epi32(left, edges);
+    const __m512i to = _mm512_permutexvar_epi32(_mm512_add_epi32(left, _mm512_set1_epi32(1)), edges);
+    const __m512i step = _mm512_srai_epi32(_mm512_sub_epi32(to, from), 3);
+    return _mm512_add_epi32(from, _mm512_mullo_epi32(lane, step));
+}
+#endif
+
+#if defined(__AVX512F__)
+// Fills 64 x 32 blocks of 8 x 8 pixels as the other copies' DrawBlocks (below) does,
+// but a screen row at a time and two blocks per step: on each row a block's left edge is its grid
+// column stepped down so far, which is also the right edge of the block before it.
+template <class Address, class Light>
+void DrawBlocks(const ZEB_FDGrid& grid, uint32_t* output, const uint32_t* texture)
+{
+    constexpr int64_t BlockRowNanoseconds = 6'000;  // 64 blocks of 8 x 8 pixels, on one core
+    constexpr int Edges = ZEB_FDGrid::Columns + 15; // room for SpanPair's sixteen lanes
+    ForEachIndex(ZEB_FDGrid::Rows - 1, BlockRowNanoseconds, [&](int bj) {
+        int32_t u[Edges] = {}, v[Edges] = {}, s[Edges] = {};
+        int32_t uStep[ZEB_FDGrid::Columns], vStep[ZEB_FDGrid::Columns], sStep[ZEB_FDGrid::Columns];
+        for (int i = 0; i < ZEB_FDGrid::Columns; ++i) {
+            const int top = ZEB_FDGrid::At(i, bj), bottom = top + 1;
+            u[i] = grid.U[top];
+            v[i] = grid.V[top];
+            s[i] = grid.S[top];
+            uStep[i] = WrapSub(grid.U[bottom], grid.U[top]) >> 3;
+            vStep[i] = WrapSub(grid.V[bottom], grid.V[top]) >> 3;
+            sStep[i] = WrapSub(grid.S[bottom], grid.S[top]) >> 3;
+        }
+        uint32_t* row = output + (bj * 8) * ScreenWidth;
+        for (int y = 0; y < 8; ++y, row += ScreenWidth) {
+            for (int bi = 0; bi < ZEB_FDGrid::Columns - 1; bi += 2) {
+                const __m512i texel = _mm512_i32gather_epi32(Address::Index(SpanPair(u + bi), SpanPair(v + bi)),
+                                                             texture, sizeof(uint32_t));
+                _mm512_storeu_si512(row + bi * 8, Light::Apply(texel, SpanPair(s + bi)));
+            }
+            for (int i = 0; i < ZEB_FDGrid::Columns; ++i) {
+                u[i] = WrapAdd(u[i], uStep[i]);
+                v[i] = WrapAdd(v[i], vStep[i]);
+                s[i] = WrapAdd(s[i], sStep[i]);
+            }
+        }
+    });
+}
+#else
 // Fills 64 x 32 blocks of 8 x 8 pixels by linear interpolation between grid points;
 // the divisions by 8 are arithmetic shifts, so negative steps round toward -infinity.
 template <class Address, class Light>
@@ -166,6 +310,8 @@ void DrawBlocks(const ZEB_FDGrid& grid, uint32_t* output, const uint32_t* textur
         }
     });
 }
+
+#endif
 
 } // namespace
 

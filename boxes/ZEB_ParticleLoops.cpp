@@ -5,16 +5,17 @@
 #include "boxes/ZEB_ParticleLoops.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 
 namespace {
 
 // a where mask is all ones, b where it is zero: a blend of bits, which the compiler
-// vectorises where it would not turn a conditional assignment into one.
+// vectorises where it would not turn a conditional assignment into one. (The
+// builtin that std::bit_cast stands on: the web build's C++ library lacks the latter.)
 inline float Choose(uint32_t mask, float a, float b)
 {
-    return std::bit_cast<float>((std::bit_cast<uint32_t>(a) & mask) | (std::bit_cast<uint32_t>(b) & ~mask));
+    return __builtin_bit_cast(float,
+                              (__builtin_bit_cast(uint32_t, a) & mask) | (__builtin_bit_cast(uint32_t, b) & ~mask));
 }
 
 void Pulls(const ZEB_Vec3* positions, int count, const ZEB_Vec3* attractors, int attractorCount, ZEB_Vec3* pulls)

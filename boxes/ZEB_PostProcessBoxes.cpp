@@ -41,7 +41,7 @@ void ZEB_BoxXBlur::BlurRows(uint32_t* pixels, float s)
     const ZEB_SmearWeights w = Weights(s);
     const ZEB_SmearLoops& loops = ZEB_COPY_IN_USE(ZEB_SmearLoops);
     static_assert(ScreenHeight % SmearRowGroup == 0);
-    constexpr int64_t GroupNanoseconds = 19'000; // SmearRowGroup rows smeared, on one core
+    constexpr int64_t GroupNanoseconds = 2'500; // SmearRowGroup rows smeared, on one core
     ForEachIndex(ScreenHeight / SmearRowGroup, GroupNanoseconds,
                  [&](int group) { loops.rows(pixels, group * SmearRowGroup, w); });
 }

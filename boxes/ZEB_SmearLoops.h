@@ -9,8 +9,9 @@
 #include <cstdint>
 
 // Rows taken together by rows(): the smear along a row is a chain from pixel to
-// pixel, and RowGroup independent chains keep the processor busy.
-constexpr int SmearRowGroup = 8;
+// pixel, and SmearRowGroup independent chains (two vectors of eight rows where the
+// copy has them) keep the processor busy.
+constexpr int SmearRowGroup = 16;
 
 struct ZEB_SmearLoops {
     // Rows first to first + SmearRowGroup - 1: column 0 becomes black, every other

@@ -12,6 +12,14 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__AVX2__)
+#if defined(__GNUC__) && !defined(__clang__)
+// GCC 12 takes the undefined inputs of some AVX-512 intrinsics for uninitialised ones.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+#include <immintrin.h>
+#endif
+
 namespace {
 
 void FogRow(const ZEB_BoxVoxelEffect::Camera& cam, const float (&advance)[3], double s, const uint32_t* voxels, int r,
@@ -42,6 +50,43 @@ void FogRow(const ZEB_BoxVoxelEffect::Camera& cam, const float (&advance)[3], do
             blue += colour & 255;
         }
         row[4 * i] = (red >> 6) << 16 | (green >> 6) << 8 | (blue >> 6);
+    }
+}
+
+// The mean of two colours, each channel rounded down, and the top byte cleared:
+// halving the bits where they differ (each channel's lowest bit dropped, so that
+// nothing crosses into the channel below) and adding the bits they share.
+uint32_t Average(uint32_t p, uint32_t q)
+{
+    return ((p & q) + (((p ^ q) & 0xFEFEFEFEu) >> 1)) & 0xFFFFFFu;
+}
+
+void FogFillAcross(uint32_t* __restrict row)
+{
+    for (int i = 0; i < 127; ++i) {
+        const uint32_t p = row[4 * i];
+        const uint32_t q = row[4 * i + 4];
+        const uint32_t m = Average(p, q);
+        row[4 * i + 1] = Average(p, m);
+        row[4 * i + 2] = m;
+        row[4 * i + 3] = Average(q, m);
+    }
+    std::fill(row + ScreenWidth - 4, row + ScreenWidth, 0u);
+}
+
+void FogFillBetween(uint32_t* __restrict row)
+{
+    const uint32_t* above = row - 4 * ScreenWidth;
+    uint32_t* __restrict first = row - 3 * ScreenWidth;
+    uint32_t* __restrict second = row - 2 * ScreenWidth;
+    uint32_t* __restrict third = row - ScreenWidth;
+    for (int x = 0; x < ScreenWidth; ++x) {
+        const uint32_t p = above[x];
+        const uint32_t q = row[x];
+        const uint32_t m = Average(p, q);
+        first[x] = Average(p, m);
+        second[x] = m;
+        third[x] = Average(q, m);
     }
 }
 
@@ -199,15 +244,22 @@ void RemapRow(const uint32_t* __restrict polar, const uint32_t* __restrict table
 using TwistTables = ZEB_VoxelLoops::TwistTables;
 using TwistSample = ZEB_VoxelLoops::TwistSample;
 
-TwistSample ProjectTwistSample(const TwistTables& tables, int x, int v, const ZEB_BoxVoxelTwist::AngleTerms& angle,
-                               float rho, int c)
+// clamp(TruncToInt(position), 0, ScreenWidth - 1), as selects the compiler can
+// take several lanes at a time: NaN and what lies left of column 0 give 0.
+int ColumnAt(double position)
+{
+    constexpr double Last = ScreenWidth - 1;
+    return static_cast<int>(position > 0.0 ? (position < Last ? position : Last) : 0.0);
+}
+
+TwistSample SampleAt(const TwistTables& tables, int x, int base, const ZEB_BoxVoxelTwist::AngleTerms& angle, float rho,
+                     int c)
 {
     const int u = angle.u + c;
-    const int base = (v & 255) * 256;
     const int idx = base + (u & 255);
 
     const float radial = angle.radialCos * rho;
-    const int column = std::clamp(TruncToInt(radial * (tables.heights[idx] * 0.25 + 64.0) + 255.0), 0, ScreenWidth - 1);
+    const int column = ColumnAt(radial * (tables.heights[idx] * 0.25 + 64.0) + 255.0);
 
     const float s = angle.s;
     const float c2 = angle.c2;
@@ -219,45 +271,138 @@ TwistSample ProjectTwistSample(const TwistTables& tables, int x, int v, const ZE
     return TwistSample{column, l < 0 ? -l : 0, u, base};
 }
 
+TwistSample ProjectTwistSample(const TwistTables& tables, int x, int v, const ZEB_BoxVoxelTwist::AngleTerms& angle,
+                               float rho, int c)
+{
+    return SampleAt(tables, x, (v & 255) * 256, angle, rho, c);
+}
+
+// The pixels between two samples of a row, from the one further left: count of
+// them from column first, with 8.8 fixed point light and texture column starting
+// at light and w and stepping by lightStep and uStep.
+struct Span {
+    int first, count, light, lightStep, w, uStep;
+};
+
+// (difference * 256) / count as integer division truncates: |difference * 256| <
+// 2^31 and count < 2^10, so the quotient in double precision lies within 2^-22 of
+// the exact one, which is an integer or at least 1 / count from one; and division
+// in double precision can be taken several lanes at a time.
+int StepOf(int difference, int count)
+{
+    return static_cast<int>(static_cast<double>(difference * 256) / count);
+}
+
+Span SpanOf(const TwistSample& previous, const TwistSample& next)
+{
+    const bool rightward = previous.column < next.column;
+    const TwistSample& lo = rightward ? previous : next;
+    const TwistSample& hi = rightward ? next : previous;
+    const int count = hi.column - lo.column;
+    const int divisor = count > 0 ? count : 1;
+    return Span{lo.column,      count,
+                lo.light * 256, StepOf(hi.light - lo.light, divisor),
+                lo.u * 256,     StepOf(hi.u - lo.u, divisor)};
+}
+
+#if defined(__AVX2__)
+// The texels at cell in the lanes inSpan marks (0 in the others), and a store of
+// those lanes only: a span's last lanes may lie past the end of the surface.
+UnsignedLanes GatherTexels(const uint32_t* texture, Lanes cell, Lanes inSpan)
+{
+#if defined(__AVX512F__)
+    const __mmask16 mask = _mm512_test_epi32_mask(reinterpret_cast<__m512i>(inSpan), reinterpret_cast<__m512i>(inSpan));
+    return reinterpret_cast<UnsignedLanes>(
+        _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), mask, reinterpret_cast<__m512i>(cell), texture, 4));
+#else
+    return reinterpret_cast<UnsignedLanes>(
+        _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(texture),
+                                    reinterpret_cast<__m256i>(cell), reinterpret_cast<__m256i>(inSpan), 4));
+#endif
+}
+
+void StoreInSpan(uint32_t* to, UnsignedLanes pixels, Lanes inSpan)
+{
+#if defined(__AVX512F__)
+    const __mmask16 mask = _mm512_test_epi32_mask(reinterpret_cast<__m512i>(inSpan), reinterpret_cast<__m512i>(inSpan));
+    _mm512_mask_storeu_epi32(to, mask, reinterpret_cast<__m512i>(pixels));
+#else
+    _mm256_maskstore_epi32(reinterpret_cast<int*>(to), reinterpret_cast<__m256i>(inSpan),
+                           reinterpret_cast<__m256i>(pixels));
+#endif
+}
+
+// The lit texels (as the plain loop below makes them) of LaneCount pixels at a
+// time: pixel k of the span has light + k lightStep and w + k uStep, the running
+// sums of the loop, which never leave the int range.
+void PaintSpan(uint32_t* __restrict row, const uint32_t* __restrict texture, int base, const Span& span)
+{
+    row += span.first;
+    Lanes lanes;
+    for (int c = 0; c < LaneCount; ++c) lanes[c] = c;
+    for (int k = 0; k < span.count; k += LaneCount) {
+        const Lanes inSpan = lanes < span.count - k;
+        const Lanes index = lanes + k;
+        const UnsignedLanes light = __builtin_convertvector(span.light + index * span.lightStep, UnsignedLanes);
+        const Lanes w = span.w + index * span.uStep;
+        const UnsignedLanes texel = GatherTexels(texture, (base + ((w >> 8) & 255)) & 65535, inSpan);
+        const auto lit = [&](int shift) {
+            const UnsignedLanes value = (light * ((texel >> shift) & 255u)) >> 16;
+            return reinterpret_cast<UnsignedLanes>(
+                Select(reinterpret_cast<Lanes>(value < 255u), reinterpret_cast<Lanes>(value), Lanes{} + 255));
+        };
+        StoreInSpan(row + k, lit(16) << 16 | lit(8) << 8 | lit(0), inSpan);
+    }
+}
+#else
+// The lit texel of one pixel: each channel scaled by the 8.8 light, at most 255.
+uint32_t LitTexel(const uint32_t* texture, int base, int light, int w)
+{
+    const uint32_t texel = texture[(base + ((w >> 8) & 255)) & 65535];
+    const uint32_t red = std::min<uint32_t>((static_cast<uint32_t>(light) * ((texel >> 16) & 255)) >> 16, 255);
+    const uint32_t green = std::min<uint32_t>((static_cast<uint32_t>(light) * ((texel >> 8) & 255)) >> 16, 255);
+    const uint32_t blue = std::min<uint32_t>((static_cast<uint32_t>(light) * (texel & 255)) >> 16, 255);
+    return red << 16 | green << 8 | blue;
+}
+
+void PaintSpan(uint32_t* __restrict row, const uint32_t* __restrict texture, int base, const Span& span)
+{
+    int light = span.light;
+    int w = span.w;
+    row += span.first;
+    for (int k = 0; k < span.count; ++k) {
+        row[k] = LitTexel(texture, base, light, w);
+        light += span.lightStep;
+        w += span.uStep;
+    }
+}
+#endif
+
 void DrawTwistSpan(uint32_t* output, const uint32_t* texture, int x, const TwistSample& previous,
                    const TwistSample& next)
 {
-    if (previous.column == next.column) return;
-    const TwistSample& lo = previous.column < next.column ? previous : next;
-    const TwistSample& hi = previous.column < next.column ? next : previous;
-    const int n = hi.column - lo.column;
-    // 8.8 fixed point light and texture column.
-    const int lightStep = (hi.light - lo.light) * 256 / n;
-    const int uStep = (hi.u - lo.u) * 256 / n;
-    int light = lo.light * 256;
-    int w = lo.u * 256;
-    const int base = previous.base;
-    uint32_t* row = output + x * ScreenWidth + lo.column;
-    for (int k = 0; k < n; ++k) {
-        const uint32_t texel = texture[(base + ((w >> 8) & 255)) & 65535];
-        const uint32_t red = std::min<uint32_t>((static_cast<uint32_t>(light) * ((texel >> 16) & 255)) >> 16, 255);
-        const uint32_t green = std::min<uint32_t>((static_cast<uint32_t>(light) * ((texel >> 8) & 255)) >> 16, 255);
-        const uint32_t blue = std::min<uint32_t>((static_cast<uint32_t>(light) * (texel & 255)) >> 16, 255);
-        row[k] = red << 16 | green << 8 | blue;
-        light += lightStep;
-        w += uStep;
-    }
+    PaintSpan(output + x * ScreenWidth, texture, previous.base, SpanOf(previous, next));
 }
 
-void TwistRow(const TwistTables& tables, uint32_t* output, const uint32_t* texture, int x, int v, float rho, int c)
+// Each half of the row: its samples first, side by side, then the spans' steps,
+// then their pixels.
+void TwistRow(const TwistTables& tables, uint32_t* __restrict output, const uint32_t* __restrict texture, int x, int v,
+              float rho, int c)
 {
-    const ZEB_BoxVoxelTwist::AngleTerms* angle = tables.angles;
+    constexpr int Steps = ZEB_BoxVoxelTwist::HalfSteps;
+    const int base = (v & 255) * 256;
+    uint32_t* row = output + x * ScreenWidth;
     for (int half = 0; half < 2; ++half) {
-        TwistSample previous = ProjectTwistSample(tables, x, v, *angle++, rho, c);
-        for (int k = 0; k < ZEB_BoxVoxelTwist::HalfSteps; ++k) {
-            const TwistSample next = ProjectTwistSample(tables, x, v, *angle++, rho, c);
-            DrawTwistSpan(output, texture, x, previous, next);
-            previous = next;
-        }
+        const ZEB_BoxVoxelTwist::AngleTerms* angles = tables.angles + half * (Steps + 1);
+        TwistSample samples[Steps + 1];
+        for (int k = 0; k <= Steps; ++k) samples[k] = SampleAt(tables, x, base, angles[k], rho, c);
+        Span spans[Steps];
+        for (int k = 0; k < Steps; ++k) spans[k] = SpanOf(samples[k], samples[k + 1]);
+        for (const Span& span : spans) PaintSpan(row, texture, base, span);
     }
 }
 
 } // namespace
 
-const ZEB_VoxelLoops ZEB_THIS_COPY(ZEB_VoxelLoops) = {FogRow,        TunnelColumns, RemapRow, ProjectTwistSample,
-                                                      DrawTwistSpan, TwistRow};
+const ZEB_VoxelLoops ZEB_THIS_COPY(ZEB_VoxelLoops) = {FogRow,   FogFillAcross,      FogFillBetween, TunnelColumns,
+                                                      RemapRow, ProjectTwistSample, DrawTwistSpan,  TwistRow};

@@ -7,9 +7,23 @@ TEST(TruncToInt, TruncatesTowardZeroAndSaturates)
 {
     struct Case { double in; int32_t want; };
     const Case cases[] = {
-        {10.7, 10}, {-10.7, -10}, {0.999, 0}, {-0.999, 0},
-        {3e9, 2147483647}, {-3e9, -2147483647 - 1}, {std::nan(""), 0},
-        {INFINITY, 2147483647}, {-INFINITY, -2147483647 - 1},
+        {10.7, 10},
+        {-10.7, -10},
+        {0.999, 0},
+        {-0.999, 0},
+        {3e9, 2147483647},
+        {-3e9, -2147483647 - 1},
+        {std::nan(""), 0},
+        {INFINITY, 2147483647},
+        {-INFINITY, -2147483647 - 1},
+        {-0.0, 0},
+        // The ends of the range: the last values that truncate and the first that saturate.
+        {2147483646.99, 2147483646},
+        {2147483647.0, 2147483647},
+        {2147483647.5, 2147483647},
+        {-2147483647.99, -2147483647},
+        {-2147483648.0, -2147483647 - 1},
+        {-2147483648.5, -2147483647 - 1},
     };
     for (const Case& c : cases) EXPECT_EQ(TruncToInt(c.in), c.want) << c.in;
 }

@@ -1,6 +1,7 @@
 // Every copy of the hot loops (baseline, x86-64-v3, x86-64-v4) against the one the
 // scalar level runs, bit for bit, on inputs that reach their wrapping, clamping and
-// gathering: the grid's block renderer, the vertical smears and the pixel maps.
+// gathering: the grid's block renderer, the smears, the pixel maps and the radial
+// smear.
 // The floor box's loops are checked against its ray-by-ray form in MathVectorTest.
 #include "boxes/ZEB_FDGrid.h"
 #include "boxes/ZEB_PostProcessBoxes.h"
@@ -105,20 +106,22 @@ TEST(CodeCopies, GridBlocksMatchAtEveryLevel)
     }
 }
 
-TEST(CodeCopies, VerticalSmearsMatchAtEveryLevel)
+TEST(CodeCopies, SmearsMatchAtEveryLevel)
 {
-    // Strengths at the ends, between them, and shaped weights above 65535 that
-    // brighten and wrap.
+    // Strengths at the ends, between them, and past 1, where the weights wrap or,
+    // shaped, rise above 65535 and brighten; on noise whose top bytes are set too.
     ZEB_Surface source(W, H);
     PaintNoise(source);
+    for (int i = 0; i < W * H; i += 5) source.pixels[i] |= 0x5A000000u;
+    enum Kind { Rows, Columns, ShapedColumns };
     for (float s : {0.0f, 0.37f, 1.0f, 2.5f}) {
-        for (int shaped = 0; shaped < 2; ++shaped) {
-            ExpectEveryLevelDrawsTheScalarPicture("yblur-" + std::to_string(shaped) + "-" + std::to_string(s), [&] {
+        for (Kind kind : {Rows, Columns, ShapedColumns}) {
+            const std::string name = "smear-" + std::to_string(kind) + "-" + std::to_string(s);
+            ExpectEveryLevelDrawsTheScalarPicture(name, [&] {
                 std::vector<uint32_t> out = PixelsOf(source);
-                if (shaped)
-                    ZEB_BoxYBlur::BlurColumnsShaped(out.data(), s);
-                else
-                    ZEB_BoxYBlur::BlurColumns(out.data(), s);
+                if (kind == Rows) ZEB_BoxXBlur::BlurRows(out.data(), s);
+                if (kind == Columns) ZEB_BoxYBlur::BlurColumns(out.data(), s);
+                if (kind == ShapedColumns) ZEB_BoxYBlur::BlurColumnsShaped(out.data(), s);
                 return out;
             });
         }
@@ -147,6 +150,11 @@ TEST(CodeCopies, PixelMapsMatchAtEveryLevel)
         {"scale-700", [](ZEB_Surface& s) { s.ScaleBrightness(700); }},
         {"scale-huge", [](ZEB_Surface& s) { s.ScaleBrightness(0x01234567u); }},
         {"invert", [](ZEB_Surface& s) { s.Invert(); }},
+        // The radial smear's wedges about centres that give rows of every length.
+        {"radial-centre", [](ZEB_Surface& s) { s.RadialSmear(256, 128); }},
+        {"radial-low-left", [](ZEB_Surface& s) { s.RadialSmear(3, 250); }},
+        {"radial-high-right", [](ZEB_Surface& s) { s.RadialSmear(500, 7); }},
+        {"radial-off-centre", [](ZEB_Surface& s) { s.RadialSmear(141, 61); }},
     };
     for (const auto& m : maps) {
         ExpectEveryLevelDrawsTheScalarPicture(m.name, [&] {

@@ -63,7 +63,7 @@ std::string UniformHeights(const std::string& name, int side, uint8_t height)
 }
 
 // The box's picture at every instruction-set level against the scalar level's, at
-// each time; inputs as Trace takes them.
+// each time, over the same picture before; inputs as Trace takes them.
 void ExpectEveryLevelShowsTheScalarPicture(ZEB_FX_Generator& box, ZEB_Surface** inputs, std::vector<float> times)
 {
     const VectorLevelRestorer restorer;
@@ -71,6 +71,7 @@ void ExpectEveryLevelShowsTheScalarPicture(ZEB_FX_Generator& box, ZEB_Surface** 
         WiredFunctions f{time, 1.0f, 1.0f};
         ZEB_Surface want(512, 256), out(512, 256);
         ASSERT_TRUE(SetVectorLevel(ZEB_VectorLevel::Scalar));
+        Fill(want, Marker);
         box.Trace(&want, f.get(), inputs);
         for (ZEB_VectorLevel level : SupportedVectorLevels()) {
             ASSERT_TRUE(SetVectorLevel(level));
@@ -537,14 +538,51 @@ TEST(VoxelTwistSpans, LightAndTextureStepAcrossTheSpan)
         {"strong light saturates", true, {50, 1024, 0, 0}, {52, 1024, 0, 0}, 50, {0xFFFF80, 0xFFFF80}},
         {"equal columns", true, {60, 256, 0, 0}, {60, 256, 9, 0}, 60, {}},
     };
-    for (const Case& c : cases) {
-        std::vector<uint32_t> out(512 * 256, Marker);
-        ZEB_BoxVoxelTwist::DrawSpan(out.data(), c.flat ? flatTexture.data() : indexTexture.data(), 3, c.previous,
-                                    c.next);
-        std::vector<uint32_t> want(512 * 256, Marker);
-        for (size_t k = 0; k < c.want.size(); ++k) want[3 * 512 + c.first + k] = c.want[k];
-        EXPECT_TRUE(PixelsEqual("twist-span", out.data(), want.data(), 512, 256)) << c.what;
+    const VectorLevelRestorer restorer;
+    for (ZEB_VectorLevel level : SupportedVectorLevels()) {
+        ASSERT_TRUE(SetVectorLevel(level));
+        for (const Case& c : cases) {
+            std::vector<uint32_t> out(512 * 256, Marker);
+            ZEB_BoxVoxelTwist::DrawSpan(out.data(), c.flat ? flatTexture.data() : indexTexture.data(), 3, c.previous,
+                                        c.next);
+            std::vector<uint32_t> want(512 * 256, Marker);
+            for (size_t k = 0; k < c.want.size(); ++k) want[3 * 512 + c.first + k] = c.want[k];
+            EXPECT_TRUE(PixelsEqual("twist-span", out.data(), want.data(), 512, 256))
+                << c.what << " " << VectorLevelName(level);
+        }
     }
+}
+
+TEST(VoxelTwistSpans, EveryLevelPaintsTheScalarSpans)
+{
+    // Spans of every length up to several vectors' widths, both ways, ending
+    // anywhere (the last row's end too), with the light and the texture column
+    // rising and falling across them; the pixels around each span must stay.
+    std::mt19937 random(7);
+    std::vector<uint32_t> texture(65536);
+    for (uint32_t& texel : texture) texel = static_cast<uint32_t>(random());
+    using Sample = ZEB_BoxVoxelTwist::Sample;
+    std::vector<std::pair<Sample, Sample>> spans;
+    for (int n = 0; n < 400; ++n) {
+        const int length = n < 40 ? n : static_cast<int>(random() % 120);
+        const int first = n % 5 == 0 ? 511 - length : static_cast<int>(random() % (512 - length));
+        Sample lo{first, static_cast<int>(random() % 1200), static_cast<int>(random() % 600) - 300,
+                  static_cast<int>(random() % 256) * 256};
+        Sample hi{first + length, static_cast<int>(random() % 1200), static_cast<int>(random() % 600) - 300, lo.base};
+        spans.push_back(n % 2 == 0 ? std::pair{lo, hi} : std::pair{hi, lo});
+    }
+    const auto paint = [&](ZEB_VectorLevel level) {
+        EXPECT_TRUE(SetVectorLevel(level));
+        std::vector<uint32_t> out(512 * 256, Marker);
+        for (size_t n = 0; n < spans.size(); ++n)
+            ZEB_BoxVoxelTwist::DrawSpan(out.data(), texture.data(), n % 3 == 0 ? 255 : static_cast<int>(n % 256),
+                                        spans[n].first, spans[n].second);
+        return out;
+    };
+    const VectorLevelRestorer restorer;
+    const std::vector<uint32_t> want = paint(ZEB_VectorLevel::Scalar);
+    for (ZEB_VectorLevel level : SupportedVectorLevels())
+        EXPECT_TRUE(PixelsEqual("twist-spans", paint(level).data(), want.data(), 512, 256)) << VectorLevelName(level);
 }
 
 TEST_F(VoxelTwist, NormalsOfASpikeAreUnitAndMirroredAcrossTheWrap)
@@ -645,6 +683,16 @@ TEST(VoxelTwistRender, PixelsBeyondTheOutermostSamplesKeepTheirContent)
         }
         std::remove(heights.c_str());
     }
+}
+
+TEST_F(VoxelTwist, EveryLevelShowsTheScalarPicture)
+{
+    std::mt19937 random(5);
+    Load(WriteBmp("twist-rough.bmp", 256, 256, [&random](int) { return static_cast<uint32_t>(random() % 256); }));
+    ZEB_Surface texture(256, 256);
+    PaintNoise(texture);
+    ZEB_Surface* inputs[10] = {&texture};
+    ExpectEveryLevelShowsTheScalarPicture(box, inputs, {0.0f, 64.8f, 200.3f});
 }
 
 TEST_F(VoxelTwist, ClosedGateAndShortSurfacesDrawNothing)
