@@ -52,7 +52,10 @@ void RunObject(benchmark::State& state, const char* modeText)
 void BM_Objet3DWireframe(benchmark::State& state) { RunObject(state, "0 0"); }
 void BM_Objet3DFlat(benchmark::State& state) { RunObject(state, "1 0"); }
 void BM_Objet3DEnvironment(benchmark::State& state) { RunObject(state, "2 0"); }
-void BM_Objet3DEnvironmentRadial(benchmark::State& state) { RunObject(state, "2 1"); }
+void BM_Objet3DEnvironmentRadial(benchmark::State& state)
+{
+    RunObject(state, "2 1");
+}
 
 } // namespace
 
