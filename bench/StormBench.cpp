@@ -1,5 +1,5 @@
-// Lightning (a flash and a bolt every frame), dispersion, 300 coloured hailstones and
-// the parasite row wave, each at 512 x 256, one frame per iteration; read against
+// Lightning (a flash and a bolt every frame), dispersion, the demo's hail and the
+// parasite row wave, each at 512 x 256, one frame per iteration; read against
 // BM_MemcpyBaseline in SurfaceBench.cpp.
 #include "boxes/ZEB_HailBoxes.h"
 #include "boxes/ZEB_LightningBoxes.h"
@@ -8,6 +8,7 @@
 #include "support/SurfacePixels.h"
 
 #include <benchmark/benchmark.h>
+#include <string>
 
 namespace {
 
@@ -43,10 +44,13 @@ void BM_Dispersion(benchmark::State& state)
 }
 BENCHMARK(BM_Dispersion);
 
-void BM_Grelle300Coloured(benchmark::State& state)
+// The demo's hail: 220 white stones in the storm scene, 120 coloured ones in the
+// scatter scene.
+void BM_Grelle(benchmark::State& state)
 {
     ZEB_BoxGrelle box;
-    box.ReadParameters("300 c");
+    const std::string text = std::to_string(state.range(0)) + (state.range(1) ? " c" : "");
+    box.ReadParameters(text.c_str());
     ZEB_Surface out(512, 256);
     PaintNoise(out);
     WiredFunctions wired{1.0f};
@@ -55,7 +59,7 @@ void BM_Grelle300Coloured(benchmark::State& state)
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_Grelle300Coloured);
+BENCHMARK(BM_Grelle)->Args({220, 0})->Args({120, 1});
 
 void BM_Parasitize(benchmark::State& state)
 {

@@ -4,6 +4,7 @@
 #include "boxes/ZEB_HailBoxes.h"
 
 #include "base/ZEB_Math.h"
+#include "base/ZEB_Workers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +14,13 @@ namespace {
 
 constexpr uint32_t White = 0xFFFFFF;
 constexpr uint32_t StoneColours[7] = {0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF};
+
+// The drawing's bands of rows, and estimates on one core for splitting them over
+// the worker threads: a pixel of the square around a stone, and a band's look at a
+// stone.
+constexpr int HailBands = 16;
+constexpr double StonePixelNanoseconds = 8.0;
+constexpr int64_t BandStoneNanoseconds = 2;
 
 } // namespace
 
@@ -29,11 +37,13 @@ int ZEB_BoxGrelle::ReadParameters(const char* text)
     radius.assign(count, 0.0);
     colour.assign(count, White);
     stoneShades.assign(count, Shades());
+    stoneArea = 0.0;
     for (int i = 0; i < count; ++i) {
         x[i] = RandomDraw() % 612 - 50;
         y[i] = RandomDraw() % 286 - 10;
         StartMoving(i);
         if (kind == 'c') colour[i] = StoneColours[RandomDraw() % 7];
+        stoneArea += 4.0 * radius[i] * radius[i];
     }
     return 0;
 }
@@ -51,6 +61,9 @@ void ZEB_BoxGrelle::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Sur
     (void)inputs;
     if (!GatesOpen(functions, Gates)) return;
     if (!HasScreenSize(output)) return;
+    const int64_t bandNanoseconds = static_cast<int64_t>(stoneArea * StonePixelNanoseconds / HailBands) +
+                                    count * BandStoneNanoseconds;
+    const bool byBands = ThreadsForWork(HailBands, bandNanoseconds) > 1;
     for (int i = 0; i < count; ++i) {
         if (x[i] < -50 || x[i] > 562 || y[i] < -10 || y[i] > 266) {
             x[i] = RandomDraw() % 612 - 50;
@@ -58,7 +71,23 @@ void ZEB_BoxGrelle::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Sur
             StartMoving(i);
         }
         if (stoneShades[i].radius != radius[i]) stoneShades[i] = ShadesFor(radius[i]);
+        if (byBands) continue;
         DrawShadedStone(output->pixels, colour[i], x[i], y[i], stoneShades[i]);
+        y[i] += vy[i];
+        x[i] += vx[i];
+    }
+    if (!byBands) return;
+    // A stone's rim blends with what lies under it, so a pixel must see the stones
+    // in index order: each band of rows draws every stone in that order, clipped to
+    // its rows, and the bands go to the worker threads.
+    ForEachIndex(HailBands, bandNanoseconds, [&](int band) {
+        const int top = band * ScreenHeight / HailBands;
+        const int end = (band + 1) * ScreenHeight / HailBands;
+        for (int i = 0; i < count; ++i)
+            if (y[i] + radius[i] >= top && y[i] - radius[i] - 1.0 < end)
+                DrawShadedStone(output->pixels, colour[i], x[i], y[i], stoneShades[i], top, end);
+    });
+    for (int i = 0; i < count; ++i) {
         y[i] += vy[i];
         x[i] += vx[i];
     }
@@ -86,15 +115,16 @@ void ZEB_BoxGrelle::DrawStone(uint32_t* pixels, uint32_t stoneColour, double cx,
     DrawShadedStone(pixels, stoneColour, cx, cy, shade);
 }
 
-void ZEB_BoxGrelle::DrawShadedStone(uint32_t* pixels, uint32_t stoneColour, double cx, double cy, const Shades& shades)
+void ZEB_BoxGrelle::DrawShadedStone(uint32_t* pixels, uint32_t stoneColour, double cx, double cy, const Shades& shades,
+                                    int firstRow, int endRow)
 {
     const double r = shades.radius;
     if (!(r < ShadeCapacity)) return;
     const int entries = shades.entries;
     const uint32_t channel[3] = {(stoneColour >> 16) & 255u, (stoneColour >> 8) & 255u, stoneColour & 255u};
 
-    const double rowEnd = std::min(cy + r, static_cast<double>(ScreenHeight));
-    for (int py = std::max(0, TruncToInt(cy - r)); py < rowEnd; ++py) {
+    const double rowEnd = std::min({cy + r, static_cast<double>(ScreenHeight), static_cast<double>(endRow)});
+    for (int py = std::max({0, firstRow, TruncToInt(cy - r)}); py < rowEnd; ++py) {
         const double dy2 = (py - cy) * (py - cy);
         const double t = r * r - dy2 < 0 ? 0.0 : std::sqrt(r * r - dy2);
         const double columnEnd = std::min(cx + t, static_cast<double>(ScreenWidth));

@@ -51,7 +51,9 @@ private:
         std::array<int, ShadeCapacity> level{};
     };
     static Shades ShadesFor(double radius);
-    static void DrawShadedStone(uint32_t* pixels, uint32_t colour, double cx, double cy, const Shades& shades);
+    // Draws the stone's rows from firstRow to endRow - 1 only (rows of the picture).
+    static void DrawShadedStone(uint32_t* pixels, uint32_t colour, double cx, double cy, const Shades& shades,
+                                int firstRow = 0, int endRow = ScreenHeight);
 
     int count = 0;
     std::vector<double> x, y, vx, vy, radius;
@@ -60,6 +62,8 @@ private:
     // One table per stone, rebuilt only when its radius changes (it keeps it when
     // the stone starts again at the top), so that frames call no acos.
     std::vector<Shades> stoneShades;
+    // The squares around the stones, in pixels: a stone keeps its radius for good.
+    double stoneArea = 0.0;
 };
 
 class ZEB_BoxParasitize : public ZEB_FX_Generator {

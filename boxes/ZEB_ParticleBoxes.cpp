@@ -275,17 +275,18 @@ void ZEB_BoxParticules3D::Step(ZEB_Surface* destination, const ZEB_Surface* spri
     const float sb = static_cast<float>(ZebSin(1.3 * angle));
     const double area = Place(sprite, ca, sa, cb, sb);
 
-    // Sprites overlap, so a pixel must see them in particle order: each band of rows
-    // draws every particle in that order, clipped to its rows, and the bands go to
-    // the worker threads. A sprite read from the output itself is drawn whole.
-    if (SharePixels(sprite, destination)) {
+    // Sprites overlap, so a pixel must see them in particle order. Drawing that
+    // repays the worker threads goes by bands of rows: each band draws every
+    // particle in that order, clipped to its rows. A sprite read from the output
+    // itself is drawn particle by particle.
+    const int bands = (destination->height + BandRows - 1) / BandRows;
+    const int64_t bandNanoseconds = static_cast<int64_t>(area * SpritePixelNanoseconds / bands) +
+                                    count * BandParticleNanoseconds;
+    if (SharePixels(sprite, destination) || ThreadsForWork(bands, bandNanoseconds) <= 1) {
         for (const Placement& place : placements)
             if (place.drawn) destination->ZoomAddScaled(sprite, place.sx, place.sy, place.alpha, place.zoom);
         return;
     }
-    const int bands = (destination->height + BandRows - 1) / BandRows;
-    const int64_t bandNanoseconds = static_cast<int64_t>(area * SpritePixelNanoseconds / bands) +
-                                    count * BandParticleNanoseconds;
     ForEachIndex(bands, bandNanoseconds, [&](int band) {
         const int top = band * BandRows;
         const int end = std::min(destination->height, top + BandRows);

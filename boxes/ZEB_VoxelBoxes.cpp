@@ -39,28 +39,6 @@ int CopyBlueBytes(const char* fileName, uint8_t* heights, size_t capacity)
     return 0;
 }
 
-uint32_t Average(uint32_t p, uint32_t q)
-{
-    const uint32_t r = (((p >> 16) & 255) + ((q >> 16) & 255)) >> 1;
-    const uint32_t g = (((p >> 8) & 255) + ((q >> 8) & 255)) >> 1;
-    const uint32_t b = ((p & 255) + (q & 255)) >> 1;
-    return r << 16 | g << 8 | b;
-}
-
-// Columns 1..3 of every four between the samples; the last four columns black.
-void FillSampleRow(uint32_t* row)
-{
-    for (int i = 0; i < 127; ++i) {
-        const uint32_t p = row[4 * i];
-        const uint32_t q = row[4 * i + 4];
-        const uint32_t m = Average(p, q);
-        row[4 * i + 1] = Average(p, m);
-        row[4 * i + 2] = m;
-        row[4 * i + 3] = Average(q, m);
-    }
-    std::fill(row + ScreenWidth - 4, row + ScreenWidth, 0u);
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -129,21 +107,12 @@ ZEB_BoxVoxelEffect::Camera ZEB_BoxVoxelEffect::MakeCamera(float time, int size)
 
 void ZEB_BoxVoxelEffect::FillBetweenSamples(uint32_t* pixels)
 {
-    constexpr int64_t SampleRowFillNanoseconds = 900; // one row of samples filled across, on one core
-    ForEachIndex(64, SampleRowFillNanoseconds, [&](int n) { FillSampleRow(pixels + 4 * n * ScreenWidth); });
-    constexpr int64_t BetweenRowsNanoseconds = 3'200; // the three rows between two sample rows, on one core
+    const ZEB_VoxelLoops& loops = ZEB_COPY_IN_USE(ZEB_VoxelLoops);
+    constexpr int64_t SampleRowFillNanoseconds = 300; // one row of samples filled across, on one core
+    ForEachIndex(64, SampleRowFillNanoseconds, [&](int n) { loops.fogFillAcross(pixels + 4 * n * ScreenWidth); });
+    constexpr int64_t BetweenRowsNanoseconds = 600; // the three rows between two sample rows, on one core
     ForEachIndex(64, BetweenRowsNanoseconds, [&](int n) {
-        if (n == 0) return;
-        uint32_t* row = pixels + 4 * n * ScreenWidth;
-        const uint32_t* above = row - 4 * ScreenWidth;
-        for (int x = 0; x < ScreenWidth; ++x) {
-            const uint32_t p = above[x];
-            const uint32_t q = row[x];
-            const uint32_t m = Average(p, q);
-            row[x - 3 * ScreenWidth] = Average(p, m);
-            row[x - 2 * ScreenWidth] = m;
-            row[x - ScreenWidth] = Average(q, m);
-        }
+        if (n > 0) loops.fogFillBetween(pixels + 4 * n * ScreenWidth);
     });
     std::fill(pixels + (ScreenHeight - 3) * ScreenWidth, pixels + ScreenHeight * ScreenWidth, 0u);
 }

@@ -53,6 +53,43 @@ void FogRow(const ZEB_BoxVoxelEffect::Camera& cam, const float (&advance)[3], do
     }
 }
 
+// The mean of two colours, each channel rounded down, and the top byte cleared:
+// halving the bits where they differ (each channel's lowest bit dropped, so that
+// nothing crosses into the channel below) and adding the bits they share.
+uint32_t Average(uint32_t p, uint32_t q)
+{
+    return ((p & q) + (((p ^ q) & 0xFEFEFEFEu) >> 1)) & 0xFFFFFFu;
+}
+
+void FogFillAcross(uint32_t* __restrict row)
+{
+    for (int i = 0; i < 127; ++i) {
+        const uint32_t p = row[4 * i];
+        const uint32_t q = row[4 * i + 4];
+        const uint32_t m = Average(p, q);
+        row[4 * i + 1] = Average(p, m);
+        row[4 * i + 2] = m;
+        row[4 * i + 3] = Average(q, m);
+    }
+    std::fill(row + ScreenWidth - 4, row + ScreenWidth, 0u);
+}
+
+void FogFillBetween(uint32_t* __restrict row)
+{
+    const uint32_t* above = row - 4 * ScreenWidth;
+    uint32_t* __restrict first = row - 3 * ScreenWidth;
+    uint32_t* __restrict second = row - 2 * ScreenWidth;
+    uint32_t* __restrict third = row - ScreenWidth;
+    for (int x = 0; x < ScreenWidth; ++x) {
+        const uint32_t p = above[x];
+        const uint32_t q = row[x];
+        const uint32_t m = Average(p, q);
+        first[x] = Average(p, m);
+        second[x] = m;
+        third[x] = Average(q, m);
+    }
+}
+
 // The tunnel's columns are drawn from the far end: a row keeps the colour of the
 // last depth whose span (between its height and the height in front) covers it,
 // and the rows the later depths cover always form one interval (a column's heights
@@ -367,5 +404,5 @@ void TwistRow(const TwistTables& tables, uint32_t* __restrict output, const uint
 
 } // namespace
 
-const ZEB_VoxelLoops ZEB_THIS_COPY(ZEB_VoxelLoops) = {FogRow,        TunnelColumns, RemapRow, ProjectTwistSample,
-                                                      DrawTwistSpan, TwistRow};
+const ZEB_VoxelLoops ZEB_THIS_COPY(ZEB_VoxelLoops) = {FogRow,   FogFillAcross,      FogFillBetween, TunnelColumns,
+                                                      RemapRow, ProjectTwistSample, DrawTwistSpan,  TwistRow};

@@ -292,6 +292,6 @@ void ZEB_Surface::RadialSmear(int cx, int cy)
     // Then the wedges between the rays, eight of them, on the worker threads
     // (ZEB_RadialLoops.h).
     const ZEB_RadialLoops& loops = ZEB_COPY_IN_USE(ZEB_RadialLoops);
-    constexpr int64_t WedgeNanoseconds = 150'000; // an eighth of the screen, on one core
+    constexpr int64_t WedgeNanoseconds = 12'000; // an eighth of the screen, on one core
     ForEachIndex(RadialWedges, WedgeNanoseconds, [&](int wedge) { loops.wedge(px, cx, cy, wedge); });
 }

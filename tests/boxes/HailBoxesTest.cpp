@@ -1,7 +1,9 @@
 // Hail: the parameter text, the stones' start and rebirth draws, their motion, the
-// shade table and the soft rim of one stone, and clipping; parasitize: its gates.
+// shade table and the soft rim of one stone, clipping, and the drawing by bands of
+// rows; parasitize: its gates.
 #include "boxes/ZEB_HailBoxes.h"
 
+#include "base/ZEB_Workers.h"
 #include "boxes/ZEB_SharedBoxState.h"
 #include "support/FixedFunction.h"
 #include "support/PixelCompare.h"
@@ -225,6 +227,34 @@ TEST(HailBoxes, StonesAcrossTheEdgesAreClipped)
     out.Clear();
     box.DrawStone(out.pixels, 0xFFFFFF, 200.0, 100.0, ZEB_BoxGrelle::ShadeCapacity);
     EXPECT_TRUE(SurfaceEquals("hail-huge", out, std::vector<uint32_t>(W * H, 0)));
+}
+
+TEST(HailBoxes, StonesDrawnByRowBandsOnThreadsAreTheStonesDrawnInOrder)
+{
+    // Enough stones for the drawing to go by bands over four threads: rims blend
+    // over stones drawn before them and across band edges, some stones start again
+    // at the top. The same frames on one thread draw stone after stone.
+    const int initialThreads = WorkerThreads();
+    LooseBoxState().random.Reset();
+    ZEB_BoxGrelle box;
+    box.ReadParameters("3000 c");
+    ZEB_BoxGrelle replay = box;
+    const ZEB_Random draws = LooseBoxState().random;
+    auto open = WiredFunctions{1.0f};
+
+    ZEB_Surface out(W, H), want(W, H);
+    PaintNoise(out);
+    PaintNoise(want);
+    SetWorkerThreads(4);
+    for (int frame = 0; frame < 3; ++frame) box.Trace(&out, open.get(), nullptr);
+    LooseBoxState().random = draws;
+    SetWorkerThreads(1);
+    for (int frame = 0; frame < 3; ++frame) replay.Trace(&want, open.get(), nullptr);
+    SetWorkerThreads(initialThreads);
+
+    EXPECT_TRUE(SurfaceEquals("hail-bands", out, PixelsOf(want)));
+    EXPECT_EQ(box.X(), replay.X());
+    EXPECT_EQ(box.Y(), replay.Y());
 }
 
 // ---------------------------------------------------------------------------
