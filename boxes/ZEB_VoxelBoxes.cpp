@@ -9,6 +9,7 @@
 #include "base/ZEB_FatalError.h"
 #include "base/ZEB_Files.h"
 #include "base/ZEB_Math.h"
+#include "base/ZEB_MathVector.h"
 #include "base/ZEB_Workers.h"
 
 #include <algorithm>
@@ -320,8 +321,10 @@ void ZEB_BoxVoxelTwist::DrawSpan(uint32_t* output, const uint32_t* texture, int 
     ZEB_COPY_IN_USE(ZEB_VoxelLoops).twistSpan(output, texture, x, previous, next);
 }
 
-void ZEB_BoxVoxelTwist::Render(uint32_t* output, const uint32_t* texture, float t) const
+void ZEB_BoxVoxelTwist::Render(uint32_t* output, const uint32_t* texture, float t)
 {
+    for (int x = 0; x < ScreenHeight; ++x) rowWobble[x] = (0.3 * x + t * 80.0) * 0.05;
+    ZebSinArray(rowWobble, rowWobble, ScreenHeight);
     const int c = TruncToInt(t * 200.0f) & 255;
     const float r = static_cast<float>(0.6 * ZebSin(t) + 1.0);
     const float ir = 1.0f / r;
@@ -330,7 +333,7 @@ void ZEB_BoxVoxelTwist::Render(uint32_t* output, const uint32_t* texture, float 
     constexpr int64_t TwistRowNanoseconds = 5'700;               // one output row, on one core
     ForEachIndex(ScreenHeight, TwistRowNanoseconds, [&](int x) { // x: the output row
         const int v = TruncToInt(static_cast<float>(x) * ir - 128.0f * ir + t * 200.0f);
-        const float rho = static_cast<float>(r * (1.0 + 0.3 * ZebSin((0.3 * x + t * 80.0) * 0.05)));
+        const float rho = static_cast<float>(r * (1.0 + 0.3 * rowWobble[x]));
         loops.twistRow(tables, output, texture, x, v, rho, c);
     });
 }

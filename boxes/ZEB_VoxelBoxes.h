@@ -117,7 +117,7 @@ public:
     // As ZEB_BoxVoxelTunnel::LoadHeightMap, over HeightSide x HeightSide bytes.
     static int LoadHeightMap(const char* fileName, uint8_t* heights);
     // output: 512 x 256 pixels, texture: 256 x 256.
-    void Render(uint32_t* output, const uint32_t* texture, float t) const;
+    void Render(uint32_t* output, const uint32_t* texture, float t);
     // What a sample takes from its angle theta alone: the texture column before the
     // frame's shift, the cosine the radius scales, and the light's sine and cosine.
     struct AngleTerms {
@@ -148,5 +148,6 @@ private:
     // The angles of a row's samples, the same on every row: the first sample and
     // the steps of each half.
     std::vector<AngleTerms> rowAngles; // RowSamples, in the order Render takes them
+    double rowWobble[ScreenHeight] = {}; // per output row, this frame's sine of its wobble
     Tables TablesOf() const { return Tables{heights.data(), normals.data(), rowAngles.data()}; }
 };
