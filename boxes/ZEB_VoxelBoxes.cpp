@@ -283,18 +283,21 @@ int ZEB_BoxVoxelTwist::ReadParameters(const char* text)
 
     // Each half: a first sample, then HalfSteps more 0.04 apart, the steps rounded
     // to single precision one by one, from 3.6650834 down and from -0.5235834 up.
-    rowAngles.clear();
-    rowAngles.reserve(RowSamples);
+    rowAngles = {};
     const struct {
         float first, second;
         double step;
     } halves[] = {{3.6650834f, 3.6250834f, -0.04}, {-0.5235834f, -0.4835833f, 0.04}};
-    for (const auto& half : halves) {
-        rowAngles.push_back(TermsOf(half.first));
-        float theta = half.second;
-        for (int k = 0; k < HalfSteps; ++k) {
-            rowAngles.push_back(TermsOf(theta));
-            theta = static_cast<float>(theta + half.step);
+    for (int half = 0; half < 2; ++half) {
+        float theta = halves[half].first;
+        for (int k = 0; k <= HalfSteps; ++k) {
+            const AngleTerms terms = TermsOf(theta);
+            const int entry = half * HalfEntries + k;
+            rowAngles.u[entry] = terms.u;
+            rowAngles.radialCos[entry] = terms.radialCos;
+            rowAngles.s[entry] = terms.s;
+            rowAngles.c2[entry] = terms.c2;
+            theta = k == 0 ? halves[half].second : static_cast<float>(theta + halves[half].step);
         }
     }
     return 0;
