@@ -38,7 +38,7 @@ void SortRange(float* depth, int* order, int low, int high)
 }
 
 // Below this many depths the quicksort is as quick as the radix sort's passes.
-constexpr int RadixSortFrom = 64;
+constexpr int RadixSortFrom = 128;
 
 // An unsigned key in the order of the float's value (for numbers; -0 and +0 get
 // different keys although they are equal, which the check for ties catches).

@@ -1,6 +1,7 @@
 // Every copy of the hot loops (baseline, x86-64-v3, x86-64-v4) against the one the
 // scalar level runs, bit for bit, on inputs that reach their wrapping, clamping and
-// gathering: the grid's block renderer, the smears and the pixel maps.
+// gathering: the grid's block renderer, the smears, the pixel maps and the radial
+// smear.
 // The floor box's loops are checked against its ray-by-ray form in MathVectorTest.
 #include "boxes/ZEB_FDGrid.h"
 #include "boxes/ZEB_PostProcessBoxes.h"
@@ -160,6 +161,11 @@ TEST(CodeCopies, PixelMapsMatchAtEveryLevel)
          }},
         {"stretch-add-wrap",
          [&](ZEB_Surface& s) { s.StretchAddScaled(&sprite, 0, 0, 22, 18, -30, 5, 500, 250, 0x12345); }},
+        // The radial smear's wedges about centres that give rows of every length.
+        {"radial-centre", [](ZEB_Surface& s) { s.RadialSmear(256, 128); }},
+        {"radial-low-left", [](ZEB_Surface& s) { s.RadialSmear(3, 250); }},
+        {"radial-high-right", [](ZEB_Surface& s) { s.RadialSmear(500, 7); }},
+        {"radial-off-centre", [](ZEB_Surface& s) { s.RadialSmear(141, 61); }},
     };
     for (const auto& m : maps) {
         ExpectEveryLevelDrawsTheScalarPicture(m.name, [&] {

@@ -58,13 +58,13 @@ TEST(DepthSort, SorterGivesTheQuicksortsDepthsAndOrder)
          500},
         {"distinct, falling, with infinities",
          [] {
-             std::vector<float> d(100);
-             for (int i = 0; i < 98; ++i) d[i] = 100.0f - i;
-             d[98] = -INFINITY;
-             d[99] = INFINITY;
+             std::vector<float> d(300);
+             for (int i = 0; i < 298; ++i) d[i] = 100.0f - i;
+             d[298] = -INFINITY;
+             d[299] = INFINITY;
              return d;
          }(),
-         100},
+         300},
         {"equal depths", ties, 600},
         {"-0 and +0", zeros, 200},
         {"a NaN", withNaN, 300},
