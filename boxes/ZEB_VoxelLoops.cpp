@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 #if defined(__AVX2__)
@@ -384,20 +385,87 @@ void DrawTwistSpan(uint32_t* output, const uint32_t* texture, int x, const Twist
     PaintSpan(output + x * ScreenWidth, texture, previous.base, SpanOf(previous, next));
 }
 
-// Each half of the row: its samples first, side by side, then the spans' steps,
-// then their pixels.
+typedef float FloatLanes __attribute__((vector_size(4 * LaneCount)));
+typedef double DoubleLanes __attribute__((vector_size(8 * LaneCount)));
+typedef int64_t WideLanes __attribute__((vector_size(8 * LaneCount)));
+
+FloatLanes Select(Lanes mask, FloatLanes yes, FloatLanes no)
+{
+    return reinterpret_cast<FloatLanes>(Select(mask, reinterpret_cast<Lanes>(yes), reinterpret_cast<Lanes>(no)));
+}
+
+// TruncToInt(float) in every lane.
+Lanes TruncLanes(FloatLanes value)
+{
+    const Lanes above = value >= 2147483648.0f;
+    const Lanes below = value < -2147483648.0f;
+    const Lanes inRange = (value == value) & ~above & ~below;
+    const Lanes truncated = __builtin_convertvector(Select(inRange, value, FloatLanes{} + 0.0f), Lanes);
+    return Select(above, Lanes{} + std::numeric_limits<int32_t>::max(),
+                  Select(below, Lanes{} + std::numeric_limits<int32_t>::min(), truncated));
+}
+
+// SampleAt for the LaneCount samples from row angle entry first on, into column,
+// light and u from index 0: the same operations in the same order, lane by lane.
+void SampleLanes(const TwistTables& tables, int x, int base, int first, float rho, int c, int* column, int* light,
+                 int* u)
+{
+    const ZEB_BoxVoxelTwist::RowAngles& angles = *tables.angles;
+    const Lanes texelColumn = LoadLanes<Lanes>(angles.u + first) + c;
+    const Lanes idx = base + (texelColumn & 255);
+    Lanes height;
+    FloatLanes n0, n1, n2;
+    for (int k = 0; k < LaneCount; ++k) {
+        height[k] = tables.heights[idx[k]];
+        const float* n = tables.normals + idx[k] * 3;
+        n0[k] = n[0];
+        n1[k] = n[1];
+        n2[k] = n[2];
+    }
+
+    const FloatLanes radial = LoadLanes<FloatLanes>(angles.radialCos + first) * rho;
+    const DoubleLanes position = __builtin_convertvector(radial, DoubleLanes) *
+                                     (__builtin_convertvector(height, DoubleLanes) * 0.25 + 64.0) +
+                                 255.0;
+    // ColumnAt in every lane (the bits of 0.0 are all zero); the double lanes stay
+    // in this function, whose vectors are wider than the registers of some copies.
+    constexpr double Last = ScreenWidth - 1;
+    const WideLanes belowLast = position < Last;
+    const WideLanes inside = (reinterpret_cast<WideLanes>(position) & belowLast) |
+                             (reinterpret_cast<WideLanes>(DoubleLanes{} + Last) & ~belowLast);
+    const DoubleLanes clamped = reinterpret_cast<DoubleLanes>(inside & (position > 0.0));
+    const Lanes sampleColumn = __builtin_convertvector(clamped, Lanes);
+
+    const FloatLanes s = LoadLanes<FloatLanes>(angles.s + first);
+    const FloatLanes c2 = LoadLanes<FloatLanes>(angles.c2 + first);
+    const Lanes p = TruncLanes(400.0f * (n0 * s - n2 * c2));
+    const Lanes q = TruncLanes(400.0f * (s * n2 + n0 * c2));
+    const Lanes y = TruncLanes(400.0f * n1);
+    const Lanes l = (p * (sampleColumn - 256) + y * (x - 128) - 160 * q) >> 8;
+    std::memcpy(column, &sampleColumn, sizeof sampleColumn);
+    const Lanes sampleLight = Select(l < 0, -l, Lanes{} + 0);
+    std::memcpy(light, &sampleLight, sizeof sampleLight);
+    std::memcpy(u, &texelColumn, sizeof texelColumn);
+}
+
+// Each half of the row: its samples first, LaneCount at a time, then the spans'
+// steps, then their pixels.
 void TwistRow(const TwistTables& tables, uint32_t* __restrict output, const uint32_t* __restrict texture, int x, int v,
               float rho, int c)
 {
     constexpr int Steps = ZEB_BoxVoxelTwist::HalfSteps;
+    constexpr int Entries = ZEB_BoxVoxelTwist::HalfEntries;
+    static_assert(Entries % LaneCount == 0 && Entries > Steps);
     const int base = (v & 255) * 256;
     uint32_t* row = output + x * ScreenWidth;
     for (int half = 0; half < 2; ++half) {
-        const ZEB_BoxVoxelTwist::AngleTerms* angles = tables.angles + half * (Steps + 1);
-        TwistSample samples[Steps + 1];
-        for (int k = 0; k <= Steps; ++k) samples[k] = SampleAt(tables, x, base, angles[k], rho, c);
+        int column[Entries], light[Entries], u[Entries];
+        for (int k = 0; k <= Steps; k += LaneCount)
+            SampleLanes(tables, x, base, half * Entries + k, rho, c, column + k, light + k, u + k);
         Span spans[Steps];
-        for (int k = 0; k < Steps; ++k) spans[k] = SpanOf(samples[k], samples[k + 1]);
+        for (int k = 0; k < Steps; ++k)
+            spans[k] = SpanOf(TwistSample{column[k], light[k], u[k], base},
+                              TwistSample{column[k + 1], light[k + 1], u[k + 1], base});
         for (const Span& span : spans) PaintSpan(row, texture, base, span);
     }
 }

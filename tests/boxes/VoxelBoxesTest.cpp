@@ -19,6 +19,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -682,6 +683,44 @@ TEST(VoxelTwistRender, PixelsBeyondTheOutermostSamplesKeepTheirContent)
             ASSERT_EQ(x, 512) << "row " << y << " has a hole";
         }
         std::remove(heights.c_str());
+    }
+}
+
+TEST_F(VoxelTwist, RowsAreTheSpansBetweenTheirProjectedSamples)
+{
+    // Each output row x: its texture row v, radius rho and shift c from the time,
+    // then per half a sample every 0.04 radians (rounded to single precision step
+    // by step) and the span from each sample to the next.
+    std::mt19937 random(3);
+    Load(WriteBmp("twist-rows.bmp", 256, 256, [&random](int) { return static_cast<uint32_t>(random() % 256); }));
+    std::vector<uint32_t> texture(256 * 256);
+    for (uint32_t& texel : texture) texel = static_cast<uint32_t>(random());
+    const VectorLevelRestorer restorer;
+    for (ZEB_VectorLevel level : SupportedVectorLevels()) {
+        ASSERT_TRUE(SetVectorLevel(level));
+        for (float t : {0.0f, 64.8f, -3.3f}) {
+            std::vector<uint32_t> want(512 * 256, Marker), out(512 * 256, Marker);
+            const int c = TruncToInt(t * 200.0f) & 255;
+            const float r = static_cast<float>(0.6 * ZebSin(t) + 1.0);
+            const float ir = 1.0f / r;
+            for (int x = 0; x < 256; ++x) {
+                const int v = TruncToInt(static_cast<float>(x) * ir - 128.0f * ir + t * 200.0f);
+                const float rho = static_cast<float>(r * (1.0 + 0.3 * ZebSin((0.3 * x + t * 80.0) * 0.05)));
+                for (auto [theta, next, step] :
+                     {std::tuple{3.6650834f, 3.6250834f, -0.04}, std::tuple{-0.5235834f, -0.4835833f, 0.04}}) {
+                    ZEB_BoxVoxelTwist::Sample previous = box.ProjectSample(x, v, theta, rho, c);
+                    for (int k = 0; k < ZEB_BoxVoxelTwist::HalfSteps; ++k) {
+                        const ZEB_BoxVoxelTwist::Sample sample = box.ProjectSample(x, v, next, rho, c);
+                        ZEB_BoxVoxelTwist::DrawSpan(want.data(), texture.data(), x, previous, sample);
+                        previous = sample;
+                        next = static_cast<float>(next + step);
+                    }
+                }
+            }
+            box.Render(out.data(), texture.data(), t);
+            EXPECT_TRUE(PixelsEqual("twist-rows", out.data(), want.data(), 512, 256))
+                << t << " " << VectorLevelName(level);
+        }
     }
 }
 
