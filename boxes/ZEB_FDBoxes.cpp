@@ -220,7 +220,7 @@ void ZEB_BoxFDVoxel::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Su
     ForEachIndex(ZEB_FDGrid::Columns, VoxelColumnNanoseconds, [&](int i) {
         ZEB_Vec3 R[ZEB_FDGrid::Rows];
         ZEB_FDFloorHit hits[ZEB_FDGrid::Rows];
-        for (int j = 0; j < ZEB_FDGrid::Rows; ++j) view.Ray(8 * i - 256, 8 * j - 128, R[j]);
+        view.RayColumn(8 * i - 256, -128, 8, ZEB_FDGrid::Rows, R);
         scene.CastMany(R, hits, ZEB_FDGrid::Rows);
         for (int j = 0; j < ZEB_FDGrid::Rows; ++j) {
             const int at = ZEB_FDGrid::At(i, j);
@@ -257,32 +257,23 @@ bool SphereHit(const ZEB_Vec3& C, const ZEB_Vec3& R, double (&H)[3])
 
 } // namespace
 
+void ZEB_BoxFDBoule::CastRay(const ZEB_Vec3& C, const ZEB_Vec3& R, int32_t& U, int32_t& V, int32_t& S)
+{
+    double H[3];
+    if (!SphereHit(C, R, H)) {
+        U = V = MissedUV;
+        S = 256;
+        return;
+    }
+    U = TexelU(ZebAtan2(H[1], H[0]));
+    V = TexelV(H[2]);
+    S = 0;
+}
+
 void ZEB_BoxFDBoule::CastColumn(const ZEB_Vec3& C, const ZEB_Vec3 (&R)[ZEB_FDGrid::Rows], int32_t* U, int32_t* V,
                                 int32_t* S)
 {
-    constexpr int Rows = ZEB_FDGrid::Rows;
-    // The hits' angles about the sphere's axis go through the batch atan2 together.
-    bool hit[Rows];
-    double x[Rows], y[Rows], z[Rows], angle[Rows];
-    for (int j = 0; j < Rows; ++j) {
-        double H[3] = {0.0, 0.0, 0.0};
-        hit[j] = SphereHit(C, R[j], H);
-        x[j] = H[0];
-        y[j] = H[1];
-        z[j] = H[2];
-    }
-    ZebAtan2Array(y, x, angle, Rows);
-    for (int j = 0; j < Rows; ++j) {
-        if (!hit[j]) {
-            U[j] = V[j] = 0x7F000000;
-            S[j] = 256;
-            continue;
-        }
-        // 5340353.5 is just short of 2^24 / pi: half a turn spans 256 texel columns (255.99).
-        U[j] = TruncToInt(static_cast<float>(std::fabs(angle[j])) * 5340353.5);
-        V[j] = TruncToInt(static_cast<float>(z[j] * 9830400.0) / 5000.0f);
-        S[j] = 0;
-    }
+    ZEB_COPY_IN_USE(ZEB_FDLoops).sphereColumn(C, R, U, V, S);
 }
 
 void ZEB_BoxFDBoule::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs)
@@ -302,7 +293,7 @@ void ZEB_BoxFDBoule::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Su
     constexpr int64_t BouleColumnNanoseconds = 500; // the grid points of one column, on one core
     ForEachIndex(ZEB_FDGrid::Columns, BouleColumnNanoseconds, [&](int i) {
         ZEB_Vec3 R[ZEB_FDGrid::Rows];
-        for (int j = 0; j < ZEB_FDGrid::Rows; ++j) view.Ray(8 * i - 256, 8 * j - 128, R[j]);
+        view.RayColumn(8 * i - 256, -128, 8, ZEB_FDGrid::Rows, R);
         const int at = ZEB_FDGrid::At(i, 0); // a column's points are consecutive
         CastColumn(C, R, grid.U + at, grid.V + at, grid.S + at);
     });

@@ -7,6 +7,9 @@
 #include "boxes/ZEB_BoxNeeds.h"
 #include "boxes/ZEB_FX_Generator.h"
 
+#include "base/ZEB_Math.h"
+
+#include <cmath>
 #include <cstdint>
 
 // Where a floor or ceiling ray lands, after the bump refinement (scene units).
@@ -76,10 +79,18 @@ public:
     static constexpr ZEB_BoxGates Gates = ZEB_BoxGates::Of(1, 2);
     static constexpr ZEB_BoxNeeds Needs{1, 3, ZEB_SurfaceNeed::Screen(), {ZEB_SurfaceNeed::Square(256)}};
     void Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Surface** inputs) override;
-    // The rays R (unit) of one grid column from camera position C against the sphere
-    // of radius 5000: grid values U, V, S of each ray, in order.
+    // Ray R (unit) from camera position C against the sphere of radius 5000: its grid
+    // values U, V, S.
+    static void CastRay(const ZEB_Vec3& C, const ZEB_Vec3& R, int32_t& U, int32_t& V, int32_t& S);
+    // CastRay of the rays of one grid column, in order, bit for bit.
     static void CastColumn(const ZEB_Vec3& C, const ZEB_Vec3 (&R)[ZEB_FDGrid::Rows], int32_t* U, int32_t* V,
                            int32_t* S);
+    // A hit's texture column from its angle about the sphere's axis, and its row from
+    // its height: 5340353.5 is just short of 2^24 / pi, so half a turn spans 256 texel
+    // columns (255.99), and the sphere's height 300 rows.
+    static int32_t TexelU(double angle) { return TruncToInt(static_cast<float>(std::fabs(angle)) * 5340353.5); }
+    static int32_t TexelV(double z) { return TruncToInt(static_cast<float>(z * 9830400.0) / 5000.0f); }
+    static constexpr int32_t MissedUV = 0x7F000000; // with light 256
 
 private:
     ZEB_FDGrid grid;

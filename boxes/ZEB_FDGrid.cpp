@@ -65,6 +65,11 @@ void ZEB_FDView::RayRow(int x0, int y, int n, ZEB_Vec3* R) const
     ZEB_COPY_IN_USE(ZEB_FDLoops).rayRow(*this, x0, y, n, R);
 }
 
+void ZEB_FDView::RayColumn(int x, int y0, int step, int n, ZEB_Vec3* R) const
+{
+    ZEB_COPY_IN_USE(ZEB_FDLoops).rayColumn(*this, x, y0, step, n, R);
+}
+
 ZEB_FDView ZEB_FDCamera::Look(const ZEB_Vec3& D, double roll)
 {
     const double h = std::sqrt(static_cast<double>(D[0] * D[0] + D[1] * D[1]));

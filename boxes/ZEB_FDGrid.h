@@ -44,6 +44,8 @@ struct ZEB_FDView {
     void Ray(int x, int y, ZEB_Vec3& R) const;
     // R[i] = the ray through (x0 + i, y), 0 <= i < n, as Ray gives it.
     void RayRow(int x0, int y, int n, ZEB_Vec3* R) const;
+    // R[j] = the ray through (x, y0 + j step), 0 <= j < n, as Ray gives it.
+    void RayColumn(int x, int y0, int step, int n, ZEB_Vec3* R) const;
 };
 
 // Camera record: one per box type, kept from frame to frame, zero at start.

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int Block = 64;
+constexpr int Block = 128;
 
 struct Rays {
     float x[Block], y[Block], z[Block];
@@ -25,13 +25,12 @@ struct Hits {
     float px[Block], pz[Block];
 };
 
-// The m rays through (x0 + i, y), as ZEB_FDView::Ray gives them.
-void RayBlock(const ZEB_FDView& view, int x0, int y, int m, Rays& R)
+// The m rays through (x0 + i dx, y0 + i dy), as ZEB_FDView::Ray gives them.
+void RayBlock(const ZEB_FDView& view, int x0, int dx, int y0, int dy, int m, Rays& R)
 {
-    const float fy = static_cast<float>(y);
     float lengthSquared[Block], inverse[Block];
     for (int i = 0; i < m; ++i) {
-        const float fx = static_cast<float>(x0 + i);
+        const float fx = static_cast<float>(x0 + i * dx), fy = static_cast<float>(y0 + i * dy);
         R.x[i] = fx * view.A[0] + fy * view.B[0] + 256.0f * view.F[0];
         R.y[i] = fx * view.A[1] + fy * view.B[1] + 256.0f * view.F[1];
         R.z[i] = fx * view.A[2] + fy * view.B[2] + 256.0f * view.F[2];
@@ -50,7 +49,7 @@ void RayBlock(const ZEB_FDView& view, int x0, int y, int m, Rays& R)
 void CastBlock(const ZEB_Vec3& C, const Rays& R, int m, Hits& hits)
 {
     float hx[Block], hz[Block], h1[Block], sx[Block], sz[Block], denominator[Block];
-    double zArgument[Block] = {}, xArgument[Block] = {}, sinZ[Block], cosX[Block];
+    double sinZ[Block] = {}, cosX[Block] = {}; // each holds its arguments first, then goes through in place
     for (int i = 0; i < m; ++i) {
         const float s = FlatScale(R.y[i]);
         hx[i] = FlatCoordinate(s, R.x[i], C.x);
@@ -61,22 +60,22 @@ void CastBlock(const ZEB_Vec3& C, const Rays& R, int m, Hits& hits)
         hz[i] = R.y[i] == 0.0f ? 0.0f : hz[i];
     }
     for (int i = 0; i < m; ++i) {
-        zArgument[i] = BumpArgument(hz[i]);
-        xArgument[i] = BumpArgument(hx[i]);
+        sinZ[i] = BumpArgument(hz[i]);
+        cosX[i] = BumpArgument(hx[i]);
     }
-    ZebSinArray(zArgument, sinZ, m);
-    ZebCosArray(xArgument, cosX, m);
+    ZebSinArray(sinZ, sinZ, m);
+    ZebCosArray(cosX, cosX, m);
     for (int i = 0; i < m; ++i) h1[i] = static_cast<float>(BumpHeight(sinZ[i], cosX[i]));
     for (int i = 0; i < m; ++i) {
         sz[i] = TowardCamera(BumpFraction(h1[i]), C.z, hz[i]);
         sx[i] = TowardCamera(BumpFraction(h1[i]), C.x, hx[i]);
     }
     for (int i = 0; i < m; ++i) {
-        zArgument[i] = BumpArgument(sz[i]);
-        xArgument[i] = BumpArgument(sx[i]);
+        sinZ[i] = BumpArgument(sz[i]);
+        cosX[i] = BumpArgument(sx[i]);
     }
-    ZebSinArray(zArgument, sinZ, m);
-    ZebCosArray(xArgument, cosX, m);
+    ZebSinArray(sinZ, sinZ, m);
+    ZebCosArray(cosX, cosX, m);
     for (int i = 0; i < m; ++i) denominator[i] = RefinedDenominator(h1[i], BumpHeight(sinZ[i], cosX[i]));
     for (int i = 0; i < m; ++i) {
         const float k = RefinedFraction(h1[i], denominator[i]);
@@ -104,7 +103,7 @@ void RayRow(const ZEB_FDView& view, int x0, int y, int n, ZEB_Vec3* R)
     for (int start = 0; start < n; start += Block) {
         const int m = std::min(Block, n - start);
         Rays rays;
-        RayBlock(view, x0 + start, y, m, rays);
+        RayBlock(view, x0 + start, 1, y, 0, m, rays);
         for (int i = 0; i < m; ++i) R[start + i] = {rays.x[i], rays.y[i], rays.z[i]};
     }
 }
@@ -136,7 +135,7 @@ void PlanRow(const ZEB_FDView& view, const ZEB_FDPlanScene& scene, int x0, int y
         const int m = std::min(Block, n - start);
         Rays rays;
         Hits hits;
-        RayBlock(view, x0 + start, y, m, rays);
+        RayBlock(view, x0 + start, 1, y, 0, m, rays);
         CastBlock(scene.C, rays, m, hits);
         int texel[Block];
         for (int i = 0; i < m; ++i) texel[i] = FloorTexel(hits.kind[i] == ZEB_FDFloorHit::Hit, hits.px[i], hits.pz[i]);
@@ -222,6 +221,52 @@ void TunnelColumn(const ZEB_FDTunnelView& view, int i, int32_t* U, int32_t* V, i
     TunnelBlock(rays, Rows, U, V, S, missed);
 }
 
+void RayColumn(const ZEB_FDView& view, int x, int y0, int step, int n, ZEB_Vec3* R)
+{
+    for (int start = 0; start < n; start += Block) {
+        const int m = std::min(Block, n - start);
+        Rays rays;
+        RayBlock(view, x, 0, y0 + start * step, step, m, rays);
+        for (int i = 0; i < m; ++i) R[start + i] = {rays.x[i], rays.y[i], rays.z[i]};
+    }
+}
+
+// ZEB_BoxFDBoule::CastRay of a column's rays: both roots are taken, the far one
+// where the near one is behind. A miss goes through with the hit point 0.
+void SphereColumn(const ZEB_Vec3& C, const ZEB_Vec3* R, int32_t* U, int32_t* V, int32_t* S)
+{
+    constexpr int Rows = ZEB_FDGrid::Rows;
+    float b[Rows], twiceA[Rows], delta[Rows];
+    double root[Rows], s[Rows], x[Rows], y[Rows], z[Rows], angle[Rows];
+    bool hit[Rows];
+    const float cc = C[0] * C[0] + C[1] * C[1] + C[2] * C[2];
+    for (int j = 0; j < Rows; ++j) {
+        const float a = R[j][0] * R[j][0] + R[j][1] * R[j][1] + R[j][2] * R[j][2];
+        b[j] = 2.0f * (C[0] * R[j][0] + C[1] * R[j][1] + C[2] * R[j][2]);
+        twiceA[j] = 2.0f * a;
+        delta[j] = b[j] * b[j] - 4.0f * a * (cc - 25000000.0f);
+    }
+    for (int j = 0; j < Rows; ++j) root[j] = std::sqrt(static_cast<double>(delta[j]));
+    for (int j = 0; j < Rows; ++j) {
+        const double nearRoot = (-b[j] - root[j]) / twiceA[j], farRoot = (-b[j] + root[j]) / twiceA[j];
+        s[j] = nearRoot < 0.0 ? farRoot : nearRoot;
+        hit[j] = delta[j] != 0.0f && !(s[j] <= 0.0);
+    }
+    for (int j = 0; j < Rows; ++j) {
+        x[j] = hit[j] ? C[0] + s[j] * R[j][0] : 0.0;
+        y[j] = hit[j] ? C[1] + s[j] * R[j][1] : 0.0;
+        z[j] = hit[j] ? C[2] + s[j] * R[j][2] : 0.0;
+    }
+    ZebAtan2Array(y, x, angle, Rows);
+    for (int j = 0; j < Rows; ++j) {
+        const int32_t u = ZEB_BoxFDBoule::TexelU(angle[j]), v = ZEB_BoxFDBoule::TexelV(z[j]);
+        U[j] = hit[j] ? u : ZEB_BoxFDBoule::MissedUV;
+        V[j] = hit[j] ? v : ZEB_BoxFDBoule::MissedUV;
+        S[j] = hit[j] ? 0 : 256;
+    }
+}
+
 } // namespace
 
-const ZEB_FDLoops ZEB_THIS_COPY(ZEB_FDLoops) = {RayRow, CastMany, PlanRow, TunnelCasts, TunnelColumn};
+const ZEB_FDLoops ZEB_THIS_COPY(ZEB_FDLoops) = {RayRow,       CastMany,  PlanRow,     TunnelCasts,
+                                                TunnelColumn, RayColumn, SphereColumn};

@@ -1,5 +1,5 @@
-// The per-pixel loops of the floor box and the tunnel's casts as plain loops over arrays, built once per
-// instruction set (base/ZEB_CodeCopy.h); each gives the bits of its ray-by-ray form.
+// The per-pixel loops of the floor box, the rays and casts of the grid boxes, as plain loops over arrays, built once
+// per instruction set (base/ZEB_CodeCopy.h); each gives the bits of its ray-by-ray form.
 #pragma once
 
 #include "boxes/ZEB_FDBoxes.h"
@@ -22,6 +22,10 @@ struct ZEB_FDLoops {
     // The casts of grid column i of the tunnel seen through view, rows 0 to 32:
     // CastRays of view.Ray(i, j).
     void (*tunnelColumn)(const ZEB_FDTunnelView& view, int i, int32_t* U, int32_t* V, int32_t* S, bool* missed);
+    // ZEB_FDView::RayColumn.
+    void (*rayColumn)(const ZEB_FDView& view, int x, int y0, int step, int n, ZEB_Vec3* R);
+    // ZEB_BoxFDBoule::CastColumn.
+    void (*sphereColumn)(const ZEB_Vec3& C, const ZEB_Vec3* R, int32_t* U, int32_t* V, int32_t* S);
 };
 
 ZEB_DECLARE_COPIES(ZEB_FDLoops)

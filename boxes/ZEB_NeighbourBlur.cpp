@@ -19,11 +19,14 @@ namespace {
 bool TraceCounted = false;
 int64_t TraceCount = 0;
 
-constexpr int64_t RowNanoseconds = 1'400; // one row blurred, on one core
+// One row blurred, on one core, from another surface (a loop of whole vectors:
+// the picture takes about 35 us, which stays on one thread) and in place.
+constexpr int64_t RowNanoseconds = 140;
+constexpr int64_t InPlaceRowNanoseconds = 650;
 
 // In place, bands of rows go down the picture together, each a few columns behind
-// the band above it. Within a band, columns are taken a block at a time, every group
-// of rows over the block from the top of the band: a pixel is then blurred after its
+// the band above it. Within a band, columns are taken a block at a time, each row
+// of the band over the block from the top down: a pixel is then blurred after its
 // left and upper neighbours and before its right and lower ones, which is all the
 // row-by-row order asks. A band starts a block once the band above has finished
 // that block: its first row then reads the blurred row above it, and the band above
@@ -44,7 +47,7 @@ void BlurInPlace(const ZEB_NeighbourLoops& loops, uint32_t* pixels)
 {
     constexpr int Rows = ScreenHeight - 2; // rows 1 to 254
     // On one thread, one band of whole rows.
-    const bool split = ThreadsForWork(Bands, RowNanoseconds * Rows / Bands) > 1;
+    const bool split = ThreadsForWork(Bands, InPlaceRowNanoseconds * Rows / Bands) > 1;
     const int bands = split ? Bands : 1;
     const int blockColumns = split ? BlockColumns : ScreenWidth - 2;
     // Blocks of each band finished, published with release, read with acquire.
@@ -52,7 +55,7 @@ void BlurInPlace(const ZEB_NeighbourLoops& loops, uint32_t* pixels)
     // Bands are handed out in order whatever index a thread is given, so that a
     // band only ever waits for one that a running thread holds.
     std::atomic<int> nextBand{0};
-    ForEachIndex(bands, RowNanoseconds * Rows / bands, [&](int) {
+    ForEachIndex(bands, InPlaceRowNanoseconds * Rows / bands, [&](int) {
         const int band = nextBand.fetch_add(1, std::memory_order_relaxed);
         const int top = 1 + band * Rows / bands, bottom = 1 + (band + 1) * Rows / bands;
         for (int block = 0, begin = 1; begin < ScreenWidth - 1; ++block, begin += blockColumns) {
@@ -60,11 +63,8 @@ void BlurInPlace(const ZEB_NeighbourLoops& loops, uint32_t* pixels)
             if (band > 0)
                 for (int spins = 0; blocksDone[band - 1].load(std::memory_order_acquire) <= block; ++spins)
                     spins < 1000 ? Pause() : std::this_thread::yield();
-            for (int first = top; first < bottom; first += NeighbourRowGroup) {
-                const int count = std::min(NeighbourRowGroup, bottom - first);
-                split ? loops.columnsInPlace(pixels, first, count, begin, end)
-                      : loops.rowsInPlace(pixels, first, count);
-            }
+            split ? loops.columnsInPlace(pixels, top, bottom - top, begin, end)
+                  : loops.rowsInPlace(pixels, top, bottom - top);
             blocksDone[band].store(block + 1, std::memory_order_release);
         }
     });

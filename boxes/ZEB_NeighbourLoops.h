@@ -6,14 +6,11 @@
 
 #include <cstdint>
 
-// Rows blurred in place together: one pixel of each row per step.
-constexpr int NeighbourRowGroup = 8;
-
 struct ZEB_NeighbourLoops {
     // Row y (1 to 254) of source into destination, another surface.
     void (*rowApart)(const uint32_t* source, uint32_t* destination, int y);
-    // Rows first to first + count - 1 (count at most NeighbourRowGroup, within 1 to
-    // 254) in place, each pixel after the one to its left and the one above it.
+    // Rows first to first + count - 1 (within 1 to 254) in place, one after the
+    // other, each pixel after the one to its left and the one above it.
     void (*rowsInPlace)(uint32_t* pixels, int first, int count);
     // The same over columns begin to end - 1 (within 1 to 510) only.
     void (*columnsInPlace)(uint32_t* pixels, int first, int count, int begin, int end);

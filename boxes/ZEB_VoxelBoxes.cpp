@@ -9,6 +9,7 @@
 #include "base/ZEB_FatalError.h"
 #include "base/ZEB_Files.h"
 #include "base/ZEB_Math.h"
+#include "base/ZEB_MathVector.h"
 #include "base/ZEB_Workers.h"
 
 #include <algorithm>
@@ -37,28 +38,6 @@ int CopyBlueBytes(const char* fileName, uint8_t* heights, size_t capacity)
     const size_t count = std::min(static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height), capacity);
     for (size_t i = 0; i < count; ++i) heights[i] = static_cast<uint8_t>(picture.pixels[i] & 255);
     return 0;
-}
-
-uint32_t Average(uint32_t p, uint32_t q)
-{
-    const uint32_t r = (((p >> 16) & 255) + ((q >> 16) & 255)) >> 1;
-    const uint32_t g = (((p >> 8) & 255) + ((q >> 8) & 255)) >> 1;
-    const uint32_t b = ((p & 255) + (q & 255)) >> 1;
-    return r << 16 | g << 8 | b;
-}
-
-// Columns 1..3 of every four between the samples; the last four columns black.
-void FillSampleRow(uint32_t* row)
-{
-    for (int i = 0; i < 127; ++i) {
-        const uint32_t p = row[4 * i];
-        const uint32_t q = row[4 * i + 4];
-        const uint32_t m = Average(p, q);
-        row[4 * i + 1] = Average(p, m);
-        row[4 * i + 2] = m;
-        row[4 * i + 3] = Average(q, m);
-    }
-    std::fill(row + ScreenWidth - 4, row + ScreenWidth, 0u);
 }
 
 } // namespace
@@ -129,21 +108,12 @@ ZEB_BoxVoxelEffect::Camera ZEB_BoxVoxelEffect::MakeCamera(float time, int size)
 
 void ZEB_BoxVoxelEffect::FillBetweenSamples(uint32_t* pixels)
 {
-    constexpr int64_t SampleRowFillNanoseconds = 900; // one row of samples filled across, on one core
-    ForEachIndex(64, SampleRowFillNanoseconds, [&](int n) { FillSampleRow(pixels + 4 * n * ScreenWidth); });
-    constexpr int64_t BetweenRowsNanoseconds = 3'200; // the three rows between two sample rows, on one core
+    const ZEB_VoxelLoops& loops = ZEB_COPY_IN_USE(ZEB_VoxelLoops);
+    constexpr int64_t SampleRowFillNanoseconds = 300; // one row of samples filled across, on one core
+    ForEachIndex(64, SampleRowFillNanoseconds, [&](int n) { loops.fogFillAcross(pixels + 4 * n * ScreenWidth); });
+    constexpr int64_t BetweenRowsNanoseconds = 600; // the three rows between two sample rows, on one core
     ForEachIndex(64, BetweenRowsNanoseconds, [&](int n) {
-        if (n == 0) return;
-        uint32_t* row = pixels + 4 * n * ScreenWidth;
-        const uint32_t* above = row - 4 * ScreenWidth;
-        for (int x = 0; x < ScreenWidth; ++x) {
-            const uint32_t p = above[x];
-            const uint32_t q = row[x];
-            const uint32_t m = Average(p, q);
-            row[x - 3 * ScreenWidth] = Average(p, m);
-            row[x - 2 * ScreenWidth] = m;
-            row[x - ScreenWidth] = Average(q, m);
-        }
+        if (n > 0) loops.fogFillBetween(pixels + 4 * n * ScreenWidth);
     });
     std::fill(pixels + (ScreenHeight - 3) * ScreenWidth, pixels + ScreenHeight * ScreenWidth, 0u);
 }
@@ -313,18 +283,21 @@ int ZEB_BoxVoxelTwist::ReadParameters(const char* text)
 
     // Each half: a first sample, then HalfSteps more 0.04 apart, the steps rounded
     // to single precision one by one, from 3.6650834 down and from -0.5235834 up.
-    rowAngles.clear();
-    rowAngles.reserve(RowSamples);
+    rowAngles = {};
     const struct {
         float first, second;
         double step;
     } halves[] = {{3.6650834f, 3.6250834f, -0.04}, {-0.5235834f, -0.4835833f, 0.04}};
-    for (const auto& half : halves) {
-        rowAngles.push_back(TermsOf(half.first));
-        float theta = half.second;
-        for (int k = 0; k < HalfSteps; ++k) {
-            rowAngles.push_back(TermsOf(theta));
-            theta = static_cast<float>(theta + half.step);
+    for (int half = 0; half < 2; ++half) {
+        float theta = halves[half].first;
+        for (int k = 0; k <= HalfSteps; ++k) {
+            const AngleTerms terms = TermsOf(theta);
+            const int entry = half * HalfEntries + k;
+            rowAngles.u[entry] = terms.u;
+            rowAngles.radialCos[entry] = terms.radialCos;
+            rowAngles.s[entry] = terms.s;
+            rowAngles.c2[entry] = terms.c2;
+            theta = k == 0 ? halves[half].second : static_cast<float>(theta + halves[half].step);
         }
     }
     return 0;
@@ -351,8 +324,10 @@ void ZEB_BoxVoxelTwist::DrawSpan(uint32_t* output, const uint32_t* texture, int 
     ZEB_COPY_IN_USE(ZEB_VoxelLoops).twistSpan(output, texture, x, previous, next);
 }
 
-void ZEB_BoxVoxelTwist::Render(uint32_t* output, const uint32_t* texture, float t) const
+void ZEB_BoxVoxelTwist::Render(uint32_t* output, const uint32_t* texture, float t)
 {
+    for (int x = 0; x < ScreenHeight; ++x) rowWobble[x] = (0.3 * x + t * 80.0) * 0.05;
+    ZebSinArray(rowWobble, rowWobble, ScreenHeight);
     const int c = TruncToInt(t * 200.0f) & 255;
     const float r = static_cast<float>(0.6 * ZebSin(t) + 1.0);
     const float ir = 1.0f / r;
@@ -361,7 +336,7 @@ void ZEB_BoxVoxelTwist::Render(uint32_t* output, const uint32_t* texture, float 
     constexpr int64_t TwistRowNanoseconds = 5'700;               // one output row, on one core
     ForEachIndex(ScreenHeight, TwistRowNanoseconds, [&](int x) { // x: the output row
         const int v = TruncToInt(static_cast<float>(x) * ir - 128.0f * ir + t * 200.0f);
-        const float rho = static_cast<float>(r * (1.0 + 0.3 * ZebSin((0.3 * x + t * 80.0) * 0.05)));
+        const float rho = static_cast<float>(r * (1.0 + 0.3 * rowWobble[x]));
         loops.twistRow(tables, output, texture, x, v, rho, c);
     });
 }

@@ -15,6 +15,11 @@ struct ZEB_VoxelLoops {
     // from one sample to the next, s the camera's scale.
     void (*fogRow)(const ZEB_BoxVoxelEffect::Camera& cam, const float (&advance)[3], double s, const uint32_t* voxels,
                    int r, uint32_t* row);
+    // The fog's fill-in (ZEB_BoxVoxelEffect::FillBetweenSamples): columns 1..3 of
+    // every four across a sample row, its last four columns black; and the three
+    // rows above a sample row, from it and the sample row four above.
+    void (*fogFillAcross)(uint32_t* row);
+    void (*fogFillBetween)(uint32_t* row);
     // The tunnel's polar columns firstColumn.. + BlockColumns, every depth
     // (ZEB_BoxVoxelTunnel::RenderPolar): rows below ClearedRows cleared, then each
     // depth's colour between its height and the previous depth's.

@@ -4,12 +4,13 @@
 // the steep wedge goes row by row and the shallow one column by column (in bands
 // of rows), each row or column with one fixed divisor for its weights. Where the copy is built for
 // SSE4.1 or more, or for WebAssembly's vectors, a pixel's three channels are the
-// lanes of one vector.
+// lanes of one vector; where it is built for AVX2 or more, a steep row also goes
+// eight pixels at a time, a pixel a lane.
 #include "surface/ZEB_RadialLoops.h"
 
 #include <algorithm>
 
-#if defined(__SSE4_1__)
+#if defined(__SSE4_1__) || defined(__AVX2__)
 #include <immintrin.h>
 #elif defined(__wasm_simd128__)
 #include <wasm_simd128.h>
@@ -61,14 +62,16 @@ inline uint32_t WedgePixel(uint32_t weight, uint32_t s, uint32_t v, uint32_t c)
 #endif
 }
 
-// The wedge weights (k << 16) / divisor for k = 1, 2, ... exactly, without a
-// division per pixel: quotient and remainder advance by those of 65536 / divisor.
+// The wedge weights (k << 16) / divisor for k = first, first + 1, ... exactly,
+// without a division per pixel: quotient and remainder advance by those of
+// 65536 / divisor.
 class RunningWeight {
 public:
     RunningWeight() = default;
-    explicit RunningWeight(int divisor)
+    explicit RunningWeight(int divisor, int first = 1)
         : divisor(static_cast<uint32_t>(divisor)), stepQuotient(65536u / this->divisor),
-          stepRemainder(65536u % this->divisor), quotient(stepQuotient), remainder(stepRemainder)
+          stepRemainder(65536u % this->divisor), quotient((static_cast<uint32_t>(first) << 16) / this->divisor),
+          remainder((static_cast<uint32_t>(first) << 16) % this->divisor)
     {}
     uint32_t Value() const { return quotient; }
     void Next()
@@ -85,6 +88,51 @@ private:
     uint32_t divisor = 1, stepQuotient = 0, stepRemainder = 0, quotient = 0, remainder = 0;
 };
 
+#if defined(__AVX2__)
+// Pixels of a steep wedge's row taken at once.
+constexpr int SteepLanes = 8;
+
+// WedgePixel of eight pixels at once, a pixel a lane, the channels apart.
+inline __m256i WedgeLanes(__m256i weight, __m256i s, __m256i v, __m256i c)
+{
+    const __m256i top = _mm256_set1_epi32(255), rest = _mm256_sub_epi32(_mm256_set1_epi32(65536), weight);
+    __m256i result = _mm256_setzero_si256();
+    for (int shift = 0; shift <= 16; shift += 8) {
+        auto channel = [&](__m256i pixel) { return _mm256_and_si256(_mm256_srli_epi32(pixel, shift), top); };
+        const __m256i kept = _mm256_srli_epi32(_mm256_mullo_epi32(weight, channel(s)), 16);
+        const __m256i moved = _mm256_srli_epi32(_mm256_mullo_epi32(rest, channel(v)), 16);
+        const __m256i own = _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_set1_epi32(1507), channel(c)), 16);
+        const __m256i sum = _mm256_min_epu32(_mm256_add_epi32(_mm256_add_epi32(kept, moved), own), top);
+        result = _mm256_or_si256(result, _mm256_slli_epi32(sum, shift));
+    }
+    return result;
+}
+
+// Pixels dx to dx + SteepLanes - 1 of a steep wedge's row dy (all of them in the
+// wedge), which read only the row before: here and before point at the centre
+// column of the row and of the row before, sx away from the centre. Lane k holds
+// the pixel k to the right in memory, so going left its dx counts down. The
+// weights (dx << 16) / dy come from a division in double, which is exact: both are
+// integers below 2^25, and a quotient that is not whole lies at least 1 / dy from
+// the next integer, far more than the division's rounding.
+inline void SteepPixels(uint32_t* here, const uint32_t* before, int sx, int dx, int dy)
+{
+    const int offset = sx > 0 ? dx : -(dx + SteepLanes - 1);
+    const __m256i lanes = sx > 0 ? _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)
+                                 : _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);
+    const __m256i along = _mm256_add_epi32(_mm256_set1_epi32(dx), lanes);
+    const __m256d divisor = _mm256_set1_pd(dy);
+    auto weights = [&](__m128i k) {
+        return _mm256_cvttpd_epi32(_mm256_div_pd(_mm256_cvtepi32_pd(_mm_slli_epi32(k, 16)), divisor));
+    };
+    const __m256i weight = _mm256_set_m128i(weights(_mm256_extracti128_si256(along, 1)),
+                                            weights(_mm256_castsi256_si128(along)));
+    auto load = [](const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); };
+    const __m256i result = WedgeLanes(weight, load(before + offset - sx), load(before + offset), load(here + offset));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(here + offset), result);
+}
+#endif
+
 // Quadrants: below-right, below-left, above-right, above-left; sx and sy point
 // away from the centre.
 constexpr int Quadrants[4][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
@@ -100,8 +148,12 @@ void Wedge(uint32_t* pixels, int cx, int cy, int wedge)
             uint32_t* here = pixels + (cy + sy * dy) * Width + cx;
             const uint32_t* before = here - down;
             const int steepEnd = std::min(dy - 1, columns);
-            RunningWeight weight(dy); // (dx << 16) / dy
-            for (int dx = 1, o = sx; dx <= steepEnd; ++dx, o += sx, weight.Next())
+            int dx = 1;
+#if defined(__AVX2__)
+            for (; dx + SteepLanes - 1 <= steepEnd; dx += SteepLanes) SteepPixels(here, before, sx, dx, dy);
+#endif
+            RunningWeight weight(dy, dx); // (dx << 16) / dy
+            for (int o = sx * dx; dx <= steepEnd; ++dx, o += sx, weight.Next())
                 here[o] = WedgePixel(weight.Value(), before[o - sx], before[o], here[o]);
         }
     } else {

@@ -1,8 +1,8 @@
 // The batch forms of sin, cos and atan2 against the scalar functions, bit for bit, at
 // every instruction-set level this machine runs: edge values, random arguments of
 // every magnitude, array lengths that leave partial vectors, and in-place use. Then
-// the floor boxes built on them and the tunnel's batched casts, against their
-// ray-by-ray forms.
+// the floor boxes built on them and the batched casts of the tunnel and the sphere,
+// against their ray-by-ray forms.
 #include "base/ZEB_Math.h"
 #include "base/ZEB_MathVector.h"
 #include "boxes/ZEB_FDBoxes.h"
@@ -250,6 +250,13 @@ TEST_F(MathVector, BatchedRaysAndFloorCastsMatchTheirRayByRayForms)
                     view.Ray(x - 256, y, one);
                     ASSERT_EQ(std::memcmp(&one, &R[x], sizeof one), 0) << "ray " << x << " " << y;
                 }
+                ZEB_Vec3 column[ZEB_FDGrid::Rows];
+                view.RayColumn(y * 2, -128, 8, ZEB_FDGrid::Rows, column);
+                for (int j = 0; j < ZEB_FDGrid::Rows; ++j) {
+                    ZEB_Vec3 one;
+                    view.Ray(y * 2, -128 + 8 * j, one);
+                    ASSERT_EQ(std::memcmp(&one, &column[j], sizeof one), 0) << "column " << y * 2 << " ray " << j;
+                }
                 scene.CastMany(R, hits, 512);
                 for (int x = 0; x < 512; ++x)
                     ASSERT_TRUE(SameHit(hits[x], scene.Cast(R[x]))) << Name(level) << " t=" << v.t << " " << x << " " << y;
@@ -365,6 +372,39 @@ TEST_F(MathVector, TunnelCastsMatchTheRayByRayCast)
                     EXPECT_EQ(grid.V[at], v) << Name(level) << " T=" << T << " " << i << "," << j;
                     EXPECT_EQ(grid.S[at], s) << Name(level) << " T=" << T << " " << i << "," << j;
                 }
+            }
+        }
+    }
+}
+
+// The sphere casts a grid column at a time.
+TEST_F(MathVector, SphereColumnsMatchTheRayByRayCast)
+{
+    // Cameras at the centre, near the wall, on it and outside; each column holds
+    // random rays, the axes and a tangent ray from the camera on the wall.
+    const ZEB_Vec3 cameras[] = {{0.0f, 0.0f, 0.0f},
+                                {4950.0f, 0.0f, 0.0f},
+                                {-1200.0f, 3300.0f, 2100.0f},
+                                {0.0f, 5000.0f, 0.0f},
+                                {6000.0f, 0.0f, 0.0f}};
+    std::mt19937_64 generator(13);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    for (ZEB_VectorLevel level : Levels()) {
+        ASSERT_TRUE(SetVectorLevel(level));
+        for (const ZEB_Vec3& C : cameras) {
+            ZEB_Vec3 R[ZEB_FDGrid::Rows] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+            for (int j = 6; j < ZEB_FDGrid::Rows; ++j) {
+                R[j] = {unit(generator), unit(generator), unit(generator)};
+                FDNormalise(R[j]);
+            }
+            int32_t U[ZEB_FDGrid::Rows], V[ZEB_FDGrid::Rows], S[ZEB_FDGrid::Rows];
+            ZEB_BoxFDBoule::CastColumn(C, R, U, V, S);
+            for (int j = 0; j < ZEB_FDGrid::Rows; ++j) {
+                int32_t u = -1, v = -1, s = -1;
+                ZEB_BoxFDBoule::CastRay(C, R[j], u, v, s);
+                EXPECT_EQ(U[j], u) << Name(level) << " camera " << C[0] << " ray " << j;
+                EXPECT_EQ(V[j], v) << Name(level) << " camera " << C[0] << " ray " << j;
+                EXPECT_EQ(S[j], s) << Name(level) << " camera " << C[0] << " ray " << j;
             }
         }
     }
