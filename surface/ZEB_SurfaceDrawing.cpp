@@ -25,16 +25,6 @@ bool IsScreenSized(const ZEB_Surface* s)
     return s != nullptr && s->pixels != nullptr && s->width == kScreenWidth && s->height == kScreenHeight;
 }
 
-// Whether two surfaces' pixels overlap (a film frame is a window onto its strip).
-bool SharePixels(const ZEB_Surface* a, const ZEB_Surface* b)
-{
-    const auto begin = [](const ZEB_Surface* s) { return reinterpret_cast<uintptr_t>(s->pixels); };
-    const auto end = [&](const ZEB_Surface* s) {
-        return begin(s) + static_cast<uintptr_t>(s->width) * static_cast<uintptr_t>(s->height) * sizeof(uint32_t);
-    };
-    return begin(a) < end(b) && begin(b) < end(a);
-}
-
 // One row's work on one core, for splitting the rows over the worker threads.
 constexpr int64_t DisplacePixelNanoseconds = 1;
 constexpr int64_t WobbleRowNanoseconds = 800;
@@ -161,7 +151,7 @@ void ZEB_Surface::DisplaceByMap(const ZEB_Surface* source, const ZEB_Surface* ma
     if (k < 0) k = 0;
     // A row reads rows below it, which in place must still be unwritten: only a
     // separate source lets the rows go to several threads.
-    ForEachIndexIf(!SharePixels(source, this), H, DisplacePixelNanoseconds * W,
+    ForEachIndexIf(!SharesPixelsWith(source), H, DisplacePixelNanoseconds * W,
                    [&](int y) { DisplaceRow(pixels, source->pixels, map->pixels, W, H, k, y); });
 }
 
@@ -219,7 +209,7 @@ void ZEB_Surface::RotoWobble(const ZEB_Surface* source, float angle, float wobbl
     // read rows already written and keep their order.
     const ZEB_WobbleWalk walk{F, A, B, R, S};
     const ZEB_WobbleLoops& loops = ZEB_COPY_IN_USE(ZEB_WobbleLoops);
-    const bool apart = !SharePixels(source, this);
+    const bool apart = !SharesPixelsWith(source);
     const auto row = apart ? loops.row : loops.rowInPlace;
     ForEachIndexIf(apart, kScreenHeight, WobbleRowNanoseconds, [&](int y) {
         row(pixels + y * kScreenWidth, source->pixels, offsets, walk, y, WrapAdd(U, WrapMul(y + 1, P)),

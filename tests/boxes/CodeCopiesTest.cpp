@@ -131,10 +131,15 @@ TEST(CodeCopies, SmearsMatchAtEveryLevel)
 TEST(CodeCopies, PixelMapsMatchAtEveryLevel)
 {
     // Amounts past both ends, factors that keep, grow, saturate and wrap, on noise
-    // whose top bytes are set too (they must not leak into the channels).
+    // whose top bytes are set too (they must not leak into the channels); and the
+    // additive blit's rows, through a sprite with transparent pixels, an alpha that
+    // wraps and widths the vector loops end inside.
     ZEB_Surface source(W, H);
     PaintNoise(source);
     for (int i = 0; i < W * H; i += 3) source.pixels[i] |= 0xA5000000u;
+    ZEB_Surface sprite(23, 19);
+    PaintSequence(sprite, 0x0A1B2C, 0x0F1E2D);
+    for (int i = 0; i < 23 * 19; i += 4) sprite.pixels[i] = 0;
     const struct {
         const char* name;
         std::function<void(ZEB_Surface&)> map;
@@ -150,6 +155,12 @@ TEST(CodeCopies, PixelMapsMatchAtEveryLevel)
         {"scale-700", [](ZEB_Surface& s) { s.ScaleBrightness(700); }},
         {"scale-huge", [](ZEB_Surface& s) { s.ScaleBrightness(0x01234567u); }},
         {"invert", [](ZEB_Surface& s) { s.Invert(); }},
+        {"zoom-add",
+         [&](ZEB_Surface& s) {
+             for (int k = 1; k < 40; ++k) s.ZoomAddScaled(&sprite, 13 * k, 7 * k, 9 * k, 0.1f * k);
+         }},
+        {"stretch-add-wrap",
+         [&](ZEB_Surface& s) { s.StretchAddScaled(&sprite, 0, 0, 22, 18, -30, 5, 500, 250, 0x12345); }},
         // The radial smear's wedges about centres that give rows of every length.
         {"radial-centre", [](ZEB_Surface& s) { s.RadialSmear(256, 128); }},
         {"radial-low-left", [](ZEB_Surface& s) { s.RadialSmear(3, 250); }},
