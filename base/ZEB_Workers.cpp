@@ -5,13 +5,18 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cinttypes>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <pthread.h>
 #include <sched.h>
+#include <string_view>
 #include <thread>
 #include <unistd.h>
+#include <unordered_map>
+#include <vector>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -332,4 +337,83 @@ void ZEB_WorkersDetail::RunSplit(int indices, int threads, int chunk, RangeBody 
     for (int inside = loop.inside.load(); inside != 0; inside = loop.inside.load()) WaitWhileEqual(loop.inside, inside);
     pollLearning.LoopEnded(run, NowNanoseconds());
     loopTaken.store(false, std::memory_order_release);
+}
+
+bool ZEB_WorkersDetail::timingLoops = false;
+
+namespace {
+
+struct LoopSite {
+    int64_t loops = 0, indices = 0, estimated = 0, measured = 0;
+    int threads = 0;
+};
+// By call site: the body type's name string, one per instantiation.
+std::unordered_map<const char*, LoopSite>* loopSites = nullptr;
+
+// "Box::Trace" out of the name of ForEachIndexIf's instantiation: gcc names the
+// function holding the lambda, clang the lambda's file and line.
+std::string SiteName(std::string_view site)
+{
+    const size_t body = site.find("Body = ");
+    if (body == std::string_view::npos) return std::string(site);
+    site.remove_prefix(body + 7);
+    if (site.substr(0, 11) == "(lambda at ") {
+        site.remove_prefix(11);
+        site = site.substr(0, site.find(')'));
+        const size_t folder = site.rfind('/');
+        if (folder != std::string_view::npos) site.remove_prefix(folder + 1);
+        return std::string(site);
+    }
+    const size_t lambda = site.find("::<lambda");
+    site = site.substr(0, lambda == std::string_view::npos ? site.find(';') : lambda);
+    // The arguments of the function holding the lambda add nothing but width.
+    int depth = 0;
+    for (size_t i = 0; i < site.size(); ++i) {
+        if (site[i] == '<') ++depth;
+        if (site[i] == '>') --depth;
+        if (site[i] == '(' && depth == 0) return std::string(site.substr(0, i));
+    }
+    return std::string(site);
+}
+
+} // namespace
+
+int64_t ZEB_WorkersDetail::LoopClockNanoseconds()
+{
+    return NowNanoseconds();
+}
+
+void ZEB_WorkersDetail::TimeLoop(const char* site, int count, int64_t estimate, int threads, int64_t nanoseconds)
+{
+    if (inSplitLoop || workingAlone || loopSites == nullptr) return; // the main thread's own loops
+    LoopSite& entry = (*loopSites)[site];
+    ++entry.loops;
+    entry.indices += count;
+    entry.estimated += estimate;
+    entry.measured += nanoseconds;
+    entry.threads = std::max(entry.threads, threads);
+}
+
+void SetLoopTiming(bool on)
+{
+    if (on && loopSites == nullptr) loopSites = new std::unordered_map<const char*, LoopSite>;
+    ZEB_WorkersDetail::timingLoops = on;
+}
+
+std::string LoopTimes()
+{
+    if (loopSites == nullptr) return "";
+    std::vector<std::pair<const char*, LoopSite>> sites(loopSites->begin(), loopSites->end());
+    std::sort(sites.begin(), sites.end(),
+              [](const auto& a, const auto& b) { return a.second.measured > b.second.measured; });
+    std::string table = "  loops  indices  estimated us  measured us  threads  site\n";
+    for (const auto& [site, entry] : sites) {
+        const double loops = static_cast<double>(entry.loops);
+        char line[160];
+        std::snprintf(line, sizeof line, "%7" PRId64 " %8.1f %13.1f %12.1f %8d  ", entry.loops,
+                      static_cast<double>(entry.indices) / loops, static_cast<double>(entry.estimated) / loops / 1000.0,
+                      static_cast<double>(entry.measured) / loops / 1000.0, entry.threads);
+        table += line + SiteName(site) + "\n";
+    }
+    return table;
 }

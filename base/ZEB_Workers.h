@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 constexpr int MaxDefaultWorkerThreads = 8;
 constexpr int MaxWorkerThreads = 64;
@@ -127,7 +128,41 @@ private:
 // Runs body(i) for 0 <= i < count on the caller and threads - 1 pool threads, each
 // claiming consecutive indices, at least chunk at a time (ClaimedIndices).
 void RunSplit(int count, int threads, int chunk, RangeBody run, const void* body);
+
+// While set (SetLoopTiming), each loop is timed into its call site's entry.
+extern bool timingLoops;
+int64_t LoopClockNanoseconds();
+// One loop of count indices, estimated at estimate ns in all (0 when not to be
+// split), that took nanoseconds on threads threads. site names the call site (the
+// loop body's type, as the compiler spells it; one string per call site).
+void TimeLoop(const char* site, int count, int64_t estimate, int threads, int64_t nanoseconds);
+
+// The threads a loop ran on, after running it.
+template <class Body>
+int RunLoop(bool split, int count, int64_t nanosecondsPerIndex, const Body& body)
+{
+    const int threads = split ? ThreadsForWork(count, nanosecondsPerIndex) : 1;
+    if (threads <= 1 || MachineBusy()) {
+        for (int i = 0; i < count; ++i) body(i);
+        return 1;
+    }
+    RunSplit(
+        count, threads, IndicesPerChunk(count, threads, nanosecondsPerIndex),
+        [](const void* b, int first, int end) {
+            const Body& run = *static_cast<const Body*>(b);
+            for (int i = first; i < end; ++i) run(i);
+        },
+        &body);
+    return threads;
+}
 } // namespace ZEB_WorkersDetail
+
+// Loop timing, to compare the call sites' estimates with what their loops cost:
+// while on, every loop the main thread starts is timed by call site. LoopTimes is
+// the table, one line a site, costliest first: its loops, their mean indices, the
+// mean estimated and measured microseconds a loop, and the most threads it used.
+void SetLoopTiming(bool on);
+std::string LoopTimes();
 
 // body(i) for 0 <= i < count, the indices spread over the worker threads (called
 // from the main thread; body must not touch what another index writes).
@@ -139,18 +174,17 @@ void RunSplit(int count, int threads, int chunk, RangeBody run, const void* body
 template <class Body>
 void ForEachIndexIf(bool split, int count, int64_t nanosecondsPerIndex, const Body& body)
 {
-    const int threads = split ? ThreadsForWork(count, nanosecondsPerIndex) : 1;
-    if (threads <= 1 || ZEB_WorkersDetail::MachineBusy()) {
-        for (int i = 0; i < count; ++i) body(i);
+    if (!ZEB_WorkersDetail::timingLoops) [[likely]] {
+        ZEB_WorkersDetail::RunLoop(split, count, nanosecondsPerIndex, body);
         return;
     }
-    ZEB_WorkersDetail::RunSplit(
-        count, threads, IndicesPerChunk(count, threads, nanosecondsPerIndex),
-        [](const void* b, int first, int end) {
-            const Body& run = *static_cast<const Body*>(b);
-            for (int i = first; i < end; ++i) run(i);
-        },
-        &body);
+    const int64_t start = ZEB_WorkersDetail::LoopClockNanoseconds();
+    const int threads = ZEB_WorkersDetail::RunLoop(split, count, nanosecondsPerIndex, body);
+    const int64_t estimate = split && nanosecondsPerIndex > 0 && count > 0 && nanosecondsPerIndex <= INT64_MAX / count
+                                 ? count * nanosecondsPerIndex
+                                 : 0;
+    ZEB_WorkersDetail::TimeLoop(__PRETTY_FUNCTION__, count, estimate, threads,
+                                ZEB_WorkersDetail::LoopClockNanoseconds() - start);
 }
 
 template <class Body>

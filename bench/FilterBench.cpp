@@ -29,7 +29,8 @@ void RunInPlace(benchmark::State& state, std::initializer_list<float> parameters
 
 // The blur writes its trace line on every call; standard output goes to /dev/null
 // for the run so the terminal does not set the pace. In place, each row reads the
-// row above as already blurred, and the rows cannot be shared out.
+// row above as already blurred: the rows go to the threads as bands that follow
+// each other down the picture.
 void RunBoxBlur(benchmark::State& state, bool inPlace)
 {
     ZEB_Surface in(512, 256), out(512, 256);

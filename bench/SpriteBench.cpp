@@ -1,5 +1,5 @@
 // One frame of each sprite-family box at 512 x 256: a zoomed, faded sprite, a
-// full-screen sprite, an animator frame and an explosion frame in mid-flight.
+// full-screen sprite, an animator frame and explosion frames at the start and in flight.
 // Read them against BM_MemcpyBaseline (bench/SurfaceBench.cpp).
 #include "boxes/ZEB_BoxSprite.h"
 #include "boxes/ZEB_ExplosionBoxes.h"
@@ -54,9 +54,11 @@ void BM_AnimatorFrame(benchmark::State& state)
 }
 BENCHMARK(BM_AnimatorFrame);
 
-// Half a second after the start (s = 1): the centre shards have turned and come
-// closer, most of the picture is still on screen.
-void BM_ExplosionFrame(benchmark::State& state)
+// An explosion frame seconds after its start at t = 10: at 0 every shard still
+// lies flat and the 400 of them cover the screen (the costliest frame); half a
+// second in (s = 1) the centre shards have turned and come closer, most of the
+// picture is still on screen.
+void RunExplosion(benchmark::State& state, float seconds)
 {
     LooseBoxState().random.Reset();
     ZEB_Surface picture(kWidth, kHeight), out(kWidth, kHeight);
@@ -66,11 +68,21 @@ void BM_ExplosionFrame(benchmark::State& state)
     ZEB_Fonction* functions[10] = {&t, &one, &one};
     ZEB_Surface* inputs[10] = {&picture};
     explosion->Trace(&out, functions, inputs); // starts it: t0 = 10
-    t.value = 10.5f;
+    t.value = 10.0f + seconds;
     for (auto _ : state) {
         explosion->Trace(&out, functions, inputs);
         benchmark::ClobberMemory();
     }
+}
+
+void BM_ExplosionStart(benchmark::State& state)
+{
+    RunExplosion(state, 0.0f);
+}
+BENCHMARK(BM_ExplosionStart);
+void BM_ExplosionFrame(benchmark::State& state)
+{
+    RunExplosion(state, 0.5f);
 }
 BENCHMARK(BM_ExplosionFrame);
 

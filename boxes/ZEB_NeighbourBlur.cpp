@@ -19,8 +19,9 @@ namespace {
 bool TraceCounted = false;
 int64_t TraceCount = 0;
 
-// One row blurred, on one core, from another surface and in place.
-constexpr int64_t RowNanoseconds = 1'400;
+// One row blurred, on one core, from another surface (a loop of whole vectors:
+// the picture takes about 35 us, which stays on one thread) and in place.
+constexpr int64_t RowNanoseconds = 140;
 constexpr int64_t InPlaceRowNanoseconds = 650;
 
 // In place, bands of rows go down the picture together, each a few columns behind

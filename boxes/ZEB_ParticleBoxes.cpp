@@ -34,8 +34,13 @@ int64_t MoveGroupNanoseconds()
     }
     return 2600;
 }
-constexpr double SpritePixelNanoseconds = 3.0;
+constexpr double SpritePixelNanoseconds = 1.5;
 constexpr int64_t BandParticleNanoseconds = 2;
+// Bands pay from about three threads' worth of drawing: each band looks at every
+// particle again, and the output's rows move between the cores' caches. Below
+// that (the example demo's swarms, some 0.1 ms of drawing) four threads drew
+// slower than one.
+constexpr int BandThreadsAtLeast = 3;
 
 // A force or velocity length that can be divided by: not zero, not infinite.
 bool Usable(double length)
@@ -244,17 +249,6 @@ double ZEB_BoxParticules3D::Place(const ZEB_Surface* sprite, float ca, float sa,
 
 namespace {
 
-// Whether two surfaces' pixels overlap, so that drawing one into the other reads
-// what it writes.
-bool SharePixels(const ZEB_Surface* a, const ZEB_Surface* b)
-{
-    const auto begin = [](const ZEB_Surface* s) { return reinterpret_cast<uintptr_t>(s->pixels); };
-    const auto end = [&](const ZEB_Surface* s) {
-        return begin(s) + static_cast<uintptr_t>(s->width) * static_cast<uintptr_t>(s->height) * sizeof(uint32_t);
-    };
-    return begin(a) < end(b) && begin(b) < end(a);
-}
-
 // Rows of the output one band of the drawing covers.
 constexpr int BandRows = 16;
 
@@ -282,7 +276,7 @@ void ZEB_BoxParticules3D::Step(ZEB_Surface* destination, const ZEB_Surface* spri
     const int bands = (destination->height + BandRows - 1) / BandRows;
     const int64_t bandNanoseconds = static_cast<int64_t>(area * SpritePixelNanoseconds / bands) +
                                     count * BandParticleNanoseconds;
-    if (SharePixels(sprite, destination) || ThreadsForWork(bands, bandNanoseconds) <= 1) {
+    if (destination->SharesPixelsWith(sprite) || ThreadsForWork(bands, bandNanoseconds) < BandThreadsAtLeast) {
         for (const Placement& place : placements)
             if (place.drawn) destination->ZoomAddScaled(sprite, place.sx, place.sy, place.alpha, place.zoom);
         return;

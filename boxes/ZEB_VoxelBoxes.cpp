@@ -9,6 +9,7 @@
 #include "base/ZEB_FatalError.h"
 #include "base/ZEB_Files.h"
 #include "base/ZEB_Math.h"
+#include "base/ZEB_MathVector.h"
 #include "base/ZEB_Workers.h"
 
 #include <algorithm>
@@ -282,18 +283,21 @@ int ZEB_BoxVoxelTwist::ReadParameters(const char* text)
 
     // Each half: a first sample, then HalfSteps more 0.04 apart, the steps rounded
     // to single precision one by one, from 3.6650834 down and from -0.5235834 up.
-    rowAngles.clear();
-    rowAngles.reserve(RowSamples);
+    rowAngles = {};
     const struct {
         float first, second;
         double step;
     } halves[] = {{3.6650834f, 3.6250834f, -0.04}, {-0.5235834f, -0.4835833f, 0.04}};
-    for (const auto& half : halves) {
-        rowAngles.push_back(TermsOf(half.first));
-        float theta = half.second;
-        for (int k = 0; k < HalfSteps; ++k) {
-            rowAngles.push_back(TermsOf(theta));
-            theta = static_cast<float>(theta + half.step);
+    for (int half = 0; half < 2; ++half) {
+        float theta = halves[half].first;
+        for (int k = 0; k <= HalfSteps; ++k) {
+            const AngleTerms terms = TermsOf(theta);
+            const int entry = half * HalfEntries + k;
+            rowAngles.u[entry] = terms.u;
+            rowAngles.radialCos[entry] = terms.radialCos;
+            rowAngles.s[entry] = terms.s;
+            rowAngles.c2[entry] = terms.c2;
+            theta = k == 0 ? halves[half].second : static_cast<float>(theta + halves[half].step);
         }
     }
     return 0;
@@ -320,8 +324,10 @@ void ZEB_BoxVoxelTwist::DrawSpan(uint32_t* output, const uint32_t* texture, int 
     ZEB_COPY_IN_USE(ZEB_VoxelLoops).twistSpan(output, texture, x, previous, next);
 }
 
-void ZEB_BoxVoxelTwist::Render(uint32_t* output, const uint32_t* texture, float t) const
+void ZEB_BoxVoxelTwist::Render(uint32_t* output, const uint32_t* texture, float t)
 {
+    for (int x = 0; x < ScreenHeight; ++x) rowWobble[x] = (0.3 * x + t * 80.0) * 0.05;
+    ZebSinArray(rowWobble, rowWobble, ScreenHeight);
     const int c = TruncToInt(t * 200.0f) & 255;
     const float r = static_cast<float>(0.6 * ZebSin(t) + 1.0);
     const float ir = 1.0f / r;
@@ -330,7 +336,7 @@ void ZEB_BoxVoxelTwist::Render(uint32_t* output, const uint32_t* texture, float 
     constexpr int64_t TwistRowNanoseconds = 5'700;               // one output row, on one core
     ForEachIndex(ScreenHeight, TwistRowNanoseconds, [&](int x) { // x: the output row
         const int v = TruncToInt(static_cast<float>(x) * ir - 128.0f * ir + t * 200.0f);
-        const float rho = static_cast<float>(r * (1.0 + 0.3 * ZebSin((0.3 * x + t * 80.0) * 0.05)));
+        const float rho = static_cast<float>(r * (1.0 + 0.3 * rowWobble[x]));
         loops.twistRow(tables, output, texture, x, v, rho, c);
     });
 }

@@ -117,7 +117,7 @@ public:
     // As ZEB_BoxVoxelTunnel::LoadHeightMap, over HeightSide x HeightSide bytes.
     static int LoadHeightMap(const char* fileName, uint8_t* heights);
     // output: 512 x 256 pixels, texture: 256 x 256.
-    void Render(uint32_t* output, const uint32_t* texture, float t) const;
+    void Render(uint32_t* output, const uint32_t* texture, float t);
     // What a sample takes from its angle theta alone: the texture column before the
     // frame's shift, the cosine the radius scales, and the light's sine and cosine.
     struct AngleTerms {
@@ -125,14 +125,22 @@ public:
         float radialCos, s, c2;
     };
     AngleTerms TermsOf(float theta) const;
-    // The tables a row is drawn from (boxes/ZEB_VoxelLoops.h draws it).
-    struct Tables {
-        const uint8_t* heights;   // 256 x 256
-        const float* normals;     // 3 per height
-        const AngleTerms* angles; // RowSamples: each half's first sample, then its steps
-    };
     static constexpr int HalfSteps = 53;
     static constexpr int RowSamples = 2 * (HalfSteps + 1);
+    // The angle terms of a row's samples, the same on every row, field by field:
+    // each half's first sample and its steps from entry half x HalfEntries on,
+    // the entries after them 0 (so that the samples can be taken 16 at a time).
+    static constexpr int HalfEntries = 64;
+    struct RowAngles {
+        int u[2 * HalfEntries];
+        float radialCos[2 * HalfEntries], s[2 * HalfEntries], c2[2 * HalfEntries];
+    };
+    // The tables a row is drawn from (boxes/ZEB_VoxelLoops.h draws it).
+    struct Tables {
+        const uint8_t* heights; // 256 x 256
+        const float* normals;   // 3 per height
+        const RowAngles* angles;
+    };
     Sample ProjectSample(int x, int v, float theta, float rho, int c) const;
     // Fills output row x from the previous sample's column to the new one's
     // (excluded at the right end), with the previous sample's texture row.
@@ -145,8 +153,7 @@ private:
     std::vector<float> cosTable;  // TableSize entries, one turn of 6.38 radians
     std::vector<float> normals;   // (x, y, z) per height-map point, unit length
     std::vector<uint8_t> heights; // 256 x 256
-    // The angles of a row's samples, the same on every row: the first sample and
-    // the steps of each half.
-    std::vector<AngleTerms> rowAngles; // RowSamples, in the order Render takes them
-    Tables TablesOf() const { return Tables{heights.data(), normals.data(), rowAngles.data()}; }
+    RowAngles rowAngles = {};
+    double rowWobble[ScreenHeight] = {}; // per output row, this frame's sine of its wobble
+    Tables TablesOf() const { return Tables{heights.data(), normals.data(), &rowAngles}; }
 };

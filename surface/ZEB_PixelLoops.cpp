@@ -1,5 +1,5 @@
 // The whole-surface pixel maps: brighten, darken, scale and invert, each a plain
-// loop over the pixels that the compiler vectorises.
+// loop over the pixels that the compiler vectorises; and the additive blit's row.
 #include "surface/ZEB_PixelLoops.h"
 
 namespace {
@@ -65,6 +65,19 @@ void Invert(uint32_t* px, size_t count)
     MapRange(px, count, [](uint32_t p) { return 0xFFFFFFu - p; });
 }
 
+// Every pixel is written, a transparent sample's with its old value chosen by a
+// mask, so that the loop has no branch and vectorises, the samples gathered.
+void AddScaledSamples(uint32_t* __restrict row, const uint32_t* __restrict source, const int32_t* __restrict columns,
+                      int count, uint32_t alpha)
+{
+    for (int i = 0; i < count; ++i) {
+        const uint32_t s = source[columns[i]];
+        const uint32_t d = row[i];
+        const uint32_t keep = -static_cast<uint32_t>(s == 0);
+        row[i] = (d & keep) | (AddScaledPixel(d, s, alpha) & ~keep);
+    }
+}
+
 } // namespace
 
-const ZEB_PixelLoops ZEB_THIS_COPY(ZEB_PixelLoops) = {Brighten, Darken, Scale, Invert};
+const ZEB_PixelLoops ZEB_THIS_COPY(ZEB_PixelLoops) = {Brighten, Darken, Scale, Invert, AddScaledSamples};

@@ -59,6 +59,15 @@ ZEB_Surface::ZEB_Surface(int w, int h)
     pixels = new uint32_t[static_cast<size_t>(w) * static_cast<size_t>(h)];
 }
 
+bool ZEB_Surface::SharesPixelsWith(const ZEB_Surface* other) const
+{
+    const auto begin = [](const ZEB_Surface* s) { return reinterpret_cast<uintptr_t>(s->pixels); };
+    const auto end = [&](const ZEB_Surface* s) {
+        return begin(s) + static_cast<uintptr_t>(s->width) * static_cast<uintptr_t>(s->height) * sizeof(uint32_t);
+    };
+    return begin(this) < end(other) && begin(other) < end(this);
+}
+
 ZEB_Surface::~ZEB_Surface()
 {
     delete[] pixels;

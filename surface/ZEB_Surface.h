@@ -25,6 +25,11 @@ public:
     ZEB_Surface(const ZEB_Surface&) = delete;
     ZEB_Surface& operator=(const ZEB_Surface&) = delete;
 
+    // Whether this surface's pixels and other's overlap (a window onto another
+    // surface's rows shares them), so that drawing one into the other reads what it
+    // writes.
+    bool SharesPixelsWith(const ZEB_Surface* other) const;
+
     // Set-up from a surface declaration: "W H" (1..2048 each) or "\"file\"".
     // The text is modified in place (its last character becomes the terminator).
     void InitFromText(char* text);

@@ -6,9 +6,11 @@
 
 #include "base/ZEB_Math.h"
 #include "base/ZEB_Workers.h"
+#include "surface/ZEB_PixelLoops.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <type_traits>
 
 namespace {
 
@@ -41,12 +43,7 @@ struct BlendAdd {
     }
 };
 struct BlendAddScaled {
-    static uint32_t Apply(uint32_t d, uint32_t s, uint32_t alpha)
-    {
-        return Pack(std::min(255u, (d >> 16 & 255) + ScaleChannel(s >> 16 & 255, alpha)),
-                    std::min(255u, (d >> 8 & 255) + ScaleChannel(s >> 8 & 255, alpha)),
-                    std::min(255u, (d & 255) + ScaleChannel(s & 255, alpha)));
-    }
+    static uint32_t Apply(uint32_t d, uint32_t s, uint32_t alpha) { return AddScaledPixel(d, s, alpha); }
 };
 struct BlendSubScaled {
     static uint32_t Sub(uint32_t d, uint32_t v) { return d > v ? d - v : 0u; }
@@ -83,6 +80,9 @@ inline bool Transparent(uint32_t s)
 // stretched one about 2 (the source is read at scattered columns).
 constexpr int64_t BlitPixelNanoseconds = 1;
 constexpr int64_t StretchPixelNanoseconds = 2;
+
+// Widest blit whose source columns are listed once for all its rows (on the stack).
+constexpr int MaxSampledColumns = ZEB_Surface::MaxSide;
 
 bool Splittable(const ZEB_Surface* src, const ZEB_Surface& dst)
 {
@@ -150,14 +150,41 @@ void Stretch(ZEB_Surface& dst, const ZEB_Surface* src, int sx0, int sy0, int sx1
     const int srcW = src->width, srcH = src->height, dstW = dst.width;
     const bool columnsInside = SamplesInside(accX0, stepX, xEnd - xBegin, srcW);
     const uint32_t ustepX = static_cast<uint32_t>(stepX), ustepY = static_cast<uint32_t>(stepY);
+    // The source row of destination row yBegin + j, null when it lies outside.
+    const auto sourceRow = [&](int j) -> const uint32_t* {
+        const uint32_t accY = accY0 + static_cast<uint32_t>(j + 1) * ustepY;
+        const int32_t sy = static_cast<int32_t>(accY) >> 16;
+        if (sy < 0 || sy >= srcH) return nullptr;
+        return src->pixels + static_cast<size_t>(sy) * srcW;
+    };
+
+    // The additive sprite of the particles and sprites, from another surface: its
+    // columns are taken once, and each row is one loop without branches.
+    if constexpr (std::is_same_v<Blend, BlendAddScaled> && kSkip == Skip::Zero) {
+        const int n = xEnd - xBegin;
+        if (columnsInside && n <= MaxSampledColumns && !dst.SharesPixelsWith(src)) {
+            int32_t columns[MaxSampledColumns];
+            uint32_t accX = accX0;
+            for (int i = 0; i < n; ++i) {
+                accX += ustepX;
+                columns[i] = static_cast<int32_t>(accX) >> 16;
+            }
+            const ZEB_PixelLoops& loops = ZEB_COPY_IN_USE(ZEB_PixelLoops);
+            ForEachIndex(yEnd - yBegin, StretchPixelNanoseconds * n, [&](int j) {
+                const uint32_t* srow = sourceRow(j);
+                if (srow != nullptr)
+                    loops.addScaledSamples(dst.pixels + static_cast<size_t>(yBegin + j) * dstW + xBegin, srow, columns,
+                                           n, alpha);
+            });
+            return;
+        }
+    }
 
     ForEachIndexIf(Splittable(src, dst), yEnd - yBegin, StretchPixelNanoseconds * (xEnd - xBegin), [&](int j) {
         const int y = yBegin + j;
         uint32_t* row = dst.pixels + static_cast<size_t>(y) * dstW;
-        const uint32_t accY = accY0 + static_cast<uint32_t>(j + 1) * ustepY;
-        const int32_t sy = static_cast<int32_t>(accY) >> 16;
-        if (sy < 0 || sy >= srcH) return;
-        const uint32_t* srow = src->pixels + static_cast<size_t>(sy) * srcW;
+        const uint32_t* srow = sourceRow(j);
+        if (srow == nullptr) return;
         uint32_t accX = accX0;
         if (columnsInside) {
             for (int x = xBegin; x < xEnd; ++x) {

@@ -32,7 +32,9 @@ const char* const Usage = "usage: zebframetimes [--demo DIR] [--threads N] [--ru
                           "cheapest run, which leaves out most of what other programs on the machine cost.\n"
                           "--threads N sets the worker threads of the boxes (default: the cores, at most 8).\n"
                           "--scenes adds the mean frame of each scene, from the script's comment lines\n"
-                          "\"; NAME: patterns A to B, from S s to E s\" (or \"to the end\").\n";
+                          "\"; NAME: patterns A to B, from S s to E s\" (or \"to the end\").\n"
+                          "--loops adds, for each call site of the boxes' loops, their mean estimated and\n"
+                          "measured cost and the threads they used, costliest first.\n";
 
 struct Options {
     std::string demo = ".";
@@ -40,6 +42,7 @@ struct Options {
     int threads = 0; // 0: the default
     int worstSeconds = 3;
     bool scenes = false;
+    bool loops = false;
 };
 
 // A whole number from min to max, or false after a line on standard error.
@@ -72,6 +75,8 @@ int Parse(int argc, char** argv, Options* options)
             if (!ReadCount("--runs", argv[++i], 1, 100, &options->runs)) return 2;
         } else if (arg == "--scenes") {
             options->scenes = true;
+        } else if (arg == "--loops") {
+            options->loops = true;
         } else if (arg == "--worst" && hasValue) {
             if (!ReadCount("--worst", argv[++i], 0, 300, &options->worstSeconds)) return 2;
         } else {
@@ -193,6 +198,7 @@ int main(int argc, char** argv)
         return 1;
     }
     InstallServices({.workerThreads = options.threads});
+    SetLoopTiming(options.loops);
     std::vector<int64_t> costs; // wall ns of frame k (tick k), the cheapest run's
     int64_t loadNs = INT64_MAX, cpuNs = 0, userNs = 0;
     std::string script;
@@ -243,5 +249,6 @@ int main(int argc, char** argv)
     std::printf("cpu %.2f s a run (user %.2f, system %.2f)\n", Milliseconds(cpuNs) / 1000.0 / options.runs,
                 Milliseconds(userNs) / 1000.0 / options.runs, Milliseconds(cpuNs - userNs) / 1000.0 / options.runs);
     if (options.scenes) PrintScenes(ReadScenes(script), costs, script);
+    if (options.loops) std::fputs(LoopTimes().c_str(), stdout);
     return 0;
 }

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -278,6 +279,27 @@ TEST_F(Workers, ThreadsTakeConsecutiveIndices)
     }
     EXPECT_GE(runs.front(), ClaimedIndices(Count, threads, chunk));
     for (size_t r = 0; r + 1 < runs.size(); ++r) EXPECT_GE(runs[r], chunk) << "run " << r;
+}
+
+// While timing is on, each call site's loops count into one line with their estimate.
+TEST_F(Workers, LoopTimingGivesEachCallSiteItsLine)
+{
+    SetWorkerThreads(2);
+    std::atomic<int> sum{0};
+    const auto split = [&] { ForEachIndex(10, 20'000, [&](int i) { sum += i; }); };
+    SetLoopTiming(true);
+    split();
+    split();
+    ForEachIndexIf(false, 4, 1'000, [&](int i) { sum += i; });
+    SetLoopTiming(false);
+    split(); // not timed
+    EXPECT_EQ(sum.load(), 3 * 45 + 6);
+    const std::string table = LoopTimes();
+    // gcc names the function holding the lambda, clang the lambda's file and line.
+    const std::string site =
+        "  (Workers_LoopTimingGivesEachCallSiteItsLine_Test::TestBody.*|WorkersTest\\.cpp:[0-9:]+)\n";
+    EXPECT_TRUE(std::regex_search(table, std::regex("\n +2 +10\\.0 +200\\.0 +[0-9.]+ +[12]" + site))) << table;
+    EXPECT_TRUE(std::regex_search(table, std::regex("\n +1 +4\\.0 +0\\.0 +[0-9.]+ +1" + site))) << table;
 }
 
 // A body that starts a loop of its own must not wait for the threads busy with the

@@ -1,7 +1,7 @@
 // Every copy of the hot loops (baseline, x86-64-v3, x86-64-v4) against the one the
 // scalar level runs, bit for bit, on inputs that reach their wrapping, clamping and
-// gathering: the grid's block renderer, the smears, the pixel maps and the radial
-// smear.
+// gathering: the grid's block renderer, the smears, the pixel maps, the radial
+// smear and the wobble.
 // The floor box's loops are checked against its ray-by-ray form in MathVectorTest.
 #include "boxes/ZEB_FDGrid.h"
 #include "boxes/ZEB_PostProcessBoxes.h"
@@ -131,10 +131,15 @@ TEST(CodeCopies, SmearsMatchAtEveryLevel)
 TEST(CodeCopies, PixelMapsMatchAtEveryLevel)
 {
     // Amounts past both ends, factors that keep, grow, saturate and wrap, on noise
-    // whose top bytes are set too (they must not leak into the channels).
+    // whose top bytes are set too (they must not leak into the channels); and the
+    // additive blit's rows, through a sprite with transparent pixels, an alpha that
+    // wraps and widths the vector loops end inside.
     ZEB_Surface source(W, H);
     PaintNoise(source);
     for (int i = 0; i < W * H; i += 3) source.pixels[i] |= 0xA5000000u;
+    ZEB_Surface sprite(23, 19);
+    PaintSequence(sprite, 0x0A1B2C, 0x0F1E2D);
+    for (int i = 0; i < 23 * 19; i += 4) sprite.pixels[i] = 0;
     const struct {
         const char* name;
         std::function<void(ZEB_Surface&)> map;
@@ -150,11 +155,22 @@ TEST(CodeCopies, PixelMapsMatchAtEveryLevel)
         {"scale-700", [](ZEB_Surface& s) { s.ScaleBrightness(700); }},
         {"scale-huge", [](ZEB_Surface& s) { s.ScaleBrightness(0x01234567u); }},
         {"invert", [](ZEB_Surface& s) { s.Invert(); }},
+        {"zoom-add",
+         [&](ZEB_Surface& s) {
+             for (int k = 1; k < 40; ++k) s.ZoomAddScaled(&sprite, 13 * k, 7 * k, 9 * k, 0.1f * k);
+         }},
+        {"stretch-add-wrap",
+         [&](ZEB_Surface& s) { s.StretchAddScaled(&sprite, 0, 0, 22, 18, -30, 5, 500, 250, 0x12345); }},
         // The radial smear's wedges about centres that give rows of every length.
         {"radial-centre", [](ZEB_Surface& s) { s.RadialSmear(256, 128); }},
         {"radial-low-left", [](ZEB_Surface& s) { s.RadialSmear(3, 250); }},
         {"radial-high-right", [](ZEB_Surface& s) { s.RadialSmear(500, 7); }},
         {"radial-off-centre", [](ZEB_Surface& s) { s.RadialSmear(141, 61); }},
+        // The wobble from another picture, a row's pixels read together, and from
+        // its own pixels, each read after the writes before it.
+        {"wobble-apart", [&](ZEB_Surface& s) { s.RotoWobble(&source, 0.7f, 0.3f); }},
+        {"wobble-apart-steep", [&](ZEB_Surface& s) { s.RotoWobble(&source, -2.9f, 0.45f); }},
+        {"wobble-in-place", [](ZEB_Surface& s) { s.RotoWobble(&s, 1.3f, 0.25f); }},
     };
     for (const auto& m : maps) {
         ExpectEveryLevelDrawsTheScalarPicture(m.name, [&] {

@@ -276,6 +276,18 @@ TEST(SurfaceBlits, MissingSurfacesDrawNothing)
     EXPECT_EQ(empty.pixels, nullptr);
 }
 
+TEST(SurfaceBlits, BlitOntoItsOwnSurfaceReadsWhatItHasWritten)
+{
+    // Columns 1 to 39 take columns 0 to 38 of the same row at full strength, in
+    // order: each adds the column just written, so the row counts 1, 2, 3 ...
+    ZEB_Surface s(40, 1);
+    Fill(s, 0x000001);
+    s.StretchAddScaled(&s, -1, -1, 38, 0, 1, 0, 40, 1, 256);
+    std::vector<uint32_t> want(40);
+    for (int x = 0; x < 40; ++x) want[x] = static_cast<uint32_t>(x + 1);
+    EXPECT_TRUE(SurfaceEquals("own-surface", s, want));
+}
+
 TEST(SurfaceBlits, ZoomDrawnRowBandByRowBandIsTheWholeZoom)
 {
     // Zooms that shrink and grow, cut by the surface's edges and centred above,
