@@ -23,37 +23,6 @@
 
 namespace {
 
-void FogRow(const ZEB_BoxVoxelEffect::Camera& cam, const float (&advance)[3], double s, const uint32_t* voxels, int r,
-            uint32_t* row)
-{
-    const double yy = (r - 128) / 256.0;
-    float p[3];
-    for (int k = 0; k < 3; ++k) p[k] = static_cast<float>((cam.centre[k] + s * (yy * cam.v[k] - cam.u[k])) * 65536.0);
-    for (int i = 0; i < 128; ++i) {
-        int32_t q[3], d[3], step[3];
-        for (int k = 0; k < 3; ++k) {
-            p[k] = p[k] + advance[k];
-            q[k] = TruncToInt(p[k]);
-            d[k] = WrapAdd(q[k], -cam.eye[k]);
-        }
-        const int32_t n = WrapAdd(WrapAdd(WrapMul(d[0], d[0]), WrapMul(d[1], d[1])), WrapMul(d[2], d[2]));
-        const float f = static_cast<float>(cam.step / std::sqrt(static_cast<double>(n)));
-        for (int k = 0; k < 3; ++k) step[k] = TruncToInt(static_cast<double>(f) * d[k]);
-
-        uint32_t red = 0, green = 0, blue = 0;
-        for (int sample = 0; sample < 64; ++sample) {
-            const int32_t x = WrapAdd(q[0], WrapMul(sample, step[0]));
-            const int32_t y = WrapAdd(q[1], WrapMul(sample, step[1]));
-            const int32_t z = WrapAdd(q[2], WrapMul(sample, step[2]));
-            const uint32_t colour = voxels[((z >> 16) & 63) * 4096 + ((y >> 16) & 63) * 64 + ((x >> 16) & 63)];
-            red += (colour >> 16) & 255;
-            green += (colour >> 8) & 255;
-            blue += colour & 255;
-        }
-        row[4 * i] = (red >> 6) << 16 | (green >> 6) << 8 | (blue >> 6);
-    }
-}
-
 // The mean of two colours, each channel rounded down, and the top byte cleared:
 // halving the bits where they differ (each channel's lowest bit dropped, so that
 // nothing crosses into the channel below) and adding the bits they share.
@@ -134,6 +103,10 @@ Lanes Min(Lanes a, Lanes b)
 Lanes Max(Lanes a, Lanes b)
 {
     return Select(a > b, a, b);
+}
+Lanes Add(Lanes a, Lanes b)
+{
+    return a + b;
 }
 
 // Lane i exchanged with lane i ^ step.
@@ -306,21 +279,28 @@ Span SpanOf(const TwistSample& previous, const TwistSample& next)
                 lo.u * 256,     StepOf(hi.u - lo.u, divisor)};
 }
 
-#if defined(__AVX2__)
-// The texels at cell in the lanes inSpan marks (0 in the others), and a store of
-// those lanes only: a span's last lanes may lie past the end of the surface.
-UnsignedLanes GatherTexels(const uint32_t* texture, Lanes cell, Lanes inSpan)
+// table[index] in the lanes mask marks (0 in the others).
+UnsignedLanes Gather(const uint32_t* table, Lanes index, Lanes mask)
 {
 #if defined(__AVX512F__)
-    const __mmask16 mask = _mm512_test_epi32_mask(reinterpret_cast<__m512i>(inSpan), reinterpret_cast<__m512i>(inSpan));
+    const __mmask16 lanes = _mm512_test_epi32_mask(reinterpret_cast<__m512i>(mask), reinterpret_cast<__m512i>(mask));
     return reinterpret_cast<UnsignedLanes>(
-        _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), mask, reinterpret_cast<__m512i>(cell), texture, 4));
+        _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), lanes, reinterpret_cast<__m512i>(index), table, 4));
+#elif defined(__AVX2__)
+    return reinterpret_cast<UnsignedLanes>(
+        _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(table),
+                                    reinterpret_cast<__m256i>(index), reinterpret_cast<__m256i>(mask), 4));
 #else
-    return reinterpret_cast<UnsignedLanes>(
-        _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(texture),
-                                    reinterpret_cast<__m256i>(cell), reinterpret_cast<__m256i>(inSpan), 4));
+    UnsignedLanes values{};
+    for (int c = 0; c < LaneCount; ++c)
+        if (mask[c] != 0) values[c] = table[index[c]];
+    return values;
 #endif
 }
+
+#if defined(__AVX2__)
+// A store of the lanes inSpan marks only: a span's last lanes may lie past the
+// end of the surface.
 
 void StoreInSpan(uint32_t* to, UnsignedLanes pixels, Lanes inSpan)
 {
@@ -346,7 +326,7 @@ void PaintSpan(uint32_t* __restrict row, const uint32_t* __restrict texture, int
         const Lanes index = lanes + k;
         const UnsignedLanes light = __builtin_convertvector(span.light + index * span.lightStep, UnsignedLanes);
         const Lanes w = span.w + index * span.uStep;
-        const UnsignedLanes texel = GatherTexels(texture, (base + ((w >> 8) & 255)) & 65535, inSpan);
+        const UnsignedLanes texel = Gather(texture, (base + ((w >> 8) & 255)) & 65535, inSpan);
         const auto lit = [&](int shift) {
             const UnsignedLanes value = (light * ((texel >> shift) & 255u)) >> 16;
             return reinterpret_cast<UnsignedLanes>(
@@ -383,6 +363,55 @@ void DrawTwistSpan(uint32_t* output, const uint32_t* texture, int x, const Twist
                    const TwistSample& next)
 {
     PaintSpan(output + x * ScreenWidth, texture, previous.base, SpanOf(previous, next));
+}
+
+// The mean colour of a fog ray's 64 voxels, LaneCount samples at a time: sample k
+// stands at start + k step, modulo 2^32 in each axis, which the lanes step to by
+// LaneCount steps at a time.
+uint32_t RayMean(const uint32_t* voxels, const int32_t (&start)[3], const int32_t (&step)[3])
+{
+    UnsignedLanes lanes;
+    for (int c = 0; c < LaneCount; ++c) lanes[c] = static_cast<uint32_t>(c);
+    const auto axis = [](UnsignedLanes position) { return (position >> 16) & 63u; };
+    UnsignedLanes position[3], advance[3];
+    for (int k = 0; k < 3; ++k) {
+        position[k] = static_cast<uint32_t>(start[k]) + lanes * static_cast<uint32_t>(step[k]);
+        advance[k] = UnsignedLanes{} + static_cast<uint32_t>(LaneCount) * static_cast<uint32_t>(step[k]);
+    }
+    UnsignedLanes red{}, green{}, blue{};
+    for (int sample = 0; sample < 64; sample += LaneCount) {
+        const UnsignedLanes cell = axis(position[2]) << 12 | axis(position[1]) << 6 | axis(position[0]);
+        for (int k = 0; k < 3; ++k) position[k] += advance[k];
+        const UnsignedLanes colour = Gather(voxels, reinterpret_cast<Lanes>(cell), Lanes{} - 1);
+        red += (colour >> 16) & 255u;
+        green += (colour >> 8) & 255u;
+        blue += colour & 255u;
+    }
+    const auto total = [](UnsignedLanes sums) {
+        return static_cast<uint32_t>(AcrossLanes<Add>(reinterpret_cast<Lanes>(sums))[0]);
+    };
+    return (total(red) >> 6) << 16 | (total(green) >> 6) << 8 | (total(blue) >> 6);
+}
+
+void FogRow(const ZEB_BoxVoxelEffect::Camera& cam, const float (&advance)[3], double s, const uint32_t* voxels, int r,
+            uint32_t* row)
+{
+    const double yy = (r - 128) / 256.0;
+    float p[3];
+    for (int k = 0; k < 3; ++k) p[k] = static_cast<float>((cam.centre[k] + s * (yy * cam.v[k] - cam.u[k])) * 65536.0);
+    for (int i = 0; i < 128; ++i) {
+        int32_t q[3], d[3], step[3];
+        for (int k = 0; k < 3; ++k) {
+            p[k] = p[k] + advance[k];
+            q[k] = TruncToInt(p[k]);
+            d[k] = WrapAdd(q[k], -cam.eye[k]);
+        }
+        const int32_t n = WrapAdd(WrapAdd(WrapMul(d[0], d[0]), WrapMul(d[1], d[1])), WrapMul(d[2], d[2]));
+        const float f = static_cast<float>(cam.step / std::sqrt(static_cast<double>(n)));
+        for (int k = 0; k < 3; ++k) step[k] = TruncToInt(static_cast<double>(f) * d[k]);
+
+        row[4 * i] = RayMean(voxels, q, step);
+    }
 }
 
 typedef float FloatLanes __attribute__((vector_size(4 * LaneCount)));

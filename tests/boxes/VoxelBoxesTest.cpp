@@ -206,6 +206,56 @@ TEST(VoxelFog, PaletteThatCannotBeReadWholeEndsTheProgram)
     std::remove(shortPalette.c_str());
 }
 
+TEST(VoxelFog, EachSampleIsTheMeanOfItsRaysVoxels)
+{
+    // Sample (4i, r): a ray from the screen point 1/1024 of the grid apart along u
+    // per sample (summed in single precision), toward the eye, 64 voxels one step
+    // apart, each coordinate wrapping modulo 2^32 and the grid modulo 64.
+    const std::string palette = WritePalette("rays.pal", [](int i) { return static_cast<uint32_t>(i * 0x0B0705); });
+    LooseBoxState().random.Reset();
+    ZEB_BoxVoxelEffect box;
+    box.ReadParameters(palette.c_str());
+    std::remove(palette.c_str());
+    const VectorLevelRestorer restorer;
+    for (ZEB_VectorLevel level : SupportedVectorLevels()) {
+        ASSERT_TRUE(SetVectorLevel(level));
+        for (float time : {0.0f, 17.25f, 1000.5f}) {
+            WiredFunctions f{time, 1.0f, 1.0f};
+            ZEB_Surface out(512, 256);
+            box.Trace(&out, f.get(), nullptr);
+            const ZEB_BoxVoxelEffect::Camera cam = ZEB_BoxVoxelEffect::MakeCamera(time, 64);
+            const double s = 64 / 115.0;
+            for (int r = 0; r < 256; r += 4) {
+                float p[3];
+                for (int k = 0; k < 3; ++k)
+                    p[k] = static_cast<float>((cam.centre[k] + s * ((r - 128) / 256.0 * cam.v[k] - cam.u[k])) *
+                                              65536.0);
+                for (int i = 0; i < 127; ++i) {
+                    int32_t q[3], d[3], step[3];
+                    for (int k = 0; k < 3; ++k) {
+                        p[k] = p[k] + static_cast<float>(s * cam.u[k] * 1024.0);
+                        q[k] = TruncToInt(p[k]);
+                        d[k] = WrapAdd(q[k], -cam.eye[k]);
+                    }
+                    const int32_t n = WrapAdd(WrapAdd(WrapMul(d[0], d[0]), WrapMul(d[1], d[1])), WrapMul(d[2], d[2]));
+                    const float length = static_cast<float>(cam.step / std::sqrt(static_cast<double>(n)));
+                    for (int k = 0; k < 3; ++k) step[k] = TruncToInt(static_cast<double>(length) * d[k]);
+                    uint32_t sum[3] = {};
+                    for (int sample = 0; sample < 64; ++sample) {
+                        int cell[3];
+                        for (int k = 0; k < 3; ++k) cell[k] = (WrapAdd(q[k], WrapMul(sample, step[k])) >> 16) & 63;
+                        const uint32_t colour = box.Grid()[(cell[2] * 64 + cell[1]) * 64 + cell[0]];
+                        for (int k = 0; k < 3; ++k) sum[k] += (colour >> (16 - 8 * k)) & 255;
+                    }
+                    const uint32_t want = (sum[0] >> 6) << 16 | (sum[1] >> 6) << 8 | (sum[2] >> 6);
+                    ASSERT_EQ(out.pixels[r * 512 + 4 * i], want)
+                        << "(" << 4 * i << ", " << r << ") time " << time << " " << VectorLevelName(level);
+                }
+            }
+        }
+    }
+}
+
 TEST(VoxelFog, EveryLevelShowsTheScalarPicture)
 {
     // A varied palette and times up to where the rays' steps wrap the grid often.
