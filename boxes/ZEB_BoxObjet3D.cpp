@@ -493,9 +493,11 @@ int ZEB_BoxObjet3D::CutBands(int64_t* bandNanoseconds)
     }
     // As many bands as the threads the work pays for can share; one when it stays
     // on the caller, which then draws each face once.
+    // The fill alone decides, so that the bands' own cost, added to the estimate
+    // below, never makes the pool run several bands on the caller.
     const int64_t faceNanoseconds = BandFaceNanoseconds * static_cast<int64_t>(shownFaces.size());
     const int most = std::min({MaxBands, BandsPerThread * WorkerThreads(), endRow - firstRow});
-    const int threads = ThreadsForWork(most, static_cast<int64_t>(total / most) + faceNanoseconds);
+    const int threads = ThreadsForWork(most, static_cast<int64_t>(total / most));
     const int bands = threads <= 1 ? 1 : std::min(most, BandsPerThread * threads);
     // Band b ends at the first row where the work so far reaches b + 1 bands' shares.
     bandFirstRow[0] = firstRow;

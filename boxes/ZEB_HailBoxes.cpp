@@ -21,6 +21,10 @@ constexpr uint32_t StoneColours[7] = {0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0x
 constexpr int HailBands = 16;
 constexpr double StonePixelNanoseconds = 8.0;
 constexpr int64_t BandStoneNanoseconds = 2;
+// Bands pay from about three threads' worth of drawing: each band looks at every
+// stone again, and the output's rows move between the cores' caches. Below that
+// (the example demo's storm, some 0.11 ms) four threads drew slower than one.
+constexpr int BandThreadsAtLeast = 3;
 
 } // namespace
 
@@ -63,7 +67,7 @@ void ZEB_BoxGrelle::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Sur
     if (!HasScreenSize(output)) return;
     const int64_t bandNanoseconds = static_cast<int64_t>(stoneArea * StonePixelNanoseconds / HailBands) +
                                     count * BandStoneNanoseconds;
-    const bool byBands = ThreadsForWork(HailBands, bandNanoseconds) > 1;
+    const bool byBands = ThreadsForWork(HailBands, bandNanoseconds) >= BandThreadsAtLeast;
     for (int i = 0; i < count; ++i) {
         if (x[i] < -50 || x[i] > 562 || y[i] < -10 || y[i] > 266) {
             x[i] = RandomDraw() % 612 - 50;

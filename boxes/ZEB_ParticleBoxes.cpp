@@ -36,6 +36,11 @@ int64_t MoveGroupNanoseconds()
 }
 constexpr double SpritePixelNanoseconds = 1.5;
 constexpr int64_t BandParticleNanoseconds = 2;
+// Bands pay from about three threads' worth of drawing: each band looks at every
+// particle again, and the output's rows move between the cores' caches. Below
+// that (the example demo's swarms, some 0.1 ms of drawing) four threads drew
+// slower than one.
+constexpr int BandThreadsAtLeast = 3;
 
 // A force or velocity length that can be divided by: not zero, not infinite.
 bool Usable(double length)
@@ -271,7 +276,7 @@ void ZEB_BoxParticules3D::Step(ZEB_Surface* destination, const ZEB_Surface* spri
     const int bands = (destination->height + BandRows - 1) / BandRows;
     const int64_t bandNanoseconds = static_cast<int64_t>(area * SpritePixelNanoseconds / bands) +
                                     count * BandParticleNanoseconds;
-    if (destination->SharesPixelsWith(sprite) || ThreadsForWork(bands, bandNanoseconds) <= 1) {
+    if (destination->SharesPixelsWith(sprite) || ThreadsForWork(bands, bandNanoseconds) < BandThreadsAtLeast) {
         for (const Placement& place : placements)
             if (place.drawn) destination->ZoomAddScaled(sprite, place.sx, place.sy, place.alpha, place.zoom);
         return;

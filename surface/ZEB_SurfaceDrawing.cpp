@@ -4,6 +4,7 @@
 #include "surface/ZEB_Surface.h"
 
 #include "surface/ZEB_RadialLoops.h"
+#include "surface/ZEB_WobbleLoops.h"
 
 #include "base/ZEB_CodeCopy.h"
 #include "base/ZEB_Math.h"
@@ -156,43 +157,22 @@ void ZEB_Surface::DisplaceByMap(const ZEB_Surface* source, const ZEB_Surface* ma
 
 namespace {
 
-// T[i] = trunc(sin(i x 0.024542969) x 127): the product in single precision, the
-// sine and the scaling in double. Built on first use, kept for the whole run.
-const int8_t* WobbleSineTable()
+// T[i] = trunc(sin(i x 0.024542969) x 127), the product in single precision, the
+// sine and the scaling in double; a pixel is offset by T[i] >> 3 (-16 to 15), which
+// the table holds. Built on first use, kept for the whole run.
+const int32_t* WobbleOffsets()
 {
     static const struct Table {
-        int8_t values[256];
+        int32_t values[256];
         Table()
         {
             for (int i = 0; i < 256; ++i)
-                values[i] = static_cast<int8_t>(
-                    TruncToInt(ZebSin(static_cast<double>(static_cast<float>(i) * 0.024542969f)) * 127.0));
+                values[i] = static_cast<int8_t>(TruncToInt(
+                                ZebSin(static_cast<double>(static_cast<float>(i) * 0.024542969f)) * 127.0)) >>
+                            3;
         }
     } table;
     return table.values;
-}
-
-// The wobble's 16.16 walk along a row: the steps (R, S) and the scaling (F, A, B)
-// from which the table is indexed.
-struct WobbleWalk {
-    int32_t F, A, B, R, S;
-};
-
-// Row y of the wobble, its walk starting at (u, v). Its own function, as DisplaceRow.
-void WobbleRow(uint32_t* row, const uint32_t* src, const int8_t* T, WobbleWalk walk, int y, int32_t u, int32_t v)
-{
-    for (int x = 0; x < kScreenWidth; ++x) {
-        // Bits 16..23 of a wrapping 32-bit value: no sign questions.
-        const uint32_t ix = (static_cast<uint32_t>(WrapMul(u >> 12, walk.F)) - static_cast<uint32_t>(walk.A)) >> 16 &
-                            255u;
-        const uint32_t iy = (static_cast<uint32_t>(WrapMul(v >> 12, walk.F)) - static_cast<uint32_t>(walk.B)) >> 16 &
-                            255u;
-        u = WrapAdd(u, walk.R);
-        v = WrapAdd(v, walk.S);
-        const int sx = (x + (T[ix] >> 3)) & (kScreenWidth - 1);
-        const int sy = (y + (T[iy] >> 3)) & (kScreenHeight - 1);
-        row[x] = src[sy * kScreenWidth + sx];
-    }
 }
 
 } // namespace
@@ -205,7 +185,7 @@ void ZEB_Surface::RotoWobble(const ZEB_Surface* source, float angle, float wobbl
     if (!IsScreenSized(this) || source == nullptr || source->pixels == nullptr || source->width != kScreenWidth ||
         source->height < kScreenHeight)
         return;
-    const int8_t* T = WobbleSineTable();
+    const int32_t* offsets = WobbleOffsets();
 
     const int32_t F = TruncToInt(wobble * 655360.0f);
     const float B0 = wobble * 655360.0f;
@@ -227,10 +207,13 @@ void ZEB_Surface::RotoWobble(const ZEB_Surface* source, float angle, float wobbl
     // Row y starts where the walk from (U, V) stands after y + 1 steps of (P, Q),
     // modulo 2^32, so that rows need not follow each other. Drawn in place, rows
     // read rows already written and keep their order.
-    const WobbleWalk walk{F, A, B, R, S};
-    ForEachIndexIf(!SharesPixelsWith(source), kScreenHeight, WobbleRowNanoseconds, [&](int y) {
-        WobbleRow(pixels + y * kScreenWidth, source->pixels, T, walk, y, WrapAdd(U, WrapMul(y + 1, P)),
-                  WrapAdd(V, WrapMul(y + 1, Q)));
+    const ZEB_WobbleWalk walk{F, A, B, R, S};
+    const ZEB_WobbleLoops& loops = ZEB_COPY_IN_USE(ZEB_WobbleLoops);
+    const bool apart = !SharesPixelsWith(source);
+    const auto row = apart ? loops.row : loops.rowInPlace;
+    ForEachIndexIf(apart, kScreenHeight, WobbleRowNanoseconds, [&](int y) {
+        row(pixels + y * kScreenWidth, source->pixels, offsets, walk, y, WrapAdd(U, WrapMul(y + 1, P)),
+            WrapAdd(V, WrapMul(y + 1, Q)));
     });
 }
 

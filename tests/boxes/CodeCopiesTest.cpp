@@ -1,7 +1,7 @@
 // Every copy of the hot loops (baseline, x86-64-v3, x86-64-v4) against the one the
 // scalar level runs, bit for bit, on inputs that reach their wrapping, clamping and
-// gathering: the grid's block renderer, the smears, the pixel maps and the radial
-// smear.
+// gathering: the grid's block renderer, the smears, the pixel maps, the radial
+// smear and the wobble.
 // The floor box's loops are checked against its ray-by-ray form in MathVectorTest.
 #include "boxes/ZEB_FDGrid.h"
 #include "boxes/ZEB_PostProcessBoxes.h"
@@ -166,6 +166,11 @@ TEST(CodeCopies, PixelMapsMatchAtEveryLevel)
         {"radial-low-left", [](ZEB_Surface& s) { s.RadialSmear(3, 250); }},
         {"radial-high-right", [](ZEB_Surface& s) { s.RadialSmear(500, 7); }},
         {"radial-off-centre", [](ZEB_Surface& s) { s.RadialSmear(141, 61); }},
+        // The wobble from another picture, a row's pixels read together, and from
+        // its own pixels, each read after the writes before it.
+        {"wobble-apart", [&](ZEB_Surface& s) { s.RotoWobble(&source, 0.7f, 0.3f); }},
+        {"wobble-apart-steep", [&](ZEB_Surface& s) { s.RotoWobble(&source, -2.9f, 0.45f); }},
+        {"wobble-in-place", [](ZEB_Surface& s) { s.RotoWobble(&s, 1.3f, 0.25f); }},
     };
     for (const auto& m : maps) {
         ExpectEveryLevelDrawsTheScalarPicture(m.name, [&] {

@@ -5,6 +5,7 @@
 
 #include "base/ZEB_FramePeriod.h"
 #include "base/ZEB_Math.h"
+#include "base/ZEB_Workers.h"
 #include "boxes/ZEB_SharedBoxState.h"
 #include "engine/EngineFixture.h"
 #include "support/FixedFunction.h"
@@ -456,7 +457,8 @@ TEST_F(Particules3D, SpritesAcrossRowBandsAreDrawnAsWholeBlitsInParticleOrder)
     // Angle 0 and speed 0: particle (x, y, z) stays put and is drawn at
     // (trunc(x m 256 + 256), trunc(y m 256 + 128)) with m = 1 / (z + 400), zoomed
     // m x 256. Sprites near and far, straddling rows 15/16 and 127/128, tall
-    // enough to span several bands, and cut by the top and bottom edges.
+    // enough to span several bands, and cut by the top and bottom edges; with four
+    // threads, enough of them for the drawing to go by bands.
     struct Particle {
         float x, y, z;
     };
@@ -465,7 +467,11 @@ TEST_F(Particules3D, SpritesAcrossRowBandsAreDrawnAsWholeBlitsInParticleOrder)
                                        {250, 20, 100}, {-20, -185, 0}};
     // and a column whose sprite tops step one row at a time across rows 0 to 40.
     for (int k = 0; k < 40; ++k) particles.push_back({-300.0f + 15.0f * k, -190.0f + 1.5625f * k, 0.0f});
+    // and a crowd of near ones, 51 pixels wide.
+    for (int k = 0; k < 100; ++k) particles.push_back({-95.0f + 1.9f * k, -45.0f + 0.9f * (k % 10) * 10.0f, -300.0f});
     const int count = static_cast<int>(particles.size());
+    const int initialThreads = WorkerThreads();
+    SetWorkerThreads(4);
     ZEB_Surface sprite(20, 20);
     PaintNoise(sprite);
     for (int k = 0; k < 400; k += 7) sprite.pixels[k] = 0;
@@ -492,6 +498,7 @@ TEST_F(Particules3D, SpritesAcrossRowBandsAreDrawnAsWholeBlitsInParticleOrder)
         }
         EXPECT_TRUE(SurfaceEquals("particules3d-bands", out, PixelsOf(want))) << "sprite is output " << spriteIsOutput;
     }
+    SetWorkerThreads(initialThreads);
 }
 
 TEST_F(Particules3D, ParticleOnAnAttractorStaysFinite)
