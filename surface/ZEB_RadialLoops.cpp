@@ -11,7 +11,15 @@
 #include <algorithm>
 
 #if defined(__SSE4_1__) || defined(__AVX2__)
+// GCC 12 takes the AVX-512 intrinsics' own undefined placeholders for uninitialized
+// values once they are inlined; the warning is off for the intrinsics alone.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#if !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
+#pragma GCC diagnostic pop
 #elif defined(__wasm_simd128__)
 #include <wasm_simd128.h>
 #endif
@@ -133,6 +141,38 @@ inline void SteepPixels(uint32_t* here, const uint32_t* before, int sx, int dx, 
 }
 #endif
 
+#if defined(__AVX512F__)
+inline __m512i BandLanes()
+{
+    return _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+}
+
+// The weights ((firstRow + lane) << 16) / dx, exactly (see SteepPixels).
+inline __m512i BandWeights(int firstRow, int dx)
+{
+    const __m512i rows = _mm512_slli_epi32(_mm512_add_epi32(_mm512_set1_epi32(firstRow), BandLanes()), 16);
+    const __m512d divisor = _mm512_set1_pd(dx);
+    auto half = [&](__m256i k) { return _mm512_cvttpd_epi32(_mm512_div_pd(_mm512_cvtepi32_pd(k), divisor)); };
+    return _mm512_inserti64x4(_mm512_castsi256_si512(half(_mm512_castsi512_si256(rows))),
+                              half(_mm512_extracti64x4_epi64(rows, 1)), 1);
+}
+
+inline __m512i ShallowLanes(__m512i weight, __m512i s, __m512i v, __m512i c)
+{
+    const __m512i top = _mm512_set1_epi32(255), rest = _mm512_sub_epi32(_mm512_set1_epi32(65536), weight);
+    __m512i result = _mm512_setzero_si512();
+    for (int shift = 0; shift <= 16; shift += 8) {
+        auto channel = [&](__m512i pixel) { return _mm512_and_si512(_mm512_srli_epi32(pixel, shift), top); };
+        const __m512i kept = _mm512_srli_epi32(_mm512_mullo_epi32(weight, channel(s)), 16);
+        const __m512i moved = _mm512_srli_epi32(_mm512_mullo_epi32(rest, channel(v)), 16);
+        const __m512i own = _mm512_srli_epi32(_mm512_mullo_epi32(_mm512_set1_epi32(1507), channel(c)), 16);
+        const __m512i sum = _mm512_min_epu32(_mm512_add_epi32(_mm512_add_epi32(kept, moved), own), top);
+        result = _mm512_or_si512(result, _mm512_slli_epi32(sum, shift));
+    }
+    return result;
+}
+#endif
+
 // Quadrants: below-right, below-left, above-right, above-left; sx and sy point
 // away from the centre.
 constexpr int Quadrants[4][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
@@ -166,9 +206,32 @@ void Wedge(uint32_t* pixels, int cx, int cy, int wedge)
         for (int dx = 2; dx <= columns; ++dx) weights[dx] = RunningWeight(dx); // (dy << 16) / dx
         for (int firstRow = 1; firstRow <= rows; firstRow += ShallowBandRows) {
             const int lastRow = std::min(firstRow + ShallowBandRows - 1, rows);
+#if defined(__AVX512F__)
+            // A whole band's column at once, a row a lane, once the band's rows all
+            // lie in the wedge; the column before it stays in the lanes.
+            const bool wholeBand = lastRow - firstRow + 1 == ShallowBandRows;
+            __m512i previous = _mm512_setzero_si512();
+            bool previousInLanes = false;
+#endif
             for (int dx = std::max(2, firstRow + 1); dx <= columns; ++dx) {
                 uint32_t* here = pixels + cy * Width + cx + sx * dx;
                 const int shallowEnd = std::min(dx - 1, lastRow);
+#if defined(__AVX512F__)
+                if (wholeBand && shallowEnd == lastRow) {
+                    uint32_t* top = here + firstRow * down;
+                    const __m512i rows = _mm512_mullo_epi32(_mm512_set1_epi32(down), BandLanes());
+                    if (!previousInLanes) previous = _mm512_i32gather_epi32(rows, top - sx, 4);
+                    const __m512i above = _mm512_alignr_epi32(previous,
+                                                              _mm512_set1_epi32(static_cast<int>(top[-down - sx])), 15);
+                    const __m512i own = _mm512_i32gather_epi32(rows, top, 4);
+                    previous = ShallowLanes(BandWeights(firstRow, dx), above, previous, own);
+                    _mm512_i32scatter_epi32(top, rows, previous, 4);
+                    previousInLanes = true;
+                    weights[dx] = RunningWeight(dx, lastRow + 1);
+                    continue;
+                }
+                previousInLanes = false;
+#endif
                 RunningWeight weight = weights[dx];
                 for (int dy = firstRow, o = firstRow * down; dy <= shallowEnd; ++dy, o += down, weight.Next())
                     here[o] = WedgePixel(weight.Value(), here[o - down - sx], here[o - sx], here[o]);
