@@ -5,12 +5,15 @@
 // of rows), each row or column with one fixed divisor for its weights. Where the copy is built for
 // SSE4.1 or more, or for WebAssembly's vectors, a pixel's three channels are the
 // lanes of one vector; where it is built for AVX2 or more, a steep row also goes
-// eight pixels at a time, a pixel a lane.
+// eight pixels at a time, a pixel a lane, and for AVX-512 a shallow band's column
+// goes at once, a row a lane.
 #include "surface/ZEB_RadialLoops.h"
+
+#include "base/ZEB_Lanes.h"
 
 #include <algorithm>
 
-#if defined(__SSE4_1__) || defined(__AVX2__)
+#if defined(__SSE4_1__)
 #include <immintrin.h>
 #elif defined(__wasm_simd128__)
 #include <wasm_simd128.h>
@@ -92,18 +95,20 @@ private:
 // Pixels of a steep wedge's row taken at once.
 constexpr int SteepLanes = 8;
 
-// WedgePixel of eight pixels at once, a pixel a lane, the channels apart.
-inline __m256i WedgeLanes(__m256i weight, __m256i s, __m256i v, __m256i c)
+using namespace ZEB_Lanes;
+
+// WedgePixel of a pixel a lane (eight or sixteen at once), the channels apart.
+template <class Lanes>
+inline Lanes WedgeLanes(Lanes weight, Lanes s, Lanes v, Lanes c)
 {
-    const __m256i top = _mm256_set1_epi32(255), rest = _mm256_sub_epi32(_mm256_set1_epi32(65536), weight);
-    __m256i result = _mm256_setzero_si256();
+    const Lanes top = Splat<Lanes>(255), rest = Sub(Splat<Lanes>(65536), weight);
+    Lanes result = Splat<Lanes>(0);
     for (int shift = 0; shift <= 16; shift += 8) {
-        auto channel = [&](__m256i pixel) { return _mm256_and_si256(_mm256_srli_epi32(pixel, shift), top); };
-        const __m256i kept = _mm256_srli_epi32(_mm256_mullo_epi32(weight, channel(s)), 16);
-        const __m256i moved = _mm256_srli_epi32(_mm256_mullo_epi32(rest, channel(v)), 16);
-        const __m256i own = _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_set1_epi32(1507), channel(c)), 16);
-        const __m256i sum = _mm256_min_epu32(_mm256_add_epi32(_mm256_add_epi32(kept, moved), own), top);
-        result = _mm256_or_si256(result, _mm256_slli_epi32(sum, shift));
+        auto channel = [&](Lanes pixel) { return And(ShiftRight(pixel, shift), top); };
+        const Lanes kept = ShiftRight(MultiplyLow(weight, channel(s)), 16);
+        const Lanes moved = ShiftRight(MultiplyLow(rest, channel(v)), 16);
+        const Lanes own = ShiftRight(MultiplyLow(Splat<Lanes>(1507), channel(c)), 16);
+        result = Or(result, ShiftLeft(MinUnsigned(Add(Add(kept, moved), own), top), shift));
     }
     return result;
 }
@@ -131,6 +136,24 @@ inline void SteepPixels(uint32_t* here, const uint32_t* before, int sx, int dx, 
     const __m256i result = WedgeLanes(weight, load(before + offset - sx), load(before + offset), load(here + offset));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(here + offset), result);
 }
+#endif
+
+#if defined(__AVX512F__)
+inline __m512i BandLanes()
+{
+    return _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+}
+
+// The weights ((firstRow + lane) << 16) / dx, exactly (see SteepPixels).
+inline __m512i BandWeights(int firstRow, int dx)
+{
+    const __m512i rows = _mm512_slli_epi32(_mm512_add_epi32(_mm512_set1_epi32(firstRow), BandLanes()), 16);
+    const __m512d divisor = _mm512_set1_pd(dx);
+    auto half = [&](__m256i k) { return _mm512_cvttpd_epi32(_mm512_div_pd(_mm512_cvtepi32_pd(k), divisor)); };
+    return _mm512_inserti64x4(_mm512_castsi256_si512(half(_mm512_castsi512_si256(rows))),
+                              half(_mm512_extracti64x4_epi64(rows, 1)), 1);
+}
+
 #endif
 
 // Quadrants: below-right, below-left, above-right, above-left; sx and sy point
@@ -166,9 +189,32 @@ void Wedge(uint32_t* pixels, int cx, int cy, int wedge)
         for (int dx = 2; dx <= columns; ++dx) weights[dx] = RunningWeight(dx); // (dy << 16) / dx
         for (int firstRow = 1; firstRow <= rows; firstRow += ShallowBandRows) {
             const int lastRow = std::min(firstRow + ShallowBandRows - 1, rows);
+#if defined(__AVX512F__)
+            // A whole band's column at once, a row a lane, once the band's rows all
+            // lie in the wedge; the column before it stays in the lanes.
+            const bool wholeBand = lastRow - firstRow + 1 == ShallowBandRows;
+            __m512i previous = _mm512_setzero_si512();
+            bool previousInLanes = false;
+#endif
             for (int dx = std::max(2, firstRow + 1); dx <= columns; ++dx) {
                 uint32_t* here = pixels + cy * Width + cx + sx * dx;
                 const int shallowEnd = std::min(dx - 1, lastRow);
+#if defined(__AVX512F__)
+                if (wholeBand && shallowEnd == lastRow) {
+                    uint32_t* top = here + firstRow * down;
+                    const __m512i rows = _mm512_mullo_epi32(_mm512_set1_epi32(down), BandLanes());
+                    if (!previousInLanes) previous = _mm512_i32gather_epi32(rows, top - sx, 4);
+                    const __m512i above = _mm512_alignr_epi32(previous,
+                                                              _mm512_set1_epi32(static_cast<int>(top[-down - sx])), 15);
+                    const __m512i own = _mm512_i32gather_epi32(rows, top, 4);
+                    previous = WedgeLanes(BandWeights(firstRow, dx), above, previous, own);
+                    _mm512_i32scatter_epi32(top, rows, previous, 4);
+                    previousInLanes = true;
+                    weights[dx] = RunningWeight(dx, lastRow + 1);
+                    continue;
+                }
+                previousInLanes = false;
+#endif
                 RunningWeight weight = weights[dx];
                 for (int dy = firstRow, o = firstRow * down; dy <= shallowEnd; ++dy, o += down, weight.Next())
                     here[o] = WedgePixel(weight.Value(), here[o - down - sx], here[o - sx], here[o]);

@@ -22,7 +22,7 @@ while [ $# -gt 0 ]; do
     --cores) cores="$2"; shift 2 ;;
     --web) web="$(cd "$2" && pwd)"; shift 2 ;;
     --native) native="$(cd "$2" && pwd)"; shift 2 ;;
-    -h|--help) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "speed.sh: unknown argument $1 (--help lists them)" >&2; exit 2 ;;
   esac
 done
