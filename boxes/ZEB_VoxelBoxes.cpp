@@ -181,9 +181,11 @@ int ZEB_BoxVoxelTunnel::ReadParameters(const char* text)
 void ZEB_BoxVoxelTunnel::RenderPolar(uint32_t* polarBuffer, const uint32_t* texture, float t, float k, float a)
 {
     const uint32_t speed = static_cast<uint32_t>(TruncToInt(t * 200.0f)) * 512u;
+    for (int d = NearDepth; d <= FarDepth; ++d) ripple[d - NearDepth] = static_cast<float>(d) * k;
+    ZebCosArray(ripple, ripple, Depths);
     for (int d = NearDepth; d <= FarDepth; ++d) {
         // The ripple is used as an unsigned byte.
-        const uint32_t wave = static_cast<uint32_t>(TruncToInt(ZebCos(static_cast<float>(d) * k) * a) & 255);
+        const uint32_t wave = static_cast<uint32_t>(TruncToInt(ripple[d - NearDepth] * a) & 255);
         rowStart[d - NearDepth] = wave + rowTable[d] + speed;
     }
     const Terrain terrain{heights.data(), texture, rowStart};

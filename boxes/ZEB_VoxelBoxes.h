@@ -90,6 +90,7 @@ public:
 
 private:
     uint32_t rowStart[Depths] = {}; // this frame's Terrain::rowStart
+    double ripple[Depths] = {};     // this frame's ripple cosines, per depth
     std::vector<uint32_t> polar;   // 512 x 256, kept from frame to frame
     std::vector<uint8_t> heights;  // 512 x 512
     std::vector<uint32_t> remap;   // 512 x 256 polar indices
