@@ -265,6 +265,8 @@ void ZEB_Surface::RadialSmear(int cx, int cy)
     // Then the wedges between the rays, eight of them, on the worker threads
     // (ZEB_RadialLoops.h).
     const ZEB_RadialLoops& loops = ZEB_COPY_IN_USE(ZEB_RadialLoops);
-    constexpr int64_t WedgeNanoseconds = 12'000; // an eighth of the screen, on one core
+    // A wedge costs about 12 us, the eight of them unequal, but split they still
+    // gain on four threads, where the boxes before them drew the picture.
+    constexpr int64_t WedgeNanoseconds = 25'000;
     ForEachIndex(RadialWedges, WedgeNanoseconds, [&](int wedge) { loops.wedge(px, cx, cy, wedge); });
 }
