@@ -19,7 +19,7 @@ void ZEB_BoxDeformation::FillGrid(float a, float b, float c, ZEB_FDGrid& grid)
     const double phase = a, zoom = c;
     const int32_t w = TruncToInt(b * 25.0f);
     const float unlit = 1.0f - b;
-    constexpr int64_t ColumnNanoseconds = 400; // the grid points of one column, on one core
+    constexpr int64_t ColumnNanoseconds = 2'000; // the grid points of one column, on one core
     constexpr int Rows = ZEB_FDGrid::Rows;
     ForEachIndex(ZEB_FDGrid::Columns, ColumnNanoseconds, [&](int i) {
         // A column's angles go through the batch cosine and sine together.

@@ -173,7 +173,7 @@ void ZEB_Box_Explosion::DrawShards(ZEB_Surface* output, const ZEB_Surface* input
 {
     // Measured on one core: a row of a shard costs its divisions and set-up, and
     // then each pixel its texel.
-    constexpr int64_t RowNanoseconds = 25;
+    constexpr int64_t RowNanoseconds = 15;
     constexpr int64_t PixelNanoseconds = 1;
     constexpr int Bands = 16;
     const int n = columns * rows;

@@ -79,7 +79,9 @@ void ZEB_BoxFDTunnel::FillGrid(float T, ZEB_FDGrid& grid, bool (&missed)[ZEB_FDG
 {
     const ZEB_FDTunnelView view(T);
     const ZEB_FDLoops& loops = ZEB_COPY_IN_USE(ZEB_FDLoops);
-    constexpr int64_t TunnelColumnNanoseconds = 500; // the grid points of one column, on one core
+    // Its columns cost about 150 ns each, but split, the cast keeps the threads
+    // polling for the block renderer that follows instead of leaving them asleep.
+    constexpr int64_t TunnelColumnNanoseconds = 2'000;
     ForEachIndex(ZEB_FDGrid::Columns, TunnelColumnNanoseconds, [&](int i) {
         const int at = ZEB_FDGrid::At(i, 0); // a column's points are consecutive
         loops.tunnelColumn(view, i, grid.U + at, grid.V + at, grid.S + at, missed + at);
@@ -290,7 +292,8 @@ void ZEB_BoxFDBoule::Trace(ZEB_Surface* output, ZEB_Fonction** functions, ZEB_Su
     FDNormalise(D);
     const float roll = static_cast<float>(6.28 * ZebSin(0.03 * t) * ZebCos(0.05 * t));
     const ZEB_FDView view = Shared().bouleCamera.Look(D, roll);
-    constexpr int64_t BouleColumnNanoseconds = 500; // the grid points of one column, on one core
+    // About 350 ns a column; split for the same reason as the tunnel's cast.
+    constexpr int64_t BouleColumnNanoseconds = 2'000;
     ForEachIndex(ZEB_FDGrid::Columns, BouleColumnNanoseconds, [&](int i) {
         ZEB_Vec3 R[ZEB_FDGrid::Rows];
         view.RayColumn(8 * i - 256, -128, 8, ZEB_FDGrid::Rows, R);

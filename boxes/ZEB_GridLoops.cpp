@@ -3,16 +3,7 @@
 // copy is built for AVX-512).
 #include "boxes/ZEB_GridLoops.h"
 
-#if defined(__AVX2__)
-// GCC 12 takes the AVX-512 intrinsics' own undefined placeholders for uninitialized
-// values once they are inlined. The intrinsics' headers are read here first (the
-// maths header below includes them too), so the warning is off for them alone.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#include <immintrin.h>
-#pragma GCC diagnostic pop
-#endif
-
+#include "base/ZEB_Lanes.h"
 #include "base/ZEB_Math.h"
 #include "base/ZEB_Screen.h"
 #include "base/ZEB_Workers.h"
@@ -26,91 +17,8 @@ inline int32_t WrapSub(int32_t a, int32_t b)
 }
 
 #if defined(__AVX2__)
-// The lane operations the lights and addresses use, on eight lanes and, where the
-// copy is built for AVX-512, on sixteen: the forms below are written once for both.
-inline __m256i Add(__m256i a, __m256i b)
-{
-    return _mm256_add_epi32(a, b);
-}
-inline __m256i And(__m256i a, __m256i b)
-{
-    return _mm256_and_si256(a, b);
-}
-inline __m256i Or(__m256i a, __m256i b)
-{
-    return _mm256_or_si256(a, b);
-}
-inline __m256i Min(__m256i a, __m256i b)
-{
-    return _mm256_min_epi32(a, b);
-}
-inline __m256i Max(__m256i a, __m256i b)
-{
-    return _mm256_max_epi32(a, b);
-}
-inline __m256i ShiftLeft(__m256i a, int n)
-{
-    return _mm256_slli_epi32(a, n);
-}
-inline __m256i ShiftRight(__m256i a, int n)
-{
-    return _mm256_srli_epi32(a, n);
-}
-inline __m256i ShiftRightSigned(__m256i a, int n)
-{
-    return _mm256_srai_epi32(a, n);
-}
-inline void Splat(int32_t value, __m256i& lanes)
-{
-    lanes = _mm256_set1_epi32(value);
-}
+using namespace ZEB_Lanes;
 #endif
-#if defined(__AVX512F__)
-inline __m512i Add(__m512i a, __m512i b)
-{
-    return _mm512_add_epi32(a, b);
-}
-inline __m512i And(__m512i a, __m512i b)
-{
-    return _mm512_and_si512(a, b);
-}
-inline __m512i Or(__m512i a, __m512i b)
-{
-    return _mm512_or_si512(a, b);
-}
-inline __m512i Min(__m512i a, __m512i b)
-{
-    return _mm512_min_epi32(a, b);
-}
-inline __m512i Max(__m512i a, __m512i b)
-{
-    return _mm512_max_epi32(a, b);
-}
-inline __m512i ShiftLeft(__m512i a, int n)
-{
-    return _mm512_slli_epi32(a, n);
-}
-inline __m512i ShiftRight(__m512i a, int n)
-{
-    return _mm512_srli_epi32(a, n);
-}
-inline __m512i ShiftRightSigned(__m512i a, int n)
-{
-    return _mm512_srai_epi32(a, n);
-}
-inline void Splat(int32_t value, __m512i& lanes)
-{
-    lanes = _mm512_set1_epi32(value);
-}
-#endif
-
-template <class Lanes>
-inline Lanes Splat(int32_t value)
-{
-    Lanes lanes;
-    Splat(value, lanes);
-    return lanes;
-}
 
 // (value >> shift) & mask in every lane; the mask keeps no bit the shift brings in.
 template <class Lanes>

@@ -22,7 +22,7 @@ int64_t TraceCount = 0;
 // One row blurred, on one core, from another surface (a loop of whole vectors:
 // the picture takes about 35 us, which stays on one thread) and in place.
 constexpr int64_t RowNanoseconds = 140;
-constexpr int64_t InPlaceRowNanoseconds = 650;
+constexpr int64_t InPlaceRowNanoseconds = 525;
 
 // In place, bands of rows go down the picture together, each a few columns behind
 // the band above it. Within a band, columns are taken a block at a time, each row

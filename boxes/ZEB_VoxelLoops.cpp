@@ -104,7 +104,7 @@ Lanes Max(Lanes a, Lanes b)
 {
     return Select(a > b, a, b);
 }
-Lanes Add(Lanes a, Lanes b)
+[[maybe_unused]] Lanes Add(Lanes a, Lanes b)
 {
     return a + b;
 }
@@ -280,7 +280,7 @@ Span SpanOf(const TwistSample& previous, const TwistSample& next)
 }
 
 // table[index] in the lanes mask marks (0 in the others).
-UnsignedLanes Gather(const uint32_t* table, Lanes index, Lanes mask)
+[[maybe_unused]] UnsignedLanes Gather(const uint32_t* table, Lanes index, Lanes mask)
 {
 #if defined(__AVX512F__)
     const __mmask16 lanes = _mm512_test_epi32_mask(reinterpret_cast<__m512i>(mask), reinterpret_cast<__m512i>(mask));
@@ -370,6 +370,21 @@ void DrawTwistSpan(uint32_t* output, const uint32_t* texture, int x, const Twist
 // LaneCount steps at a time.
 uint32_t RayMean(const uint32_t* voxels, const int32_t (&start)[3], const int32_t (&step)[3])
 {
+#if defined(__wasm_simd128__)
+    // WebAssembly has no gather: the samples one by one, which its engines run four
+    // times faster than the lanes taken apart and put together again.
+    uint32_t red = 0, green = 0, blue = 0;
+    for (int sample = 0; sample < 64; ++sample) {
+        const int32_t x = WrapAdd(start[0], WrapMul(sample, step[0]));
+        const int32_t y = WrapAdd(start[1], WrapMul(sample, step[1]));
+        const int32_t z = WrapAdd(start[2], WrapMul(sample, step[2]));
+        const uint32_t colour = voxels[((z >> 16) & 63) * 4096 + ((y >> 16) & 63) * 64 + ((x >> 16) & 63)];
+        red += (colour >> 16) & 255;
+        green += (colour >> 8) & 255;
+        blue += colour & 255;
+    }
+    return (red >> 6) << 16 | (green >> 6) << 8 | (blue >> 6);
+#else
     UnsignedLanes lanes;
     for (int c = 0; c < LaneCount; ++c) lanes[c] = static_cast<uint32_t>(c);
     const auto axis = [](UnsignedLanes position) { return (position >> 16) & 63u; };
@@ -391,6 +406,7 @@ uint32_t RayMean(const uint32_t* voxels, const int32_t (&start)[3], const int32_
         return static_cast<uint32_t>(AcrossLanes<Add>(reinterpret_cast<Lanes>(sums))[0]);
     };
     return (total(red) >> 6) << 16 | (total(green) >> 6) << 8 | (total(blue) >> 6);
+#endif
 }
 
 void FogRow(const ZEB_BoxVoxelEffect::Camera& cam, const float (&advance)[3], double s, const uint32_t* voxels, int r,

@@ -5,21 +5,16 @@
 // of rows), each row or column with one fixed divisor for its weights. Where the copy is built for
 // SSE4.1 or more, or for WebAssembly's vectors, a pixel's three channels are the
 // lanes of one vector; where it is built for AVX2 or more, a steep row also goes
-// eight pixels at a time, a pixel a lane.
+// eight pixels at a time, a pixel a lane, and for AVX-512 a shallow band's column
+// goes at once, a row a lane.
 #include "surface/ZEB_RadialLoops.h"
+
+#include "base/ZEB_Lanes.h"
 
 #include <algorithm>
 
-#if defined(__SSE4_1__) || defined(__AVX2__)
-// GCC 12 takes the AVX-512 intrinsics' own undefined placeholders for uninitialized
-// values once they are inlined; the warning is off for the intrinsics alone.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#if !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
+#if defined(__SSE4_1__)
 #include <immintrin.h>
-#pragma GCC diagnostic pop
 #elif defined(__wasm_simd128__)
 #include <wasm_simd128.h>
 #endif
@@ -100,18 +95,20 @@ private:
 // Pixels of a steep wedge's row taken at once.
 constexpr int SteepLanes = 8;
 
-// WedgePixel of eight pixels at once, a pixel a lane, the channels apart.
-inline __m256i WedgeLanes(__m256i weight, __m256i s, __m256i v, __m256i c)
+using namespace ZEB_Lanes;
+
+// WedgePixel of a pixel a lane (eight or sixteen at once), the channels apart.
+template <class Lanes>
+inline Lanes WedgeLanes(Lanes weight, Lanes s, Lanes v, Lanes c)
 {
-    const __m256i top = _mm256_set1_epi32(255), rest = _mm256_sub_epi32(_mm256_set1_epi32(65536), weight);
-    __m256i result = _mm256_setzero_si256();
+    const Lanes top = Splat<Lanes>(255), rest = Sub(Splat<Lanes>(65536), weight);
+    Lanes result = Splat<Lanes>(0);
     for (int shift = 0; shift <= 16; shift += 8) {
-        auto channel = [&](__m256i pixel) { return _mm256_and_si256(_mm256_srli_epi32(pixel, shift), top); };
-        const __m256i kept = _mm256_srli_epi32(_mm256_mullo_epi32(weight, channel(s)), 16);
-        const __m256i moved = _mm256_srli_epi32(_mm256_mullo_epi32(rest, channel(v)), 16);
-        const __m256i own = _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_set1_epi32(1507), channel(c)), 16);
-        const __m256i sum = _mm256_min_epu32(_mm256_add_epi32(_mm256_add_epi32(kept, moved), own), top);
-        result = _mm256_or_si256(result, _mm256_slli_epi32(sum, shift));
+        auto channel = [&](Lanes pixel) { return And(ShiftRight(pixel, shift), top); };
+        const Lanes kept = ShiftRight(MultiplyLow(weight, channel(s)), 16);
+        const Lanes moved = ShiftRight(MultiplyLow(rest, channel(v)), 16);
+        const Lanes own = ShiftRight(MultiplyLow(Splat<Lanes>(1507), channel(c)), 16);
+        result = Or(result, ShiftLeft(MinUnsigned(Add(Add(kept, moved), own), top), shift));
     }
     return result;
 }
@@ -157,20 +154,6 @@ inline __m512i BandWeights(int firstRow, int dx)
                               half(_mm512_extracti64x4_epi64(rows, 1)), 1);
 }
 
-inline __m512i ShallowLanes(__m512i weight, __m512i s, __m512i v, __m512i c)
-{
-    const __m512i top = _mm512_set1_epi32(255), rest = _mm512_sub_epi32(_mm512_set1_epi32(65536), weight);
-    __m512i result = _mm512_setzero_si512();
-    for (int shift = 0; shift <= 16; shift += 8) {
-        auto channel = [&](__m512i pixel) { return _mm512_and_si512(_mm512_srli_epi32(pixel, shift), top); };
-        const __m512i kept = _mm512_srli_epi32(_mm512_mullo_epi32(weight, channel(s)), 16);
-        const __m512i moved = _mm512_srli_epi32(_mm512_mullo_epi32(rest, channel(v)), 16);
-        const __m512i own = _mm512_srli_epi32(_mm512_mullo_epi32(_mm512_set1_epi32(1507), channel(c)), 16);
-        const __m512i sum = _mm512_min_epu32(_mm512_add_epi32(_mm512_add_epi32(kept, moved), own), top);
-        result = _mm512_or_si512(result, _mm512_slli_epi32(sum, shift));
-    }
-    return result;
-}
 #endif
 
 // Quadrants: below-right, below-left, above-right, above-left; sx and sy point
@@ -224,7 +207,7 @@ void Wedge(uint32_t* pixels, int cx, int cy, int wedge)
                     const __m512i above = _mm512_alignr_epi32(previous,
                                                               _mm512_set1_epi32(static_cast<int>(top[-down - sx])), 15);
                     const __m512i own = _mm512_i32gather_epi32(rows, top, 4);
-                    previous = ShallowLanes(BandWeights(firstRow, dx), above, previous, own);
+                    previous = WedgeLanes(BandWeights(firstRow, dx), above, previous, own);
                     _mm512_i32scatter_epi32(top, rows, previous, 4);
                     previousInLanes = true;
                     weights[dx] = RunningWeight(dx, lastRow + 1);

@@ -27,7 +27,7 @@ bool IsScreenSized(const ZEB_Surface* s)
 
 // One row's work on one core, for splitting the rows over the worker threads.
 constexpr int64_t DisplacePixelNanoseconds = 1;
-constexpr int64_t WobbleRowNanoseconds = 800;
+constexpr int64_t WobbleRowNanoseconds = 500;
 
 // The glow's weight for the pixel k rows (or columns) from the line's centre,
 // with f the 8-bit fraction of the centre; negative values draw nothing.
