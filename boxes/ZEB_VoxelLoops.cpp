@@ -493,6 +493,22 @@ void SampleLanes(const TwistTables& tables, int x, int base, int first, float rh
     std::memcpy(u, &texelColumn, sizeof texelColumn);
 }
 
+// The table rows of texture row v, asked of the memory ahead of time. On the
+// scene's first frame they come from memory (the scenes before have had the
+// cache); fetched a row ahead, the next rows wait on them no longer.
+void FetchTextureRowAhead(const TwistTables& tables, const uint32_t* texture, int v)
+{
+    constexpr int Line = 64;
+    const int base = (v & 255) * 256;
+    const char* normals = reinterpret_cast<const char*>(tables.normals + base * 3);
+    for (int offset = 0; offset < 256 * 3 * static_cast<int>(sizeof(float)); offset += Line)
+        __builtin_prefetch(normals + offset);
+    for (int offset = 0; offset < 256; offset += Line) __builtin_prefetch(tables.heights + base + offset);
+    const char* texels = reinterpret_cast<const char*>(texture + base);
+    for (int offset = 0; offset < 256 * static_cast<int>(sizeof(uint32_t)); offset += Line)
+        __builtin_prefetch(texels + offset);
+}
+
 // Each half of the row: its samples first, LaneCount at a time, then the spans'
 // steps, then their pixels.
 void TwistRow(const TwistTables& tables, uint32_t* __restrict output, const uint32_t* __restrict texture, int x, int v,
@@ -502,6 +518,7 @@ void TwistRow(const TwistTables& tables, uint32_t* __restrict output, const uint
     constexpr int Entries = ZEB_BoxVoxelTwist::HalfEntries;
     static_assert(Entries % LaneCount == 0 && Entries > Steps);
     const int base = (v & 255) * 256;
+    FetchTextureRowAhead(tables, texture, v + 1); // the rows below read it next
     uint32_t* row = output + x * ScreenWidth;
     for (int half = 0; half < 2; ++half) {
         int column[Entries], light[Entries], u[Entries];
