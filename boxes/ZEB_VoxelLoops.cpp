@@ -518,7 +518,7 @@ void TwistRow(const TwistTables& tables, uint32_t* __restrict output, const uint
     constexpr int Entries = ZEB_BoxVoxelTwist::HalfEntries;
     static_assert(Entries % LaneCount == 0 && Entries > Steps);
     const int base = (v & 255) * 256;
-    FetchTextureRowAhead(tables, texture, v + 1); // the rows below read it next
+    FetchTextureRowAhead(tables, texture, (v & 255) + 1); // the rows below read it next
     uint32_t* row = output + x * ScreenWidth;
     for (int half = 0; half < 2; ++half) {
         int column[Entries], light[Entries], u[Entries];
