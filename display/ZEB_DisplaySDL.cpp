@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,8 +44,12 @@ int OnConnectionLost(void*)
 }
 
 // Installs OnConnectionLost through the Xlib that SDL has loaded, if it has.
+// A request written after the server ended would otherwise raise SIGPIPE, which
+// ends the process before Xlib sees the broken connection and calls the handler:
+// with the signal ignored the write fails, and the handler says why we end.
 void WatchX11Connection()
 {
+    std::signal(SIGPIPE, SIG_IGN);
     void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
     if (xlib == nullptr) return;
     using IOErrorHandler = int (*)(void*);

@@ -139,6 +139,10 @@ player_pid=$!
 pids+=($player_pid)
 wait_until 30 player_window_is "" || fail "no player window appeared (third run)"
 wait_until 60 holds_start 3 || fail "no start picture (third run)"
+# A request written to the server after it ended must fail, not raise SIGPIPE:
+# the signal would end the player (status 141) before it could say why.
+sigign=$(awk '/^SigIgn:/ {print $2}' "/proc/$player_pid/status")
+(( (16#$sigign >> 12) & 1 )) || fail "the player does not ignore SIGPIPE on X11 (SigIgn $sigign)"
 kill "$xvfb_pid"
 wait_until 30 ended || fail "the player still runs 30 s after its X server ended"
 status=0
