@@ -31,15 +31,6 @@ namespace {
 constexpr std::chrono::nanoseconds SpinTime{PollNanoseconds};
 constexpr int PollsPerClockRead = 16;
 
-void Relax()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    _mm_pause();
-#else
-    std::this_thread::yield();
-#endif
-}
-
 int count = 0; // 0 until chosen
 bool forkedChild = false;
 
@@ -98,7 +89,7 @@ void WaitWhileEqual(const std::atomic<T>& value, T seen, std::chrono::nanosecond
     do {
         for (int tries = 0; tries < PollsPerClockRead; ++tries) {
             if (value.load(std::memory_order_acquire) != seen) return;
-            Relax();
+            PauseWhileSpinning();
         }
     } while (std::chrono::steady_clock::now() < spinEnd);
     while (value.load(std::memory_order_acquire) == seen) value.wait(seen, std::memory_order_acquire);
@@ -416,4 +407,13 @@ std::string LoopTimes()
         table += line + SiteName(site) + "\n";
     }
     return table;
+}
+
+void PauseWhileSpinning()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    _mm_pause();
+#else
+    std::this_thread::yield();
+#endif
 }

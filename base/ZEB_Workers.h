@@ -66,6 +66,10 @@ void StartWorkerThreads();
 // running engine), the loops below run on that thread alone while set.
 void WorkAloneOnThisThread(bool alone);
 
+// One turn of a loop that waits on a value another core will write: tells the core
+// it spins (x86's pause), so that it spends less and gives way to its sibling.
+void PauseWhileSpinning();
+
 // Busy machine: a thread that waited for a core this share of its time since the
 // last look (BusyCheckInterval) runs its loops alone until the share falls below
 // IdleWaitPercent. Splitting there only queues helpers behind the same other work.

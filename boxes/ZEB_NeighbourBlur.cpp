@@ -34,15 +34,6 @@ constexpr int64_t InPlaceRowNanoseconds = 525;
 constexpr int Bands = 16;
 constexpr int BlockColumns = 64;
 
-void Pause()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#else
-    std::this_thread::yield();
-#endif
-}
-
 void BlurInPlace(const ZEB_NeighbourLoops& loops, uint32_t* pixels)
 {
     constexpr int Rows = ScreenHeight - 2; // rows 1 to 254
@@ -62,7 +53,7 @@ void BlurInPlace(const ZEB_NeighbourLoops& loops, uint32_t* pixels)
             const int end = std::min(begin + blockColumns, ScreenWidth - 1);
             if (band > 0)
                 for (int spins = 0; blocksDone[band - 1].load(std::memory_order_acquire) <= block; ++spins)
-                    spins < 1000 ? Pause() : std::this_thread::yield();
+                    spins < 1000 ? PauseWhileSpinning() : std::this_thread::yield();
             split ? loops.columnsInPlace(pixels, top, bottom - top, begin, end)
                   : loops.rowsInPlace(pixels, top, bottom - top);
             blocksDone[band].store(block + 1, std::memory_order_release);
